@@ -1,0 +1,100 @@
+#include "AgtLibStats.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Nesting deeper than any shipped table; stops a table that reaches itself.
+constexpr int kMaxDepth = 16;
+
+// Byte width of a counter type, 0 for anything that is not a counter.
+size_t counter_width(qvtl_field_type type)
+{
+    switch (type) {
+    case QVTL_UINT16: return sizeof(uint16_t);
+    case QVTL_UINT32: return sizeof(uint32_t);
+    case QVTL_UINT64: return sizeof(uint64_t);
+    default: return 0;
+    }
+}
+
+// Text of a fixed-size, normally NUL-terminated field, never read past its end.
+std::string bounded_text(const char *field, size_t size)
+{
+    return std::string(field, strnlen(field, size));
+}
+
+// Decimal text of the counter of `width` bytes at `at` (unaligned reads are fine).
+std::string counter_text(const unsigned char *at, size_t width)
+{
+    switch (width) {
+    case sizeof(uint16_t): {
+        uint16_t v;
+        memcpy(&v, at, sizeof v);
+        return std::to_string(static_cast<unsigned>(v));
+    }
+    case sizeof(uint32_t): {
+        uint32_t v;
+        memcpy(&v, at, sizeof v);
+        return std::to_string(static_cast<unsigned long>(v));
+    }
+    default: {
+        uint64_t v;
+        memcpy(&v, at, sizeof v);
+        return std::to_string(static_cast<unsigned long long>(v));
+    }
+    }
+}
+
+// True when a union member row is excluded by the filter.
+bool filtered_out(const qvtl_stats_desc_t &row, const char *filter)
+{
+    if (filter == nullptr || row.parent_type != QVTL_UNION || row.type != QVTL_STRUCT)
+        return false;
+    if (row.qvtl_stats == nullptr)
+        return true;
+    const std::string name =
+        bounded_text(row.qvtl_stats->struct_name, sizeof row.qvtl_stats->struct_name);
+    return name.find(filter) == std::string::npos;
+}
+
+void walk(const qvtl_stats_t *table, const unsigned char *record, size_t size, size_t base,
+          const char *filter, Json::Value &output, int depth)
+{
+    if (table == nullptr || table->desc == nullptr || depth > kMaxDepth)
+        return;
+    for (int32_t i = 0; i < table->count; ++i) {
+        const qvtl_stats_desc_t &row = table->desc[i];
+        if (row.offset > size || base > size - row.offset)
+            continue;  // starts past the record: nothing of it can be read
+        const size_t at = base + row.offset;
+
+        if (row.type == QVTL_STRUCT || row.type == QVTL_UNION) {
+            if (!filtered_out(row, filter))
+                walk(row.qvtl_stats, record, size, at, filter, output, depth + 1);
+            continue;
+        }
+        const size_t width = counter_width(row.type);
+        if (width == 0 || width > size - at)
+            continue;
+        Json::Value element(Json::objectValue);
+        element["id"] = row.id;
+        element["name"] = bounded_text(row.desc, sizeof row.desc);
+        element["value"] = counter_text(record + at, width);
+        output.append(element);
+    }
+}
+
+}  // namespace
+
+void getStatsInJsonFormat(const qvtl_stats_t *table, const void *record, size_t record_size,
+                          unsigned long base, const char *filter, Json::Value &output)
+{
+    if (table == nullptr || record == nullptr)
+        return;
+    if (!output.isNull() && !output.isArray())
+        return;
+    walk(table, static_cast<const unsigned char *>(record), record_size, base, filter, output, 0);
+}
