@@ -341,7 +341,7 @@ TEST(StatsWalker, NeverReadsPastTheRecord)
         {QVTL_STRUCT, QVTL_UINT32, "far past", 1u << 20, 5, nullptr},
         {QVTL_STRUCT, QVTL_STRUCT, "offset wraps", UINTPTR_MAX - 2, 0, &qvtl_qvt_vf_stats},
         {QVTL_STRUCT, QVTL_STRUCT, "nested past", 8, 0, &qvtl_qvt_vf_stats},
-        {QVTL_STRUCT, static_cast<qvtl_field_type>(9), "unknown type", 0, 6, nullptr},
+        {QVTL_STRUCT, static_cast<qvtl_field_type>(5), "unknown type", 0, 6, nullptr},
     };
     static const qvtl_stats_t table = {static_cast<int32_t>(sizeof rows / sizeof rows[0]),
                                        "bounded_t", rows};
