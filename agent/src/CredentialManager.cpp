@@ -1,0 +1,271 @@
+#include "CredentialManager.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+#include <openssl/bio.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include "HbaAgentError.h"
+
+const char kAgentPasswordFile[] = "conf/agent.passwd";
+
+RecursiveMutex CredentialManager::m_credentialMutex;
+log4cxx::LoggerPtr CredentialManager::logger = log4cxx::Logger::getLogger("CredentialManager");
+
+namespace {
+
+const char kHashPrefix[] = "$zqmt1$";
+const size_t kHashPrefixLength = sizeof(kHashPrefix) - 1;
+const size_t kSaltLength = 8;
+
+std::map<std::string, std::string> g_userCredentials;
+struct stat g_credential_file_stats;
+
+thread_local const std::string* t_requestUser = nullptr;
+
+// Status of path, all zero when it cannot be read.
+bool agt_get_file_stat(const std::string& path, struct stat* status) {
+    memset(status, 0, sizeof(*status));
+    if (stat(path.c_str(), status) != 0) {
+        memset(status, 0, sizeof(*status));
+        return false;
+    }
+    return true;
+}
+
+// A parameter as text: null gives "", a flag "true"/"false"; anything
+// but a string then fails.
+std::string textOf(const Json::Value& v) {
+    if (v.isNull())
+        return std::string();
+    if (v.isBool())
+        return v.asBool() ? "true" : "false";
+    if (!v.isString())
+        throw std::runtime_error("Type is not convertible to string");
+    return v.asString();
+}
+
+}  // namespace
+
+void InitCredentialManager() { CredentialManager::resetCache(); }
+
+void CredentialManager::resetCache() {
+    ScopedLock lock(m_credentialMutex);
+    g_userCredentials.clear();
+    memset(&g_credential_file_stats, 0, sizeof(g_credential_file_stats));
+}
+
+bool CredentialManager::isValidUserName(const std::string& name) {
+    if (name.empty())
+        return false;
+    for (unsigned char c : name)
+        if (c == ':' || c < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
+std::pair<std::string, std::string> CredentialManager::splitCredentials(const std::string& line) {
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+        std::cerr << "Error parsing line: " << line << std::endl;
+        return {};
+    }
+    return {line.substr(0, colon), line.substr(colon + 1)};
+}
+
+std::map<std::string, std::string> CredentialManager::read() {
+    std::map<std::string, std::string> entries;
+    std::ifstream in(m_filename);
+    if (!in.is_open()) {
+        std::cerr << "Error reading file " << m_filename << std::endl;
+        return entries;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        auto entry = splitCredentials(line);
+        if (entry.first.empty())
+            continue;
+        entries.emplace(entry.first, entry.second);  // the first line of a name wins
+    }
+    return entries;
+}
+
+bool CredentialManager::write(const std::map<std::string, std::string>& entries) {
+    // Written to a private temporary file beside the target and renamed over
+    // it, so readers see the old or the new file, never a partial one.
+    std::string temp = m_filename + ".XXXXXX";
+    int fd = mkstemp(&temp[0]);
+    if (fd < 0) {
+        std::cerr << "Error writing file " << m_filename << std::endl;
+        return false;
+    }
+    std::string text;
+    for (const auto& entry : entries)
+        text += entry.first + ":" + entry.second + "\n";
+    bool ok = fchmod(fd, 0600) == 0;
+    size_t done = 0;
+    while (ok && done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    ok = ok && rename(temp.c_str(), m_filename.c_str()) == 0;
+    if (!ok) {
+        unlink(temp.c_str());
+        std::cerr << "Error writing file " << m_filename << std::endl;
+    }
+    return ok;
+}
+
+std::string CredentialManager::base64Encode(const std::string& bytes) {
+    BIO* mem = BIO_new(BIO_s_mem());
+    if (mem == nullptr) {
+        LOG4CXX_WARN(logger, "Can't allocate BIO_s_mem");
+        return std::string();
+    }
+    BIO* b64 = BIO_new(BIO_f_base64());
+    if (b64 == nullptr) {
+        LOG4CXX_WARN(logger, "Can't allocate BIO_f_base64");
+        BIO_free(mem);
+        return std::string();
+    }
+    BIO_set_flags(b64, BIO_FLAGS_BASE64_NO_NL);
+    BIO* chain = BIO_push(b64, mem);
+    if (!bytes.empty())
+        BIO_write(chain, bytes.data(), static_cast<int>(bytes.size()));
+    (void)BIO_flush(chain);
+    char* data = nullptr;
+    long length = BIO_get_mem_data(mem, &data);
+    std::string text(data != nullptr ? data : "", length > 0 ? static_cast<size_t>(length) : 0);
+    BIO_free_all(chain);
+    return text;
+}
+
+std::string CredentialManager::base64Decode(const std::string& text) {
+    BIO* mem = BIO_new_mem_buf(text.data(), static_cast<int>(text.size()));
+    if (mem == nullptr) {
+        LOG4CXX_WARN(logger, "Can't allocate BIO_s_mem");
+        return std::string();
+    }
+    BIO* b64 = BIO_new(BIO_f_base64());
+    if (b64 == nullptr) {
+        LOG4CXX_WARN(logger, "Can't allocate BIO_f_base64");
+        BIO_free(mem);
+        return std::string();
+    }
+    BIO_set_flags(b64, BIO_FLAGS_BASE64_NO_NL);
+    BIO* chain = BIO_push(b64, mem);
+    std::string bytes;
+    char buffer[512];
+    int n;
+    while ((n = BIO_read(chain, buffer, sizeof(buffer))) > 0)
+        bytes.append(buffer, static_cast<size_t>(n));
+    BIO_free_all(chain);
+    return bytes;
+}
+
+std::string CredentialManager::computeHashedPassword(const std::string& saltText,
+                                                     const std::string& password) {
+    std::string salt = saltText;
+    if (salt.compare(0, kHashPrefixLength, kHashPrefix) == 0) {
+        salt = salt.substr(kHashPrefixLength);
+        size_t dollar = salt.find('$');
+        if (dollar != std::string::npos)
+            salt = salt.substr(0, dollar);
+    }
+    salt = salt.substr(0, kSaltLength);
+
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    bool ok = ctx != nullptr && EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) == 1 &&
+              EVP_DigestUpdate(ctx, password.data(), password.size()) == 1 &&
+              EVP_DigestUpdate(ctx, salt.data(), salt.size()) == 1 &&
+              EVP_DigestUpdate(ctx, password.data(), password.size()) == 1 &&
+              EVP_DigestFinal_ex(ctx, digest, &digestLength) == 1;
+    EVP_MD_CTX_free(ctx);
+    if (!ok)
+        return std::string();  // matches no stored value
+    return std::string(kHashPrefix) + salt + "$" +
+           base64Encode(std::string(reinterpret_cast<char*>(digest), digestLength));
+}
+
+bool CredentialManager::update(const std::string& name, const std::string& password) {
+    if (!isValidUserName(name))
+        return false;
+    ScopedLock lock(m_credentialMutex);
+    std::map<std::string, std::string> entries = read();
+    unsigned char random[16];
+    if (RAND_bytes(random, sizeof(random)) != 1)
+        return false;  // no salt without real randomness
+    std::string salt = base64Encode(std::string(reinterpret_cast<char*>(random), sizeof(random)));
+    salt = salt.substr(0, kSaltLength);
+    std::string hashed = computeHashedPassword(salt, password);
+    if (hashed.empty())
+        return false;
+    entries[name] = hashed;
+    return write(entries);
+}
+
+bool CredentialManager::authenticate(const std::string& name, const std::string& password) {
+    ScopedLock lock(m_credentialMutex);
+    struct stat current;
+    agt_get_file_stat(m_filename, &current);
+    if (memcmp(&current, &g_credential_file_stats, sizeof(current)) != 0) {
+        g_userCredentials.clear();
+        g_userCredentials = read();
+        g_credential_file_stats = current;
+    }
+    auto found = g_userCredentials.find(name);
+    if (found == g_userCredentials.end())
+        return false;
+    const std::string& stored = found->second;
+    std::string candidate = stored.compare(0, kHashPrefixLength, kHashPrefix) == 0
+                                ? computeHashedPassword(stored, password)
+                                : password;
+    return candidate.size() == stored.size() &&
+           CRYPTO_memcmp(candidate.data(), stored.data(), stored.size()) == 0;
+}
+
+void CredentialManager::setRequestUser(const std::string* user) { t_requestUser = user; }
+
+void CredentialManager::storePassword(const Json::Value& params) {
+    if (!params.isArray() && !params.isNull())
+        throw ErrorBadJsonArray();
+    std::string name = textOf(params[0]);
+    std::string password = textOf(params[1]);
+    if (!isValidUserName(name)) {
+        ErrorUserSpecify error;
+        error.setErrorString("Invalid user name.");
+        throw error;
+    }
+    if (!CredentialManager(kAgentPasswordFile).update(name, password)) {
+        ErrorUserSpecify error;
+        error.setErrorString("Unable to store the password.");
+        throw error;
+    }
+}
+
+void CredentialManager::changePassword(const Json::Value& params, Json::Value&) {
+    if (!params.isArray() && !params.isNull())
+        throw ErrorBadJsonArray();
+    // Without an old password, a caller may only change its own password.
+    std::string name = textOf(params[0]);
+    if (t_requestUser == nullptr || *t_requestUser != name)
+        throw ErrorAgentAuth();
+    storePassword(params);
+}

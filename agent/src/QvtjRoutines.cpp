@@ -1,0 +1,120 @@
+#include "QvtjRoutines.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char kLibraryName[] = "libdqvtj.so";
+
+// Counts the list once so a slip in it cannot go unnoticed.
+#define QVTJ_COUNT_ONE(kind, name, pointer) +1
+constexpr int kEntryPointCount = 0 QVTJ_ENTRY_POINTS(QVTJ_COUNT_ONE);
+#undef QVTJ_COUNT_ONE
+static_assert(kEntryPointCount == 112, "the daemon binds 112 entry points");
+
+#define QVTJ_COUNT_JSON(kind, name, pointer) +(sizeof(#kind) == sizeof("JsonReq") ? 1 : 0)
+constexpr int kJsonEntryPointCount = 0 QVTJ_ENTRY_POINTS(QVTJ_COUNT_JSON);
+#undef QVTJ_COUNT_JSON
+static_assert(kJsonEntryPointCount == 103, "103 entry points take a JSON request");
+
+}  // namespace
+
+// kind -> stub.
+#define QVTJ_STUB_JsonReq default_JsonReqFP
+#define QVTJ_STUB_VoidRetInt default_voidRetIntFP
+#define QVTJ_STUB_VoidRetStr default_voidRetStrFP
+#define QVTJ_STUB_FlashUpgrade default_flashUpgradeFP
+#define QVTJ_STUB_UpdateDriver default_updateDriverFP
+#define QVTJ_STUB_StrRetInt default_strRetIntFP
+#define QVTJ_STUB_EvtProcessCB default_evtProcessCBRetVoidFP
+#define QVTJ_STUB_AgentStop default_updateAgentStopRetVoidFP
+#define QVTJ_STUB_LogMsgCb default_log4cxxMsgRetVoidFP
+
+// Every pointer starts as its stub, so even a call made before binding is safe.
+#define QVTJ_DEFINE_POINTER(kind, name, pointer) Qvtj##kind##FP pointer = QVTJ_STUB_##kind;
+QVTJ_ENTRY_POINTS(QVTJ_DEFINE_POINTER)
+#undef QVTJ_DEFINE_POINTER
+
+bool gQvtjLibLoaded = false;
+
+namespace {
+
+void* libHandle = nullptr;
+
+// Directory of the running program file, or "" if it cannot be read.
+std::string programDirectory() {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0)
+        return std::string();
+    path[n] = '\0';
+    std::string exe(path);
+    size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+void* openLibrary() {
+    std::string dir = programDirectory();
+    if (!dir.empty()) {
+        std::string beside = dir + "/../lib/" + kLibraryName;
+        if (void* handle = dlopen(beside.c_str(), RTLD_NOW))
+            return handle;
+    }
+    return dlopen(kLibraryName, RTLD_NOW);
+}
+
+// Looks one name up; null (after printing the name) when the library lacks it.
+void* lookUp(const char* name) {
+    dlerror();
+    void* symbol = dlsym(libHandle, name);
+    const char* error = dlerror();
+    if (error != nullptr || symbol == nullptr) {
+        printf("%s not found\n", name);
+        return nullptr;
+    }
+    return symbol;
+}
+
+template <typename FP>
+void bind(FP& pointer, FP stub, const char* name) {
+    pointer = stub;
+    if (libHandle == nullptr)
+        return;
+    if (void* symbol = lookUp(name))
+        pointer = reinterpret_cast<FP>(symbol);
+}
+
+}  // namespace
+
+Json::Value default_JsonReqFP(const Json::Value&) { return Json::Value(); }
+int default_voidRetIntFP(void) { return -1; }
+char* default_voidRetStrFP(void) { return nullptr; }
+int default_flashUpgradeFP(char*, char*, uint32_t, int, char*, uint32_t) { return -1; }
+int default_updateDriverFP(char*, char*, uint32_t) { return -1; }
+int default_strRetIntFP(char*) { return -1; }
+void default_evtProcessCBRetVoidFP(evtProcessCB) {}
+void default_updateAgentStopRetVoidFP(agentStop) {}
+void default_log4cxxMsgRetVoidFP(logMsgCallback*) {}
+
+void setupDLLEntryPoints() {
+    if (libHandle == nullptr)
+        libHandle = openLibrary();
+    if (libHandle != nullptr)
+        gQvtjLibLoaded = true;
+#define QVTJ_BIND(kind, name, pointer) bind<Qvtj##kind##FP>(pointer, QVTJ_STUB_##kind, #name);
+    QVTJ_ENTRY_POINTS(QVTJ_BIND)
+#undef QVTJ_BIND
+    fflush(stdout);
+}
+
+const char* qvtjLibraryVersion() {
+    const char* version = libGetAgtVersion();
+    if (version != nullptr)
+        return version;
+    return gQvtjLibLoaded ? "Unknown" : "NOT Loaded";
+}
