@@ -1,5 +1,7 @@
 #include "AgtLibStats.h"
 
+#include "AgtLibCommon.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -29,23 +31,19 @@ std::string bounded_text(const char *field, size_t size)
 // Decimal text of the counter of `width` bytes at `at` (unaligned reads are fine).
 std::string counter_text(const unsigned char *at, size_t width)
 {
-    switch (width) {
-    case sizeof(uint16_t): {
+    if (width == sizeof(uint16_t)) {
         uint16_t v;
         memcpy(&v, at, sizeof v);
-        return std::to_string(static_cast<unsigned>(v));
+        return uint32_to_str(v);
     }
-    case sizeof(uint32_t): {
+    if (width == sizeof(uint32_t)) {
         uint32_t v;
         memcpy(&v, at, sizeof v);
-        return std::to_string(static_cast<unsigned long>(v));
+        return uint32_to_str(v);
     }
-    default: {
-        uint64_t v;
-        memcpy(&v, at, sizeof v);
-        return std::to_string(static_cast<unsigned long long>(v));
-    }
-    }
+    uint64_t v;
+    memcpy(&v, at, sizeof v);
+    return uint64_to_str(v);
 }
 
 // True when a union member row is excluded by the filter.

@@ -336,6 +336,7 @@ TEST(StatsWalker, NeverReadsPastTheRecord)
     static const qvtl_stats_desc_t rows[] = {
         {QVTL_STRUCT, QVTL_UINT32, "in", 0, 1, nullptr},
         {QVTL_STRUCT, QVTL_UINT64, "in, unaligned", 4, 2, nullptr},
+        {QVTL_STRUCT, QVTL_UINT16, "16 bits, last two bytes", 10, 8, nullptr},
         {QVTL_STRUCT, QVTL_UINT32, "just past", 12, 3, nullptr},
         {QVTL_STRUCT, QVTL_UINT64, "straddles the end", 8, 4, nullptr},
         {QVTL_STRUCT, QVTL_UINT32, "far past", 1u << 20, 5, nullptr},
@@ -352,10 +353,11 @@ TEST(StatsWalker, NeverReadsPastTheRecord)
 
     Json::Value out;
     getStatsInJsonFormat(&table, record.get(), size, 0, nullptr, out);
-    ASSERT_EQ(out.size(), 3u);  // "in", "in, unaligned", then vf counters 1 at offset 8
+    ASSERT_EQ(out.size(), 4u);  // the three rows inside, then the nested counter at offset 8
     EXPECT_EQ(out[0]["id"].asInt(), 1);
     EXPECT_EQ(out[1]["value"].asString(), "18446744073709551615");
-    EXPECT_EQ(out[2]["id"].asInt(), 4001);
+    EXPECT_EQ(out[2]["value"].asString(), "65535");
+    EXPECT_EQ(out[3]["id"].asInt(), 4001);
 
     // A base offset beyond the record reads nothing.
     Json::Value none;
