@@ -1,0 +1,18 @@
+// The daemon's private directory "private" (mode 0700, beside the document
+// root, never served as static files): uploaded files and the support-data
+// archive live there.
+#ifndef AGENT_SRC_HTTP_AGENTPRIVATEDIR_H
+#define AGENT_SRC_HTTP_AGENTPRIVATEDIR_H
+
+#include <string>
+
+// Makes "private" under the working directory (or tightens an existing one
+// to 0700) and remembers its absolute path. Returns false, after a message on
+// standard output, when it cannot; uploads and the support-data download
+// then fail with an error answer.
+bool agentPreparePrivateDir();
+
+// Absolute path of the private directory, or "" when it is not usable.
+const std::string& agentPrivateDir();
+
+#endif

@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# Lays out the agent's run tree under BUILD_DIR/agent-run and starts the
+# agent daemon in it over HTTPS on a high port (AGENT_PORT, default 18443),
+# backed by the adapter simulator when the build has one.
+#
+# First start: makes a TLS key and certificate and a random password for the
+# user "admin" (printed once). Every start: rewrites conf/tarsel.conf, stops
+# an agent still running from this tree, starts bin/vltagent as a daemon and
+# prints a curl call that answers.
+#
+# Usage: scripts/run-agent.sh BUILD_DIR
+set -euo pipefail
+
+if [ $# -lt 1 ]; then
+  echo "usage: $0 BUILD_DIR" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd)
+port=${AGENT_PORT:-18443}
+root="$build/agent-run"
+agent_bin="$build/agent/src/vltagent"
+agent_lib="$build/agent/lib/libdqvtj.so"
+
+if [ ! -x "$agent_bin" ]; then
+  echo "run-agent: $agent_bin is not built" >&2
+  exit 1
+fi
+
+umask 077
+mkdir -p "$root"/{bin,lib,conf,htdocs,log,scripts,private}
+chmod 0755 "$root" "$root"/{bin,lib,conf,htdocs,log,scripts}
+chmod 0700 "$root/private"
+
+# A copy, not a link: the daemon finds its library in ../lib beside its own file.
+install -m 0755 "$agent_bin" "$root/bin/vltagent"
+if [ -f "$agent_lib" ]; then
+  install -m 0755 "$agent_lib" "$root/lib/libdqvtj.so"
+else
+  rm -f "$root/lib/libdqvtj.so"
+  echo "run-agent: the agent library is not built yet; the agent runs without it"
+fi
+
+# Stop an agent left running from this tree.
+pidfile="$root/log/vltagent.pid"
+if [ -s "$pidfile" ]; then
+  old=$(cat "$pidfile")
+  if [ -n "$old" ] && [ "$(readlink "/proc/$old/exe" 2>/dev/null || true)" = "$root/bin/vltagent" ]; then
+    kill -TERM "$old" 2>/dev/null || true
+    for _ in $(seq 50); do
+      kill -0 "$old" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
+fi
+
+if [ ! -f "$root/conf/agent.key" ] || [ ! -f "$root/conf/agent.crt" ]; then
+  openssl req -x509 -newkey rsa:2048 -nodes -days 825 -subj "/CN=localhost" \
+    -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
+    -keyout "$root/conf/agent.key" -out "$root/conf/agent.crt" 2>/dev/null
+  chmod 0600 "$root/conf/agent.key"
+  chmod 0644 "$root/conf/agent.crt"
+fi
+
+if [ ! -f "$root/conf/mime.types" ]; then
+  cat > "$root/conf/mime.types" <<'MIME'
+text/html html htm
+text/plain txt log
+text/css css
+application/javascript js
+application/json json
+application/xml xml
+application/zip zip
+application/java-archive jar
+application/x-java-jnlp-file jnlp
+image/gif gif
+image/png png
+image/jpeg jpg jpeg
+MIME
+fi
+
+if [ ! -f "$root/conf/log4j.properties" ]; then
+  cat > "$root/conf/log4j.properties" <<'PROPS'
+log4j.rootLogger=INFO, AgentLog
+log4j.appender.AgentLog=org.apache.log4j.RollingFileAppender
+log4j.appender.AgentLog.File=log/vltagent.log
+log4j.appender.AgentLog.MaxFileSize=5MB
+log4j.appender.AgentLog.MaxBackupIndex=3
+log4j.appender.AgentLog.layout=org.apache.log4j.PatternLayout
+log4j.appender.AgentLog.layout.ConversionPattern=%d{ISO8601} %-5p [%c] %m%n
+
+log4j.logger.EvtLogger=INFO, EventLog
+log4j.additivity.EvtLogger=false
+log4j.appender.EventLog=org.apache.log4j.RollingFileAppender
+log4j.appender.EventLog.File=log/events.log
+log4j.appender.EventLog.MaxFileSize=5MB
+log4j.appender.EventLog.MaxBackupIndex=3
+log4j.appender.EventLog.layout=org.apache.log4j.PatternLayout
+log4j.appender.EventLog.layout.ConversionPattern=%d{ISO8601} %-5p %m%n
+
+log4j.logger.SyslogEvtLogger=INFO, AppenderSyslog
+log4j.additivity.SyslogEvtLogger=false
+log4j.appender.AppenderSyslog=org.apache.log4j.net.SyslogAppender
+log4j.appender.AppenderSyslog.SyslogHost=localhost
+log4j.appender.AppenderSyslog.Facility=DAEMON
+log4j.appender.AppenderSyslog.layout=org.apache.log4j.PatternLayout
+log4j.appender.AppenderSyslog.layout.ConversionPattern=%m
+PROPS
+fi
+
+if [ ! -f "$root/htdocs/index.html" ]; then
+  cat > "$root/htdocs/index.html" <<'HTML'
+<!DOCTYPE html>
+<html>
+<head><title>Nexilar</title></head>
+<body>
+<h1>Nexilar</h1>
+<div  class="agentform">
+<form method="post" action="/VLTWebStart">
+<p>User name <input type="text" name="agentUser"></p>
+<p>Password <input type="password" name="agentPasswd"></p>
+<p><input type="submit" value="Launch"></p>
+</form>
+</div>
+</body>
+</html>
+HTML
+fi
+
+# The configuration's first line sets the folder every relative path resolves from.
+cat > "$root/conf/tarsel.conf" <<CONF
+ServerRoot $root
+Path htdocs
+MimeTypes conf/mime.types
+Default index.html
+SecureServer yes
+SecurePort $port
+SSLKeyFile conf/agent.key
+SSLCertificateFile conf/agent.crt
+PidFile log/vltagent.pid
+LogFile log/access.log
+CONF
+
+password=""
+if [ ! -s "$root/conf/agent.passwd" ]; then
+  password=$(openssl rand -base64 24 | tr -dc 'A-Za-z0-9' | cut -c1-16)
+  printf '%s\n%s\n' "$password" "$password" | "$root/bin/vltagent" -s admin >/dev/null 2>&1
+  chmod 0600 "$root/conf/agent.passwd"
+fi
+
+# The simulator stands in for the adapters when the build has it.
+sim_tool=$(find "$build/sim" -maxdepth 2 -name qvtsim -type f -perm -u+x 2>/dev/null | head -1 || true)
+sim_lib=$(find "$build/sim" -maxdepth 2 -name libqvtsim.so 2>/dev/null | head -1 || true)
+if [ -n "$sim_tool" ] && [ -n "$sim_lib" ]; then
+  if [ ! -d "$root/sim-root" ]; then
+    "$sim_tool" init --root "$root/sim-root" >/dev/null
+  fi
+  export QVT_ROOT="$root/sim-root"
+  export QVT_PLATFORM="$sim_lib"
+  echo "run-agent: adapters from the simulator under $QVT_ROOT"
+else
+  echo "run-agent: no simulator in this build; the agent sees the host's adapters"
+fi
+
+rm -f "$pidfile"
+(cd "$root/bin" && ./vltagent -d -c ../conf/tarsel.conf >>"$root/log/stdout.log" 2>&1 </dev/null)
+
+url="https://localhost:$port/JSONRPCServiceApp/JSON-RPC"
+ready=""
+for _ in $(seq 100); do
+  if curl -s -o /dev/null --cacert "$root/conf/agent.crt" "$url" 2>/dev/null; then
+    ready=yes
+    break
+  fi
+  sleep 0.1
+done
+if [ -z "$ready" ]; then
+  echo "run-agent: the agent did not answer on port $port; see $root/log/stdout.log" >&2
+  exit 1
+fi
+
+echo "run-agent: vltagent is running (pid $(cat "$pidfile" 2>/dev/null)), tree $root"
+if [ -n "$password" ]; then
+  echo "run-agent: password of the user admin (shown this once): $password"
+  auth="admin:$password"
+else
+  auth="admin"
+  echo "run-agent: log in as admin with the password shown at the first start"
+fi
+echo "Try:"
+echo "  curl --cacert $root/conf/agent.crt -u '$auth' -H 'Content-Type: application/json' \\"
+echo "    -d '{\"method\": \"system.describe\", \"params\": [], \"id\": 1}' $url"

@@ -1,0 +1,514 @@
+// End-to-end tests of vltagent: the real daemon in a temporary run tree on a
+// free loopback port, over the test stand-in of the agent library.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "AgentHarness.h"
+
+namespace {
+
+const char kRpcPath[] = "/JSONRPCServiceApp/JSON-RPC";
+const char kParsePrefix[] = "There was an error parsing the JSON text comprising the Procedure Call:\n";
+
+class AgentTest : public ::testing::Test {
+protected:
+    void startAgent(AgentOptions options = AgentOptions()) {
+        agent.reset(new AgentHarness(std::move(options)));
+        std::string why;
+        ASSERT_TRUE(agent->start(&why)) << why;
+    }
+    bool hasMethod(const std::string& name) {
+        Json::Value d = agent->rpc("system.describe", Json::Value());
+        for (const Json::Value& p : d["result"]["procs"])
+            if (p["name"].asString() == name)
+                return true;
+        return false;
+    }
+    std::unique_ptr<AgentHarness> agent;
+};
+
+Json::Value array(std::initializer_list<Json::Value> items) {
+    Json::Value v(Json::arrayValue);
+    for (const Json::Value& i : items)
+        v.append(i);
+    return v;
+}
+
+std::vector<std::string> headerNames(const HttpReply& reply) {
+    std::vector<std::string> names;
+    for (const auto& h : reply.headers)
+        names.push_back(h.first);
+    return names;
+}
+
+TEST_F(AgentTest, ProtectedUrlsAnswer401WithTheRealmWithoutValidCredentials) {
+    startAgent();
+    struct Case {
+        std::string request;
+    };
+    const std::string basic = "Authorization: Basic ";
+    std::vector<std::string> auths = {
+        "",                                                          // none
+        basic + AgentHarness::basicAuth("admin:wrong") + "\r\n",     // wrong password
+        basic + AgentHarness::basicAuth("nobody:secret") + "\r\n",   // unknown user
+        basic + AgentHarness::basicAuth("adminsecret") + "\r\n",     // no colon
+        "Authorization: Basic\r\n",                                  // no blank
+    };
+    std::vector<std::string> heads = {
+        "POST /JSONRPCServiceApp/JSON-RPC HTTP/1.1\r\nContent-Length: 2\r\n",
+        "GET /JSONRPCServiceApp/SupportSaveController.do HTTP/1.1\r\n",
+        "PUT /JSONRPCServiceApp/EfiUpload/image.bin HTTP/1.1\r\nContent-Length: 2\r\n",
+        "PUT /JSONRPCServiceApp/DriverUpdate/pkg.tgz HTTP/1.1\r\nContent-Length: 2\r\n",
+    };
+    for (const auto& head : heads) {
+        for (const auto& auth : auths) {
+            HttpReply reply = agent->raw(head + "Host: localhost\r\n" + auth + "\r\n{}");
+            SCOPED_TRACE(head + auth);
+            EXPECT_EQ(401, reply.status);
+            ASSERT_FALSE(reply.headers.empty());
+            EXPECT_EQ("WWW-Authenticate", reply.headers[0].first);
+            EXPECT_EQ("Basic realm=\"Agent\"", reply.headers[0].second);
+            std::vector<std::string> names = headerNames(reply);
+            std::vector<std::string> expected = {"WWW-Authenticate", "Content-type"};
+            ASSERT_GE(names.size(), 5u);
+            EXPECT_EQ(expected, std::vector<std::string>(names.begin(), names.begin() + 2));
+            EXPECT_EQ("text/html", reply.header("Content-type"));
+            EXPECT_EQ("close", reply.header("Connection"));
+            EXPECT_EQ("TARSEL/0.4.5 SSL", reply.headers.back().second);
+            EXPECT_EQ("Server", reply.headers.back().first);
+        }
+    }
+    // Nothing reached the library.
+    for (const Json::Value& call : agent->journal()) {
+        std::string entry = call["entry"].asString();
+        EXPECT_TRUE(entry != "hba_flashUpgrade" && entry != "agtUpdateDriver" &&
+                    entry != "create_support_save_file")
+            << entry;
+    }
+}
+
+TEST_F(AgentTest, DispatcherAnswersEveryKindOfBody) {
+    startAgent();
+    // The exact reply for an unknown method.
+    HttpReply reply = agent->post(kRpcPath, "{\"method\": \"no.such\", \"id\": 7}");
+    EXPECT_EQ(200, reply.status);
+    EXPECT_EQ("application/json", reply.header("Content-type"));
+    EXPECT_EQ(
+        "{\n   \"error\" : {\n      \"code\" : 105,\n      \"message\" : \"Procedure not found\",\n"
+        "      \"name\" : \"JSONRPCError\"\n   },\n   \"id\" : 7,\n   \"version\" : \"1.1\"\n}\n",
+        reply.body);
+
+    struct Case {
+        std::string body;
+        int status;
+        std::string errorName;  // "" when the reply has a result
+        int errorCode;
+    };
+    const Case cases[] = {
+        {"{", 500, "", 0},
+        {std::string(2000, '['), 500, "", 0},
+        {std::string(2000, '{'), 500, "", 0},
+        {"[1, 2]", 200, "JSONRPCError", 200},
+        {"\"text\"", 200, "JSONRPCError", 200},
+        {"{\"method\": 5, \"id\": 1}", 200, "JSONRPCError", 200},
+        {"{\"method\": [\"os.version\"]}", 200, "JSONRPCError", 200},
+        {"{\"id\": 3}", 200, "JSONRPCError", 105},
+        {"/* comment */ {\"method\": \"os.version\", \"id\": \"x\"}", 200, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.substr(0, 40));
+        HttpReply r = agent->post(kRpcPath, c.body);
+        EXPECT_EQ(c.status, r.status);
+        if (c.status == 500) {
+            EXPECT_EQ(0u, r.body.find(kParsePrefix)) << r.body;
+            continue;
+        }
+        Json::Value v;
+        ASSERT_TRUE(Json::Reader().parse(r.body, v)) << r.body;
+        EXPECT_EQ("1.1", v["version"].asString());
+        if (c.errorName.empty()) {
+            EXPECT_FALSE(v.isMember("error"));
+            EXPECT_FALSE(v["result"]["version"].asString().empty());
+        } else {
+            EXPECT_FALSE(v.isMember("result"));
+            EXPECT_EQ(c.errorName, v["error"]["name"].asString());
+            EXPECT_EQ(c.errorCode, v["error"]["code"].asInt());
+        }
+    }
+    // A request without "id" gets none back; the daemon still serves.
+    Json::Value noId;
+    ASSERT_TRUE(Json::Reader().parse(agent->post(kRpcPath, "{\"method\": \"os.version\"}").body, noId));
+    EXPECT_FALSE(noId.isMember("id"));
+    // No body: the error page.
+    EXPECT_EQ(500, agent->get(kRpcPath).status);
+}
+
+TEST_F(AgentTest, SystemDescribeListsRegisteredMethodsInByteOrder) {
+    startAgent();
+    Json::Value reply = agent->rpc("system.describe", Json::Value());
+    const Json::Value& procs = reply["result"]["procs"];
+    ASSERT_GE(procs.size(), 3u);
+    std::vector<std::string> names;
+    for (const Json::Value& p : procs) {
+        names.push_back(p["name"].asString());
+        EXPECT_FALSE(p["idempotent"].asBool());
+    }
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    for (const char* builtin : {"os.version", "system.describe", "system.changePassword"})
+        EXPECT_NE(names.end(), std::find(names.begin(), names.end(), builtin)) << builtin;
+}
+
+TEST_F(AgentTest, LibraryStartSequenceAndBannerLines) {
+    startAgent();
+    std::vector<std::string> entries;
+    for (const Json::Value& call : agent->journal())
+        entries.push_back(call["entry"].asString());
+    std::vector<std::string> start(entries.begin(), entries.begin() + std::min<size_t>(3, entries.size()));
+    EXPECT_EQ((std::vector<std::string>{"init_hba_lib", "init_for_agent", "register_for_events"}),
+              start);
+    Json::Value first = agent->journal().at(0)["request"];
+    EXPECT_EQ(1, first["appId"].asInt());
+    EXPECT_FALSE(agent->journal().at(2)["request"]["dropOldEvents"].asBool());
+    EXPECT_TRUE(agent->journal().at(2)["request"]["dropOldEvents"].isBool());
+    std::string log = agent->readFile("log/agent.log");
+    EXPECT_NE(std::string::npos, log.find("Libray version = fake-dqvtj 1.0"));
+    // The library's log line came through the log callback, prefixed with its source.
+    EXPECT_NE(std::string::npos, log.find("INFO  [Qvtj] fake_dqvtj.cpp:1 fake library initialised"));
+    EXPECT_EQ(std::string::npos, agent->output().find("not found"));
+    EXPECT_EQ(std::to_string(agent->pid()), agent->readFile("log/vltagent.pid"));
+}
+
+TEST_F(AgentTest, MissingEntryPointIsReportedAndMissingLibraryRunsWithStubs) {
+    AgentOptions missing;
+    missing.library = AgentOptions::Library::MissingGetLldp;
+    startAgent(missing);
+    EXPECT_NE(std::string::npos, agent->output().find("getLldp not found\n"));
+    EXPECT_EQ(agent->output().find("not found"), agent->output().rfind("not found"));
+
+    AgentOptions none;
+    none.library = AgentOptions::Library::None;
+    startAgent(none);
+    EXPECT_EQ(std::string::npos, agent->output().find("not found"));
+    EXPECT_NE(std::string::npos, agent->readFile("log/agent.log").find("Libray version = NOT Loaded"));
+    // The support-data download fails through the stub.
+    EXPECT_EQ(500, agent->get("/JSONRPCServiceApp/SupportSaveController.do").status);
+}
+
+TEST_F(AgentTest, SigtermWritesTheSignalAndStopLinesAndExitsWithStatusOne) {
+    startAgent();
+    int status = agent->stop(SIGTERM);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(1, WEXITSTATUS(status));
+    EXPECT_NE(std::string::npos, agent->output().find("Signal 15 received. Exiting...\n\n"));
+    EXPECT_NE(std::string::npos,
+              agent->readFile("log/agent.log").find("Stopping vltagent. Version = fake-dqvtj 1.0."));
+}
+
+TEST_F(AgentTest, PasswordFileSaltedHashesHandEditsAndPasswordMethods) {
+    AgentOptions options;
+    options.passwd = "";  // no file: nobody can log in
+    agent.reset(new AgentHarness(options));
+
+    std::string out;
+    EXPECT_EQ(0, agent->runTool({"-s", "admin"}, "pw1\npw2\n", &out));
+    EXPECT_NE(std::string::npos, out.find("password verification error"));
+    EXPECT_FALSE(std::filesystem::exists(agent->path("conf/agent.passwd")));
+
+    EXPECT_EQ(0, agent->runTool({"-s", "admin"}, "first pw\r\nfirst pw\r\n", &out));
+    EXPECT_NE(std::string::npos, out.find("Updating password for user admin"));
+    std::string file = agent->readFile("conf/agent.passwd");
+    EXPECT_TRUE(std::regex_match(file, std::regex("admin:\\$zqmt1\\$[A-Za-z0-9+/]{8}\\$[A-Za-z0-9+/]{22}==\n")))
+        << file;
+    struct stat status;
+    ASSERT_EQ(0, stat(agent->path("conf/agent.passwd").c_str(), &status));
+    EXPECT_EQ(0600u, status.st_mode & 0777);
+
+    std::string why;
+    ASSERT_TRUE(agent->start(&why)) << why;
+    EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "admin:first pw").status);
+    EXPECT_EQ(401, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "admin:first").status);
+
+    // A hand edit applies at the next request; plain entries are read too.
+    agent->writeFile("conf/agent.passwd", file + "other:plain\n");
+    EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "other:plain").status);
+
+    // Without an old password a user may change only its own password.
+    Json::Value r = agent->rpc("system.changePassword", array({"admin", "x"}),
+                               "other:plain");
+    EXPECT_EQ(101, r["error"]["code"].asInt());
+    EXPECT_EQ("Agent authentication is failed.", r["error"]["message"].asString());
+    r = agent->rpc("system.changePassword", array({"other", "new other"}),
+                   "other:plain");
+    EXPECT_FALSE(r.isMember("error"));
+    EXPECT_TRUE(r["result"].isNull());
+    EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "other:new other").status);
+    EXPECT_EQ(401, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "other:plain").status);
+    // Names that would break the file are refused.
+    r = agent->rpc("system.changePassword", array({"ot:her", "x"}),
+                   "other:new other");
+    EXPECT_TRUE(r.isMember("error"));
+    EXPECT_EQ(std::string::npos, agent->readFile("conf/agent.passwd").find("ot:her"));
+
+    if (!hasMethod("configuration.changeAgentPassword"))
+        GTEST_SKIP() << "the console's methods are not built in";
+    Json::Value wrong = array({"admin", "not it", "z"});
+    r = agent->rpc("configuration.changeAgentPassword", wrong, "other:new other");
+    EXPECT_EQ(101, r["error"]["code"].asInt());
+    EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "admin:first pw").status);
+    Json::Value right = array({"admin", "first pw", "second"});
+    r = agent->rpc("configuration.changeAgentPassword", right, "other:new other");
+    EXPECT_FALSE(r.isMember("error")) << r;
+    EXPECT_TRUE(r["result"].isNull());
+    EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "admin:second").status);
+}
+
+TEST_F(AgentTest, EventRingKeepsTheLast2000Events) {
+    startAgent();
+    if (!hasMethod("event.getEventLog"))
+        GTEST_SKIP() << "the console's methods are not built in";
+    Json::Value one(Json::arrayValue);
+    one.append(0);
+    EXPECT_TRUE(agent->rpc("event.getEventLog", one)["result"].isNull());
+
+    Json::Value event;
+    event["eventCategory"] = 3;
+    event["eventId"] = 12;
+    event["eventSeverity"] = 2;
+    event["eventTime"] = "1700000000";
+    event["portIndexString"] = "10:00:00:00:00:00:00:01-and-more-than-24";
+    event["basePortWWN"] = "10:00:00:00:00:00:00:00";
+    event["adapterSerialNum"] = "SN0123456789ABCD";
+    event["eventMsg"] = "Port %s%s%n online";
+    agent->fireEvents(2001, event);
+
+    struct Case {
+        Json::Value param;
+        int count;
+        unsigned firstSeq;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 2000, 2}, {2001, 1, 2001}, {2002, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.param.asUInt());
+        Json::Value params(Json::arrayValue);
+        params.append(c.param);
+        Json::Value result = agent->rpc("event.getEventLog", params)["result"];
+        if (c.count == 0) {
+            EXPECT_TRUE(result.isNull());
+            continue;
+        }
+        ASSERT_EQ(static_cast<unsigned>(c.count), result.size());
+        for (unsigned i = 0; i < result.size(); i++)
+            ASSERT_EQ(c.firstSeq + i, result[i]["seqId"].asUInt());
+    }
+    Json::Value params(Json::arrayValue);
+    params.append(2001);
+    Json::Value e = agent->rpc("event.getEventLog", params)["result"][0];
+    EXPECT_EQ(12u, e["eventID"].asUInt());
+    EXPECT_EQ("1700000000", e["eventTime"].asString());
+    EXPECT_EQ("", e["nodeWwn"].asString());
+    EXPECT_EQ(24u, e["portWwn"].asString().size());
+    EXPECT_EQ("SN0123456789ABCD", e["adapterSerialNum"].asString());
+    EXPECT_EQ("Port %s%s%n online", e["eventMsg"].asString());
+    Json::Value byTime(Json::arrayValue);
+    byTime.append(0);
+    EXPECT_EQ(2000u, agent->rpc("event.getEventLogByTimestamp", byTime)["result"].size());
+    Json::Value text(Json::arrayValue);
+    text.append("x");
+    Json::Value bad = agent->rpc("event.getEventLog", text);
+    EXPECT_EQ("JSONRPCError", bad["error"]["name"].asString());
+    EXPECT_EQ(200, bad["error"]["code"].asInt());
+
+    std::string log = agent->readFile("log/events.log");
+    EXPECT_NE(std::string::npos,
+              log.find("ERROR SeqId: 2001; Category: 3; EventId: 12; EventSeverity: 2; eventTime: "));
+    EXPECT_NE(std::string::npos, log.find("eventMsg: Port %s%s%n online;"));
+    EXPECT_NE(std::string::npos, agent->readFile("log/syslog-events.log").find("hba: "));
+}
+
+TEST_F(AgentTest, SyslogTargetsAreReadAndRewrittenInPlace) {
+    startAgent();
+    if (!hasMethod("configuration.setSyslogHostNames"))
+        GTEST_SKIP() << "the console's methods are not built in";
+    const std::string head = "log4j.rootLogger=TRACE, AgentLog\nlog4j.appender.AgentLog=org.apache.log4j.FileAppender\n"
+                             "log4j.appender.AgentLog.File=log/agent.log\n";
+    struct Case {
+        std::string before;
+        Json::Value names;
+        std::string after;
+        Json::Value readBack;
+    };
+    auto list = [](std::initializer_list<const char*> items) {
+        Json::Value v(Json::arrayValue);
+        for (const char* i : items)
+            v.append(i);
+        return v;
+    };
+    const std::string a = "log4j.appender.AppenderSyslog.SyslogHost";
+    const Case cases[] = {
+        // Two lines, three names: the third is dropped.
+        {a + "=old1\n" + a + "=old2\n", list({"h1", "h2:514", "h3"}), a + "=h1\n" + a + "=h2:514\n",
+         list({"h1", "h2:514"})},
+        // Two lines, one name: the second is emptied.
+        {a + "=old1\n" + a + "=old2\n", list({"10.0.0.1"}), a + "=10.0.0.1\n" + a + "=\n", list({"10.0.0.1"})},
+        // Blanks around "=", a value holding "=", a commented line, no final line feed.
+        {a + " = x=y\n#" + a + "=c\nother=1", list({"[::1]:514", "loghost.example"}),
+         a + " =[::1]:514\n#" + a + "=loghost.example\nother=1\n", list({"[::1]:514", "loghost.example"})},
+        // Null empties every target.
+        {a + "=old1\n", Json::Value(), a + "=\n", Json::Value(Json::arrayValue)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        agent->writeFile("conf/log4j.properties", head + c.before);
+        Json::Value params(Json::arrayValue);
+        params.append(c.names);
+        Json::Value r = agent->rpc("configuration.setSyslogHostNames", params);
+        EXPECT_EQ(0, r["result"]["status"].asInt()) << r;
+        EXPECT_EQ(head + c.after, agent->readFile("conf/log4j.properties"));
+        EXPECT_EQ(c.readBack, agent->rpc("discovery.getSyslogHostNames", Json::Value())["result"]);
+    }
+
+    // Refused before the file is touched.
+    const std::string kept = head + a + "=keep\n";
+    for (const Json::Value& names : {list({"bad host"}), list({"a\nb"}), list({"h;rm -rf"}), list({"h:99999"})}) {
+        agent->writeFile("conf/log4j.properties", kept);
+        Json::Value params(Json::arrayValue);
+        params.append(names);
+        Json::Value r = agent->rpc("configuration.setSyslogHostNames", params);
+        EXPECT_EQ(200, r["error"]["code"].asInt()) << names;
+        EXPECT_EQ("Error while handling log4j.properties file.", r["error"]["message"].asString());
+        EXPECT_EQ(kept, agent->readFile("conf/log4j.properties"));
+    }
+    Json::Value object(Json::arrayValue);
+    object.append(Json::Value(Json::objectValue));
+    EXPECT_EQ(54, agent->rpc("configuration.setSyslogHostNames", object)["error"]["code"].asInt());
+    Json::Value oneParam(Json::arrayValue);
+    oneParam.append(1);
+    EXPECT_EQ(51, agent->rpc("discovery.getSyslogHostNames", oneParam)["error"]["code"].asInt());
+
+    std::filesystem::remove(agent->path("conf/log4j.properties"));
+    Json::Value r = agent->rpc("discovery.getSyslogHostNames", Json::Value());
+    EXPECT_EQ("USERDEFINEDError", r["error"]["name"].asString());
+    EXPECT_EQ(200, r["error"]["code"].asInt());
+    EXPECT_EQ("Unable to open the original config file: conf/log4j.properties", r["error"]["message"].asString());
+}
+
+TEST_F(AgentTest, UploadsGoToThePrivateDirectoryAndReachTheLibrary) {
+    startAgent();
+    struct stat status;
+    ASSERT_EQ(0, stat(agent->path("private").c_str(), &status));
+    EXPECT_EQ(0700u, status.st_mode & 0777);
+
+    struct Case {
+        std::string target;
+        std::string body;
+        int status;
+        std::string reply;
+    };
+    const std::string efi = "/JSONRPCServiceApp/EfiUpload/";
+    const Case cases[] = {
+        {efi + "boot_1.2+x-y.img", "GOOD image", 200, ""},
+        {efi + "good.img?AdapterWWN=10:00:00:00:00:00:00:01", "GOOD image", 200, ""},
+        {efi + "bad.img?AdapterWWN1=A&AdapterWWN2=B", "BAD image", 500, "A ; Flash is bad |B ; Flash is bad "},
+        {efi + "bad.img?AdapterWWN1=A&Other=1", "BAD image", 500, "A ; Flash is bad |"},
+        {efi + ".hidden", "x", 400, ""},
+        {efi + "sp%20ace", "x", 400, ""},
+        {efi + "semi;colon", "x", 400, ""},
+        {efi + "a/../../x", "x", 400, ""},
+        {"/JSONRPCServiceApp/DriverUpdate/pkg.tgz", "driver package", 500,
+         "Driver update refused by the test library"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        HttpReply r = agent->put(c.target, c.body);
+        EXPECT_EQ(c.status, r.status);
+        if (c.status != 400) {
+            EXPECT_EQ(c.reply, r.body);
+        }
+    }
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(agent->path("private")))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ((std::vector<std::string>{"bad.img", "boot_1.2+x-y.img", "good.img", "pkg.tgz"}), files);
+    EXPECT_FALSE(std::filesystem::exists(agent->path("htdocs/good.img")));
+    EXPECT_EQ(404, agent->get("/good.img").status);
+
+    int flashes = 0;
+    for (const Json::Value& call : agent->journal()) {
+        if (call["entry"].asString() == "hba_flashUpgrade") {
+            flashes++;
+            EXPECT_EQ(0, call["request"]["flag"].asInt());
+            EXPECT_EQ(0u, call["request"]["file"].asString().find(agent->path("private/")));
+        }
+        if (call["entry"].asString() == "agtUpdateDriver") {
+            EXPECT_EQ("driver package", call["request"]["content"].asString());
+        }
+    }
+    EXPECT_EQ(4, flashes);
+
+    // A body shorter than announced leaves nothing behind.
+    HttpReply shortBody = agent->raw("PUT " + efi + "short.img HTTP/1.1\r\nHost: localhost\r\nAuthorization: Basic " +
+                                     AgentHarness::basicAuth("admin:secret") +
+                                     "\r\nContent-Length: 100\r\n\r\nonly this");
+    EXPECT_FALSE(std::filesystem::exists(agent->path("private/short.img")));
+    for (const auto& entry : std::filesystem::directory_iterator(agent->path("private")))
+        EXPECT_NE(0u, entry.path().filename().string().find(".upload-"));
+    // Lengths that are not plain decimal numbers are refused.
+    for (const char* length : {"12x", "-1", "99999999999"}) {
+        HttpReply r = agent->raw("PUT " + efi + "len.img HTTP/1.1\r\nHost: localhost\r\nAuthorization: Basic " +
+                                 AgentHarness::basicAuth("admin:secret") + "\r\nContent-Length: " + length +
+                                 "\r\n\r\n");
+        EXPECT_TRUE(r.status == 400 || r.status == 413) << length << " " << r.status;
+    }
+}
+
+TEST_F(AgentTest, SupportDataIsBuiltPrivatelyAndSentWithRanges) {
+    startAgent();
+    const std::string url = "/JSONRPCServiceApp/SupportSaveController.do";
+    HttpReply r = agent->get(url);
+    EXPECT_EQ(200, r.status);
+    EXPECT_EQ(0u, r.body.find("PK fake support data\n"));
+    EXPECT_EQ(1021u, r.body.size());
+    HttpReply part = agent->get(url, "admin:secret", "Range: bytes=0-1\r\n");
+    EXPECT_EQ(206, part.status);
+    EXPECT_EQ("PK", part.body);
+    EXPECT_TRUE(std::filesystem::exists(agent->path("private/supportsave.zip")));
+    EXPECT_EQ(404, agent->get("/supportsave.zip").status);
+
+    AgentOptions failing;
+    failing.env["FAKE_DQVTJ_SUPPORTSAVE_FAIL"] = "1";
+    startAgent(failing);
+    EXPECT_EQ(500, agent->get(url).status);
+}
+
+TEST_F(AgentTest, WebStartDescriptorChecksFieldsEscapesAndMasksThePassword) {
+    AgentOptions options;
+    options.passwd = "admin:s&<cret\n";
+    startAgent(options);
+    HttpReply r = agent->raw("GET /VLTWebStart?agentUser=admin&agentPasswd=s%26%3Ccret HTTP/1.1\r\n"
+                             "Host: agent.example:8443\r\n\r\n");
+    EXPECT_EQ(200, r.status);
+    EXPECT_EQ("application/x-java-jnlp-file", r.header("Content-type"));
+    EXPECT_EQ("no-store", r.header("Cache-Control"));
+    EXPECT_NE(std::string::npos, r.body.find("codebase=\"https://agent.example:8443/VLTWebStart\">\n"));
+    EXPECT_NE(std::string::npos, r.body.find("<argument>agent.example</argument>\n<argument>8443</argument>\n"
+                                             "<argument>admin</argument>\n<argument>s&amp;&lt;cret</argument>\n"));
+    EXPECT_EQ(std::string::npos, agent->readFile("log/access.log").find("cret"));
+    EXPECT_NE(std::string::npos, agent->readFile("log/access.log").find("agentPasswd=****"));
+
+    HttpReply wrong = agent->raw("GET /VLTWebStart?agentUser=admin&agentPasswd=no HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_EQ(200, wrong.status);
+    EXPECT_EQ("text/html", wrong.header("Content-type"));
+    EXPECT_NE(std::string::npos,
+              wrong.body.find("<div  class=\"agentform\"> <form>\n<font color=red><B>Invalid User Name or "
+                              "Password</B></font>\n\n</form>"));
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// Runs the real vltagent for a test: a run tree under a temporary folder
+// (bin/vltagent copied in, lib/libdqvtj.so from the test stand-in, conf/,
+// htdocs/, log/), a free loopback port, plain HTTP, and a small HTTP client.
+#ifndef TESTS_AGENT_DAEMON_AGENTHARNESS_H
+#define TESTS_AGENT_DAEMON_AGENTHARNESS_H
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <json/json.h>
+
+struct HttpReply {
+    int status = 0;
+    std::vector<std::pair<std::string, std::string>> headers;  // in order
+    std::string body;                                          // de-chunked
+    std::string header(const std::string& name) const;
+};
+
+struct AgentOptions {
+    enum class Library { Full, MissingGetLldp, None };
+    Library library = Library::Full;
+    std::string passwd = "admin:secret\n";  // conf/agent.passwd; empty: no file
+    std::map<std::string, std::string> env;  // extra environment of the daemon
+};
+
+class AgentHarness {
+public:
+    explicit AgentHarness(AgentOptions options = AgentOptions());
+    ~AgentHarness();
+
+    // Starts bin/vltagent -c ../conf/tarsel.conf in bin/ and waits until it
+    // reports that it serves. False (with the output in *why) otherwise.
+    bool start(std::string* why);
+    // Sends sig and waits for the daemon; returns its wait status.
+    int stop(int sig);
+    pid_t pid() const { return m_pid; }
+
+    const std::string& root() const { return m_root; }
+    std::string path(const std::string& relative) const { return m_root + "/" + relative; }
+    std::string readFile(const std::string& relative) const;
+    void writeFile(const std::string& relative, const std::string& text) const;
+    std::string output() const { return readFile("log/stdout.txt"); }
+    // Lines of the stand-in library's journal, parsed.
+    std::vector<Json::Value> journal() const;
+
+    // One request on its own connection; the raw text is sent as given.
+    HttpReply raw(const std::string& request) const;
+    HttpReply get(const std::string& target, const std::string& auth = "admin:secret",
+                  const std::string& extraHeaders = "") const;
+    HttpReply post(const std::string& target, const std::string& body,
+                   const std::string& auth = "admin:secret") const;
+    HttpReply put(const std::string& target, const std::string& body,
+                  const std::string& auth = "admin:secret") const;
+    // A JSON-RPC call; the reply body parsed (null when it is not JSON).
+    Json::Value rpc(const std::string& method, const Json::Value& params,
+                    const std::string& auth = "admin:secret", HttpReply* reply = nullptr) const;
+
+    // Runs bin/vltagent with args in bin/, stdin fed from input; returns
+    // the exit status and fills *out with standard output.
+    int runTool(const std::vector<std::string>& args, const std::string& input,
+                std::string* out) const;
+
+    // Sends one order to the stand-in's event FIFO and waits for its ack.
+    void fireEvents(int count, const Json::Value& event) const;
+
+    static std::string basicAuth(const std::string& userColonPassword);
+
+private:
+    AgentOptions m_options;
+    std::string m_root;
+    int m_port = 0;
+    pid_t m_pid = -1;
+};
+
+#endif
