@@ -20,9 +20,19 @@ const char kParsePrefix[] = "There was an error parsing the JSON text comprising
 class AgentTest : public ::testing::Test {
 protected:
     void startAgent(AgentOptions options = AgentOptions()) {
+        if (agent)
+            TearDown();
         agent.reset(new AgentHarness(std::move(options)));
         std::string why;
         ASSERT_TRUE(agent->start(&why)) << why;
+    }
+    void TearDown() override {
+        // A sanitizer report inside the daemon fails the test that caused it.
+        if (agent) {
+            std::string errors = agent->readFile("log/stderr.txt");
+            EXPECT_EQ(std::string::npos, errors.find("Sanitizer")) << errors;
+            EXPECT_EQ(std::string::npos, errors.find("runtime error")) << errors;
+        }
     }
     bool hasMethod(const std::string& name) {
         Json::Value d = agent->rpc("system.describe", Json::Value());
