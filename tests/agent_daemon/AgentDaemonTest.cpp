@@ -3,8 +3,10 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -519,6 +521,68 @@ TEST_F(AgentTest, WebStartDescriptorChecksFieldsEscapesAndMasksThePassword) {
     EXPECT_NE(std::string::npos,
               wrong.body.find("<div  class=\"agentform\"> <form>\n<font color=red><B>Invalid User Name or "
                               "Password</B></font>\n\n</form>"));
+}
+
+}  // namespace
+
+namespace {
+
+// A process that has ended (gone, or a zombie nobody reaped yet) is not alive.
+bool isAlive(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text))
+        return false;
+    size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+TEST(AgentCommandLine, OptionsAreActedOnAsTheyAreMet) {
+    AgentHarness agent;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string output;  // a text the output holds
+    };
+    const Case cases[] = {
+        {{"-x"}, 1, "Usage: ./vltagent  [-d] [-h] [-i] [-u] [-c configuration file] [-s username]\n\n"},
+        {{"-x", "-v"}, 0, " qvt "},
+        {{"-c"}, 1, "Usage: "},
+        {{"-s"}, 1, "Usage: "},
+        {{"-dv"}, 1, "Usage: "},
+        {{"-h"}, 0, "TARSEL Web Server version 0.4.5.9 SSL\n"},
+        {{"-i"}, 255, ""},
+        {{"-u"}, 255, ""},
+        {{"-l"}, 0, "Library version : fake-dqvtj 1.0\nAgent version   : "},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        SCOPED_TRACE(c.args[0]);
+        EXPECT_EQ(c.status, agent.runTool(c.args, "", &out));
+        EXPECT_NE(std::string::npos, out.find(c.output)) << out;
+    }
+}
+
+TEST(AgentCommandLine, DaemonModeReturnsAtOnceAndThePidFileNamesTheChild) {
+    AgentHarness agent;
+    std::string out;
+    ASSERT_EQ(0, agent.runTool({"-d", "-c", "../conf/tarsel.conf"}, "", &out)) << out;
+    EXPECT_EQ(std::string::npos, out.find("TARSEL Web Server"));
+    // The child serves; its pid is in the pid file once it has started.
+    std::string pid;
+    for (int i = 0; i < 600 && pid.empty(); i++) {
+        pid = agent.readFile("log/vltagent.pid");
+        if (pid.empty())
+            usleep(50000);
+    }
+    ASSERT_FALSE(pid.empty());
+    pid_t child = static_cast<pid_t>(std::stol(pid));
+    EXPECT_TRUE(isAlive(child));
+    EXPECT_EQ(200, agent.post(kRpcPath, "{\"method\": \"os.version\"}").status);
+    kill(child, SIGTERM);
+    for (int i = 0; i < 600 && isAlive(child); i++)
+        usleep(50000);
+    EXPECT_FALSE(isAlive(child));
 }
 
 }  // namespace
