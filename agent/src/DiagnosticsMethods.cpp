@@ -1,0 +1,202 @@
+// Diagnostics and optics methods: request ids, queued tests and their start,
+// cancellation and results, D-port mode and results, transceiver data.
+
+#include "DiscoveryMethods.h"
+
+#include "HbaAgentError.h"
+#include "QvtjRoutines.h"
+#include "RpcParams.h"
+
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+typedef RpcParams P;
+
+// Queues one test: "function" first, then the positions in order.
+Json::Value postTest(const Json::Value &params, const char *handler, const char *function,
+                     std::initializer_list<P::Slot> slots)
+{
+    P::checkCount(params, static_cast<unsigned>(slots.size()), handler);
+    Json::Value request;
+    request["function"] = function;
+    Json::ArrayIndex position = 0;
+    for (const P::Slot &slot : slots) {
+        if (slot.kind != P::Skip)
+            P::store(request, slot.key, slot.kind, params[position]);
+        ++position;
+    }
+    return libPostDiagnostics(request);
+}
+
+// The per-target members of one echo, ping or trace-route test. A target is
+// an object or null (whose members all read as null).
+struct Target {
+    int vfId;
+    std::string portWwn, localPortWwn, remotePortWwn;
+};
+
+// Queues one test per target of params[2] under one request id. Every
+// target is converted before the first is queued, so bad input queues
+// nothing. Returns null when all were queued (or the list is empty), else
+// the first error object the service answered; later targets are then not
+// queued.
+Json::Value postTargets(const Json::Value &params, const char *handler, const char *function)
+{
+    P::checkCount(params, 4, handler);
+    Json::Value request;
+    request["function"] = function;
+    P::store(request, "requestID", P::Text, params[0]);
+    P::store(request, "hbaWwn", P::Text, params[1]);
+    P::store(request, "numCycles", P::Int, params[3]);
+    const Json::Value &list = P::requireArray(params[2]);
+
+    std::vector<Target> targets;
+    for (const Json::Value &entry : list) {
+        P::requireObject(entry);
+        Target t;
+        t.vfId = P::toInt(P::member(entry, "vfID"));
+        if (t.vfId < 0)
+            t.vfId = 0;
+        t.portWwn = P::toText(P::member(entry, "portWwn"));
+        t.localPortWwn = P::toText(P::member(entry, "localPortWwn"));
+        t.remotePortWwn = P::toText(P::member(entry, "remotePortWwn"));
+        targets.push_back(t);
+    }
+
+    for (const Target &t : targets) {
+        request["vfID"] = t.vfId;
+        request["portWwn"] = t.portWwn;
+        request["localPortWwn"] = t.localPortWwn;
+        request["remotePortWwn"] = t.remotePortWwn;
+        Json::Value outcome = libPostDiagnostics(request);
+        if (!outcome.isNull())
+            return outcome;
+    }
+    return Json::Value();
+}
+
+} // namespace
+
+void DiscoveryMethods::getOpticsPOM(const Json::Value &request, Json::Value &response)
+{
+    response = libGetOpticsPOM(P::build(request, "getOpticsPOM", {{"portWwn", P::Text}}));
+}
+
+void DiscoveryMethods::getOpticsSFP(const Json::Value &request, Json::Value &response)
+{
+    response = libGetOpticsSFP(P::build(request, "getOpticsSFP", {{"indexStr", P::Text}}));
+}
+
+void DiscoveryMethods::getRequestID(const Json::Value &, Json::Value &response)
+{
+    response = libGetRequestID();
+}
+
+void DiscoveryMethods::startTests(const Json::Value &request, Json::Value &response)
+{
+    response = libStartTests(
+        P::build(request, "startTests", {{"requestID", P::Text}, {"stopOnError", P::Bool}}));
+}
+
+void DiscoveryMethods::cancelTests(const Json::Value &request, Json::Value &response)
+{
+    response = libCancelTests(P::build(request, "cancelTests", {{"requestID", P::Text}}));
+}
+
+void DiscoveryMethods::getDiagnosticsResults(const Json::Value &request, Json::Value &response)
+{
+    response = libGetDiagnosticsResults(
+        P::build(request, "getDiagnosticsResults", {{"requestID", P::Text}}));
+}
+
+void DiscoveryMethods::dPortEnable(const Json::Value &request, Json::Value &response)
+{
+    response = libSetDport(P::build(
+        request, "dPortEnable",
+        {{"requestID", P::Text}, {"portWwn", P::Text}, {"state", P::Bool}}));
+}
+
+void DiscoveryMethods::getDPortTestResult(const Json::Value &request, Json::Value &response)
+{
+    response = libGetDPortTestResult(
+        P::build(request, "getDPortTestResult", {{"portWwn", P::Text}}));
+}
+
+void DiscoveryMethods::doQuickTest(const Json::Value &request, Json::Value &response)
+{
+    response = postTest(request, "doQuickTest", "QuickTest",
+                        {{"requestID", P::Text}, {"hbaWwn", P::Text}});
+}
+
+void DiscoveryMethods::doPOSTest(const Json::Value &request, Json::Value &response)
+{
+    response = postTest(request, "doPOSTest", "POSTest",
+                        {{"requestID", P::Text}, {"hbaWwn", P::Text}});
+}
+
+void DiscoveryMethods::doMemoryTest(const Json::Value &request, Json::Value &response)
+{
+    response = postTest(request, "doMemoryTest", "MemoryTest",
+                        {{"requestID", P::Text}, {"hbaWwn", P::Text}});
+}
+
+void DiscoveryMethods::doQueueTest(const Json::Value &request, Json::Value &response)
+{
+    response = postTest(request, "doQueueTest", "QueueTest",
+                        {{"requestID", P::Text}, {"hbaWwn", P::Text}, {"portWwn", P::Text}});
+}
+
+void DiscoveryMethods::doPCILoopbackTest(const Json::Value &request, Json::Value &response)
+{
+    response = postTest(request, "doPCILoopbackTest", "PCILoopbackTest",
+                        {{"requestID", P::Text}, {"hbaWwn", P::Text}, {"portWwn", P::Text},
+                         {"frameCount", P::Text}, {"dataPattern", P::Text}, {"numCycles", P::Int}});
+}
+
+void DiscoveryMethods::doDportTest(const Json::Value &request, Json::Value &response)
+{
+    response = postTest(request, "doDportTest", "DPortTest",
+                        {{"requestID", P::Text}, {"hbaWwn", P::Text}, {"portWwn", P::Text},
+                         {"frameCount", P::Text}, {"dataPattern", P::Text}, {"numCycles", P::Int}});
+}
+
+void DiscoveryMethods::doLoopbackTest(const Json::Value &request, Json::Value &response)
+{
+    response = postTest(request, "doLoopbackTest", "LoopbackTest",
+                        {{"requestID", P::Text}, {nullptr, P::Skip}, {"portWwn", P::Text},
+                         {"mode", P::Int}, {"speed", P::Int}, {"numCycles", P::Int},
+                         {"frameCount", P::Text}, {"dataPattern", P::Text}});
+}
+
+void DiscoveryMethods::doEthLoopbackTest(const Json::Value &request, Json::Value &response)
+{
+    response = postTest(request, "doEthLoopbackTest", "EthLoopbackTest",
+                        {{"requestID", P::Text}, {nullptr, P::Skip}, {"portWwn", P::Text},
+                         {"mode", P::Int}, {"speed", P::Int}, {"numCycles", P::Int},
+                         {"frameCount", P::Text}, {"dataPattern", P::Text}});
+}
+
+void DiscoveryMethods::doLEDTest(const Json::Value &request, Json::Value &response)
+{
+    response = postTest(request, "doLEDTest", "LEDTest",
+                        {{"requestID", P::Text}, {"hbaWwn", P::Text}, {"portWwn", P::Text},
+                         {"ledBitmap", P::Int}, {"command", P::Int}, {"color", P::Int},
+                         {"frequency", P::Int}});
+}
+
+void DiscoveryMethods::doEchoTest(const Json::Value &request, Json::Value &response)
+{
+    response = postTargets(request, "doEchoTest", "EchoTest");
+}
+
+void DiscoveryMethods::doFCPingTest(const Json::Value &request, Json::Value &response)
+{
+    response = postTargets(request, "doFCPingTest", "FCPingTest");
+}
+
+void DiscoveryMethods::doFCTraceRoute(const Json::Value &request, Json::Value &response)
+{
+    response = postTargets(request, "doFCTraceRoute", "FCTraceTest");
+}

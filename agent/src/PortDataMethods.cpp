@@ -1,0 +1,73 @@
+// Port, adapter, PCI-function, Ethernet, FCoE, LLDP and CEE data methods.
+
+#include "DiscoveryMethods.h"
+
+#include "QvtjRoutines.h"
+#include "RpcParams.h"
+
+namespace {
+typedef RpcParams P;
+} // namespace
+
+void DiscoveryMethods::getBootOverSanByPort(const Json::Value &request, Json::Value &response)
+{
+    response = libGetBootOverSanByPort(
+        P::build(request, "getBootOverSanByPort", {{"indexStr", P::Text}}));
+}
+
+void DiscoveryMethods::getAdvPortDataByPort(const Json::Value &request, Json::Value &response)
+{
+    response = libGetAdvPortDataByPort(
+        P::build(request, "getAdvPortDataByPort", {{"indexStr", P::Text}}));
+}
+
+void DiscoveryMethods::getAdvAdapterData(const Json::Value &request, Json::Value &response)
+{
+    response = libGetAdvAdapterData(P::build(request, "getAdvAdapterData", {{"indexStr", P::Text}}));
+}
+
+void DiscoveryMethods::getAllPCIFunctions(const Json::Value &request, Json::Value &response)
+{
+    response = libGetAdapterPciFnData(
+        P::build(request, "getAllPCIFunctions", {{"indexStr", P::Text}}));
+}
+
+void DiscoveryMethods::getFcoeByPort(const Json::Value &request, Json::Value &response)
+{
+    response = libGetFcoeByPort(P::build(request, "getFcoeByPort", {{"indexStr", P::Text}}));
+}
+
+void DiscoveryMethods::getAllFcoeByPort(const Json::Value &request, Json::Value &response)
+{
+    response.append(libGetFcoeByPort(P::build(request, "getAllFcoeByPort", {{"indexStr", P::Text}})));
+}
+
+void DiscoveryMethods::getCompleteEthByPort(const Json::Value &request, Json::Value &response)
+{
+    response = libGetEthPortByEthMac(P::build(request, "getCompleteEthByPort", {{"mac", P::Text}}));
+}
+
+void DiscoveryMethods::getCompleteEthByEthMac(const Json::Value &request, Json::Value &response)
+{
+    response = libGetEthPortByEthMac(P::build(request, "getCompleteEthByEthMac", {{"mac", P::Text}}));
+}
+
+void DiscoveryMethods::getAllEthByPort(const Json::Value &request, Json::Value &response)
+{
+    response = libGetAllEthPortByEthMac(P::build(request, "getAllEthByPort", {{"mac", P::Text}}));
+}
+
+void DiscoveryMethods::getLldp(const Json::Value &request, Json::Value &response)
+{
+    response = libGetLldp(P::build(request, "getLldp", {{"mac", P::Text}}));
+}
+
+void DiscoveryMethods::getCee(const Json::Value &request, Json::Value &response)
+{
+    response = libGetCee(P::build(request, "getCee", {{"mac", P::Text}}));
+}
+
+void DiscoveryMethods::getDriverUpdateStatusLog(const Json::Value &request, Json::Value &response)
+{
+    response = libGetDriverUpdateStatus(request);
+}

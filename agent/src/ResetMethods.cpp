@@ -1,0 +1,128 @@
+// Statistics resets, adapter state and mode, server time and virtual ports.
+
+#include "DiscoveryMethods.h"
+
+#include "HbaAgentError.h"
+#include "QvtjRoutines.h"
+#include "RpcParams.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef RpcParams P;
+} // namespace
+
+void DiscoveryMethods::getServerTime(const Json::Value &request, Json::Value &response)
+{
+    response = libGetServerTime(request);
+}
+
+void DiscoveryMethods::createVPort(const Json::Value &request, Json::Value &response)
+{
+    response = libCreateVport(P::withFabric(P::build(
+        request, "createVPort",
+        {{"pwwn", P::Text}, {"nwwn", P::Text}, {"vwwn", P::Text}, {"symbolicName", P::Text}})));
+}
+
+void DiscoveryMethods::deleteVPort(const Json::Value &request, Json::Value &response)
+{
+    P::checkCount(request, 2, "deleteVPort");
+    Json::Value vport;
+    vport["pwwn"] = P::toText(request[0]);
+    vport["vfId"] = 0;
+    vport["vportArray"] = P::requireArray(request[1]);
+    response = libDeleteVport(vport);
+}
+
+void DiscoveryMethods::resetStatisticsForPortAuth(const Json::Value &request,
+                                                  Json::Value &response)
+{
+    response = libResetStatisticsForPortAuth(
+        P::build(request, "resetStatisticsForPortAuth", {{"wwn", P::Text}}));
+}
+
+// Resets every listed port and answers the per-port outcomes as an array.
+// Every element is converted before the first reset, so a bad element resets
+// nothing.
+void DiscoveryMethods::resetStatisticsForPorts(const Json::Value &request, Json::Value &response)
+{
+    P::checkCount(request, 1, "resetStatisticsForPorts");
+    const Json::Value &list = P::requireArray(request[0]);
+    std::vector<std::string> ports;
+    for (const Json::Value &port : list)
+        ports.push_back(P::toText(port));
+
+    size_t failures = 0;
+    Json::Value one;
+    for (const std::string &port : ports) {
+        one["indexStr"] = port;
+        try {
+            response.append(libResetStatisticsForPort(one));
+        } catch (HbaAgentError &) {
+            ++failures;
+        }
+    }
+    if (failures == ports.size())
+        throw std::runtime_error("Couldnt reset any of the port statistics");
+}
+
+void DiscoveryMethods::resetStatisticsForPort(const Json::Value &request, Json::Value &response)
+{
+    response = libResetStatisticsForPort(
+        P::build(request, "resetStatisticsForPort", {{"indexStr", P::Text}}));
+}
+
+void DiscoveryMethods::resetStatisticsForLPort(const Json::Value &request, Json::Value &response)
+{
+    response = libResetStatisticsForLPort(P::withFabric(
+        P::build(request, "resetStatisticsForLPort", {{"pwwn", P::Text}, {"lwwn", P::Text}})));
+}
+
+void DiscoveryMethods::resetStatisticsForVPort(const Json::Value &request, Json::Value &response)
+{
+    response = libResetStatisticsForVPort(P::withFabric(
+        P::build(request, "resetStatisticsForVPort", {{"pwwn", P::Text}, {"vwwn", P::Text}})));
+}
+
+void DiscoveryMethods::resetStatisticsForRPort(const Json::Value &request, Json::Value &response)
+{
+    response = libResetStatisticsForRPort(P::withFabric(
+        P::build(request, "resetStatisticsForRPort",
+                 {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}})));
+}
+
+void DiscoveryMethods::resetStatisticsForFcpim(const Json::Value &request, Json::Value &response)
+{
+    response = libResetStatisticsForFcpim(P::withFabric(
+        P::build(request, "resetStatisticsForFcpim",
+                 {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}})));
+}
+
+// The adapter changes state only for a value that says enable or disable: a
+// missing, null or empty value is refused (error 50) instead of disabling it.
+void DiscoveryMethods::setHbaStatus(const Json::Value &request, Json::Value &response)
+{
+    response = libSetAdapterState(P::build(
+        request, "setHbaStatus", {{"indexStr", P::Text}, {"enableState", P::StrictBool}}));
+}
+
+void DiscoveryMethods::setAdapterMode(const Json::Value &request, Json::Value &response)
+{
+    response = libSetAdapterMode(P::build(
+        request, "setAdapterMode", {{"indexStr", P::Text}, {"adapterMode", P::Text}}));
+}
+
+void DiscoveryMethods::resetStatisticsForIoc(const Json::Value &request, Json::Value &response)
+{
+    response = libResetStatisticsForIoc(
+        P::build(request, "resetStatisticsForIoc", {{"pwwn", P::Text}}));
+}
+
+void DiscoveryMethods::resetStatisticsForFabric(const Json::Value &request, Json::Value &response)
+{
+    response = libResetStatisticsForFabric(
+        P::withFabric(P::build(request, "resetStatisticsForFabric", {{"pwwn", P::Text}})));
+}

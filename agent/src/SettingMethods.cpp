@@ -1,0 +1,78 @@
+// vNIC, PCI-function, Ethernet, FCoE and trunking settings, and the FCP-IM
+// module statistics.
+
+#include "DiscoveryMethods.h"
+
+#include "QvtjRoutines.h"
+#include "RpcParams.h"
+
+namespace {
+typedef RpcParams P;
+} // namespace
+
+void DiscoveryMethods::createVnic(const Json::Value &request, Json::Value &response)
+{
+    response = libCreatevNIC(P::build(
+        request, "createVnic",
+        {{"mac", P::Text}, {"minBandwidth", P::Int}, {"maxBandwidth", P::Int}}));
+}
+
+void DiscoveryMethods::deleteVnics(const Json::Value &request, Json::Value &response)
+{
+    response = libDeletevNICs(P::build(
+        request, "deleteVnics", {{"mac", P::Text}, {"pciFunctionIndices", P::Array}}));
+}
+
+void DiscoveryMethods::modifyVnic(const Json::Value &request, Json::Value &response)
+{
+    response = libModifyvNIC(
+        P::build(request, "modifyVnic", {{"mac", P::Text}, {"vNICs", P::Array}}));
+}
+
+void DiscoveryMethods::setPciFnType(const Json::Value &request, Json::Value &response)
+{
+    response = libSetPciFnType(P::build(
+        request, "setPciFnType",
+        {{"indexStr", P::Text}, {"pciFnNumber", P::Text}, {"type", P::Text}}));
+}
+
+void DiscoveryMethods::setPciFnStatus(const Json::Value &request, Json::Value &response)
+{
+    response = libSetPciFnStatus(P::build(request, "setPciFnStatus", {{"pciFunctions", P::Array}}));
+}
+
+void DiscoveryMethods::setEthPort(const Json::Value &request, Json::Value &response)
+{
+    response = libSetEthPort(P::build(
+        request, "setEthPort",
+        {{"mac", P::Text}, {"ethPort", P::Object}, {"propArray", P::Array}}));
+}
+
+void DiscoveryMethods::getDynamicFcpimModStatistics(const Json::Value &request,
+                                                    Json::Value &response)
+{
+    response = libGetDynamicFcpimModStatistics(
+        P::build(request, "getDynamicFcpimModStatistics", {{"indexStr", P::Text}}));
+}
+
+void DiscoveryMethods::resetStatisticsForFcpimMod(const Json::Value &request,
+                                                  Json::Value &response)
+{
+    response = libResetStatisticsForFcpimMod(
+        P::build(request, "resetStatisticsForFcpimMod", {{"indexStr", P::Text}}));
+}
+
+void DiscoveryMethods::setFcoePort(const Json::Value &request, Json::Value &response)
+{
+    response = libSetFcoeByPort(P::build(
+        request, "setFcoePort",
+        {{"indexStr", P::Text}, {"fcoePort", P::Object}, {"propArray", P::Array}}));
+}
+
+// Trunking changes only for a value that says on or off: a missing, null or
+// empty value is refused (error 50) instead of switching trunking off.
+void DiscoveryMethods::setFCTrunkingState(const Json::Value &request, Json::Value &response)
+{
+    response = libSetFcTrunkingState(P::build(
+        request, "setFCTrunkingState", {{"indexStr", P::Text}, {"enableState", P::StrictBool}}));
+}
