@@ -39,9 +39,9 @@ struct Target {
 
 // Queues one test per target of params[2] under one request id. Every
 // target is converted before the first is queued, so bad input queues
-// nothing. Returns null when all were queued (or the list is empty), else
-// the first error object the service answered; later targets are then not
-// queued.
+// nothing. Returns the first error object the service answers (later targets
+// are then not queued), else the last answer: null when all were queued or
+// the list is empty.
 Json::Value postTargets(const Json::Value &params, const char *handler, const char *function)
 {
     P::checkCount(params, 4, handler);
@@ -65,16 +65,17 @@ Json::Value postTargets(const Json::Value &params, const char *handler, const ch
         targets.push_back(t);
     }
 
+    Json::Value outcome;
     for (const Target &t : targets) {
         request["vfID"] = t.vfId;
         request["portWwn"] = t.portWwn;
         request["localPortWwn"] = t.localPortWwn;
         request["remotePortWwn"] = t.remotePortWwn;
-        Json::Value outcome = libPostDiagnostics(request);
-        if (!outcome.isNull())
-            return outcome;
+        outcome = libPostDiagnostics(request);
+        if (!P::member(outcome, "error").isNull())
+            break;
     }
-    return Json::Value();
+    return outcome;
 }
 
 } // namespace
