@@ -36,8 +36,8 @@ protected:
             EXPECT_EQ(std::string::npos, errors.find("runtime error")) << errors;
         }
     }
-    bool hasMethod(const std::string& name) {
-        Json::Value d = agent->rpc("system.describe", Json::Value());
+    bool hasMethod(const std::string& name, const std::string& auth = "admin:secret") {
+        Json::Value d = agent->rpc("system.describe", Json::Value(), auth);
         for (const Json::Value& p : d["result"]["procs"])
             if (p["name"].asString() == name)
                 return true;
@@ -268,7 +268,7 @@ TEST_F(AgentTest, PasswordFileSaltedHashesHandEditsAndPasswordMethods) {
     EXPECT_TRUE(r.isMember("error"));
     EXPECT_EQ(std::string::npos, agent->readFile("conf/agent.passwd").find("ot:her"));
 
-    if (!hasMethod("configuration.changeAgentPassword"))
+    if (!hasMethod("configuration.changeAgentPassword", "other:new other"))
         GTEST_SKIP() << "the console's methods are not built in";
     Json::Value wrong = array({"admin", "not it", "z"});
     r = agent->rpc("configuration.changeAgentPassword", wrong, "other:new other");
