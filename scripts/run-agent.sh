@@ -19,7 +19,7 @@ build=$(cd "$1" && pwd)
 port=${AGENT_PORT:-18443}
 root="$build/agent-run"
 agent_bin="$build/agent/src/vltagent"
-agent_lib="$build/agent/lib/libdqvtj.so"
+agent_lib=$(find "$build/agent/lib" -name libdqvtj.so -type f 2>/dev/null | head -1 || true)
 
 if [ ! -x "$agent_bin" ]; then
   echo "run-agent: $agent_bin is not built" >&2
@@ -33,7 +33,7 @@ chmod 0700 "$root/private"
 
 # A copy, not a link: the daemon finds its library in ../lib beside its own file.
 install -m 0755 "$agent_bin" "$root/bin/vltagent"
-if [ -f "$agent_lib" ]; then
+if [ -n "$agent_lib" ] && [ -f "$agent_lib" ]; then
   install -m 0755 "$agent_lib" "$root/lib/libdqvtj.so"
 else
   rm -f "$root/lib/libdqvtj.so"
