@@ -87,10 +87,9 @@ TEST_F(AgentTest, ProtectedUrlsAnswer401WithTheRealmWithoutValidCredentials) {
             ASSERT_FALSE(reply.headers.empty());
             EXPECT_EQ("WWW-Authenticate", reply.headers[0].first);
             EXPECT_EQ("Basic realm=\"Agent\"", reply.headers[0].second);
-            std::vector<std::string> names = headerNames(reply);
-            std::vector<std::string> expected = {"WWW-Authenticate", "Content-type"};
-            ASSERT_GE(names.size(), 5u);
-            EXPECT_EQ(expected, std::vector<std::string>(names.begin(), names.begin() + 2));
+            EXPECT_EQ((std::vector<std::string>{"WWW-Authenticate", "Content-type", "Content-length",
+                                                "Connection", "Date", "Server"}),
+                      headerNames(reply));
             EXPECT_EQ("text/html", reply.header("Content-type"));
             EXPECT_EQ("close", reply.header("Connection"));
             EXPECT_EQ("TARSEL/0.4.5 SSL", reply.headers.back().second);
