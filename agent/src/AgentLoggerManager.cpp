@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HbaAgentError.h"
+#include "RpcParams.h"
 
 RecursiveMutex logFileCfgMutex;
 
@@ -191,16 +192,8 @@ Json::Value AgentLoggerManager::setSyslogHostNames(const Json::Value& request) {
     std::list<std::string> names;
     if (!hostNames.isNull() && !hostNames.isArray())
         throw ErrorBadJsonArray();
-    for (const Json::Value& element : hostNames) {
-        std::string name;
-        if (element.isBool())
-            name = element.asBool() ? "true" : "false";
-        else if (element.isString())
-            name = element.asString();
-        else if (!element.isNull())
-            throw std::runtime_error("Type is not convertible to string");
-        names.push_back(name);
-    }
+    for (const Json::Value& element : hostNames)
+        names.push_back(RpcParams::toText(element));
     for (const std::string& name : names)
         if (!isValidSyslogHost(name))
             failWith(std::string());

@@ -16,6 +16,7 @@
 #include <openssl/rand.h>
 
 #include "HbaAgentError.h"
+#include "RpcParams.h"
 
 const char kAgentPasswordFile[] = "conf/agent.passwd";
 
@@ -41,18 +42,6 @@ bool agt_get_file_stat(const std::string& path, struct stat* status) {
         return false;
     }
     return true;
-}
-
-// A parameter as text: null gives "", a flag "true"/"false"; anything
-// but a string then fails.
-std::string textOf(const Json::Value& v) {
-    if (v.isNull())
-        return std::string();
-    if (v.isBool())
-        return v.asBool() ? "true" : "false";
-    if (!v.isString())
-        throw std::runtime_error("Type is not convertible to string");
-    return v.asString();
 }
 
 }  // namespace
@@ -246,8 +235,8 @@ void CredentialManager::setRequestUser(const std::string* user) { t_requestUser 
 void CredentialManager::storePassword(const Json::Value& params) {
     if (!params.isArray() && !params.isNull())
         throw ErrorBadJsonArray();
-    std::string name = textOf(params[0]);
-    std::string password = textOf(params[1]);
+    std::string name = RpcParams::toText(params[0]);
+    std::string password = RpcParams::toText(params[1]);
     if (!isValidUserName(name)) {
         ErrorUserSpecify error;
         error.setErrorString("Invalid user name.");
@@ -264,7 +253,7 @@ void CredentialManager::changePassword(const Json::Value& params, Json::Value&) 
     if (!params.isArray() && !params.isNull())
         throw ErrorBadJsonArray();
     // Without an old password, a caller may only change its own password.
-    std::string name = textOf(params[0]);
+    std::string name = RpcParams::toText(params[0]);
     if (t_requestUser == nullptr || *t_requestUser != name)
         throw ErrorAgentAuth();
     storePassword(params);

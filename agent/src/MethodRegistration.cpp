@@ -7,10 +7,7 @@
 
 #include "AgentEventManager.h"
 #include "CredentialManager.h"
-#if __has_include("DiscoveryMethods.h")
 #include "DiscoveryMethods.h"
-#define HAVE_CONSOLE_METHODS 1
-#endif
 #include "JsonRpcManager.h"
 #include "QvtjRoutines.h"
 
@@ -48,9 +45,7 @@ void logMsg(int level, const char* file, int line, const char* msg) {
 }
 
 void MethodRegistration::registerMethods() {
-#ifdef HAVE_CONSOLE_METHODS
     DiscoveryMethods::registerMethods(JsonRpcManager::instance());
-#endif
     JsonRpcManager::registerMethod("os.version", VersionMethod::execute);
     JsonRpcManager::registerMethod("system.describe", SystemDescription::execute);
     JsonRpcManager::registerMethod("system.changePassword", CredentialManager::changePassword);
