@@ -3,6 +3,7 @@
 
 // Process-wide state of discovery, shared by the discovery units only.
 
+#include "qvt_status.h"
 #include "qvtl_types.h"
 
 struct qvtl_discovery_state {

@@ -68,7 +68,7 @@ qvt_status_t qvtl_sysfs_scan(qvt_ioc_type_t type)
             continue;
         qvtl_pci_host_map_t &m = d.map[d.map_count];
         memset(&m, 0, sizeof m);
-        snprintf(m.pci_name, sizeof m.pci_name, "%s", ent.name);
+        snprintf(m.pci_name, sizeof m.pci_name, "%.127s", ent.name);
         if (fc) {
             int host = 0;
             int r2 = function_host(m.pci_name, &host);

@@ -1,0 +1,137 @@
+// Control of a simulated root: forced results, delay, absent drivers,
+// journal.
+#include "sim_control.h"
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "sim_store.h"
+
+namespace qvtsim {
+
+namespace {
+
+std::string code_key(uint32_t code)
+{
+    char b[16];
+    snprintf(b, sizeof b, "0x%08X", code);
+    return b;
+}
+
+std::vector<uint8_t> unhex(const std::string &s)
+{
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < s.size(); i += 2)
+        out.push_back((uint8_t)std::stoul(s.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+} // namespace
+
+bool update_state(const std::string &root, const std::function<bool(Json::Value &)> &change)
+{
+    if (access(state_path(root).c_str(), F_OK) != 0)
+        return false;
+    Store store(root);
+    return store.with_state(change);
+}
+
+bool force_status(const std::string &root, uint32_t code, uint32_t status)
+{
+    return update_state(root, [&](Json::Value &s) {
+        Json::Value &f = s["control"]["force"][code_key(code)];
+        f = Json::Value(Json::objectValue);
+        f["status"] = status;
+        return true;
+    });
+}
+
+bool force_errno(const std::string &root, uint32_t code, int err)
+{
+    return update_state(root, [&](Json::Value &s) {
+        Json::Value &f = s["control"]["force"][code_key(code)];
+        f = Json::Value(Json::objectValue);
+        f["errno"] = err;
+        return true;
+    });
+}
+
+bool clear_forced(const std::string &root)
+{
+    return update_state(root, [](Json::Value &s) {
+        s["control"]["force"] = Json::Value(Json::objectValue);
+        return true;
+    });
+}
+
+bool set_delay_ms(const std::string &root, unsigned ms)
+{
+    return update_state(root, [&](Json::Value &s) {
+        s["control"]["delay_ms"] = ms;
+        return true;
+    });
+}
+
+bool set_driver_absent(const std::string &root, const std::string &driver, bool absent)
+{
+    return update_state(root, [&](Json::Value &s) {
+        Json::Value kept(Json::arrayValue);
+        for (const Json::Value &d : s["control"]["absent"])
+            if (d.asString() != driver)
+                kept.append(d);
+        if (absent)
+            kept.append(driver);
+        s["control"]["absent"] = kept;
+        return true;
+    });
+}
+
+bool set_journal_enabled(const std::string &root, bool on)
+{
+    return update_state(root, [&](Json::Value &s) {
+        s["control"]["journal"] = on;
+        return true;
+    });
+}
+
+bool set_sleep_ms_per_second(const std::string &root, unsigned ms)
+{
+    return update_state(root, [&](Json::Value &s) {
+        s["control"]["sleep_ms_per_s"] = ms;
+        return true;
+    });
+}
+
+std::vector<JournalEntry> read_journal(const std::string &root)
+{
+    std::vector<JournalEntry> out;
+    std::string text;
+    if (!read_file(journal_path(root), text))
+        return out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        Json::Value v;
+        if (line.empty() || !parse_json(line, v))
+            continue;
+        JournalEntry e;
+        e.pid = v["pid"].asInt();
+        e.node = v["node"].asString();
+        e.transport = v["transport"].asString();
+        e.request = v["request"].asUInt();
+        e.code = v["code"].asUInt();
+        e.number = v["number"].asUInt();
+        e.bsg_request = unhex(v["bsg_request"].asString());
+        e.payload = unhex(v["payload"].asString());
+        e.status = v["status"].asUInt();
+        e.err = v["errno"].asInt();
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+void clear_journal(const std::string &root) { unlink(journal_path(root).c_str()); }
+
+} // namespace qvtsim

@@ -1,0 +1,49 @@
+#ifndef QVTSIM_CONTROL_H
+#define QVTSIM_CONTROL_H
+
+// Controlling a simulated root from outside the drivers: forcing statuses
+// and errnos per command code, a command delay, absent drivers, and reading
+// the command journal. Used by the qvtsim tool and by tests.
+
+#include <json/json.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qvtsim {
+
+// One command as the simulated drivers received it.
+struct JournalEntry {
+    int pid = 0;
+    std::string node;      // "/dev/qvt", "/dev/bsg/fc_host3", "/dev/rzn"
+    std::string transport; // "chr", "bsg" or "eth"
+    uint32_t request = 0;  // ioctl request as received (SG_IO on bsg nodes)
+    uint32_t code = 0;     // library command code it was served as (0: unknown)
+    uint32_t number = 0;   // driver number of a bsg vendor request
+    std::vector<uint8_t> bsg_request; // the 32-byte FC transport request
+    std::vector<uint8_t> payload;     // payload bytes as received
+    uint32_t status = 0;   // status word written
+    int err = 0;           // errno returned, 0 when none
+};
+
+// Runs `change` on the state of `root` under its lock; the state is written
+// back when it returns true. False when the root is not simulated.
+bool update_state(const std::string &root, const std::function<bool(Json::Value &)> &change);
+
+bool force_status(const std::string &root, uint32_t code, uint32_t status);
+bool force_errno(const std::string &root, uint32_t code, int err);
+bool clear_forced(const std::string &root); // every forced status and errno
+bool set_delay_ms(const std::string &root, unsigned ms);
+bool set_driver_absent(const std::string &root, const std::string &driver, bool absent);
+bool set_journal_enabled(const std::string &root, bool on);
+// How long a platform sleep of one second takes in the simulator.
+bool set_sleep_ms_per_second(const std::string &root, unsigned ms);
+
+std::vector<JournalEntry> read_journal(const std::string &root);
+void clear_journal(const std::string &root);
+
+} // namespace qvtsim
+
+#endif

@@ -1,0 +1,52 @@
+#ifndef QVTSIM_INSTANCE_H
+#define QVTSIM_INSTANCE_H
+
+// One simulated platform root as a process sees it: the shared store and the
+// descriptors this process opened on simulated device nodes.
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "sim_store.h"
+
+namespace qvtsim {
+
+enum class NodeKind {
+    file,      // a plain file or directory under the root
+    fc_chr,    // the FC driver's character device
+    fc_ipfc,   // the FC driver's IP-over-FC device
+    fc_bsg,    // an FC transport bsg node of one SCSI host
+    eth,       // the Ethernet driver's device
+    netlink,   // a driver event socket
+    ethtool,   // a socket for ethtool requests
+};
+
+struct OpenNode {
+    NodeKind kind = NodeKind::file;
+    int host = -1;    // SCSI host of a bsg node
+    std::string path; // plain platform path
+};
+
+struct Instance {
+    explicit Instance(const std::string &r) : root(r), store(r) {}
+    std::string root;
+    Store store;
+    std::mutex nodes_mutex;
+    std::unordered_map<int, OpenNode> nodes;
+
+    std::string host_path(const char *path) const { return (path && path[0] == '/') ? root + path : path; }
+    // The open node of a descriptor (kind `file` when it is not a device).
+    OpenNode node(int fd);
+};
+
+// Whether `path` belongs to a driver that the state marks absent.
+bool path_of_absent_driver(Instance &inst, const std::string &path);
+// The device kind of a plain path (file for anything else) and its host.
+NodeKind device_kind(const std::string &path, int *host);
+// Serves an ioctl on a simulated device node: -1 with errno, or 0.
+int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, void *arg);
+
+} // namespace qvtsim
+
+#endif

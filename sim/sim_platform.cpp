@@ -1,0 +1,328 @@
+// The simulator as a platform library: the operations table that the
+// adapter access library takes from it. Files under the root are the real
+// files there; device nodes are opened marker files whose ioctls the
+// simulated drivers serve; driver directories list in topology order.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "qvt_platform_ops.h"
+#include "sim_instance.h"
+
+namespace qvtsim {
+
+OpenNode Instance::node(int fd)
+{
+    std::lock_guard<std::mutex> guard(nodes_mutex);
+    auto it = nodes.find(fd);
+    return it == nodes.end() ? OpenNode() : it->second;
+}
+
+namespace {
+
+Instance *as_inst(void *self) { return static_cast<Instance *>(self); }
+
+// Fails a path call on an absent driver's files as a missing file.
+bool hidden(Instance *inst, const char *path)
+{
+    if (path && path_of_absent_driver(*inst, path)) {
+        errno = ENOENT;
+        return true;
+    }
+    return false;
+}
+
+void *sim_attach(const char *root)
+{
+    std::string r = root ? root : "";
+    while (r.size() > 1 && r.back() == '/')
+        r.pop_back();
+    struct stat st;
+    if (r.empty() || r == "/" || ::stat(state_path(r).c_str(), &st) != 0) {
+        errno = ENOENT; // not a simulated root: run `qvtsim init --root DIR` first
+        return nullptr;
+    }
+    return new (std::nothrow) Instance(r);
+}
+
+void sim_detach(void *self) { delete as_inst(self); }
+
+int sim_open(void *self, const char *path, int flags, mode_t mode)
+{
+    Instance *inst = as_inst(self);
+    if (hidden(inst, path))
+        return -1;
+    int host = -1;
+    NodeKind kind = device_kind(path ? path : "", &host);
+    int fd = ::open(inst->host_path(path).c_str(), flags | O_CLOEXEC, mode);
+    if (fd >= 0 && kind != NodeKind::file) {
+        std::lock_guard<std::mutex> guard(inst->nodes_mutex);
+        inst->nodes[fd] = OpenNode{kind, host, path};
+    }
+    return fd;
+}
+
+int sim_close(void *self, int fd)
+{
+    Instance *inst = as_inst(self);
+    {
+        std::lock_guard<std::mutex> guard(inst->nodes_mutex);
+        inst->nodes.erase(fd);
+    }
+    return ::close(fd);
+}
+
+int sim_ioctl(void *self, int fd, unsigned long request, void *arg)
+{
+    Instance *inst = as_inst(self);
+    OpenNode node = inst->node(fd);
+    if (node.kind == NodeKind::file) {
+        if (fcntl(fd, F_GETFD) < 0)
+            return -1; // EBADF
+        errno = ENOTTY;
+        return -1;
+    }
+    if (node.kind == NodeKind::ethtool || node.kind == NodeKind::fc_ipfc || node.kind == NodeKind::netlink) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return device_ioctl(*inst, node, request, arg);
+}
+
+ssize_t sim_read(void *, int fd, void *buf, size_t len) { return ::read(fd, buf, len); }
+ssize_t sim_write(void *, int fd, const void *buf, size_t len) { return ::write(fd, buf, len); }
+off_t sim_lseek(void *, int fd, off_t off, int whence) { return ::lseek(fd, off, whence); }
+
+int sim_stat(void *self, const char *path, struct stat *st)
+{
+    Instance *inst = as_inst(self);
+    if (hidden(inst, path))
+        return -1;
+    return ::stat(inst->host_path(path).c_str(), st);
+}
+
+int sim_fstat(void *, int fd, struct stat *st) { return ::fstat(fd, st); }
+
+ssize_t sim_readlink(void *self, const char *path, char *buf, size_t len)
+{
+    Instance *inst = as_inst(self);
+    if (hidden(inst, path))
+        return -1;
+    return ::readlink(inst->host_path(path).c_str(), buf, len);
+}
+
+int sim_unlink(void *self, const char *path) { return ::unlink(as_inst(self)->host_path(path).c_str()); }
+
+int sim_rename(void *self, const char *from, const char *to)
+{
+    Instance *inst = as_inst(self);
+    return ::rename(inst->host_path(from).c_str(), inst->host_path(to).c_str());
+}
+
+int sim_fsync(void *, int fd) { return ::fsync(fd); }
+
+int sim_mkstemp(void *self, char *tmpl)
+{
+    std::string full = as_inst(self)->host_path(tmpl);
+    int fd = ::mkostemp(&full[0], O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    size_t n = strlen(tmpl);
+    memcpy(tmpl, full.c_str() + (full.size() - n), n);
+    return fd;
+}
+
+int sim_flock(void *, int fd, int op) { return ::flock(fd, op); }
+
+struct SimDir {
+    std::vector<qvt_platform_dirent_t> entries;
+    size_t next = 0;
+};
+
+void *sim_opendir(void *self, const char *path)
+{
+    Instance *inst = as_inst(self);
+    if (hidden(inst, path))
+        return nullptr;
+    DIR *d = ::opendir(inst->host_path(path).c_str());
+    if (!d)
+        return nullptr;
+    std::vector<qvt_platform_dirent_t> all;
+    while (struct dirent *e = ::readdir(d)) {
+        qvt_platform_dirent_t ent{};
+        snprintf(ent.name, sizeof ent.name, "%s", e->d_name);
+        ent.type = e->d_type;
+        all.push_back(ent);
+    }
+    ::closedir(d);
+    std::sort(all.begin(), all.end(), [](const qvt_platform_dirent_t &a, const qvt_platform_dirent_t &b) {
+        return strcmp(a.name, b.name) < 0;
+    });
+    auto *dir = new (std::nothrow) SimDir;
+    if (!dir) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    // A driver's directory lists its functions in topology order first.
+    std::string p = path ? path : "";
+    if (p == "/sys/bus/pci/drivers/qvt" || p == "/sys/bus/pci/drivers/rzn") {
+        std::string drv = p.substr(p.size() - 3);
+        Json::Value state;
+        inst->store.snapshot(state);
+        for (const Json::Value &fn : state["functions"]) {
+            if (fn["driver"].asString() != drv)
+                continue;
+            auto it = std::find_if(all.begin(), all.end(), [&](const qvt_platform_dirent_t &e) {
+                return fn["pci"].asString() == e.name;
+            });
+            if (it != all.end()) {
+                dir->entries.push_back(*it);
+                all.erase(it);
+            }
+        }
+    }
+    dir->entries.insert(dir->entries.end(), all.begin(), all.end());
+    return dir;
+}
+
+int sim_readdir(void *, void *d, qvt_platform_dirent_t *ent)
+{
+    auto *dir = static_cast<SimDir *>(d);
+    if (dir->next >= dir->entries.size())
+        return 0;
+    *ent = dir->entries[dir->next++];
+    return 1;
+}
+
+int sim_closedir(void *, void *d)
+{
+    delete static_cast<SimDir *>(d);
+    return 0;
+}
+
+// Event and ethtool sockets are real local sockets, so their descriptors are
+// real; the simulated drivers serve what is sent on them.
+int sim_socket(void *self, int domain, int type, int protocol)
+{
+    (void)protocol;
+    Instance *inst = as_inst(self);
+    NodeKind kind = domain == AF_NETLINK ? NodeKind::netlink : NodeKind::ethtool;
+    int fd = ::socket(AF_UNIX, SOCK_DGRAM | (type & SOCK_NONBLOCK), 0);
+    if (fd < 0)
+        return -1;
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    std::lock_guard<std::mutex> guard(inst->nodes_mutex);
+    inst->nodes[fd] = OpenNode{kind, -1, domain == AF_NETLINK ? "netlink" : "ethtool"};
+    return fd;
+}
+
+int sim_bind(void *self, int fd, const struct sockaddr *, socklen_t)
+{
+    // A driver event socket listens at a path under the root.
+    Instance *inst = as_inst(self);
+    std::string dir = state_dir(inst->root) + "/nl";
+    make_dirs(dir);
+    struct sockaddr_un un {};
+    un.sun_family = AF_UNIX;
+    std::string path = dir + "/" + std::to_string(getpid()) + "." + std::to_string(fd);
+    if (path.size() >= sizeof un.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    ::unlink(path.c_str());
+    snprintf(un.sun_path, sizeof un.sun_path, "%s", path.c_str());
+    return ::bind(fd, reinterpret_cast<struct sockaddr *>(&un), sizeof un);
+}
+
+int sim_setsockopt(void *, int, int, int, const void *, socklen_t) { return 0; }
+
+ssize_t sim_sendto(void *, int, const void *, size_t len, int, const struct sockaddr *, socklen_t)
+{
+    return (ssize_t)len; // nothing listens on the simulated kernel side
+}
+
+ssize_t sim_recvfrom(void *, int fd, void *buf, size_t len, int flags, struct sockaddr *from, socklen_t *fromlen)
+{
+    ssize_t n = ::recv(fd, buf, len, flags);
+    if (n >= 0 && from && fromlen && *fromlen >= sizeof(sa_family_t)) {
+        memset(from, 0, *fromlen);
+        from->sa_family = AF_NETLINK; // from the (simulated) kernel
+    }
+    return n;
+}
+
+int sim_poll_in(void *, int fd, int timeout_ms)
+{
+    struct pollfd p = {fd, POLLIN, 0};
+    int n = ::poll(&p, 1, timeout_ms);
+    return n < 0 ? -1 : (n > 0 ? 1 : 0);
+}
+
+int sim_gethostname(void *self, char *buf, size_t len)
+{
+    Json::Value state;
+    if (!as_inst(self)->store.snapshot(state))
+        return -1;
+    std::string name = state.get("hostname", "qvtsim-host").asString();
+    if (name.size() + 1 > len) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(buf, name.c_str(), name.size() + 1);
+    return 0;
+}
+
+int sim_mount_debugfs(void *) { return 0; } // the tree already has its debugfs
+
+int sim_sleep(void *self, unsigned int seconds)
+{
+    Json::Value state;
+    as_inst(self)->store.snapshot(state);
+    unsigned ms_per_s = state["control"].get("sleep_ms_per_s", 10).asUInt();
+    usleep((useconds_t)seconds * ms_per_s * 1000u);
+    return 0;
+}
+
+int sim_clock_gettime(void *, clockid_t clk, struct timespec *ts) { return ::clock_gettime(clk, ts); }
+
+const qvt_platform_ops_t g_sim_ops = {
+    QVT_PLATFORM_ABI,  sizeof(qvt_platform_ops_t),
+    sim_attach,        sim_detach,
+    sim_open,          sim_close,
+    sim_ioctl,         sim_read,
+    sim_write,         sim_lseek,
+    sim_stat,          sim_fstat,
+    sim_readlink,      sim_unlink,
+    sim_rename,        sim_fsync,
+    sim_mkstemp,       sim_flock,
+    sim_opendir,       sim_readdir,
+    sim_closedir,      sim_socket,
+    sim_bind,          sim_setsockopt,
+    sim_sendto,        sim_recvfrom,
+    sim_poll_in,       sim_gethostname,
+    sim_mount_debugfs, sim_sleep,
+    sim_clock_gettime,
+};
+
+} // namespace
+
+} // namespace qvtsim
+
+extern "C" __attribute__((visibility("default"))) const qvt_platform_ops_t *qvt_platform_get_ops(void)
+{
+    return &qvtsim::g_sim_ops;
+}

@@ -1,0 +1,275 @@
+// Topology to state, and the tree of a simulated platform root.
+#include "sim_topology.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+#include "qvt_defs.h"
+#include "qvt_ids.h"
+#include "qvt_ioc_records.h"
+#include "sim_store.h"
+
+extern const char qvtsim_default_topology[]; // generated from topology/default.json
+
+namespace qvtsim {
+
+namespace {
+
+std::string hex2(unsigned v)
+{
+    char b[4];
+    snprintf(b, sizeof b, "%02x", v & 0xFF);
+    return b;
+}
+
+// A made-up, locally administered MAC for function `fn` of adapter `ad`.
+std::string made_up_mac(unsigned ad, unsigned fn)
+{
+    return "0a:7e:51:" + hex2(0x80 + ad) + ":" + hex2(fn) + ":" + hex2(0x10 + fn);
+}
+
+void set_default(Json::Value &obj, const char *key, const Json::Value &v)
+{
+    if (!obj.isMember(key) || obj[key].isNull())
+        obj[key] = v;
+}
+
+int pcifn_of(const std::string &pci)
+{
+    size_t dot = pci.find_last_of(".:");
+    return dot == std::string::npos ? 0 : atoi(pci.c_str() + dot + 1);
+}
+
+bool touch(const std::string &path, const std::string &content = "")
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = ::write(fd, content.data(), content.size()) == (ssize_t)content.size();
+    ::close(fd);
+    return ok;
+}
+
+bool lay_out(const std::string &root, const Json::Value &state, std::string &err)
+{
+    bool ok = true;
+    auto dir = [&](const std::string &p) { ok = ok && make_dirs(root + p); };
+    auto file = [&](const std::string &p, const std::string &content = "") { ok = ok && touch(root + p, content); };
+    dir("/etc");
+    dir("/lib/firmware");
+    dir("/dev/bsg");
+    dir("/sys/bus/pci/drivers");
+    dir("/sys/kernel/debug");
+    dir("/sys/class/fc_host");
+    dir("/sys/class/scsi_host");
+    dir("/sys/class/fc_vports");
+    bool any_fc = false, any_eth = false;
+    for (const Json::Value &fn : state["functions"]) {
+        std::string pci = fn["pci"].asString(), drv = fn["driver"].asString();
+        int host = fn["host"].asInt();
+        std::string fdir = "/sys/bus/pci/drivers/" + drv + "/" + pci;
+        dir(fdir);
+        dir("/sys/kernel/debug/" + drv + "/pci_dev:" + pci);
+        for (const char *f : {"drvtrc", "fwtrc", "fwsave", "regrd", "regwr"})
+            file("/sys/kernel/debug/" + drv + "/pci_dev:" + pci + "/" + f);
+        if (drv == "qvt") {
+            any_fc = true;
+            if (host < 0)
+                continue;
+            std::string h = "host" + std::to_string(host);
+            dir(fdir + "/" + h);
+            std::string fch = "/sys/class/fc_host/" + h;
+            dir(fch);
+            std::string pw = fn["pwwn"].asString(), nw = fn["nwwn"].asString();
+            pw.erase(std::remove(pw.begin(), pw.end(), ':'), pw.end());
+            nw.erase(std::remove(nw.begin(), nw.end(), ':'), nw.end());
+            file(fch + "/port_name", "0x" + pw + "\n");
+            file(fch + "/node_name", "0x" + nw + "\n");
+            file(fch + "/max_npiv_vports", "16\n");
+            file(fch + "/npiv_vports_inuse", "0\n");
+            file(fch + "/vport_create");
+            file(fch + "/vport_delete");
+            dir("/sys/class/scsi_host/" + h);
+            file("/sys/class/scsi_host/" + h + "/scan");
+            std::string node = fn["node"].asString();
+            if (node == "bsg")
+                file("/dev/bsg/fc_host" + std::to_string(host));
+            else if (node == "fc_host")
+                file("/dev/fc_host" + std::to_string(host));
+        } else {
+            any_eth = true;
+            dir(fdir + "/net/" + fn["eth_name"].asString());
+        }
+    }
+    for (const char *drv : {"qvt", "rzn"}) {
+        dir(std::string("/sys/bus/pci/drivers/") + drv);
+        file(std::string("/sys/bus/pci/drivers/") + drv + "/bind");
+        file(std::string("/sys/bus/pci/drivers/") + drv + "/unbind");
+    }
+    if (any_fc) {
+        file("/dev/qvt");
+        file("/dev/qvtipfc");
+    }
+    if (any_eth)
+        file("/dev/rzn");
+    if (!ok)
+        err = std::string("cannot lay out the tree: ") + strerror(errno);
+    return ok;
+}
+
+} // namespace
+
+const char *default_topology() { return ::qvtsim_default_topology; }
+
+bool topology_to_state(const Json::Value &topology, Json::Value &state, std::string &err)
+{
+    state = Json::Value(Json::objectValue);
+    state["version"] = 1;
+    state["hostname"] = topology.get("hostname", "qvtsim-host");
+    Json::Value &control = state["control"];
+    control["force"] = Json::Value(Json::objectValue);
+    control["delay_ms"] = 0;
+    control["absent"] = Json::Value(Json::arrayValue);
+    control["journal"] = true;
+    control["sleep_ms_per_s"] = 10;
+    state["adapters"] = Json::Value(Json::arrayValue);
+    state["functions"] = Json::Value(Json::arrayValue);
+
+    const Json::Value &ads = topology["adapters"];
+    if (!ads.isArray()) {
+        err = "topology has no \"adapters\" array";
+        return false;
+    }
+    std::set<std::string> seen;
+    unsigned fc_inst = 0, eth_inst = 0, eth_names = 0;
+    for (Json::ArrayIndex ai = 0; ai < ads.size(); ai++) {
+        Json::Value ad = ads[ai];
+        const Json::Value fns = ad["functions"];
+        ad.removeMember("functions");
+        std::string serial = ad.get("serial", "").asString();
+        if (serial.empty() || serial.size() > 11 || !ad["pci"].isString()) {
+            err = "adapter " + std::to_string(ai) + " needs a serial (at most 11 characters) and a pci path";
+            return false;
+        }
+        bool fc_only = true;
+        std::set<unsigned> ports;
+        for (const Json::Value &fn : fns) {
+            if (fn["type"].asString() != "fc")
+                fc_only = false;
+            ports.insert(fn["port"].asUInt());
+        }
+        set_default(ad, "index", ai);
+        set_default(ad, "name", "qvtsim-adapter-" + std::to_string(ai + 1));
+        set_default(ad, "manufacturer", "Calvora");
+        set_default(ad, "model", "QV-7162");
+        set_default(ad, "card_type", (unsigned)QVT_CARD_TYPE_7162);
+        set_default(ad, "model_descr", ad["model"].asString() + " adapter");
+        set_default(ad, "node_symname", "qvtsim-host:" + ad["name"].asString());
+        set_default(ad, "hw_ver", "Rev-B2");
+        set_default(ad, "fw_ver", "3.2.1.0");
+        set_default(ad, "optrom_ver", "3.2.1.0");
+        set_default(ad, "os_type", "Linux");
+        set_default(ad, "driver_ver", "3.2.1.0-qvt");
+        set_default(ad, "bios_ver", "3.2.0.4");
+        set_default(ad, "efi_ver", "3.2.0.2");
+        set_default(ad, "ob_ver", "3.2.0.1");
+        set_default(ad, "chip_rev", "B1");
+        set_default(ad, "nports", (unsigned)(ports.empty() ? 1 : ports.size()));
+        set_default(ad, "cna_capable", !fc_only);
+        set_default(ad, "trunk_capable", false);
+        set_default(ad, "is_mezz", false);
+        set_default(ad, "mac", made_up_mac(ai, 0xff));
+        set_default(ad, "vpd", "PN:" + ad["model"].asString() + " SN:" + serial + " EC:B2");
+        state["adapters"].append(ad);
+
+        std::set<unsigned> first_of_port;
+        for (Json::ArrayIndex fi = 0; fi < fns.size(); fi++) {
+            Json::Value fn = fns[fi];
+            std::string type = fn.get("type", "").asString();
+            std::string pci = fn.get("pci", "").asString();
+            if ((type != "fc" && type != "fcoe" && type != "eth") || pci.empty() || !seen.insert(pci).second) {
+                err = "function " + std::to_string(fi) + " of adapter " + std::to_string(ai) +
+                      " needs a type (fc, fcoe, eth) and a unique pci address";
+                return false;
+            }
+            bool eth = type == "eth";
+            fn["adapter"] = ai;
+            fn["driver"] = eth ? "rzn" : "qvt";
+            set_default(fn, "port", 0u);
+            set_default(fn, "pcifn", pcifn_of(pci));
+            set_default(fn, "state", (unsigned)QVT_IOC_OPERATIONAL);
+            set_default(fn, "vendor_id", (unsigned)QVT_PCI_VENDOR_ID);
+            set_default(fn, "device_id", (unsigned)(eth ? QVT_PCI_DEVICE_ID_C2 : QVT_PCI_DEVICE_ID_B1));
+            set_default(fn, "guid", "qvtsim-guid-" + pci);
+            set_default(fn, "port_name", std::string(eth ? "eth-" : "fc-") + pci);
+            set_default(fn, "pvid", 10 + fn["port"].asUInt());
+            set_default(fn, "bandwidth", 100u);
+            set_default(fn, "cap_bm", (unsigned)(fc_only ? QVT_IOC_CAP_FC : QVT_IOC_CAP_CNA));
+            set_default(fn, "port_mode", (unsigned)(type == "fc" ? QVT_MODE_HBA : QVT_MODE_CNA));
+            set_default(fn, "def_fn", first_of_port.insert(fn["port"].asUInt()).second ? 1u : 0u);
+            if (eth) {
+                set_default(fn, "eth_name", "qvteth" + std::to_string(eth_names));
+                eth_names++;
+                fn["instance"] = eth_inst++;
+                fn["host"] = -1;
+            } else {
+                if (!fn["pwwn"].isString() || !fn["nwwn"].isString()) {
+                    err = "FC function " + pci + " needs pwwn and nwwn";
+                    return false;
+                }
+                set_default(fn, "factory_pwwn", fn["pwwn"]);
+                set_default(fn, "factory_nwwn", fn["nwwn"]);
+                set_default(fn, "node", "chr");
+                set_default(fn, "rports", Json::Value(Json::arrayValue));
+                if (!fn["host"].isNull() && fn["host"].asInt() >= 0)
+                    fn["instance"] = fc_inst++;
+                else
+                    fn["host"] = -1; // no SCSI host: the driver gives it no instance
+            }
+            if (type != "fc") {
+                set_default(fn, "mac", made_up_mac(ai, fi));
+                set_default(fn, "factory_mac", fn["mac"]);
+                set_default(fn, "current_mac", fn["mac"]);
+            }
+            fn["intr"]["coalesce"] = true;
+            fn["intr"]["delay"] = 1125;
+            fn["intr"]["latency"] = 225;
+            fn["stats"]["base"] = 100 + fi;
+            fn["stats"]["reads"] = 0;
+            state["functions"].append(fn);
+        }
+    }
+    return true;
+}
+
+bool init_root(const std::string &root, const std::string &topology_text, std::string &err)
+{
+    Json::Value topology, state;
+    std::string perr;
+    if (!parse_json(topology_text, topology, &perr)) {
+        err = "topology is not valid JSON: " + perr;
+        return false;
+    }
+    if (!topology_to_state(topology, state, err))
+        return false;
+    if (!make_dirs(state_dir(root))) {
+        err = "cannot create " + state_dir(root) + ": " + strerror(errno);
+        return false;
+    }
+    if (!lay_out(root, state, err))
+        return false;
+    if (!write_file_atomic(state_path(root), to_json(state))) {
+        err = "cannot write the state file: " + std::string(strerror(errno));
+        return false;
+    }
+    ::unlink(journal_path(root).c_str());
+    return true;
+}
+
+} // namespace qvtsim
