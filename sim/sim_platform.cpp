@@ -46,6 +46,20 @@ bool hidden(Instance *inst, const char *path)
     return false;
 }
 
+// A failure the state forces on a platform call ("fail": {"rename": 5}),
+// so tests can watch the library handle it.
+bool forced_failure(Instance *inst, const char *op)
+{
+    int err = 0;
+    inst->store.with_state([&](Json::Value &state) {
+        err = state["control"]["fail"][op].asInt();
+        return false;
+    });
+    if (err > 0)
+        errno = err;
+    return err > 0;
+}
+
 void *sim_attach(const char *root)
 {
     std::string r = root ? root : "";
@@ -130,13 +144,17 @@ int sim_unlink(void *self, const char *path) { return ::unlink(as_inst(self)->ho
 int sim_rename(void *self, const char *from, const char *to)
 {
     Instance *inst = as_inst(self);
+    if (forced_failure(inst, "rename"))
+        return -1;
     return ::rename(inst->host_path(from).c_str(), inst->host_path(to).c_str());
 }
 
-int sim_fsync(void *, int fd) { return ::fsync(fd); }
+int sim_fsync(void *self, int fd) { return forced_failure(as_inst(self), "fsync") ? -1 : ::fsync(fd); }
 
 int sim_mkstemp(void *self, char *tmpl)
 {
+    if (forced_failure(as_inst(self), "mkstemp"))
+        return -1;
     std::string full = as_inst(self)->host_path(tmpl);
     int fd = ::mkostemp(&full[0], O_CLOEXEC);
     if (fd < 0)
