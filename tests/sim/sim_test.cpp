@@ -1,0 +1,175 @@
+// The simulator: the tree `qvtsim init` lays out, the environment that puts a
+// program on it, and the state shared between processes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "qvt_ioc_records.h"
+#include "qvtl_discovery.h"
+#include "qvtl_ioc.h"
+#include "qvtl_platform.h"
+#include "qvtsim_testing.h"
+
+extern char **environ;
+
+namespace {
+
+// Runs `argv` with extra environment entries; returns its output, and its
+// exit status in *status.
+std::string run(const std::vector<std::string> &argv, const std::vector<std::string> &env, int *status)
+{
+    std::string out_path = std::string(P_tmpdir) + "/qvtsim-out-XXXXXX";
+    int fd = mkstemp(&out_path[0]);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fd, 1);
+    std::vector<char *> args, envp;
+    for (const auto &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    for (char **e = environ; *e; e++)
+        envp.push_back(*e);
+    for (const auto &e : env)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid;
+    int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    *status = -1;
+    if (rc == 0 && waitpid(pid, status, 0) == pid && WIFEXITED(*status))
+        *status = WEXITSTATUS(*status);
+    std::string out;
+    char buf[4096];
+    lseek(fd, 0, SEEK_SET);
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, (size_t)n);
+    close(fd);
+    unlink(out_path.c_str());
+    return out;
+}
+
+bool exists(const std::string &p)
+{
+    struct stat st;
+    return stat(p.c_str(), &st) == 0;
+}
+
+std::string make_dir()
+{
+    std::string t = std::string(P_tmpdir) + "/qvtsim-root-XXXXXX";
+    return mkdtemp(&t[0]) ? t : "";
+}
+
+// `qvtsim init` lays out a tree, and a program put on it by QVT_ROOT and
+// QVT_PLATFORM discovers the default topology.
+TEST(Simulator, InitThenDiscoverThroughTheEnvironment)
+{
+    std::string root = make_dir();
+    ASSERT_FALSE(root.empty());
+    int status;
+    run({QVTSIM_TOOL, "init", "--root", root}, {}, &status);
+    ASSERT_EQ(status, 0);
+    for (const char *p : {"/sys/bus/pci/drivers/qvt/0000:04:00.0/host3", "/sys/bus/pci/drivers/rzn/0000:05:00.3",
+                          "/dev/qvt", "/dev/rzn", "/dev/bsg/fc_host3", "/dev/fc_host5",
+                          "/sys/kernel/debug/qvt/pci_dev:0000:04:00.1/fwtrc", "/sys/class/fc_host/host4/port_name",
+                          "/.qvtsim/state.json"})
+        EXPECT_TRUE(exists(root + p)) << p;
+    EXPECT_FALSE(exists(root + "/dev/bsg/fc_host4")); // reached through /dev/qvt
+
+    std::string out = run({ENV_PROBE}, {"QVT_ROOT=" + root, std::string("QVT_PLATFORM=") + qvtsim::SimRoot::library()},
+                          &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "adapters 2 status 0\n"
+                   "adapter 1 QVS0000101 HBA ports 2\n"
+                   "ioc 1/0/0 0000:04:00.0 type 1 /dev/bsg/fc_host3\n"
+                   "ioc 1/1/0 0000:04:00.1 type 1 /dev/qvt\n"
+                   "adapter 2 QVS0000202 CNA ports 2\n"
+                   "ioc 2/0/0 0000:05:00.0 type 2 /dev/fc_host5\n"
+                   "ioc 2/0/1 0000:05:00.2 type 3 /dev/rzn\n"
+                   "ioc 2/1/0 0000:05:00.1 type 2 /dev/qvt\n"
+                   "ioc 2/1/1 0000:05:00.3 type 3 /dev/rzn\n");
+
+    // The tool changes what the drivers answer in the other process.
+    run({QVTSIM_TOOL, "driver", "--root", root, "--name", "qvt", "--absent"}, {}, &status);
+    ASSERT_EQ(status, 0);
+    out = run({ENV_PROBE}, {"QVT_ROOT=" + root, std::string("QVT_PLATFORM=") + qvtsim::SimRoot::library()}, &status);
+    EXPECT_EQ(out.substr(0, out.find('\n')), "adapters 1 status 133");
+
+    // A platform library that cannot be loaded fails closed.
+    out = run({ENV_PROBE}, {"QVT_ROOT=" + root, "QVT_PLATFORM=/nonexistent/libnothing.so"}, &status);
+    EXPECT_EQ(out.substr(0, out.find('\n')), "adapters 0 status 133");
+    run({"/bin/rm", "-rf", root}, {}, &status);
+}
+
+TEST(Simulator, BadTopologyIsRefused)
+{
+    std::string root = make_dir();
+    std::string topo = root + "/topo.json";
+    FILE *f = fopen(topo.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("{\"adapters\": [{\"serial\": \"S1\", \"pci\": \"0000:01:00.0\", \"functions\": [{\"type\": \"xx\"}]}]}", f);
+    fclose(f);
+    int status;
+    run({QVTSIM_TOOL, "init", "--root", root, "--topology", topo}, {}, &status);
+    EXPECT_NE(status, 0);
+    EXPECT_FALSE(exists(root + "/.qvtsim/state.json"));
+    run({"/bin/rm", "-rf", root}, {}, &status);
+}
+
+// A change one process makes through the drivers is seen by another.
+TEST(Simulator, StateIsSharedBetweenProcesses)
+{
+    qvtsim::SimRoot sim;
+    sim.activate();
+    ASSERT_EQ(qvtl_adapter_scan(), 2);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        qvtl_t *h = qvtl_adapter_get_ioc_by_str("0000:04:00.1");
+        _exit(h && qvtl_ioc_set_name(h, "from-child") == QVT_STATUS_OK ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    qvt_ioctl_ioc_info_t info;
+    ASSERT_EQ(qvtl_ioc_get_info(qvtl_adapter_get_ioc_by_str("0000:04:00.1"), &info), QVT_STATUS_OK);
+    EXPECT_STREQ(info.port_name, "from-child");
+    qvtl_adapter_free();
+}
+
+TEST(Simulator, DriverListingFollowsTopologyAndDescriptorsAreReal)
+{
+    qvtsim::SimRoot sim;
+    sim.activate();
+    void *dir = qvtl_pf_opendir("/sys/bus/pci/drivers/qvt");
+    ASSERT_NE(dir, nullptr);
+    qvt_platform_dirent_t ent;
+    std::vector<std::string> names;
+    while (qvtl_pf_readdir(dir, &ent) == 1)
+        names.push_back(ent.name);
+    qvtl_pf_closedir(dir);
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(names[0], "0000:04:00.0");
+    EXPECT_EQ(names[1], "0000:04:00.1");
+    EXPECT_EQ(names[2], "0000:05:00.0");
+    EXPECT_EQ(names[3], "0000:05:00.1");
+
+    int fd = qvtl_pf_open("/dev/qvt", O_RDWR);
+    ASSERT_GE(fd, 0);
+    int other = dup(0);
+    EXPECT_NE(fd, other);
+    close(other);
+    EXPECT_EQ(qvtl_pf_close(fd), 0);
+    EXPECT_EQ(qvtl_pf_ioctl(fd, QVT_IOCMD_IOC_GET_INFO, nullptr), -1);
+}
+
+} // namespace
