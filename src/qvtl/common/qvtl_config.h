@@ -137,6 +137,8 @@ qvt_status_t qvtl_config_load(const char *path);
 qvt_status_t qvtl_config_sync(const char *path);
 // Ends the transaction without writing.
 void qvtl_config_unload(void);
+// How many times this process has rewritten the file.
+unsigned long qvtl_config_rewrite_count(void);
 
 // Loads the store, runs `change` and syncs: the persistent half of a setting
 // the driver has accepted. Returns the load's status when it fails,

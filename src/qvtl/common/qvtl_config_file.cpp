@@ -23,6 +23,7 @@ struct ConfigTransaction {
     std::mutex mutex;                    // one transaction per process at a time
     std::atomic<std::thread::id> owner{}; // thread holding the transaction
     int lock_fd = -1;                    // descriptor holding the file lock
+    std::atomic<unsigned long> rewrites{0}; // files rewritten by this process
 };
 
 ConfigTransaction g_txn;
@@ -168,6 +169,7 @@ qvt_status_t qvtl_config_sync(const char *path)
         ok = (qvtl_pf_close(fd) == 0) && ok;
         if (ok && qvtl_pf_rename(tmpl.c_str(), path) == 0) {
             st = QVT_STATUS_OK;
+            g_txn.rewrites++;
             int dfd = qvtl_pf_open(dir_of(path).c_str(), O_RDONLY | O_DIRECTORY);
             if (dfd >= 0) {
                 qvtl_pf_fsync(dfd); // the rename itself reaches the disk
@@ -186,3 +188,5 @@ void qvtl_config_unload(void)
     if (g_txn.owner.load() == std::this_thread::get_id())
         end_transaction();
 }
+
+unsigned long qvtl_config_rewrite_count(void) { return g_txn.rewrites.load(); }

@@ -1,0 +1,81 @@
+// Full discovery over 128 simulated IOCs: time per IOC, driver commands and
+// configuration-store rewrites per scan.
+//
+//   build/bench/discovery/discovery_bench
+#include <benchmark/benchmark.h>
+#include <json/json.h>
+
+#include <cstdio>
+#include <string>
+
+#include "qvtl_config.h"
+#include "qvtl_discovery.h"
+#include "qvtsim_testing.h"
+
+namespace {
+
+// 32 converged adapters, each with two FCoE and two Ethernet functions.
+std::string topology_128()
+{
+    Json::Value t;
+    for (int a = 0; a < 32; a++) {
+        char serial[16], pci[16];
+        snprintf(serial, sizeof serial, "QVB%07d", a);
+        snprintf(pci, sizeof pci, "0000:%02x:00.0", 0x20 + a);
+        Json::Value ad;
+        ad["serial"] = serial;
+        ad["pci"] = pci;
+        for (int f = 0; f < 4; f++) {
+            Json::Value fn;
+            snprintf(pci, sizeof pci, "0000:%02x:00.%d", 0x20 + a, f);
+            fn["pci"] = pci;
+            fn["port"] = f % 2;
+            fn["type"] = f < 2 ? "fcoe" : "eth";
+            if (f < 2) {
+                char w[32];
+                fn["host"] = 10 + a * 2 + f;
+                fn["node"] = f == 0 ? "bsg" : "chr";
+                snprintf(w, sizeof w, "20:00:0a:7e:51:%02x:00:%02x", a, f);
+                fn["pwwn"] = w;
+                snprintf(w, sizeof w, "10:00:0a:7e:51:%02x:00:%02x", a, f);
+                fn["nwwn"] = w;
+            }
+            ad["functions"].append(fn);
+        }
+        t["adapters"].append(ad);
+    }
+    return Json::writeString(Json::StreamWriterBuilder(), t);
+}
+
+void BM_FullDiscovery128(benchmark::State &state)
+{
+    qvtsim::SimRoot sim(topology_128());
+    sim.activate();
+
+    // One counted scan: driver commands from the journal, rewrites from the store.
+    unsigned long rewrites0 = qvtl_config_rewrite_count();
+    int adapters = qvtl_adapter_scan();
+    size_t commands = sim.journal().size();
+    unsigned long rewrites = qvtl_config_rewrite_count() - rewrites0;
+    int iocs = qvtl_ioc_get_num();
+    if (adapters != 32 || iocs != 128) {
+        state.SkipWithError("discovery did not find the 32 adapters and 128 IOCs");
+        return;
+    }
+    qvtsim::set_journal_enabled(sim.root(), false);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize(qvtl_adapter_scan());
+
+    qvtl_adapter_free();
+    state.counters["iocs"] = iocs;
+    state.counters["time_per_ioc"] =
+        benchmark::Counter((double)iocs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["driver_cmds_per_scan"] = (double)commands;
+    state.counters["cfg_rewrites_per_scan"] = (double)rewrites;
+}
+BENCHMARK(BM_FullDiscovery128)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
