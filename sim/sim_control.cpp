@@ -127,6 +127,8 @@ std::vector<JournalEntry> read_journal(const std::string &root)
         e.payload = unhex(v["payload"].asString());
         e.status = v["status"].asUInt();
         e.err = v["errno"].asInt();
+        e.data = unhex(v["data"].asString());
+        e.raw = v;
         out.push_back(std::move(e));
     }
     return out;

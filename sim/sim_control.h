@@ -26,6 +26,8 @@ struct JournalEntry {
     std::vector<uint8_t> payload;     // payload bytes as received
     uint32_t status = 0;   // status word written
     int err = 0;           // errno returned, 0 when none
+    std::vector<uint8_t> data; // request data of a pass-through
+    Json::Value raw;       // the whole journal line (further fields by command)
 };
 
 // Runs `change` on the state of `root` under its lock; the state is written

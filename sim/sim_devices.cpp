@@ -9,10 +9,12 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <functional>
 #include <vector>
 
 #include "qvt_ids.h"
 #include "qvt_ioctl.h"
+#include "qvt_passthru_records.h"
 #include "qvt_status.h"
 #include "qvtl_bsg_map.h"
 #include "qvtl_fc_bsg.h"
@@ -72,6 +74,7 @@ Json::Value *addressed_function(Json::Value &state, Transport t, int host, uint1
 
 struct Request {
     Transport transport;
+    const char *transport_text = nullptr; // journal name when not the transport's own
     std::string node;
     uint32_t request;    // ioctl request as received
     uint32_t code;       // library code, 0 when unknown
@@ -80,6 +83,11 @@ struct Request {
     uint8_t *payload;
     size_t len;
     int host;
+    std::string data; // request data of a pass-through, hex
+    // Answers a pass-through in place of the handler table; returns the status.
+    std::function<uint32_t(Json::Value &)> answer;
+    bool status_in_payload = true; // the status word leads the payload
+    Json::Value extra;             // further journal fields
 };
 
 int serve(Instance &inst, Request &rq)
@@ -90,7 +98,7 @@ int serve(Instance &inst, Request &rq)
         Json::Value entry;
         entry["pid"] = (Json::UInt)getpid();
         entry["node"] = rq.node;
-        entry["transport"] = transport_name(rq.transport);
+        entry["transport"] = rq.transport_text ? rq.transport_text : transport_name(rq.transport);
         entry["request"] = rq.request;
         entry["code"] = rq.code;
         if (rq.transport == Transport::bsg) {
@@ -98,6 +106,10 @@ int serve(Instance &inst, Request &rq)
             entry["bsg_request"] = rq.bsg_request;
         }
         entry["payload"] = hex(rq.payload, rq.len);
+        if (!rq.data.empty())
+            entry["data"] = rq.data;
+        for (const std::string &k : rq.extra.getMemberNames())
+            entry[k] = rq.extra[k];
 
         const Json::Value &forced = control["force"][code_key(rq.code)];
         uint32_t status = QVT_STATUS_OK;
@@ -110,6 +122,8 @@ int serve(Instance &inst, Request &rq)
             result = -1;
         } else if (forced.isMember("status")) {
             status = forced["status"].asUInt();
+        } else if (rq.answer) {
+            status = rq.answer(state);
         } else if (Handler h = find_handler(rq.code)) {
             // The handler works on an aligned copy of the payload.
             std::vector<uint64_t> copy((rq.len + 7) / 8 + 1, 0);
@@ -126,7 +140,7 @@ int serve(Instance &inst, Request &rq)
         } else {
             status = QVT_STATUS_CMD_NOTSUPP;
         }
-        if (result == 0 && rq.len >= 4)
+        if (result == 0 && rq.status_in_payload && rq.len >= 4)
             memcpy(rq.payload, &status, sizeof status);
         entry["status"] = status;
         entry["errno"] = err;
@@ -155,6 +169,78 @@ void command_delay(Instance &inst)
         usleep(ms * 1000u);
 }
 
+// An ELS or CT frame on a bsg node: the 60-byte pass-through record the
+// request points at is journalled with the request and its data. The frame
+// is accepted with an empty response.
+int serve_frame(Instance &inst, const OpenNode &node, struct sg_io_v4 *hdr, const uint8_t *req)
+{
+    uint32_t rec_len;
+    uint64_t rec_addr;
+    memcpy(&rec_len, req + 20, 4);
+    memcpy(&rec_addr, req + 24, 8);
+    uint32_t msgcode;
+    memcpy(&msgcode, req, 4);
+    bool known = msgcode == QVT_FC_BSG_RPT_ELS || msgcode == QVT_FC_BSG_RPT_CT ||
+                 msgcode == QVT_FC_BSG_HST_ELS_NOLOGIN || msgcode == QVT_FC_BSG_HST_CT;
+    if (!known || rec_len != QVT_BSG_FCPT_LEN || !rec_addr) {
+        errno = EINVAL;
+        return -1;
+    }
+    Request rq;
+    rq.transport = Transport::bsg;
+    rq.node = node.path;
+    rq.request = SG_IO;
+    rq.code = QVT_IOCMD_FC_PASSTHRU;
+    rq.host = node.host;
+    rq.bsg_request = hex(req, QVT_FC_BSG_REQUEST_LEN);
+    rq.payload = reinterpret_cast<uint8_t *>((uintptr_t)rec_addr);
+    rq.len = QVT_BSG_FCPT_LEN;
+    if (hdr->dout_xferp && hdr->dout_xfer_len)
+        rq.data = hex(reinterpret_cast<const void *>((uintptr_t)hdr->dout_xferp), hdr->dout_xfer_len);
+    rq.extra["dout_xfer_len"] = hdr->dout_xfer_len;
+    rq.extra["din_xfer_len"] = hdr->din_xfer_len;
+    rq.answer = [hdr](Json::Value &) {
+        hdr->din_resid = (int32_t)hdr->din_xfer_len; // nothing came back
+        return (uint32_t)QVT_STATUS_OK;
+    };
+    return serve(inst, rq);
+}
+
+// A SCSI command on a SCSI generic node: the CDB is journalled; the LUN
+// answers GOOD without data.
+int serve_scsi(Instance &inst, const OpenNode &node, struct sg_io_hdr *hdr)
+{
+    if (!hdr || hdr->interface_id != 'S' || !hdr->cmdp || hdr->cmd_len == 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    std::vector<uint8_t> cdb(hdr->cmdp, hdr->cmdp + hdr->cmd_len);
+    Request rq;
+    rq.transport = Transport::chr;
+    rq.transport_text = "sg";
+    rq.node = node.path;
+    rq.request = SG_IO;
+    rq.code = QVT_IOCMD_SCSI_PASSTHRU;
+    rq.host = -1;
+    rq.payload = cdb.data();
+    rq.len = cdb.size();
+    rq.status_in_payload = false;
+    if (hdr->dxfer_direction == SG_DXFER_TO_DEV && hdr->dxferp && hdr->dxfer_len)
+        rq.data = hex(hdr->dxferp, hdr->dxfer_len);
+    rq.extra["direction"] = hdr->dxfer_direction;
+    rq.extra["dxfer_len"] = hdr->dxfer_len;
+    rq.extra["timeout"] = hdr->timeout;
+    rq.answer = [hdr](Json::Value &) {
+        hdr->status = 0; // GOOD
+        hdr->host_status = 0;
+        hdr->driver_status = 0;
+        hdr->resid = (int)hdr->dxfer_len;
+        hdr->sb_len_wr = 0;
+        return (uint32_t)QVT_STATUS_OK;
+    };
+    return serve(inst, rq);
+}
+
 } // namespace
 
 NodeKind device_kind(const std::string &path, int *host)
@@ -167,11 +253,15 @@ NodeKind device_kind(const std::string &path, int *host)
         return NodeKind::fc_ipfc;
     if (path == "/dev/rzn")
         return NodeKind::eth;
+    int c = 0, t = 0;
     if (sscanf(path.c_str(), "/dev/bsg/fc_host%d%c", &h, &tail) == 1 ||
-        sscanf(path.c_str(), "/dev/fc_host%d%c", &h, &tail) == 1) {
+        sscanf(path.c_str(), "/dev/fc_host%d%c", &h, &tail) == 1 ||
+        sscanf(path.c_str(), "/dev/bsg/rport-%d:%d-%d%c", &h, &c, &t, &tail) == 3) {
         *host = h;
         return NodeKind::fc_bsg;
     }
+    if (sscanf(path.c_str(), "/dev/sg%d%c", &h, &tail) == 1)
+        return NodeKind::scsi_sg;
     return NodeKind::file;
 }
 
@@ -237,8 +327,12 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
         memcpy(&msgcode, req + QVT_FC_BSG_OFF_MSGCODE, 4);
         memcpy(&vendor, req + QVT_FC_BSG_OFF_VENDOR_ID, 8);
         memcpy(&number, req + QVT_FC_BSG_OFF_VENDOR_CMD, 4);
-        if (msgcode != QVT_FC_BSG_HST_VENDOR || vendor != QVT_PCI_VENDOR_ID) {
-            errno = EINVAL; // ELS and CT requests are served elsewhere
+        if (msgcode != QVT_FC_BSG_HST_VENDOR) {
+            command_delay(inst);
+            return serve_frame(inst, node, hdr, req);
+        }
+        if (vendor != QVT_PCI_VENDOR_ID) {
+            errno = EINVAL;
             return -1;
         }
         if (hdr->dout_xferp != hdr->din_xferp || hdr->dout_xfer_len != hdr->din_xfer_len || !hdr->dout_xferp) {
@@ -253,6 +347,13 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
         rq.len = hdr->dout_xfer_len;
         break;
     }
+    case NodeKind::scsi_sg:
+        if (request != SG_IO) {
+            errno = ENOTTY;
+            return -1;
+        }
+        command_delay(inst);
+        return serve_scsi(inst, node, static_cast<struct sg_io_hdr *>(arg));
     default:
         errno = ENOTTY;
         return -1;

@@ -16,7 +16,8 @@ enum class NodeKind {
     file,      // a plain file or directory under the root
     fc_chr,    // the FC driver's character device
     fc_ipfc,   // the FC driver's IP-over-FC device
-    fc_bsg,    // an FC transport bsg node of one SCSI host
+    fc_bsg,    // an FC transport bsg node of one SCSI host or remote port
+    scsi_sg,   // a SCSI generic node of a LUN
     eth,       // the Ethernet driver's device
     netlink,   // a driver event socket
     ethtool,   // a socket for ethtool requests

@@ -97,6 +97,9 @@ bool lay_out(const std::string &root, const Json::Value &state, std::string &err
             file(fch + "/vport_delete");
             dir("/sys/class/scsi_host/" + h);
             file("/sys/class/scsi_host/" + h + "/scan");
+            // Remote ports have bsg nodes of their own for ELS and CT frames.
+            for (Json::ArrayIndex r = 0; r < fn["rports"].size(); r++)
+                file("/dev/bsg/rport-" + std::to_string(host) + ":0-" + std::to_string(r));
             std::string node = fn["node"].asString();
             if (node == "bsg")
                 file("/dev/bsg/fc_host" + std::to_string(host));
