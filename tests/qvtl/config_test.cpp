@@ -198,6 +198,12 @@ TEST(ConfigFormat, TextHelpers)
     EXPECT_EQ(qvtl_config_get_num("0x10"), 10);
     EXPECT_EQ(qvtl_config_get_num("12a"), 0);
     EXPECT_EQ(qvtl_config_get_num(nullptr), -1);
+    qvtl_config_get_key('-', '=', "qvt3-port-speed = 8;", out, sizeof out);
+    EXPECT_STREQ(out, "port-speed");
+    qvtl_config_get_key(' ', '=', "port-speed = 8;", out, sizeof out);
+    EXPECT_STREQ(out, "port-speed");
+    qvtl_config_get_data('=', "port-speed = \"8\";", out, sizeof out);
+    EXPECT_STREQ(out, "8");
     EXPECT_EQ(qvtl_config_hex("0x1f"), 31);
     EXPECT_EQ(qvtl_wwn_convert(""), 0u);
     EXPECT_TRUE(qvtl_config_text_is_safe("port A-1"));
@@ -285,9 +291,21 @@ TEST_F(ConfigFile, MissingFileLoadsEmptyAndIsCreated0600)
 TEST_F(ConfigFile, ExampleFileRewrittenUnchanged)
 {
     write_host_file(conf(), kWorkedExample);
+    struct stat before, after;
+    ASSERT_EQ(stat(conf().c_str(), &before), 0);
     ASSERT_EQ(qvtl_config_load("/etc/qvt.conf"), QVT_STATUS_OK);
     ASSERT_EQ(qvtl_config_sync("/etc/qvt.conf"), QVT_STATUS_OK);
     EXPECT_EQ(read_host_file(conf()), kWorkedExample);
+    ASSERT_EQ(stat(conf().c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino); // nothing changed, nothing rewritten
+
+    // A change is written through a new file.
+    ASSERT_EQ(qvtl_config_load("/etc/qvt.conf"), QVT_STATUS_OK);
+    qvtl_config_set_data(QVTL_CFG_PORT_SPEED, 1, "4");
+    ASSERT_EQ(qvtl_config_sync("/etc/qvt.conf"), QVT_STATUS_OK);
+    ASSERT_EQ(stat(conf().c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_NE(read_host_file(conf()).find("qvt1-port-speed = 4;\n"), std::string::npos);
 }
 
 TEST_F(ConfigFile, FailedRewriteIsReportedAndLeavesTheOldFile)

@@ -131,7 +131,8 @@ typedef struct qvtl_ioc_config_s {
 // wait until the transaction that is open is synced or unloaded.
 qvt_status_t qvtl_config_load(const char *path);
 // Rewrites the file from the store through a temporary file (0600, flushed,
-// renamed over the path) and ends the transaction. QVT_STATUS_OK, or
+// renamed over the path) and ends the transaction; a store whose text equals
+// the file's leaves the file untouched. QVT_STATUS_OK, or
 // QVT_STATUS_CNFG_FAILED when the file could not be rewritten (the old file
 // stays whole). The transaction ends either way.
 qvt_status_t qvtl_config_sync(const char *path);
@@ -179,6 +180,11 @@ uint32_t *qvtl_config_all_marks(void);
 
 // Text helpers.
 void qvtl_config_filter_space(const char *in, char *out, size_t out_len);
+// The trimmed text between the first `start` character (or the line start
+// when `start` is not '-') and the first `end` character after it.
+void qvtl_config_get_key(char start, char end, const char *in, char *key, size_t key_len);
+// The trimmed text after the first `sep` character ("" when there is none).
+void qvtl_config_get_data(char sep, const char *in, char *out, size_t out_len);
 int qvtl_config_get_num(const char *text);
 uint8_t qvtl_config_hex(const char *text);
 int qvtl_bmptolist(uint32_t map, int *list, int max);

@@ -24,6 +24,7 @@ struct ConfigTransaction {
     std::atomic<std::thread::id> owner{}; // thread holding the transaction
     int lock_fd = -1;                    // descriptor holding the file lock
     std::atomic<unsigned long> rewrites{0}; // files rewritten by this process
+    std::string loaded;                    // the file's text as the transaction read it
 };
 
 ConfigTransaction g_txn;
@@ -153,6 +154,7 @@ qvt_status_t qvtl_config_load(const char *path)
     }
     qvtl_config_reset();
     parse_text(text);
+    g_txn.loaded = std::move(text);
     return QVT_STATUS_OK;
 }
 
@@ -161,6 +163,10 @@ qvt_status_t qvtl_config_sync(const char *path)
     if (!path || g_txn.owner.load() != std::this_thread::get_id())
         return QVT_STATUS_FAILED; // no transaction of this thread: nothing may be written
     std::string text = qvtl_config_render();
+    if (text == g_txn.loaded) {
+        end_transaction(); // nothing changed: the file stays as it is
+        return QVT_STATUS_OK;
+    }
     std::string tmpl = std::string(path) + ".XXXXXX";
     qvt_status_t st = QVT_STATUS_CNFG_FAILED;
     int fd = qvtl_pf_mkstemp(&tmpl[0]);

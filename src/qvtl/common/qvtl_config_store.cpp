@@ -153,6 +153,35 @@ void qvtl_config_filter_space(const char *in, char *out, size_t out_len)
     snprintf(out, out_len, "%.*s", (int)(e - b), b);
 }
 
+void qvtl_config_get_key(char start, char end, const char *in, char *key, size_t key_len)
+{
+    if (!key || key_len == 0)
+        return;
+    key[0] = '\0';
+    if (!in)
+        return;
+    const char *b = in;
+    if (start == '-') {
+        const char *s = strchr(in, start);
+        if (!s)
+            return;
+        b = s + 1;
+    }
+    const char *e = strchr(b, end);
+    std::string piece(b, e ? (size_t)(e - b) : strlen(b));
+    qvtl_config_filter_space(piece.c_str(), key, key_len);
+}
+
+void qvtl_config_get_data(char sep, const char *in, char *out, size_t out_len)
+{
+    if (!out || out_len == 0)
+        return;
+    out[0] = '\0';
+    const char *s = in ? strchr(in, sep) : nullptr;
+    if (s)
+        qvtl_config_filter_space(s + 1, out, out_len);
+}
+
 int qvtl_config_get_num(const char *text)
 {
     if (!text)

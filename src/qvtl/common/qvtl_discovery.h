@@ -7,6 +7,8 @@
 // the caller serialises them; lookups may run on several threads between
 // scans.
 
+#include <pthread.h>
+
 #include <cstdint>
 
 #include "qvt_status.h"
@@ -56,6 +58,9 @@ qvtl_t *qvtl_adapter_open_ioc(int ioc_idx);
 int qvtl_get_unix_fd(qvtl_t *qvtl);
 void qvtl_update_file_handle(qvtl_t *src, qvtl_t *dst);
 char *qvtl_ioc_get_eth_name(qvtl_t *qvtl);
+// Lock and unlock a process mutex (the event units' lists).
+int qvtl_get_mutex_lock(pthread_mutex_t *mutex);
+int qvtl_release_mutex_lock(pthread_mutex_t *mutex);
 // Formats the local time of `secs` with "%x %X" into at most len - 1
 // characters; QVT_STATUS_FAILED when nothing was produced.
 qvt_status_t qvtl_get_time_string(uint64_t secs, char *out, uint8_t len);

@@ -39,3 +39,6 @@ qvt_status_t qvtl_get_time_string(uint64_t secs, char *out, uint8_t len)
     size_t n = strftime(out, len, "%x %X", &tm);
     return n == 0 ? QVT_STATUS_FAILED : QVT_STATUS_OK;
 }
+
+int qvtl_get_mutex_lock(pthread_mutex_t *mutex) { return mutex ? pthread_mutex_lock(mutex) : -1; }
+int qvtl_release_mutex_lock(pthread_mutex_t *mutex) { return mutex ? pthread_mutex_unlock(mutex) : -1; }
