@@ -1,20 +1,22 @@
 #include "AgtLibInit.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 
 #include "AgtLibEntry.h"
 #include "AgtLibEvent.h"
 #include "AgtLibHost.h"
 #include "AgtLibLog.h"
+#include "AgtLibRequest.h"
+#include "AgtLibInventory.h"
 #include "qvtl_aen.h"
-#include "Mutex.h"
+#include "qvtl_discovery.h"
+#include "qvtl_ioc.h"
+#include "qvtl_platform.h"
 
 namespace {
-RecursiveMutex agtRescanAdapters;
 std::atomic<fnHandlerForApp*> stopAgentServer{nullptr};
-std::atomic<int> app_id{0};
+std::atomic<int> app_id{qvt_aen_app_pmx};
 std::atomic<bool> gRegisteredForEvents{false};
 } // namespace
 
@@ -37,21 +39,30 @@ Json::Value init_hba_lib(const Json::Value& request)
 {
     return agtGuardedEntry("init_hba_lib", [&] {
         Json::Value result;
+        const Json::Value& appId = agtMember(request, "appId");
         if (request.isObject() && request.isMember("appId"))
-            app_id.store(request["appId"].asInt());
+            app_id.store(agtInt(appId));
         else
             AGT_LOG(AGT_LOG_ERROR, "Application have not passed appId. Continue ???");
+
+        AgtInventoryWriteGuard inventory;
+        hba_cache.adapterInfo.clear();
+        memset(&hba_cache.hostInfo, 0, sizeof hba_cache.hostInfo);
 
         AGT_LOG(AGT_LOG_INFO, "Waiting for lock agtRescanAdapters...");
         ScopedLock lock(agtRescanAdapters);
         AGT_LOG(AGT_LOG_INFO, "Acquired the lock agtRescanAdapters.");
 
         // The host files are read under the same root as the adapters'.
-        const char* root = secure_getenv("QVT_ROOT");
-        agtHostEnv().root = (root != nullptr && root[0] != '\0') ? root : "/";
+        agtHostEnv().root = qvtl_pf_root();
 
-        int rc = 0;
+        int rc = init_for_qvtl(static_cast<qvt_aen_app_t>(agtGetAppId()));
+        if (rc != 0)
+            AGT_LOG(AGT_LOG_ERROR, "init_for_qvtl() failed..");
+
         getSystemDetails();
+        print_cache();
+        print_maplist();
         AGT_LOG(AGT_LOG_TRACE, "Agent INIT is success.");
         result["result"] = rc;
         return result;
@@ -69,8 +80,7 @@ Json::Value register_for_events(const Json::Value& request)
 {
     return agtGuardedEntry("register_for_events", [&] {
         bool dropOldEvents = false;
-        if (request.isObject() && request.isMember("dropOldEvents"))
-            dropOldEvents = request["dropOldEvents"].asBool();
+        dropOldEvents = agtBool(agtMember(request, "dropOldEvents"));
         gRegisteredForEvents.store(true);
 
         int rc = hba_registerForEvents(dropOldEvents);
@@ -107,6 +117,22 @@ extern "C" int free_hba_lib(void)
 {
     try {
         unregister_for_events(Json::Value());
+
+        // Waits for the requests that still read the inventory or use its
+        // handles; lookups made afterwards miss.
+        AgtInventoryWriteGuard inventory;
+        for (pvtAdapterInfo_t& adapter : hba_cache.adapterInfo) {
+            for (pvtPortInfo_t& port : adapter.portList) {
+                for (pvtIocInfo_t& ioc : port.iocList)
+                    qvtl_ioc_close(ioc.pQvtl);
+                port.iocList.clear();
+            }
+            adapter.portList.clear();
+        }
+        hba_cache.adapterInfo.clear();
+        cleanCacheAndMap();
+        qvtl_adapter_free();
+        qvtl_libexit();
 
     } catch (...) {
         AGT_LOG(AGT_LOG_ERROR, "free_hba_lib: out of memory");

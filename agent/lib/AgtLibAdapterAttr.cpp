@@ -1,0 +1,379 @@
+#include "AgtLibAdapterAttr.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "AgtLibCommon.h"
+#include "AgtLibLog.h"
+#include "AgtLibTrunkAttr.h"
+#include "qvt_ids.h"
+#include "qvtl_adapter.h"
+#include "qvtl_diag.h"
+#include "qvtl_discovery.h"
+#include "qvtl_state_names.h"
+#include "qvtl_status.h"
+
+namespace {
+
+// Copies at most srcWidth bytes of src (up to its NUL) into dst, cut to
+// dst's size and terminated.
+void copyBounded(char* dst, size_t dstSize, const void* src, size_t srcWidth)
+{
+    const char* s = static_cast<const char*>(src);
+    size_t n = strnlen(s, srcWidth);
+    if (n > dstSize - 1)
+        n = dstSize - 1;
+    memcpy(dst, s, n);
+    dst[n] = '\0';
+}
+
+#define COPY_FIELD(dst, src) copyBounded((dst), sizeof(dst), (src), sizeof(src))
+
+// "%s" of a fixed field, bounded by the field's width.
+std::string fieldText(const void* src, size_t width)
+{
+    const char* s = static_cast<const char*>(src);
+    return std::string(s, strnlen(s, width));
+}
+
+#define FIELD_TEXT(f) fieldText((f), sizeof(f))
+
+// OEM layouts of the VPD data area.
+struct zel_vpd_data_t {
+    char Product_Description[80];
+    char Part_Number[16];
+    char ECL[16];
+    char FRU[16];
+    char sn[24];
+};
+static_assert(sizeof(zel_vpd_data_t) == 152, "");
+
+struct tovik_vpd_data_t {
+    char Product_Description[64];
+    char Part_Number[16];
+    char EDC[16];
+    char sn[16];
+    char misc[16];
+    char MDC[8];
+};
+static_assert(sizeof(tovik_vpd_data_t) == 136, "");
+
+struct orva_vpd_data_t {
+    char Product_ID[64];
+    char Part_Number[16];
+    char EDC[16];
+    char sn[32];
+    char rsvd1[32];
+    char rsvd2[32];
+    char rsvd3[32];
+    char rsvd4[16];
+};
+static_assert(sizeof(orva_vpd_data_t) == 240, "");
+
+void setSummary(hbaOemInfo_t* oem, const std::string& text)
+{
+    snprintf(oem->oemInfo, sizeof oem->oemInfo, "%s", text.c_str());
+}
+
+bool cardHasUuid(uint32_t cardType)
+{
+    for (uint32_t t : QVT_CARD_TYPES_WITH_UUID)
+        if (t == cardType)
+            return true;
+    return false;
+}
+
+// The position of the adapter named by a WWN or else a MAC text, or -1.
+int findAdapterPos(const char* wwn, const char* mac)
+{
+    auto w = adapterPosInAdapterListWwnMap.find(wwn);
+    if (w != adapterPosInAdapterListWwnMap.end())
+        return w->second;
+    auto m = adapterPosInAdapterListMacMap.find(mac);
+    if (m != adapterPosInAdapterListMacMap.end())
+        return m->second;
+    return -1;
+}
+
+} // namespace
+
+void conv_ioc_to_std_attribs(qvtl_adapter_t* adapter, pvtAdapterInfo_t* cached)
+{
+    AGT_LOG(AGT_LOG_TRACE, "Entering conv_ioc_to_std_attribs()..");
+    HBA_ADAPTERATTRIBUTES& std = cached->stdAttrib;
+    const qvt_adapter_attr_t& ad = cached->attr.adapter_attr;
+    const qvt_ioc_driver_attr_t& drv = cached->attr.driver_attr;
+
+    COPY_FIELD(std.Manufacturer, ad.manufacturer);
+    char serial[16] = {0};
+    qvtl_adapter_get_serial_num(adapter, serial);
+    COPY_FIELD(std.SerialNumber, serial);
+    char model[128] = {0};
+    qvtl_adapter_get_model(adapter, model);
+    COPY_FIELD(std.Model, model);
+    COPY_FIELD(std.ModelDescription, model);
+    get_raw_wwn_from_str(cached->adapterWwnStr, std.NodeWWN.wwn);
+    COPY_FIELD(std.NodeSymbolicName, ad.node_symname);
+    COPY_FIELD(std.HardwareVersion, ad.hw_ver);
+
+    if (cached->fc || cached->fcoe) {
+        COPY_FIELD(cached->qvtDriverVersion, drv.driver_ver);
+        COPY_FIELD(cached->qvtDriverName, drv.driver);
+    }
+    if (cached->eth && (cached->fc || cached->fcoe)) {
+        std::string ver = FIELD_TEXT(drv.driver_ver) + " & " + FIELD_TEXT(cached->rznDriverVersion);
+        std::string name = FIELD_TEXT(drv.driver) + " & " + FIELD_TEXT(cached->rznDriverName);
+        snprintf(std.DriverVersion, sizeof std.DriverVersion, "%s", ver.c_str());
+        snprintf(std.DriverName, sizeof std.DriverName, "%s", name.c_str());
+    } else {
+        COPY_FIELD(std.DriverVersion, drv.driver_ver);
+        COPY_FIELD(std.DriverName, drv.driver);
+    }
+    COPY_FIELD(std.OptionROMVersion, ad.optrom_ver);
+    COPY_FIELD(std.FirmwareVersion, ad.fw_ver);
+    std.VendorSpecificID = cached->attr.pci_attr.vendor_id;
+    std.NumberOfPorts = adapter ? static_cast<HBA_UINT32>(adapter->port_count) : 0;
+    AGT_LOG(AGT_LOG_TRACE, "Leaving conv_ioc_to_std_attribs()..");
+}
+
+bool get_oem_info(const qvt_adapter_attr_t* attr, hbaOemInfo_t* oem)
+{
+    const qvt_mfg_vpd_t& vpd = attr->vpd;
+    if (vpd.version == 0 || vpd.len == 0) {
+        setSummary(oem, "N/A");
+        return false;
+    }
+    bool found = false;
+    const uint8_t* d = vpd.data;
+    switch (vpd.vendor) {
+    case 1: {
+        zel_vpd_data_t z;
+        memcpy(&z, d, sizeof z);
+        oem->oemId = 1;
+        COPY_FIELD(oem->oemName, "ZEL");
+        setSummary(oem, "ZEL - PN:" + FIELD_TEXT(z.Part_Number) + ", FRU:" + FIELD_TEXT(z.FRU)
+                            + ", SN:" + FIELD_TEXT(z.sn) + "\n");
+        COPY_FIELD(oem->description, z.Product_Description);
+        COPY_FIELD(oem->partNumber, z.Part_Number);
+        COPY_FIELD(oem->sn, z.sn);
+        COPY_FIELD(oem->ecl, z.ECL);
+        COPY_FIELD(oem->fru, z.FRU);
+        found = true;
+        break;
+    }
+    case 2: {
+        tovik_vpd_data_t t;
+        memcpy(&t, d, sizeof t);
+        oem->oemId = 2;
+        COPY_FIELD(oem->oemName, "TOVIK");
+        setSummary(oem, "TOVIK - PN:" + FIELD_TEXT(t.Part_Number) + ", SN:" + FIELD_TEXT(t.sn)
+                            + "\n");
+        COPY_FIELD(oem->description, t.Product_Description);
+        COPY_FIELD(oem->partNumber, t.Part_Number);
+        COPY_FIELD(oem->sn, t.sn);
+        COPY_FIELD(oem->edc, t.EDC);
+        COPY_FIELD(oem->mdc, t.MDC);
+        COPY_FIELD(oem->misc, t.misc);
+        found = true;
+        break;
+    }
+    case 3: {
+        orva_vpd_data_t o;
+        memcpy(&o, d, sizeof o);
+        oem->oemId = 6;
+        COPY_FIELD(oem->oemName, "ORVA");
+        setSummary(oem, "ORVA - PN:" + FIELD_TEXT(o.Part_Number) + ", SN:" + FIELD_TEXT(o.sn)
+                            + "\n");
+        COPY_FIELD(oem->description, o.Product_ID);
+        COPY_FIELD(oem->partNumber, o.Part_Number);
+        COPY_FIELD(oem->edc, o.EDC);
+        copyBounded(oem->sn, sizeof oem->sn, o.sn, 24);
+        found = true;
+        break;
+    }
+    default:
+        if (vpd.vendor < 8) {
+            setSummary(oem, "N/A");
+            return false;
+        }
+        oem->oemId = vpd.vendor == 8 ? 7 : vpd.vendor == 16 ? 6 : vpd.vendor == 32 ? 5 : 3;
+        // The identifier string, from byte 3 to at most the end of the area.
+        copyBounded(oem->oemInfo, sizeof oem->oemInfo, d + 3, sizeof vpd.data - 3);
+        found = get_pci_vpd_data(d, oem, vpd.vendor);
+        break;
+    }
+    if (cardHasUuid(attr->card_type)) {
+        for (int i = 0; i < 16; ++i)
+            snprintf(oem->uuid + 2 * i, 3, "%02X", attr->uuid[i]);
+    }
+    return found;
+}
+
+int get_adapter_attributes(hbaInfo_t* info)
+{
+    if (info == nullptr) {
+        AGT_LOG(AGT_LOG_DEBUG, "get_adapter_attributes() returns INVALID_INPUT_ERROR.");
+        return -1;
+    }
+    info->wwn_str[sizeof info->wwn_str - 1] = '\0';
+    info->mac_str[sizeof info->mac_str - 1] = '\0';
+    AGT_LOG(AGT_LOG_DEBUG, "Pinfo wwnstr = %s,  macstr = %s", info->wwn_str, info->mac_str);
+
+    int pos = findAdapterPos(info->wwn_str, info->mac_str);
+    if (pos < 0 || static_cast<size_t>(pos) >= hba_cache.adapterInfo.size()
+        || hba_cache.adapterInfo[pos].unreadable) {
+        AGT_LOG(AGT_LOG_DEBUG, "get_adapter_attributes() returns ADAPTER_NOT_FOUND.");
+        return -3;
+    }
+    const pvtAdapterInfo_t& a = hba_cache.adapterInfo[pos];
+    const int id = pos + 1;
+
+    info->std_attribs = a.stdAttrib;
+    memset(&info->firmware, 0, sizeof info->firmware);
+    memset(&info->driver, 0, sizeof info->driver);
+    memset(&info->pci, 0, sizeof info->pci);
+
+    COPY_FIELD(info->firmware.version, a.attr.driver_attr.fw_ver);
+    info->driver.autoMapMode = true;
+    if (a.fc) {
+        info->driver.numberOfFcpContext = 0;
+        info->fc = true;
+    }
+    info->driver.ipofcState = false;
+    info->numOfPorts = static_cast<uint32_t>(a.portList.size());
+
+    const qvt_ioc_pci_attr_t& pci = a.attr.pci_attr;
+    info->pci.vendor_id = pci.vendor_id;
+    info->pci.device_id = pci.device_id;
+    info->pci.ssid = pci.ssid;
+    info->pci.ssvid = pci.ssvid;
+    info->pci.pcifn = pci.pcifn;
+    info->pci.gen = a.attr.adapter_attr.pcie_gen;
+    info->pci.numLanes = a.attr.adapter_attr.pcie_lanes;
+    info->pci.initNegNumLanes = a.attr.adapter_attr.pcie_lanes_orig;
+    COPY_FIELD(info->chipRev, pci.chip_rev);
+
+    const char* alias = qvtl_adapter_get_name(id);
+    if (alias != nullptr)
+        copyBounded(info->alias, sizeof info->alias, alias, sizeof info->alias);
+
+    // The first IOC of the first port answers the live queries; an adapter
+    // without ports or IOCs has none and those members stay empty.
+    qvtl_t* h = nullptr;
+    if (!a.portList.empty() && !a.portList[0].iocList.empty())
+        h = a.portList[0].iocList[0].pQvtl;
+    COPY_FIELD(info->adapterType, a.adapterType);
+    if (h != nullptr)
+        copyBounded(info->hwPath, sizeof info->hwPath, h->adapter_hwpath, 32);
+
+    info->juncTmpStatus = false;
+    info->brdTmpStatus = false;
+    qvt_diag_showtemp_t t;
+    memset(&t, 0, sizeof t);
+    qvt_status_t st = h ? qvtl_diag_tsensor_query(h, &t) : QVT_STATUS_NO_ADAPTER;
+    if (st != QVT_STATUS_OK) {
+        AGT_LOG(AGT_LOG_ERROR, "qvtl_diag_tsensor_query() failed.");
+    } else {
+        if (t.ts_junc) {
+            snprintf(info->juncTmpValue, sizeof info->juncTmpValue, "%-f", t.junc_temp);
+            info->juncTmpStatus = true;
+        }
+        if (t.ts_brd && t.status == 0) {
+            snprintf(info->boardTmpSensorValue, sizeof info->boardTmpSensorValue, "%-f",
+                     t.brd_temp);
+            info->brdTmpStatus = true;
+        }
+    }
+
+    info->hbaStatus = !qvtl_adapter_is_disabled(static_cast<uint32_t>(id));
+    info->cna = a.cna;
+    info->mezz = a.mezz;
+    if (a.eth) {
+        info->ethPort = true;
+        COPY_FIELD(info->rznDriverName, a.rznDriverName);
+        COPY_FIELD(info->rznDriverVersion, a.rznDriverVersion);
+    }
+    if (a.fc || a.fcoe) {
+        COPY_FIELD(info->qvtDriverName, a.qvtDriverName);
+        COPY_FIELD(info->qvtDriverVersion, a.qvtDriverVersion);
+    }
+    if (a.eth || a.fcoe)
+        COPY_FIELD(info->mac_str, a.adapterMacStr);
+    if (a.fcoe) {
+        COPY_FIELD(info->wwn_str, a.adapterWwnStr);
+        info->fcoe = true;
+    }
+
+    if (info->hbaStatus && a.bFlash) {
+        snprintf(info->firmware.status, sizeof info->firmware.status, "%s",
+                 qvtl_flash_status_to_string(a.flashStatus));
+        COPY_FIELD(info->firmware.biosVersion, a.attr.driver_attr.bios_ver);
+        COPY_FIELD(info->firmware.efiVersion, a.attr.driver_attr.efi_ver);
+        COPY_FIELD(info->firmware.obVersion, a.attr.driver_attr.ob_ver);
+    } else {
+        COPY_FIELD(info->firmware.status, "NA");
+    }
+
+    get_oem_info(&a.attr.adapter_attr, &info->oemInfo);
+
+    // The trunk belongs to the adapter the (possibly updated) texts name.
+    int id2 = findAdapterPos(info->wwn_str, info->mac_str) + 1;
+    fill_trunk_attributes(id2, info);
+
+    AGT_LOG(AGT_LOG_DEBUG, "get_adapter_attributes() leaving..");
+    return 0;
+}
+
+int hba_getAdapterAttributes(hbaInfo_t* info)
+{
+    AGT_LOG(AGT_LOG_DEBUG, "hba_getAdapterAttributes BEGIN");
+    return get_adapter_attributes(info);
+}
+
+int get_global_info(hbaGlobalInfo_t* info)
+{
+    info->numOfAdapters = static_cast<uint32_t>(hba_cache.adapterInfo.size());
+    info->adapterList.clear();
+    for (const pvtAdapterInfo_t& a : hba_cache.adapterInfo) {
+        hbaAdapterInfo_t s{};
+        s.index = a.index;
+        s.cna = a.cna;
+        s.mezz = a.mezz;
+        COPY_FIELD(s.mac_str, a.adapterMacStr);
+        COPY_FIELD(s.wwn_str, a.adapterWwnStr);
+        s.numOfPorts = static_cast<uint32_t>(a.portList.size());
+        for (const pvtPortInfo_t& p : a.portList) {
+            hbaPortSummary_t ps{};
+            for (const pvtIocInfo_t& ioc : p.iocList) {
+                if (ioc.iocType == QVT_IOC_TYPE_FC && !ps.portHasFc) {
+                    COPY_FIELD(ps.portWwn, ioc.portWwnStr);
+                    ps.portHasFc = true;
+                    s.fc = true;
+                } else if (ioc.iocType == QVT_IOC_TYPE_LL && !ps.portHasEth) {
+                    COPY_FIELD(ps.portMac, ioc.ethMacStr);
+                    ps.portHasEth = true;
+                    s.ethPort = true;
+                } else if (ioc.iocType == QVT_IOC_TYPE_FCoE && !ps.portHasFcoe) {
+                    COPY_FIELD(ps.fcoeMac, ioc.fcoeMacStr);
+                    ps.portHasFcoe = true;
+                    s.fcoe = true;
+                }
+            }
+            s.ports.push_back(ps);
+        }
+        info->adapterList.push_back(std::move(s));
+    }
+    return 0;
+}
+
+int hba_getGlobalInfo(hbaGlobalInfo_t* info)
+{
+    if (info == nullptr) {
+        AGT_LOG(AGT_LOG_ERROR, "pInfo parameter is invalid");
+        return -1;
+    }
+    int rc = hba_getHostInfo(&info->hostInfo);
+    if (rc != 0)
+        return rc;
+    return get_global_info(info);
+}
