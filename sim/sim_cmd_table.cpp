@@ -16,6 +16,7 @@ struct Area {
 // One line per object area.
 const Area kAreas[] = {
     {ioc_handlers, &ioc_handlers_len},
+    {adapter_info_handlers, &adapter_info_handlers_len},
 };
 
 } // namespace

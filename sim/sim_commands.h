@@ -51,6 +51,8 @@ uint32_t code_for_eth_request(uint32_t request);
 // Handler tables of the object areas, collected by sim_cmd_table.cpp.
 extern const HandlerEntry ioc_handlers[];
 extern const size_t ioc_handlers_len;
+extern const HandlerEntry adapter_info_handlers[];
+extern const size_t adapter_info_handlers_len;
 
 // Helpers for handlers: text fields copied bounded and terminated, WWN and
 // MAC texts of the state.

@@ -12,6 +12,7 @@
 #include "qvtl_discovery.h"
 #include "qvtl_state_names.h"
 #include "qvtl_status.h"
+#include "qvtl_vpd.h"
 
 namespace {
 
@@ -207,6 +208,74 @@ bool get_oem_info(const qvt_adapter_attr_t* attr, hbaOemInfo_t* oem)
             snprintf(oem->uuid + 2 * i, 3, "%02X", attr->uuid[i]);
     }
     return found;
+}
+
+bool get_pci_vpd_data(const uint8_t* data, hbaOemInfo_t* oem, uint8_t vendor)
+{
+    int count = 0;
+    qvt_boolean_t oemDetails = QVT_FALSE;
+    qvt_status_t st = qvtl_vpd_get_size(data, &count, &oemDetails, vendor);
+    if (st != QVT_STATUS_OK) {
+        AGT_LOG(AGT_LOG_ERROR, "qvtl_vpd_get_size failed: %s", qvtl_status_to_string(st));
+        return false;
+    }
+    std::vector<qvtl_vpd_name_value_t> nv;
+    try {
+        nv.assign(static_cast<size_t>(count), qvtl_vpd_name_value_t{});
+    } catch (...) {
+        AGT_LOG(AGT_LOG_ERROR, "Not Enough Memory for VPD. Exiting...");
+        return false;
+    }
+    // Byte 137 is the first keyword's first data byte.
+    COPY_FIELD(oem->oemName, data[137] != 0 ? "OEM VPD" : "Calvora VPD");
+    copyBounded(oem->description, sizeof oem->description, data + 3, 128);
+
+    st = qvtl_vpd_populate_params(data, vendor, nv.data(), count);
+    if (st != QVT_STATUS_OK) {
+        AGT_LOG(AGT_LOG_ERROR, "qvtl_vpd_populate_params failed: %s", qvtl_status_to_string(st));
+        return false;
+    }
+    struct Target {
+        const char* name;
+        char* field;
+        size_t size;
+    };
+    const Target targets[] = {
+        {"Part Number", oem->partNumber, sizeof oem->partNumber},
+        {"EC Level", oem->ecl, sizeof oem->ecl},
+        {"EDC", oem->edc, sizeof oem->edc},
+        {"Fabric Geography", oem->fabricGeography, sizeof oem->fabricGeography},
+        {"Location", oem->location, sizeof oem->location},
+        {"Manufacture ID", oem->mfgId, sizeof oem->mfgId},
+        {"PCI Geography", oem->pciGeography, sizeof oem->pciGeography},
+        {"Serial Number", oem->sn, sizeof oem->sn},
+        {"PW", oem->pw, sizeof oem->pw},
+        {"MD", oem->mdc, sizeof oem->mdc},
+        {"Vendor1 Data", oem->vend1Data, sizeof oem->vend1Data},
+        {"Vendor2 Data", oem->vend2Data, sizeof oem->vend2Data},
+        {"Vendor3 Data", oem->vend3Data, sizeof oem->vend3Data},
+        {"Vendor4 Data", oem->vend4Data, sizeof oem->vend4Data},
+        {"Vendor5 Data", oem->vend5Data, sizeof oem->vend5Data},
+        {"Vendor6 Data", oem->vend6Data, sizeof oem->vend6Data},
+        {"Vendor7 Data", oem->vend7Data, sizeof oem->vend7Data},
+        {"Ext Capability", oem->extCapability, sizeof oem->extCapability},
+    };
+    for (const qvtl_vpd_name_value_t& e : nv) {
+        if (e.name[0] == '\0') {
+            // "FRU:  47C9981": the number behind the colon and its blanks.
+            const char* colon = strchr(e.value, ':');
+            const char* v = e.value;
+            if (colon != nullptr)
+                for (v = colon + 1; *v == ' '; ++v) {
+                }
+            copyBounded(oem->fru, sizeof oem->fru, v, sizeof e.value);
+            continue;
+        }
+        for (const Target& t : targets)
+            if (strcmp(e.name, t.name) == 0)
+                copyBounded(t.field, t.size, e.value, sizeof e.value);
+    }
+    return true;
 }
 
 int get_adapter_attributes(hbaInfo_t* info)

@@ -72,7 +72,7 @@ typedef struct _hbaOemInfo_s {
 
 // One member of an FC trunk.
 typedef struct _trunkPortInfo_s {
-    char portId[16];
+    char portId[32];
     char portState[32];
     char linkState[32];
     char flowCtrl[32];

@@ -1,5 +1,6 @@
 // IOC commands: identity, attributes, statistics, enable and disable,
 // interrupt moderation, name and the interface version.
+#include <stdlib.h>
 #include <string.h>
 
 #include "qvt_ids.h"
@@ -54,10 +55,34 @@ uint32_t get_info(Command &c)
     return QVT_STATUS_OK;
 }
 
+// An OEM VPD data area: "vpd_hex" gives its bytes, "vpd_fields" texts at
+// offsets ([offset, text] pairs, each cut to the area).
+void put_vpd_image(const Json::Value &ad, uint8_t *data, size_t cap)
+{
+    const std::string hex = ad["vpd_hex"].asString();
+    for (size_t i = 0; i + 1 < hex.size() && i / 2 < cap; i += 2)
+        data[i / 2] = (uint8_t)strtoul(hex.substr(i, 2).c_str(), nullptr, 16);
+    for (const Json::Value &f : ad["vpd_fields"]) {
+        size_t off = f[0].asUInt();
+        std::string text = f[1].asString();
+        if (off < cap)
+            memcpy(data + off, text.data(), text.size() < cap - off ? text.size() : cap - off);
+    }
+}
+
 uint32_t get_attr(Command &c)
 {
     if (!c.fn)
         return QVT_STATUS_NODEV;
+    // For tests: "attr_fail_after" answers that many attribute queries,
+    // then fails every later one.
+    if (c.fn->isMember("attr_fail_after")) {
+        uint32_t left = (*c.fn)["attr_fail_after"].asUInt();
+        if (left == 0)
+            return QVT_STATUS_FAILED;
+        (*c.fn)["attr_fail_after"] = left - 1;
+        c.changed = true;
+    }
     const Json::Value &fn = *c.fn, &ad = *c.adapter;
     qvt_ioc_attr_t &a = c.rec<qvt_ioctl_ioc_attr_t>().ioc_attr;
     a.ioc_type = ioc_type_of(fn);
@@ -76,10 +101,15 @@ uint32_t get_attr(Command &c)
     put_text(aa.os_type, sizeof aa.os_type, ad["os_type"]);
     aa.vpd.version = 1;
     memcpy(aa.vpd.vpd_sig, "VPD", 3);
-    aa.vpd.vendor = 0x5A;
-    std::string vpd = ad["vpd"].asString();
-    aa.vpd.len = (uint8_t)(vpd.size() < sizeof aa.vpd.data ? vpd.size() : sizeof aa.vpd.data);
-    memcpy(aa.vpd.data, vpd.data(), aa.vpd.len);
+    aa.vpd.vendor = (uint8_t)uint_of(ad["vpd_vendor"], 0x5A);
+    if (ad["vpd_fields"].isArray() || ad["vpd_hex"].isString()) {
+        put_vpd_image(ad, aa.vpd.data, sizeof aa.vpd.data);
+        aa.vpd.len = 0xFF;
+    } else {
+        std::string vpd = ad["vpd"].asString();
+        aa.vpd.len = (uint8_t)(vpd.size() < sizeof aa.vpd.data ? vpd.size() : sizeof aa.vpd.data);
+        memcpy(aa.vpd.data, vpd.data(), aa.vpd.len);
+    }
     uint8_t sum = 0;
     for (uint8_t b : aa.vpd.data)
         sum = (uint8_t)(sum + b);

@@ -1,0 +1,125 @@
+// The inventory over the simulator and the lookups over it.
+#include <list>
+
+#include "AgtLibInventory.h"
+#include "AgtLibLookup.h"
+#include "SimFixture.h"
+
+namespace {
+
+using Inventory = AgentSim;
+
+TEST_F(Inventory, AdaptersPortsAndIdentities)
+{
+    EXPECT_EQ(startResult["result"].asInt(), 0);
+    ASSERT_EQ(hba_cache.adapterInfo.size(), 5u);
+
+    const pvtAdapterInfo_t& fc = hba_cache.adapterInfo[0];
+    EXPECT_STREQ(fc.adapterWwnStr, "10:00:0A:7E:51:00:01:00"); // node WWN of port 0's FC IOC
+    EXPECT_STREQ(fc.adapterMacStr, "");                        // FC only
+    EXPECT_TRUE(fc.fc);
+    EXPECT_FALSE(fc.eth);
+
+    // Converged adapter: the MAC the port's CEE data reports as source.
+    const pvtAdapterInfo_t& cna = hba_cache.adapterInfo[1];
+    EXPECT_STREQ(cna.adapterMacStr, "0A:7E:51:00:02:90");
+    EXPECT_TRUE(cna.cna && cna.fcoe && cna.eth);
+    EXPECT_STREQ(cna.rznDriverName, "rzn");
+
+    // Mezzanine card with functions on ports 0 and 2: port 1 takes no place.
+    const pvtAdapterInfo_t& mezz = hba_cache.adapterInfo[2];
+    EXPECT_TRUE(mezz.mezz);
+    EXPECT_EQ(mezz.numOfPorts, 3u);
+    ASSERT_EQ(mezz.portList.size(), 2u);
+    EXPECT_EQ(mezz.portList[1].pIndex, 1u);
+    EXPECT_STREQ(mezz.adapterMacStr, "0A:7E:51:00:03:C0");
+    EXPECT_EQ(get_port_index_by_pwwn("20:00:0A:7E:51:00:03:02"), 1);
+}
+
+struct LookupCase {
+    const char* text;
+    uint32_t adapterId;   // getAdapterIdByIndexStr
+    uint32_t byPort;      // getAdapterIdByPortIndexStr
+};
+
+TEST_F(Inventory, LookupsByIndexStrings)
+{
+    const LookupCase cases[] = {
+        {"20:00:0A:7E:51:00:01:01", 1, 1},  // port WWN, upper case
+        {"20:00:0a:7e:51:00:01:01", 0, 0},  // the same in lower case misses
+        {"10:00:0A:7E:51:00:01:00", 1, 0},  // adapter WWN is no port WWN
+        {"0A:7E:51:00:02:90", 2, 0},        // CEE-derived adapter MAC
+        {"0A:7E:51:00:02:21", 2, 2},        // Ethernet port MAC
+        {"0A:7E:51:00:03:12", 3, 3},        // FCoE MAC on port 2 of the mezzanine card
+        {"20:00:0A:7E:51:00:05:00", 5, 5},
+        {"20:00:0A:7E:51:00:05:00:99", 5, 5}, // cut to 23 characters
+        {"", 0, 0},
+    };
+    for (const LookupCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(getAdapterIdByIndexStr(c.text), c.adapterId);
+        EXPECT_EQ(getAdapterIdByPortIndexStr(c.text), c.byPort);
+    }
+
+    EXPECT_NE(get_qvtl_handler_by_pwwn("20:00:0A:7E:51:00:01:01"), nullptr);
+    EXPECT_EQ(get_qvtl_handler_by_pwwn("20:00:0a:7e:51:00:01:01"), nullptr);
+    EXPECT_TRUE(is_it_mezz("20:00:0A:7E:51:00:03:00"));
+    EXPECT_TRUE(is_it_cna_port("20:00:0A:7E:51:00:02:00"));
+    EXPECT_FALSE(is_it_cna_port("20:00:0A:7E:51:00:01:00"));
+
+    char mac[18] = "stale";
+    get_fcoe_mac_by_pwwn("20:00:0A:7E:51:00:01:00", mac); // an FC port has none
+    EXPECT_STREQ(mac, "");
+    get_fcoe_mac_by_pwwn("20:00:0A:7E:51:00:02:01", mac);
+    EXPECT_STREQ(mac, "0A:7E:51:00:02:11");
+
+    std::list<pvtIocInfo_t> iocs;
+    ASSERT_EQ(get_pvt_iocList_by_mac("0A:7E:51:00:02:20", iocs), 0);
+    ASSERT_EQ(get_pvt_iocList_by_mac("0A:7E:51:00:02:20", iocs), 0);
+    EXPECT_EQ(iocs.size(), 4u); // the port's two IOCs, twice
+    EXPECT_EQ(get_pvt_iocList_by_mac("0A:7E:51:00:09:20", iocs), -4);
+}
+
+TEST_F(Inventory, FirstEthernetIocByPciFunction)
+{
+    qvtl_t* first = get_first_eth_qvtl_handler_by_pci_funciton("2/0/0");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(get_first_eth_qvtl_handler_by_pci_funciton("2/1/3"), first);
+    EXPECT_EQ(get_first_eth_qvtl_handler_by_pci_funciton("02/0/0"), nullptr);
+    EXPECT_EQ(get_first_eth_qvtl_handler_by_pci_funciton("1/0/0"), nullptr); // FC only
+    EXPECT_EQ(get_first_eth_qvtl_handler_by_awwn("10:00:0A:7E:51:00:02:00"), first);
+
+    std::list<std::string> ports;
+    EXPECT_EQ(getPhyPortIndexStringsByAdapter("10:00:0A:7E:51:00:01:00", QVTJ_ETH_PORT, ports), 0);
+    EXPECT_TRUE(ports.empty()); // HBA-mode ports have no Ethernet index
+    EXPECT_EQ(getPhyPortIndexStringsByAdapter("10:00:0A:7E:51:00:09:00", QVTJ_FC_PORT, ports), 1);
+}
+
+// Adapter 2 of 3 cannot be read: it keeps its place, so adapter 3 is still
+// adapter 3 and complete.
+TEST_F(Inventory, UnreadableAdapterKeepsItsPlace)
+{
+    free_hba_lib();
+    Json::Value t = labTopology();
+    t["adapters"].resize(3);
+    t["adapters"][1]["functions"][0]["attr_fail_after"] = 2; // the scan's two reads only
+    start(t);
+
+    EXPECT_NE(startResult["result"].asInt(), 0);
+    ASSERT_EQ(hba_cache.adapterInfo.size(), 3u);
+    EXPECT_TRUE(hba_cache.adapterInfo[1].unreadable);
+    EXPECT_EQ(getAdapterIdByIndexStr("20:00:0A:7E:51:00:03:00"), 3u);
+    EXPECT_EQ(getAdapterIdByIndexStr("0A:7E:51:00:03:C0"), 3u);
+    EXPECT_STREQ(hba_cache.adapterInfo[2].adapterWwnStr, "10:00:0A:7E:51:00:03:00");
+    EXPECT_EQ(getAdapterIdByIndexStr("20:00:0A:7E:51:00:02:00"), 0u);
+}
+
+TEST_F(Inventory, StoppedLibraryMisses)
+{
+    free_hba_lib();
+    EXPECT_EQ(getAdapterIdByIndexStr("20:00:0A:7E:51:00:01:01"), 0u);
+    EXPECT_EQ(get_qvtl_handler_by_awwn("10:00:0A:7E:51:00:01:00"), nullptr);
+    EXPECT_EQ(getNumberOfAdapters(), 0u);
+}
+
+} // namespace
