@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -318,11 +319,21 @@ void AgentHarness::fireEvents(int count, const Json::Value& event) const {
     Json::Value order;
     order["count"] = count;
     order["event"] = event;
-    {
-        std::ofstream fifo(path("log/events.fifo"));
-        fifo << Json::FastWriter().write(order);
+    std::string line = Json::FastWriter().write(order);
+    // Bounded waits, so a daemon that never reads fails the test instead of hanging it.
+    int ack = open(path("log/events.fifo.ack").c_str(), O_RDONLY | O_NONBLOCK);
+    int fd = -1;
+    for (int i = 0; i < 600 && fd < 0; i++) {
+        fd = open(path("log/events.fifo").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    std::ifstream ack(path("log/events.fifo.ack"));
-    std::string line;
-    std::getline(ack, line);
+    if (fd >= 0) {
+        ssize_t written = write(fd, line.data(), line.size());
+        (void)written;
+        close(fd);
+    }
+    pollfd wait{ack, POLLIN, 0};
+    poll(&wait, 1, 60000);
+    close(ack);
 }
