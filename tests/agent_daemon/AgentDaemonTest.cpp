@@ -576,6 +576,11 @@ TEST(AgentCommandLine, DaemonModeReturnsAtOnceAndThePidFileNamesTheChild) {
     }
     ASSERT_FALSE(pid.empty());
     pid_t child = static_cast<pid_t>(std::stol(pid));
+    // Whatever happens below, the background daemon does not outlive the test.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() { kill(pid, SIGKILL); }
+    } reaper{child};
     EXPECT_TRUE(isAlive(child));
     EXPECT_EQ(200, agent.post(kRpcPath, "{\"method\": \"os.version\"}").status);
     kill(child, SIGTERM);
