@@ -212,6 +212,17 @@ TEST_F(AgentTest, MissingEntryPointIsReportedAndMissingLibraryRunsWithStubs) {
     EXPECT_EQ(500, agent->get("/JSONRPCServiceApp/SupportSaveController.do").status);
 }
 
+TEST_F(AgentTest, ServesJsonRpcOverHttps) {
+    AgentOptions options;
+    options.secure = true;
+    startAgent(options);
+    HttpReply reply;
+    Json::Value v = agent->rpc("os.version", Json::Value(), "admin:secret", &reply);
+    EXPECT_EQ(200, reply.status);
+    EXPECT_FALSE(v["result"]["version"].asString().empty());
+    EXPECT_EQ(401, agent->post(kRpcPath, "{}", "admin:wrong").status);
+}
+
 TEST_F(AgentTest, SigtermWritesTheSignalAndStopLinesAndExitsWithStatusOne) {
     startAgent();
     int status = agent->stop(SIGTERM);

@@ -20,6 +20,7 @@
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>
+#include <openssl/ssl.h>
 
 namespace fs = std::filesystem;
 
@@ -79,6 +80,41 @@ std::string dechunk(const std::string& body) {
     return out;
 }
 
+std::string exchangePlain(int fd, const std::string& request) {
+    size_t sent = 0;
+    while (sent < request.size()) {
+        ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += static_cast<size_t>(n);
+    }
+    // The whole request is out: a body shorter than announced ends here.
+    shutdown(fd, SHUT_WR);
+    std::string text;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = recv(fd, buffer, sizeof(buffer), 0)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    return text;
+}
+
+// The same over TLS (the test trusts the daemon's self-signed certificate).
+std::string exchangeTls(int fd, const std::string& request) {
+    std::string text;
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    SSL* ssl = ctx != nullptr ? SSL_new(ctx) : nullptr;
+    if (ssl != nullptr && SSL_set_fd(ssl, fd) == 1 && SSL_connect(ssl) == 1 &&
+        SSL_write(ssl, request.data(), static_cast<int>(request.size())) > 0) {
+        char buffer[65536];
+        int n;
+        while ((n = SSL_read(ssl, buffer, sizeof(buffer))) > 0)
+            text.append(buffer, static_cast<size_t>(n));
+    }
+    SSL_free(ssl);
+    SSL_CTX_free(ctx);
+    return text;
+}
+
 }  // namespace
 
 std::string HttpReply::header(const std::string& name) const {
@@ -110,9 +146,19 @@ AgentHarness::AgentHarness(AgentOptions options) : m_options(std::move(options))
         fs::copy_file(lib, m_root + "/lib/libdqvtj.so");
     }
     m_port = freePort();
+    std::string tls;
+    if (m_options.secure) {
+        std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost"
+                              " -keyout " + path("conf/key.pem") + " -out " + path("conf/cert.pem") +
+                              " >/dev/null 2>&1";
+        if (system(command.c_str()) != 0)
+            fprintf(stderr, "openssl could not make a certificate\n");
+        tls = "SecureServer yes\nSecurePort " + std::to_string(m_port) +
+              "\nSSLKeyFile conf/key.pem\nSSLCertificateFile conf/cert.pem\n";
+    }
     writeFile("conf/tarsel.conf", "ServerRoot " + m_root + "\nPort " + std::to_string(m_port) +
                                       "\nPath htdocs\nPidFile log/vltagent.pid\n"
-                                      "LogFile log/access.log\nKeepAlive 100\n");
+                                      "LogFile log/access.log\nKeepAlive 100\n" + tls);
     writeFile("conf/log4j.properties", kLogConfig);
     if (!m_options.passwd.empty())
         writeFile("conf/agent.passwd", m_options.passwd);
@@ -208,20 +254,7 @@ HttpReply AgentHarness::raw(const std::string& request) const {
         close(fd);
         return reply;
     }
-    size_t sent = 0;
-    while (sent < request.size()) {
-        ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            break;
-        sent += static_cast<size_t>(n);
-    }
-    // The whole request is out: a body shorter than announced ends here.
-    shutdown(fd, SHUT_WR);
-    std::string text;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = recv(fd, buffer, sizeof(buffer), 0)) > 0)
-        text.append(buffer, static_cast<size_t>(n));
+    std::string text = m_options.secure ? exchangeTls(fd, request) : exchangePlain(fd, request);
     close(fd);
 
     size_t headEnd = text.find("\r\n\r\n");

@@ -25,6 +25,7 @@ struct AgentOptions {
     Library library = Library::Full;
     std::string passwd = "admin:secret\n";  // conf/agent.passwd; empty: no file
     std::map<std::string, std::string> env;  // extra environment of the daemon
+    bool secure = false;  // HTTPS with a fresh self-signed certificate
 };
 
 class AgentHarness {
