@@ -1,0 +1,50 @@
+#include "HbaIoc.h"
+
+#include <string>
+
+#include "AgtLibCommon.h"
+#include "AgtLibEntry.h"
+#include "AgtLibIoc.h"
+#include "AgtLibLog.h"
+#include "AgtLibRequest.h"
+#include "HbaAgentError.h"
+
+Json::Value getDynamicIocStatistics(const Json::Value &request)
+{
+    return agtGuardedEntry("getDynamicIocStatistics", [&] {
+        const std::string pwwn = agtText(agtMember(request, "pwwn"));
+        Json::Value result;
+        if (validateWWN(pwwn) != 0) {
+            AGT_LOG(AGT_LOG_WARN, "wwn is not in proper format");
+            updateErrorDetails(ErrorBadWwn(), result);
+            return result;
+        }
+        // On failure nothing was appended, so the result is still null.
+        if (hba_getIocStatistics(pwwn.c_str(), result) != 0) {
+            AGT_LOG(AGT_LOG_WARN, "hba_getIocStatistics failed in getDynamicIocStatistics.");
+            updateErrorDetails(ErrorFetchIocStats(), result);
+        }
+        return result;
+    });
+}
+
+Json::Value resetStatisticsForIoc(const Json::Value &request)
+{
+    return agtGuardedEntry("resetStatisticsForIoc", [&] {
+        const std::string pwwn = agtText(agtMember(request, "pwwn"));
+        Json::Value result;
+        if (validateWWN(pwwn) != 0) {
+            AGT_LOG(AGT_LOG_WARN, "pwwn: %s is not in proper format ", pwwn.c_str());
+            updateErrorDetails(ErrorBadWwn(), result);
+            return result;
+        }
+        const int rc = hba_resetStatisticsForIoc(pwwn.c_str());
+        if (rc != 0) {
+            AGT_LOG(AGT_LOG_WARN, "hba_resetStatisticsForIoc returned error: %d", rc);
+            updateErrorDetails(ErrorResetIocStats(), result);
+            return result;
+        }
+        result["status"] = 0;
+        return result;
+    });
+}
