@@ -1,5 +1,8 @@
 // The adapter JSON entry points over the lab topology: values that only an
 // answered driver query gives.
+#include <cstdio>
+
+#include "AgtLibInventory.h"
 #include "HbaAdapter.h"
 #include "SimFixture.h"
 #include "qvtl_state_names.h"
@@ -168,6 +171,58 @@ TEST_F(AdapterEntry, ErrorsAndIndexQueries)
 
     EXPECT_EQ(getAdapterId(request("indexStr", "0A:7E:51:00:03:22"))["adapterId"].asUInt(), 3u);
     EXPECT_EQ(getAdapterIdByPort(request("indexStr", "10:00:0A:7E:51:00:01:00"))["adapterId"].asUInt(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// More adapters than a fixed 16-entry summary would hold: every one is
+// reported and counted.
+TEST_F(AdapterEntry, SummaryHoldsEveryAdapter)
+{
+    free_hba_lib();
+    Json::Value t;
+    for (int a = 0; a < 18; a++) {
+        char serial[16], pci[32], w[32];
+        snprintf(serial, sizeof serial, "QVM%07d", a);
+        snprintf(pci, sizeof pci, "0000:%02x:00.0", 0x40 + a);
+        Json::Value ad, fn;
+        ad["serial"] = serial;
+        ad["pci"] = pci;
+        fn["pci"] = pci;
+        fn["type"] = "fc";
+        fn["host"] = 20 + a;
+        snprintf(w, sizeof w, "20:00:0a:7e:51:%02x:00:00", 0x40 + a);
+        fn["pwwn"] = w;
+        snprintf(w, sizeof w, "10:00:0a:7e:51:%02x:00:00", 0x40 + a);
+        fn["nwwn"] = w;
+        ad["functions"].append(fn);
+        t["adapters"].append(ad);
+    }
+    start(t);
+    Json::Value g = getGlobalInfo(Json::Value());
+    EXPECT_EQ(g["numOfAdapters"].asInt(), 18);
+    EXPECT_EQ(g["adapter"].size(), 18u);
+    EXPECT_EQ(g["adapter"][17]["wwn"].asString(), "10:00:0A:7E:51:51:00:00");
+}
+
+// An adapter record without ports (nothing to ask for temperatures or a
+// hardware path) still gets a description.
+TEST_F(AdapterEntry, AdapterWithoutPorts)
+{
+    pvtAdapterInfo_t bare{};
+    bare.index = static_cast<uint32_t>(hba_cache.adapterInfo.size()) + 1;
+    snprintf(bare.adapterWwnStr, sizeof bare.adapterWwnStr, "10:00:0A:7E:51:00:0F:00");
+    hba_cache.adapterInfo.push_back(bare);
+    adapterPosInAdapterListWwnMap[bare.adapterWwnStr] = static_cast<int>(bare.index) - 1;
+
+    Json::Value r = byWwn("10:00:0A:7E:51:00:0F:00");
+    ASSERT_TRUE(r.isMember("hbaData")) << text(r);
+    EXPECT_EQ(r["hbaData"]["portCount"].asUInt(), 0u);
+    EXPECT_FALSE(r["hbaData"].isMember("junctionTempValueStr"));
+    EXPECT_EQ(r["hbaData"]["hardwarePath"].asString(), "");
+    EXPECT_EQ(getGlobalInfo(Json::Value())["adapter"][5]["numOfPorts"].asUInt(), 0u);
 }
 
 } // namespace
