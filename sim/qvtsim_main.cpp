@@ -7,6 +7,7 @@
 //   qvtsim delay   --root DIR --ms N
 //   qvtsim driver  --root DIR --name qvt|rzn (--absent | --present)
 //   qvtsim journal --root DIR [--clear]
+//   qvtsim event   --root DIR --hex BYTES     one netlink message to every listener
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,6 +16,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "qvtl_discovery.h"
 #include "qvtl_platform.h"
@@ -35,7 +37,8 @@ int usage()
             "       qvtsim unforce --root DIR\n"
             "       qvtsim delay --root DIR --ms N\n"
             "       qvtsim driver --root DIR --name qvt|rzn (--absent | --present)\n"
-            "       qvtsim journal --root DIR [--clear]\n");
+            "       qvtsim journal --root DIR [--clear]\n"
+            "       qvtsim event --root DIR --hex BYTES\n");
     return 2;
 }
 
@@ -153,6 +156,14 @@ int main(int argc, char **argv)
         ok = qvtsim::set_delay_ms(root, (unsigned)atoi(opt["ms"].c_str()));
     } else if (verb == "driver" && opt.count("name") && (opt.count("absent") || opt.count("present"))) {
         ok = qvtsim::set_driver_absent(root, opt["name"], opt.count("absent") > 0);
+    } else if (verb == "event" && opt.count("hex")) {
+        const std::string &hex = opt["hex"];
+        std::vector<uint8_t> msg;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            msg.push_back((uint8_t)strtoul(hex.substr(i, 2).c_str(), nullptr, 16));
+        if (msg.empty() || hex.size() % 2)
+            return usage();
+        printf("delivered to %d listeners\n", qvtsim::send_event(root, msg));
     } else if (verb == "journal") {
         if (opt.count("clear")) {
             qvtsim::clear_journal(root);

@@ -2,7 +2,12 @@
 // journal.
 #include "sim_control.h"
 
+#include <dirent.h>
 #include <stdio.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <errno.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -102,6 +107,35 @@ bool set_sleep_ms_per_second(const std::string &root, unsigned ms)
         s["control"]["sleep_ms_per_s"] = ms;
         return true;
     });
+}
+
+int send_event(const std::string &root, const std::vector<uint8_t> &message)
+{
+    std::string dir = state_dir(root) + "/nl";
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return 0;
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int delivered = 0;
+    while (struct dirent *e = fd >= 0 ? readdir(d) : nullptr) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::string path = dir + "/" + e->d_name;
+        struct sockaddr_un un {};
+        un.sun_family = AF_UNIX;
+        if (path.size() >= sizeof un.sun_path)
+            continue;
+        memcpy(un.sun_path, path.c_str(), path.size() + 1);
+        if (sendto(fd, message.data(), message.size(), MSG_DONTWAIT, reinterpret_cast<struct sockaddr *>(&un),
+                   sizeof un) >= 0)
+            delivered++;
+        else if (errno == ECONNREFUSED)
+            unlink(path.c_str()); // its process is gone
+    }
+    if (fd >= 0)
+        close(fd);
+    closedir(d);
+    return delivered;
 }
 
 std::vector<JournalEntry> read_journal(const std::string &root)

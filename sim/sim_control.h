@@ -43,6 +43,10 @@ bool set_journal_enabled(const std::string &root, bool on);
 // How long a platform sleep of one second takes in the simulator.
 bool set_sleep_ms_per_second(const std::string &root, unsigned ms);
 
+// Delivers one message, as the kernel would on the drivers' netlink group,
+// to every event socket bound in the root. Returns how many received it.
+int send_event(const std::string &root, const std::vector<uint8_t> &message);
+
 std::vector<JournalEntry> read_journal(const std::string &root);
 void clear_journal(const std::string &root);
 

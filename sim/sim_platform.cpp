@@ -90,13 +90,25 @@ int sim_open(void *self, const char *path, int flags, mode_t mode)
     return fd;
 }
 
+// Where an event socket of this process listens.
+std::string event_socket_path(Instance *inst, int fd)
+{
+    return state_dir(inst->root) + "/nl/" + std::to_string(getpid()) + "." + std::to_string(fd);
+}
+
 int sim_close(void *self, int fd)
 {
     Instance *inst = as_inst(self);
+    NodeKind kind;
     {
         std::lock_guard<std::mutex> guard(inst->nodes_mutex);
-        inst->nodes.erase(fd);
+        auto it = inst->nodes.find(fd);
+        kind = it == inst->nodes.end() ? NodeKind::file : it->second.kind;
+        if (it != inst->nodes.end())
+            inst->nodes.erase(it);
     }
+    if (kind == NodeKind::netlink)
+        ::unlink(event_socket_path(inst, fd).c_str());
     return ::close(fd);
 }
 
@@ -256,7 +268,7 @@ int sim_bind(void *self, int fd, const struct sockaddr *, socklen_t)
     make_dirs(dir);
     struct sockaddr_un un {};
     un.sun_family = AF_UNIX;
-    std::string path = dir + "/" + std::to_string(getpid()) + "." + std::to_string(fd);
+    std::string path = event_socket_path(inst, fd);
     if (path.size() >= sizeof un.sun_path) {
         errno = ENAMETOOLONG;
         return -1;

@@ -173,3 +173,31 @@ TEST(Simulator, DriverListingFollowsTopologyAndDescriptorsAreReal)
 }
 
 } // namespace
+
+namespace {
+
+// An event socket opened through the platform receives what `qvtsim event`
+// delivers, as from the kernel.
+TEST(Simulator, EventSocketsReceiveInjectedMessages)
+{
+    qvtsim::SimRoot sim;
+    sim.activate();
+    int fd = qvtl_pf_socket(AF_NETLINK, SOCK_RAW, 18);
+    ASSERT_GE(fd, 0);
+    struct sockaddr_storage addr {};
+    ASSERT_EQ(qvtl_pf_bind(fd, reinterpret_cast<struct sockaddr *>(&addr), sizeof addr), 0);
+    std::vector<uint8_t> msg(64);
+    for (size_t i = 0; i < msg.size(); i++)
+        msg[i] = (uint8_t)(i + 1);
+    EXPECT_EQ(qvtsim::send_event(sim.root(), msg), 1);
+    ASSERT_EQ(qvtl_pf_poll_in(fd, 1000), 1);
+    uint8_t buf[128];
+    struct sockaddr_storage from {};
+    socklen_t fromlen = sizeof from;
+    ASSERT_EQ(qvtl_pf_recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<struct sockaddr *>(&from), &fromlen), 64);
+    EXPECT_EQ(from.ss_family, AF_NETLINK);
+    EXPECT_EQ(std::vector<uint8_t>(buf, buf + 64), msg);
+    EXPECT_EQ(qvtl_pf_close(fd), 0);
+}
+
+} // namespace
