@@ -117,8 +117,7 @@ TEST(ConfigFormat, WorkedExampleBuiltThroughTheStore)
 {
     qvtl_config_reset();
     qvtl_config_ad_add("SER0000001");
-    qvtl_config_set_data(QVTL_CFG_AD_NAME, 0, "x"); // adapter keys are not IOC data
-    qvtl_config_parse("adapter-SER0000001-name = \"lab host A\";");
+    qvtl_config_set_data(QVTL_CFG_AD_NAME, 0, "lab host A");
     qvtl_config_ioc_add(wwn("20:00:00:11:22:33:44:55"));
     qvtl_config_ioc_add(wwn("20:00:00:11:22:33:44:56"));
     mac_t mac = {{0x00, 0x11, 0x22, 0x33, 0x44, 0x66}};

@@ -179,10 +179,46 @@ void parse_adapter_line(const std::string &key, const std::string &value)
 
 } // namespace
 
+// The adapter keys of qvtl_config_set_data (power stores nothing).
+static void set_adapter_data(int type, int index, const char *value)
+{
+    qvtl_ad_config_t *a = qvtl_config_ad_slot(index);
+    if (!a)
+        return;
+    switch (type) {
+    case QVTL_CFG_AD_ID:
+        if (strlen(value) <= 11 && qvtl_config_text_is_safe(value)) {
+            snprintf(a->id, sizeof a->id, "%s", value);
+            qvtl_config_flag_set(a->flags, type, true);
+        }
+        break;
+    case QVTL_CFG_AD_NAME:
+        snprintf(a->name, sizeof a->name, "%s", value);
+        qvtl_config_flag_set(a->flags, type, true);
+        break;
+    case QVTL_CFG_AD_TRUNK:
+        if (!strcmp(value, "TRUE") || !strcmp(value, "FALSE")) {
+            a->ad_trunk = !strcmp(value, "TRUE") ? QVT_TRUE : QVT_FALSE;
+            qvtl_config_flag_set(a->flags, type, true);
+        } else {
+            qvtl_config_flag_set(a->flags, type, false);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 void qvtl_config_set_data(int type, int index, const char *value)
 {
+    if (!value)
+        return;
+    if (type < QVTL_CFG_PORT_WWN) {
+        set_adapter_data(type, index, value);
+        return;
+    }
     qvtl_ioc_config_t *sp = qvtl_config_ioc_slot(index);
-    if (!sp || !value || type < QVTL_CFG_PORT_WWN)
+    if (!sp)
         return;
     qvtl_ioc_config_t &s = *sp;
     auto set = [&](bool on = true) { qvtl_config_flag_set(s.flags, type, on); };
