@@ -1,60 +1,47 @@
 #ifndef QVTL_FLASH_H
 #define QVTL_FLASH_H
 
-// Flash partitions of an adapter.
+// Flash partitions: the partition table, writing (with a read-back check),
+// reading, erasing, the option ROM switch, the clearing of a port's
+// configuration partitions and the capability mask of the manufacturing
+// block. Each operation returns the transport's status when the command could
+// not be sent, else the driver's, unless told otherwise.
 
-#include <cstddef>
 #include <cstdint>
 
-#include "qvt_ioctl.h"
+#include "qvt_defs.h"
+#include "qvt_flash_records.h"
 #include "qvt_status.h"
 #include "qvtl_types.h"
 
-#define QVT_IOCMD_FLASH_GET_ATTR 0xC4104352u
-#define QVT_FLASH_PART_MAX 32
-
-typedef struct qvt_flash_part_attr_s {
-    uint32_t part_type;
-    uint32_t part_instance;
-    uint32_t part_off;
-    uint32_t part_size;
-    uint32_t part_len;
-    uint32_t part_status; // qvt_flash_status_t
-    uint8_t rsvd[8];
-} qvt_flash_part_attr_t;
-static_assert(sizeof(qvt_flash_part_attr_t) == 32, "");
-
-typedef struct qvt_flash_attr_s {
-    uint32_t status; // qvt_flash_status_t of the flash as a whole
-    uint32_t npart;
-    qvt_flash_part_attr_t part[QVT_FLASH_PART_MAX];
-} qvt_flash_attr_t;
-static_assert(sizeof(qvt_flash_attr_t) == 1032, "");
-
-typedef struct qvt_ioctl_flash_attr_s {
-    uint32_t status;
-    uint16_t qvtd_num;
-    uint16_t rsvd;
-    qvt_flash_attr_t attr;
-} qvt_ioctl_flash_attr_t;
-static_assert(sizeof(qvt_ioctl_flash_attr_t) == QVT_IOCMD_SIZE(QVT_IOCMD_FLASH_GET_ATTR), "");
-static_assert(offsetof(qvt_ioctl_flash_attr_t, attr) == 8, "");
-
-// Header of the partition commands; the data follows at buf_ptr.
-typedef struct qvt_ioctl_flash_s {
-    uint32_t status;
-    uint16_t qvtd_num;
-    uint8_t instance;
-    uint8_t rsvd;
-    uint32_t type; // qvt_flash_part_type_t
-    int32_t bufsz;
-    uint64_t buf_ptr;
-} qvt_ioctl_flash_t;
-static_assert(sizeof(qvt_ioctl_flash_t) == 24, "");
-static_assert(offsetof(qvt_ioctl_flash_t, buf_ptr) == 16, "");
-
-// Reads the partition table. Returns the transport status, else the
-// command's; *attr is written only on success.
 qvt_status_t qvtl_flash_get_attr(qvtl_t *qvtl, qvt_flash_attr_t *attr);
+// Writes one partition instance from the file `filename` (bfile true; its
+// size replaces `size`) or from the buffer `filename` of `size` bytes, then
+// reads it back: QVT_STATUS_FAILED when the read-back differs. The ASIC
+// partition of device-id group B is not read back. QVT_STATUS_EFOPEN: the
+// file cannot be opened; QVT_STATUS_ENOMEM: no memory.
+qvt_status_t qvtl_flash_update_part(qvtl_t *qvtl, uint32_t type, uint8_t instance, const void *filename,
+                                    qvt_boolean_t bfile, uint32_t size);
+// Reads `d` bytes of one partition instance into the buffer `filename`, or
+// (bfile true) into the file `filename`, created or truncated (mode 0600):
+// QVT_STATUS_EFOPEN when it cannot be, QVT_STATUS_FAILED on a short write.
+// Never more than `d` bytes are taken, whatever size the driver reports.
+qvt_status_t qvtl_flash_read_part(qvtl_t *qvtl, uint32_t type, uint8_t instance, void *filename, uint32_t d,
+                                  qvt_boolean_t bfile);
+qvt_status_t qvtl_flash_erase_part(qvtl_t *qvtl, uint32_t type, uint8_t instance);
+qvt_status_t qvtl_flash_enable_optrom(qvtl_t *qvtl);
+qvt_status_t qvtl_flash_disable_optrom(qvtl_t *qvtl);
+// Erases, with the handle's port number as instance, every partition of the
+// table of type firmware configuration, driver, boot, pre-boot or PXE
+// configuration; the first failing erase is the result.
+qvt_status_t qvtl_flash_clr_cfg(qvtl_t *qvtl);
+// The capability mask (QVT_ADAPTER_CAP_*) from the manufacturing block;
+// QVT_STATUS_BADFLASH for a malformed or empty one.
+qvt_status_t qvtl_flash_read_adapter_capability(qvtl_t *qvtl, uint32_t *cm);
+// Loads a whole file into a new buffer (*buf, freed by the caller with
+// free()) and its size into *size. QVT_STATUS_EFOPEN when the file cannot be
+// examined or opened, QVT_STATUS_FAILED when it cannot be read whole,
+// QVT_STATUS_ENOMEM. Nothing is returned on failure.
+qvt_status_t qvtl_file_read(const char *filename, uint32_t *size, uint8_t **buf);
 
 #endif // QVTL_FLASH_H
