@@ -28,13 +28,14 @@ Json::Value &port_state(Json::Value &state, Json::Value &fn)
         return p;
     const Json::Value &ad = state["adapters"][fn.get("adapter", 0).asUInt()];
     bool fc = fn["type"].asString() == "fc";
-    unsigned max_speed = fc ? ad.get("max_speed", 16).asUInt() : 10;
+    unsigned max_speed = fc ? uint_of(ad["max_speed"], 16) : 10;
     p["state"] = (unsigned)QVT_PORT_ST_LINKUP;
     p["speed_supported"] = max_speed;
     Json::Value &cfg = p["cfg"];
     set_default(cfg, "topology", (unsigned)QVT_PORT_TOPOLOGY_P2P);
     set_default(cfg, "speed", max_speed);
-    set_default(cfg, "trunked", 0u);
+    // A topology that describes the adapter's trunk starts with it on.
+    set_default(cfg, "trunked", fc && uint_of(ad["trunk"]["state"], 0) ? 1u : 0u);
     set_default(cfg, "qos_enabled", 0u);
     set_default(cfg, "cfg_hardalpa", 0u);
     set_default(cfg, "hardalpa", 0u);
@@ -130,12 +131,12 @@ std::vector<uint8_t> mfg_block(const Json::Value &ad)
 {
     qvt_mfg_block_t m;
     memset(&m, 0, sizeof m);
-    m.card_type = ad.get("card_type", 0).asUInt();
+    m.card_type = uint_of(ad["card_type"], 0);
     bool cna = ad["cna_capable"].asBool();
     m.cap_hba = cna ? 'n' : 'y';
     m.cap_cna = cna ? 'y' : 'n';
     m.cap_nic = cna ? 'y' : 'n';
-    m.cap_fc16g = ad.get("max_speed", 16).asUInt() >= 16 ? 'y' : 'n';
+    m.cap_fc16g = uint_of(ad["max_speed"], 16) >= 16 ? 'y' : 'n';
     m.cap_sriov = 'n';
     m.cap_mezz = ad["is_mezz"].asBool() ? 'y' : 'n';
     const uint8_t *b = reinterpret_cast<const uint8_t *>(&m);
@@ -160,6 +161,7 @@ Json::Value &flash_state(Json::Value &ad)
         {QVT_FLASH_PART_ASIC, 0, 0x096000, 0x1000},    {QVT_FLASH_PART_MFG, 0, 0x097000, 0x100},
         {QVT_FLASH_PART_VPD, 0, 0x098000, 0x200},      {QVT_FLASH_PART_PBC, 0, 0x099000, 0x1000},
         {QVT_FLASH_PART_PBC, 1, 0x09A000, 0x1000},     {QVT_FLASH_PART_PXECFG, 0, 0x09B000, 0x1000},
+        {QVT_FLASH_PART_PXECFG, 1, 0x09C000, 0x1000},
     };
     Json::Value &parts = flash["parts"];
     parts = Json::Value(Json::arrayValue);

@@ -2,6 +2,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "qvt_ioctl.h"
 #include "sim_commands.h"
 
 namespace qvtsim {
@@ -17,6 +18,11 @@ struct Area {
 const Area kAreas[] = {
     {ioc_handlers, &ioc_handlers_len},
     {adapter_info_handlers, &adapter_info_handlers_len},
+    {adapter_handlers, &adapter_handlers_len},
+    {port_handlers, &port_handlers_len},
+    {qos_handlers, &qos_handlers_len},
+    {flash_handlers, &flash_handlers_len},
+    {boot_handlers, &boot_handlers_len},
 };
 
 } // namespace
@@ -87,6 +93,18 @@ uint32_t uint_of(const Json::Value &v, uint32_t fallback)
     if (v.isString())
         return (uint32_t)strtoul(v.asCString(), nullptr, 0);
     return fallback;
+}
+
+} // namespace qvtsim
+
+namespace qvtsim {
+
+size_t payload_len(uint32_t code, uint32_t request)
+{
+    // QoS statistics: the whole FC port statistics block follows the header.
+    if (code == 0xC050B605u)
+        return 368;
+    return QVT_IOCMD_SIZE(request);
 }
 
 } // namespace qvtsim

@@ -53,6 +53,21 @@ extern const HandlerEntry ioc_handlers[];
 extern const size_t ioc_handlers_len;
 extern const HandlerEntry adapter_info_handlers[];
 extern const size_t adapter_info_handlers_len;
+extern const HandlerEntry adapter_handlers[];
+extern const size_t adapter_handlers_len;
+extern const HandlerEntry port_handlers[];
+extern const size_t port_handlers_len;
+extern const HandlerEntry qos_handlers[];
+extern const size_t qos_handlers_len;
+extern const HandlerEntry flash_handlers[];
+extern const size_t flash_handlers_len;
+extern const HandlerEntry boot_handlers[];
+extern const size_t boot_handlers_len;
+
+// Bytes of payload a command exchanges on the character device and the
+// Ethernet device: its code's size field, except for the few commands whose
+// payload the driver defines otherwise.
+size_t payload_len(uint32_t code, uint32_t request);
 
 // Helpers for handlers: text fields copied bounded and terminated, WWN and
 // MAC texts of the state.

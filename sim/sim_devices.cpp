@@ -297,7 +297,7 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
         rq.transport = Transport::chr;
         rq.code = (uint32_t)request;
         rq.payload = static_cast<uint8_t *>(arg);
-        rq.len = QVT_IOCMD_SIZE(request);
+        rq.len = payload_len(rq.code, (uint32_t)request);
         break;
     case NodeKind::eth:
         if (QVT_IOCMD_TYPE(request) != QVT_IOC_TYPE_ETH_DRIVER) {
@@ -307,7 +307,7 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
         rq.transport = Transport::eth;
         rq.code = code_for_eth_request((uint32_t)request);
         rq.payload = static_cast<uint8_t *>(arg);
-        rq.len = QVT_IOCMD_SIZE(request);
+        rq.len = payload_len(rq.code, (uint32_t)request);
         break;
     case NodeKind::fc_bsg: {
         if (request != SG_IO) {

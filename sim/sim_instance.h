@@ -21,6 +21,7 @@ enum class NodeKind {
     eth,       // the Ethernet driver's device
     netlink,   // a driver event socket
     ethtool,   // a socket for ethtool requests
+    special,   // a debugfs or fc_host file the simulated drivers serve
 };
 
 struct OpenNode {

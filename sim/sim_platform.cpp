@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <linux/sockios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 
 #include "qvt_platform_ops.h"
 #include "sim_instance.h"
+#include "sim_special_files.h"
 
 namespace qvtsim {
 
@@ -83,6 +85,10 @@ int sim_open(void *self, const char *path, int flags, mode_t mode)
     int host = -1;
     NodeKind kind = device_kind(path ? path : "", &host);
     int fd = ::open(inst->host_path(path).c_str(), flags | O_CLOEXEC, mode);
+    if (fd >= 0 && kind == NodeKind::file && is_special_file(path)) {
+        kind = NodeKind::special;
+        special_file_opened(*inst, path, fd);
+    }
     if (fd >= 0 && kind != NodeKind::file) {
         std::lock_guard<std::mutex> guard(inst->nodes_mutex);
         inst->nodes[fd] = OpenNode{kind, host, path};
@@ -116,7 +122,9 @@ int sim_ioctl(void *self, int fd, unsigned long request, void *arg)
 {
     Instance *inst = as_inst(self);
     OpenNode node = inst->node(fd);
-    if (node.kind == NodeKind::file) {
+    if (node.kind == NodeKind::ethtool && request == SIOCETHTOOL)
+        return ethtool_ioctl(*inst, arg);
+    if (node.kind == NodeKind::file || node.kind == NodeKind::special) {
         if (fcntl(fd, F_GETFD) < 0)
             return -1; // EBADF
         errno = ENOTTY;
@@ -130,7 +138,14 @@ int sim_ioctl(void *self, int fd, unsigned long request, void *arg)
 }
 
 ssize_t sim_read(void *, int fd, void *buf, size_t len) { return ::read(fd, buf, len); }
-ssize_t sim_write(void *, int fd, const void *buf, size_t len) { return ::write(fd, buf, len); }
+ssize_t sim_write(void *self, int fd, const void *buf, size_t len)
+{
+    Instance *inst = as_inst(self);
+    OpenNode node = inst->node(fd);
+    if (node.kind == NodeKind::special)
+        return special_file_write(*inst, node.path, fd, buf, len);
+    return ::write(fd, buf, len);
+}
 off_t sim_lseek(void *, int fd, off_t off, int whence) { return ::lseek(fd, off, whence); }
 
 int sim_stat(void *self, const char *path, struct stat *st)

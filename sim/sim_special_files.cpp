@@ -224,7 +224,9 @@ void special_file_opened(Instance &inst, const std::string &path, int fd)
         fill_trace(inst, path, fd);
 }
 
-ssize_t special_file_write(Instance &inst, const std::string &path, int fd, const void *buf, size_t len)
+namespace {
+
+ssize_t serve_special_write(Instance &inst, const std::string &path, int fd, const void *buf, size_t len)
 {
     std::string l = leaf(path);
     const char *text = static_cast<const char *>(buf);
@@ -234,8 +236,6 @@ ssize_t special_file_write(Instance &inst, const std::string &path, int fd, cons
         return serve_vport(inst, path, text, len);
     return ::write(fd, buf, len);
 }
-
-namespace {
 
 // One ethtool request, journalled like a driver command; its payload is the
 // request's fixed part (for EEPROM requests cmd, magic, offset, len).
@@ -258,7 +258,7 @@ void journal(Instance &inst, Json::Value &state, const char *ifname, uint32_t cm
 int eeprom(Json::Value &state, Json::Value &fn, struct ethtool_eeprom *req, std::string &detail)
 {
     Json::Value &ad = state["adapters"][fn.get("adapter", 0).asUInt()];
-    uint32_t magic = fn["vendor_id"].asUInt() | (fn["device_id"].asUInt() << 16);
+    uint32_t magic = uint_of(fn["vendor_id"], 0) | (uint_of(fn["device_id"], 0) << 16);
     if (req->magic != magic)
         return EINVAL;
     detail = to_hex(reinterpret_cast<const uint8_t *>(req), sizeof *req);
@@ -307,7 +307,9 @@ int flashdev(Instance &inst, Json::Value &state, Json::Value &fn, struct ethtool
 
 } // namespace
 
-int ethtool_ioctl(Instance &inst, void *arg)
+namespace {
+
+int ethtool_request(Instance &inst, void *arg)
 {
     struct ifreq *ifr = static_cast<struct ifreq *>(arg);
     if (!ifr || !ifr->ifr_data) {
@@ -343,6 +345,29 @@ int ethtool_ioctl(Instance &inst, void *arg)
         return -1;
     }
     return 0;
+}
+
+} // namespace
+
+// Nothing thrown by the state's JSON crosses into the library.
+int ethtool_ioctl(Instance &inst, void *arg)
+{
+    try {
+        return ethtool_request(inst, arg);
+    } catch (...) {
+        errno = EIO;
+        return -1;
+    }
+}
+
+ssize_t special_file_write(Instance &inst, const std::string &path, int fd, const void *buf, size_t len)
+{
+    try {
+        return serve_special_write(inst, path, fd, buf, len);
+    } catch (...) {
+        errno = EIO;
+        return -1;
+    }
 }
 
 } // namespace qvtsim

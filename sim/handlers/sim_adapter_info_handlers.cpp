@@ -1,6 +1,7 @@
 // Commands behind an adapter's description: CEE attributes, the temperature
-// sensors, the flash partition table, the boot-code version on the flash and
-// the FC trunk attributes. Every value comes from the topology when it names
+// sensors and the boot-code version on the flash (the flash partition table
+// and the trunk attributes are served with the flash and trunk state, in
+// sim_flash_handlers.cpp and sim_qos_handlers.cpp). Every value comes from the topology when it names
 // one and is otherwise a fixed non-zero value.
 #include <string.h>
 
@@ -86,25 +87,6 @@ uint32_t diag_get_temp(Command &c)
     return QVT_STATUS_OK;
 }
 
-uint32_t flash_get_attr(Command &c)
-{
-    if (!c.fn)
-        return QVT_STATUS_NODEV;
-    const Json::Value &ad = *c.adapter;
-    qvt_flash_attr_t &f = c.rec<qvt_ioctl_flash_attr_t>().attr;
-    f.status = uint_of(ad["flash_status"], 0);
-    const uint32_t types[] = {QVT_FLASH_PART_OPTROM, QVT_FLASH_PART_FWIMG, QVT_FLASH_PART_FWCFG};
-    f.npart = 3;
-    for (uint32_t i = 0; i < f.npart; i++) {
-        f.part[i].part_type = types[i];
-        f.part[i].part_off = 0x10000u * (i + 1);
-        f.part[i].part_size = 0x10000u;
-        f.part[i].part_len = 0x8000u + 0x100u * i;
-        f.part[i].part_status = 0;
-    }
-    return QVT_STATUS_OK;
-}
-
 uint32_t boot_get_cfg_version(Command &c)
 {
     if (!c.fn)
@@ -119,42 +101,12 @@ uint32_t boot_get_cfg_version(Command &c)
     return QVT_STATUS_OK;
 }
 
-uint32_t trunk_get_attr(Command &c)
-{
-    if (!c.fn)
-        return QVT_STATUS_NODEV;
-    const Json::Value &ad = *c.adapter;
-    if (!is_fc(*c.fn))
-        return QVT_STATUS_CMD_NOTSUPP;
-    qvt_trunk_attr_t &t = c.rec<qvt_ioctl_trunk_attr_t>().attr;
-    const Json::Value &trunk = ad["trunk"];
-    t.state = uint_of(trunk["state"], 0);
-    if (t.state == 0)
-        return QVT_STATUS_OK;
-    t.speed = uint_of(trunk["speed"], 16);
-    // The FC address in wire order: first address byte lowest.
-    uint32_t addr = uint_of(trunk["port_id"], 0x0A0B0C);
-    t.port_id = ((addr >> 16) & 0xFF) | (addr & 0xFF00) | ((addr & 0xFF) << 16);
-    const Json::Value &links = trunk["links"];
-    for (Json::ArrayIndex i = 0; i < 2; i++) {
-        const Json::Value &l = links[i];
-        t.link_attr[i].trunk_wwn = wwn_of(l["wwn"]);
-        t.link_attr[i].fctl = uint_of(l["fctl"], 1);
-        t.link_attr[i].link_state = uint_of(l["link_state"], 1);
-        t.link_attr[i].speed = uint_of(l["speed"], t.speed);
-        t.link_attr[i].deskew = uint_of(l["deskew"], 0);
-    }
-    return QVT_STATUS_OK;
-}
-
 } // namespace
 
 const HandlerEntry adapter_info_handlers[] = {
     {QVT_IOCMD_CEE_GET_ATTR, cee_get_attr},
     {QVT_IOCMD_DIAG_GET_TEMP, diag_get_temp},
-    {QVT_IOCMD_FLASH_GET_ATTR, flash_get_attr},
     {QVT_IOCMD_BOOT_GET_CFG_VERSION, boot_get_cfg_version},
-    {QVT_IOCMD_PORT_GET_TRUNK_ATTR, trunk_get_attr},
 };
 const size_t adapter_info_handlers_len = sizeof adapter_info_handlers / sizeof adapter_info_handlers[0];
 

@@ -19,6 +19,7 @@ uint32_t get_attr(Command &c)
     Json::Value &parts = flash_state(*c.adapter)["parts"];
     qvt_flash_attr_t &a = c.rec<qvt_ioctl_flash_attr_t>().attr;
     memset(&a, 0, sizeof a);
+    a.status = uint_of((*c.adapter)["flash_status"], QVT_FLASH_STATUS_GOOD);
     for (const Json::Value &p : parts) {
         if (a.npart >= QVT_FLASH_PART_MAX)
             break;

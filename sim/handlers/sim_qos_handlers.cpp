@@ -195,6 +195,23 @@ uint32_t trunk_get_attr(Command &c)
     a.state = trunked == 0 ? QVT_TRUNK_DISABLED : trunked == links ? QVT_TRUNK_ONLINE : QVT_TRUNK_OFFLINE;
     a.speed = trunked ? speed : QVT_PORT_SPEED_UNKNOWN;
     a.port_id = 0;
+    // A topology may describe the trunk's links as the switch sees them.
+    const Json::Value &topo = (*c.adapter)["trunk"];
+    if (a.state != QVT_TRUNK_DISABLED && topo.isObject()) {
+        a.speed = uint_of(topo["speed"], a.speed);
+        // The FC address in wire order: first address byte lowest.
+        uint32_t addr = uint_of(topo["port_id"], 0x0A0B0C);
+        a.port_id = ((addr >> 16) & 0xFF) | (addr & 0xFF00) | ((addr & 0xFF) << 16);
+        for (Json::ArrayIndex i = 0; i < 2 && i < topo["links"].size(); i++) {
+            const Json::Value &l = topo["links"][i];
+            qvt_trunk_link_attr_t &t = a.link_attr[i];
+            t.trunk_wwn = wwn_of(l["wwn"]);
+            t.fctl = uint_of(l["fctl"], t.fctl);
+            t.link_state = uint_of(l["link_state"], t.link_state);
+            t.speed = uint_of(l["speed"], a.speed);
+            t.deskew = uint_of(l["deskew"], 0);
+        }
+    }
     c.changed = true;
     return QVT_STATUS_OK;
 }

@@ -213,24 +213,24 @@ TEST_F(Transport, MissingCommandNodeIsNoDriver)
     EXPECT_EQ(qvtl_get_last_error(), QVT_STATUS_NO_DRIVER);
 }
 
-// Codes served through debugfs, sysfs and ethtool are not served yet.
-TEST_F(Transport, SpecialCodesAnswerNotSupported)
+// Codes served through debugfs, sysfs and ethtool never reach a driver's
+// command interface (their servers are tested with the adapter operations).
+TEST_F(Transport, SpecialCodesAreServedBesideTheDrivers)
 {
     struct Case {
         qvtl_t *Transport::*handle;
         uint32_t code;
-        qvt_status_t transport_result;
     } cases[] = {
-        {&Transport::bsg, 0xC0204325, QVT_STATUS_OK}, {&Transport::chr, 0xC0204311, QVT_STATUS_OK},
-        {&Transport::bsg, 0xC140B301, QVT_STATUS_OK}, {&Transport::eth, 0xC0204327, QVT_STATUS_OK},
-        {&Transport::eth, 0xC0184355, QVT_STATUS_CMD_NOTSUPP},
+        {&Transport::bsg, 0xC0204325}, {&Transport::chr, 0xC0204311}, {&Transport::bsg, 0xC140B301},
+        {&Transport::eth, 0xC0204327}, {&Transport::eth, 0xC0184355},
     };
     for (const Case &c : cases) {
         qvtl_cmd<qvt_ioctl_gen_t> cmd;
-        EXPECT_EQ(qvtl_ioctl(this->*c.handle, c.code, &cmd.args, 0, 0, 0), c.transport_result);
-        EXPECT_EQ(cmd.args.gen.status, (uint32_t)QVT_STATUS_CMD_NOTSUPP);
+        EXPECT_EQ(qvtl_ioctl(this->*c.handle, c.code, &cmd.args, 0, 0, 0), QVT_STATUS_OK) << std::hex << c.code;
     }
-    EXPECT_TRUE(sim.journal().empty());
+    for (const JournalEntry &e : sim.journal())
+        for (const Case &c : cases)
+            EXPECT_NE(e.code, c.code);
 }
 
 TEST_F(Transport, NomaskCopiesBackWhateverTheResult)

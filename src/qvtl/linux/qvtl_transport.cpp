@@ -98,6 +98,10 @@ qvt_status_t qvtl_os_eth_ioctl(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *args, in
     default:
         break;
     }
+    // The Ethernet driver serves only the common module's commands; any other
+    // type byte would turn into an unrelated Ethernet command.
+    if (QVT_IOCMD_TYPE(cmd) != QVT_IOC_TYPE_COMMON)
+        return QVT_STATUS_CMD_NOTSUPP;
     uint32_t eth_cmd = (cmd & ~0xFF00u) | ((uint32_t)QVT_IOC_TYPE_ETH_DRIVER << 8);
     if (qvtl_pf_ioctl(qvtl->fd, eth_cmd, args) < 0)
         return errno_status(errno);
