@@ -85,12 +85,13 @@ qvt_status_t eeprom(int sock, const qvtl_t *qvtl, bool write, uint32_t offset, u
         // The data go with their length in front, 4 bytes before the offset.
         uint8_t lenbytes[4] = {(uint8_t)len, (uint8_t)(len >> 8), (uint8_t)(len >> 16), (uint8_t)(len >> 24)};
         memcpy(req->data, lenbytes, 4);
-        memcpy(req->data + 4, buf, len);
+        if (len)
+            memcpy(req->data + 4, buf, len);
         if (req->offset != 0)
             req->offset -= 4;
     }
     qvt_status_t st = ethtool_request(sock, qvtl, req);
-    if (st == QVT_STATUS_OK && !write)
+    if (st == QVT_STATUS_OK && !write && len)
         memcpy(buf, req->data, len);
     return st;
 }
