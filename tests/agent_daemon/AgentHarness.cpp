@@ -115,6 +115,27 @@ std::string exchangeTls(int fd, const std::string& request) {
     return text;
 }
 
+// Runs "qvtsim init --root DIR [--topology FILE]"; false when it fails.
+bool layOutSimulator(const std::string& dir, const std::string& topology) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        if (topology.empty())
+            execl(QVTSIM_TOOL, QVTSIM_TOOL, "init", "--root", dir.c_str(), static_cast<char*>(nullptr));
+        else
+            execl(QVTSIM_TOOL, QVTSIM_TOOL, "init", "--root", dir.c_str(), "--topology",
+                  topology.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        fprintf(stderr, "qvtsim init failed for %s\n", dir.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string HttpReply::header(const std::string& name) const {
@@ -140,7 +161,12 @@ AgentHarness::AgentHarness(AgentOptions options) : m_options(std::move(options))
         fs::create_directories(m_root + "/" + dir);
     fs::copy_file(VLTAGENT_BINARY, m_root + "/bin/vltagent");
     fs::permissions(m_root + "/bin/vltagent", fs::perms::owner_all);
-    if (m_options.library != AgentOptions::Library::None) {
+    if (m_options.library == AgentOptions::Library::Real) {
+        fs::copy_file(AGENT_LIB_REAL, m_root + "/lib/libdqvtj.so");
+        layOutSimulator(path("sim-root"), m_options.topology);
+        m_options.env["QVT_ROOT"] = path("sim-root");
+        m_options.env["QVT_PLATFORM"] = QVTSIM_LIBRARY;
+    } else if (m_options.library != AgentOptions::Library::None) {
         std::string lib = m_options.library == AgentOptions::Library::Full ? FAKE_LIB_FULL
                                                                           : FAKE_LIB_MISSING;
         fs::copy_file(lib, m_root + "/lib/libdqvtj.so");

@@ -1,6 +1,7 @@
 // Runs the real vltagent for a test: a run tree under a temporary folder
-// (bin/vltagent copied in, lib/libdqvtj.so from the test stand-in, conf/,
-// htdocs/, log/), a free loopback port, plain HTTP, and a small HTTP client.
+// (bin/vltagent copied in, lib/libdqvtj.so from the test stand-in or the real
+// library over a simulator root, conf/, htdocs/, log/), a free loopback port,
+// plain HTTP or HTTPS, and a small HTTP client.
 #ifndef TESTS_AGENT_DAEMON_AGENTHARNESS_H
 #define TESTS_AGENT_DAEMON_AGENTHARNESS_H
 
@@ -21,8 +22,11 @@ struct HttpReply {
 };
 
 struct AgentOptions {
-    enum class Library { Full, MissingGetLldp, None };
+    // Real: the built agent library over a simulator root laid out from
+    // `topology` (a topology file; empty: the simulator's default).
+    enum class Library { Full, MissingGetLldp, None, Real };
     Library library = Library::Full;
+    std::string topology;
     std::string passwd = "admin:secret\n";  // conf/agent.passwd; empty: no file
     std::map<std::string, std::string> env;  // extra environment of the daemon
     bool secure = false;  // HTTPS with a fresh self-signed certificate
