@@ -86,7 +86,6 @@ uint32_t pbc_query(Command &c)
     p.topology = QVT_PORT_TOPOLOGY_P2P;
     p.nbluns = 1;
     p.pblun[0].pwwn = boot_target(*c.fn);
-    p.pblun[0].lun = 0;
     return QVT_STATUS_OK;
 }
 

@@ -8,6 +8,7 @@
 
 #include "qvt_defs.h"
 #include "qvt_ioctl.h"
+#include "qvt_passthru_records.h" // lun_t
 
 #define QVT_IOCMD_BIOS_CFG 0xC098B901u
 #define QVT_IOCMD_BIOS_QUERY 0xC098B902u
@@ -16,8 +17,6 @@
 #define QVT_BOOT_CFG_VERSION 1
 #define QVT_BOOT_MAX_BLUNS 4
 #define QVT_BOOT_MAX_PBLUNS 8
-
-typedef uint64_t lun_t;
 
 // Little-endian records with 64-bit fields at 4-byte offsets: packed to 4.
 #pragma pack(push, 4)
