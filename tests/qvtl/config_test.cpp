@@ -179,7 +179,7 @@ TEST(ConfigFormat, UnregeneratedLinesAreKept)
     load_text("num-ios = 512;\nmsix-disable = 1;\npower = \"on\";\nadapter-SER1-power = \"off\";\n"
               "rzn0-port-mac = \"00:11:22:33:44:66\";\nrzn0-port-mtu = 9000;\n");
     std::string out = qvtl_config_render();
-    for (const char *line : {"num-ios = 512;\n", "msix-disable = 1;\n", "power = on;\n", "adapter-SER1-power = off;\n",
+    for (const char *line : {"num-ios = 512;\n", "msix-disable = 1;\n", "power = \"on\";\n", "adapter-SER1-power = \"off\";\n",
                              "rzn0-port-mtu = 9000;\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line;
     load_text(out);

@@ -297,8 +297,10 @@ void qvtl_config_set_vportdata(int index, const char *value)
         return;
     std::vector<std::string> pieces = split(value, ",");
     std::lock_guard<std::mutex> guard(g_qvtl_cfg.vportmutex);
+    // Entries keep at most 31 characters of their port WWN text; match on that.
+    std::string pwwn = pieces[0].substr(0, sizeof(s->vport->pwwn) - 1);
     qvtl_vf_config_t *v = s->vport;
-    while (v && pieces[0] != v->pwwn)
+    while (v && pwwn != v->pwwn)
         v = v->next;
     if (!v) {
         v = static_cast<qvtl_vf_config_t *>(calloc(1, sizeof *v));
@@ -329,13 +331,19 @@ void qvtl_config_parse(const char *line)
     const char *eq = strchr(line, '=');
     if (!eq)
         return;
+    // A kept line goes back as it was read, without its line end.
+    std::string raw(line);
+    while (!raw.empty() && raw.back() == '\n')
+        raw.pop_back();
     std::string key = trim(std::string(line, eq));
     std::string value = trim(eq + 1);
 
     if (key.find("adapter") != std::string::npos && key.find('-') != std::string::npos) {
         parse_adapter_line(key, value);
-        if (key.find("power") != std::string::npos)
-            g_qvtl_cfg.kept.push_back(key + " = " + value + ";");
+        // Power lines (the key word test picks "name" first) are kept as read.
+        std::string rest = key.substr(key.find('-') + 1);
+        if (rest.find("name") == std::string::npos && rest.find("power") != std::string::npos)
+            g_qvtl_cfg.kept.push_back(raw);
         return;
     }
     bool fc = key.find("qvt") != std::string::npos && key.find('-') != std::string::npos;
@@ -359,12 +367,12 @@ void qvtl_config_parse(const char *line)
     // Global line.
     if (key == "power") {
         qvtl_config_flag_set(g_qvtl_cfg.config_all, QVTL_CFG_AD_POWER, true);
-        g_qvtl_cfg.kept.push_back(key + " = " + value + ";");
+        g_qvtl_cfg.kept.push_back(raw);
         return;
     }
     for (const char *k : kDriverKeys) {
         if (key == k) {
-            g_qvtl_cfg.kept.push_back(key + " = " + value + ";");
+            g_qvtl_cfg.kept.push_back(raw);
             return;
         }
     }
