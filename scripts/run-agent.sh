@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Lays out the agent's run tree under BUILD_DIR/agent-run and starts the
 # agent daemon in it over HTTPS on a high port (AGENT_PORT, default 18443),
-# backed by the adapter simulator when the build has one.
+# backed by the adapter simulator when the build has one (its default
+# topology, or the topology file QVTSIM_TOPOLOGY names when the simulated root
+# is first laid out, e.g. sim/topology/lab.json).
 #
 # First start: makes a TLS key and certificate and a random password for the
 # user "admin" (printed once). Every start: rewrites conf/tarsel.conf, stops
@@ -152,7 +154,11 @@ sim_tool=$(find "$build/sim" -maxdepth 2 -name qvtsim -type f -perm -u+x 2>/dev/
 sim_lib=$(find "$build/sim" -maxdepth 2 -name libqvtsim.so 2>/dev/null | head -1 || true)
 if [ -n "$sim_tool" ] && [ -n "$sim_lib" ]; then
   if [ ! -d "$root/sim-root" ]; then
-    "$sim_tool" init --root "$root/sim-root" >/dev/null
+    if [ -n "${QVTSIM_TOPOLOGY:-}" ]; then
+      "$sim_tool" init --root "$root/sim-root" --topology "$QVTSIM_TOPOLOGY" >/dev/null
+    else
+      "$sim_tool" init --root "$root/sim-root" >/dev/null
+    fi
   fi
   export QVT_ROOT="$root/sim-root"
   export QVT_PLATFORM="$sim_lib"

@@ -1,8 +1,12 @@
 // The inventory over the simulator and the lookups over it.
+#include <atomic>
 #include <list>
+#include <thread>
+#include <vector>
 
 #include "AgtLibInventory.h"
 #include "AgtLibLookup.h"
+#include "HbaAdapter.h"
 #include "SimFixture.h"
 
 namespace {
@@ -119,6 +123,40 @@ TEST_F(Inventory, StoppedLibraryMisses)
     free_hba_lib();
     EXPECT_EQ(getAdapterIdByIndexStr("20:00:0A:7E:51:00:01:01"), 0u);
     EXPECT_EQ(get_qvtl_handler_by_awwn("10:00:0A:7E:51:00:01:00"), nullptr);
+    EXPECT_EQ(getNumberOfAdapters(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Requests that are still reading when the library is stopped finish on the
+// inventory they started with; the ones after the stop miss.
+TEST_F(Inventory, StopWaitsForRequestsInFlight)
+{
+    std::atomic<bool> stopped{false};
+    std::atomic<int> afterStop{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            for (int i = 0; i < 40; ++i) {
+                bool wasStopped = stopped.load();
+                Json::Value r = getHbaByWwn(request("wwn", "20:00:0A:7E:51:00:01:01"));
+                Json::Value g = getGlobalInfo(Json::Value());
+                if (wasStopped) {
+                    EXPECT_EQ(r["error"]["code"].asInt(), 1001);
+                    EXPECT_EQ(g["numOfAdapters"].asInt(), 0);
+                    ++afterStop;
+                } else {
+                    EXPECT_TRUE(r.isMember("hbaData") || r["error"]["code"].asInt() == 1001);
+                }
+            }
+        });
+    std::this_thread::yield();
+    free_hba_lib();
+    stopped = true;
+    for (std::thread& t : readers)
+        t.join();
     EXPECT_EQ(getNumberOfAdapters(), 0u);
 }
 
