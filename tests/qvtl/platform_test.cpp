@@ -1,0 +1,103 @@
+// The platform seam on the real system: the root is applied by the table,
+// while the library keeps seeing plain paths.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "qvtl_config.h"
+#include "qvtl_discovery.h"
+#include "qvtl_platform.h"
+#include "qvtl_status.h"
+
+namespace {
+
+int remove_entry(const char *path, const struct stat *, int, struct FTW *)
+{
+    remove(path);
+    return 0;
+}
+
+class SystemRoot : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string t = std::string(P_tmpdir) + "/qvtl-root-XXXXXX";
+        ASSERT_NE(mkdtemp(&t[0]), nullptr);
+        root = t;
+        ASSERT_EQ(mkdir((root + "/etc").c_str(), 0755), 0);
+        ASSERT_EQ(qvtl_platform_select(root.c_str(), nullptr), 0);
+    }
+    void TearDown() override
+    {
+        qvtl_platform_select(nullptr, nullptr);
+        nftw(root.c_str(), remove_entry, 8, FTW_DEPTH | FTW_PHYS);
+    }
+    std::string root;
+};
+
+TEST_F(SystemRoot, PathsStayPlainInsideTheLibrary)
+{
+    EXPECT_EQ(std::string(qvtl_pf_root()), root);
+    int fd = qvtl_pf_open("/etc/probe", O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(qvtl_pf_write(fd, "x", 1), 1);
+    EXPECT_EQ(qvtl_pf_close(fd), 0);
+    struct stat st;
+    EXPECT_EQ(stat((root + "/etc/probe").c_str(), &st), 0);
+    EXPECT_EQ(qvtl_pf_stat("/etc/probe", &st), 0);
+
+    char tmpl[] = "/etc/probe.XXXXXX";
+    fd = qvtl_pf_mkstemp(tmpl);
+    ASSERT_GE(fd, 0);
+    qvtl_pf_close(fd);
+    EXPECT_EQ(strncmp(tmpl, "/etc/probe.", 11), 0); // handed back plain
+    EXPECT_EQ(stat((root + tmpl).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(qvtl_pf_rename(tmpl, "/etc/renamed"), 0);
+    EXPECT_EQ(qvtl_pf_unlink("/etc/renamed"), 0);
+    EXPECT_NE(stat((root + "/etc/renamed").c_str(), &st), 0);
+
+    // Failures come back as -1 with errno, like the system calls.
+    errno = 0;
+    EXPECT_EQ(qvtl_pf_open("/no/such/file", O_RDONLY), -1);
+    EXPECT_EQ(errno, ENOENT);
+    // Nothing is mounted under a staged root.
+    EXPECT_EQ(qvtl_pf_mount_debugfs(), 0);
+}
+
+TEST_F(SystemRoot, ConfigurationStoreUnderTheRoot)
+{
+    ASSERT_EQ(qvtl_config_load(qvtl_get_cfg_path()), QVT_STATUS_OK);
+    qvtl_config_ioc_add(qvtl_wwn_convert("20:00:00:11:22:33:44:55"));
+    ASSERT_EQ(qvtl_config_sync(qvtl_get_cfg_path()), QVT_STATUS_OK);
+    struct stat st;
+    ASSERT_EQ(stat((root + "/etc/qvt.conf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(SystemRoot, NoDriversUnderAnEmptyRoot)
+{
+    qvtl_set_last_error(QVT_STATUS_OK);
+    EXPECT_EQ(qvtl_adapter_scan(), 0);
+    EXPECT_EQ(qvtl_get_last_error(), QVT_STATUS_NO_DRIVER);
+    qvtl_adapter_free();
+}
+
+TEST(PlatformLibrary, UnloadableLibraryFailsEveryCall)
+{
+    EXPECT_EQ(qvtl_platform_select("/", "/nonexistent/libplatform.so"), -1);
+    errno = 0;
+    EXPECT_EQ(qvtl_pf_open("/etc/hostname", O_RDONLY), -1);
+    EXPECT_NE(errno, 0);
+    char name[65];
+    EXPECT_EQ(qvtl_pf_gethostname(name, sizeof name), -1);
+    EXPECT_EQ(qvtl_platform_select(nullptr, nullptr), 0);
+}
+
+} // namespace
