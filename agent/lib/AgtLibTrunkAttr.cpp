@@ -7,6 +7,7 @@
 #include "AgtLibLog.h"
 #include "qvtl_adapter.h"
 #include "qvtl_discovery.h"
+#include "qvtl_port.h"
 #include "qvtl_port_ioc.h"
 #include "qvtl_state_names.h"
 #include "qvtl_status.h"
@@ -59,15 +60,26 @@ void fill_trunk_attributes(int id, hbaInfo_t* info)
     tr.trunkInformation.assign(ports > 0 ? static_cast<size_t>(ports) : 0, trunkPortInfo_t{});
     for (int p = 0; p < ports; ++p) {
         qvtl_port_t* port = qvtl_adapter_get_port(adapter, p);
-        if (port == nullptr || qvtl_port_get_first_fcioc(port) == nullptr)
+        qvtl_t* fc = port ? qvtl_port_get_first_fcioc(port) : nullptr;
+        if (fc == nullptr)
             continue;
         trunkPortInfo_t& t = tr.trunkInformation[static_cast<size_t>(p)];
         snprintf(t.portId, sizeof t.portId, "%d(%d)", id, p);
         if (p >= 2)
             continue; // the trunk reports two member links
+        qvt_port_attr_t pa{};
+        st = qvtl_port_get_attr(fc, &pa);
+        if (st != QVT_STATUS_OK) {
+            AGT_LOG(AGT_LOG_WARN, "qvtl_port_get_attr is failed with code %d - %s",
+                    static_cast<int>(st), qvtl_status_to_string(st));
+            continue;
+        }
         const qvt_trunk_link_attr_t& l = ta.link_attr[p];
-        // The member's port state needs the port attributes, which are not
-        // read here yet: it stays empty.
+        if (pa.port_state == QVT_PORT_ST_LINKDOWN || pa.port_state == QVT_PORT_ST_LINKUP)
+            snprintf(t.portState, sizeof t.portState, "Enabled");
+        else
+            snprintf(t.portState, sizeof t.portState, "%s",
+                     qvtl_port_states_to_string(pa.port_state));
         snprintf(t.linkState, sizeof t.linkState, "%s",
                  qvtl_trunk_link_state_to_string(l.link_state));
         snprintf(t.flowCtrl, sizeof t.flowCtrl, "%s", qvtl_trunk_link_fctl_to_string(l.fctl));

@@ -70,6 +70,9 @@ TEST_F(AdapterEntry, FcAdapterWithTrunkAndFixedOemLayout)
     EXPECT_EQ(t["trunkPortList"][0]["id"].asString(), "1(0)");
     EXPECT_EQ(t["trunkPortList"][0]["remoteWWN"].asString(), "20:00:0A:7E:51:EE:00:01");
     EXPECT_EQ(t["trunkPortList"][0]["deskewValue"].asString(), "4 nsec");
+    EXPECT_EQ(t["trunkPortList"][0]["portState"].asString(), "Enabled") << text(t);
+    EXPECT_EQ(t["trunkPortList"][0]["linkState"].asString(), qvtl_trunk_link_state_to_string(1));
+    EXPECT_EQ(t["trunkPortList"][0]["flowCTLMode"].asString(), qvtl_trunk_link_fctl_to_string(1));
     EXPECT_EQ(t["trunkPortList"][1]["deskewValue"].asString(), "--"); // link not up
 
     EXPECT_TRUE(r["driver"].isMember("storageDriverName"));
