@@ -46,6 +46,9 @@ const SettingCase kSettings[] = {
     {"ratelim-defspeed", 0, [](qvtl_t *h) { return qvtl_ratelim_set_speed(h, QVT_PORT_SPEED_4GBPS); },
      0xC00CB703, 8, {4, 0, 0, 0}, [](const qvt_port_attr_t &a) { return a.pport_cfg.trl_def_speed == 4; },
      "qvt0-ratelim-defspeed = 4;\n"},
+    {"ratelim-defspeed-auto", 1, [](qvtl_t *h) { return qvtl_ratelim_set_speed(h, QVT_PORT_SPEED_AUTO); },
+     0xC00CB703, 8, {15, 0, 0, 0}, [](const qvt_port_attr_t &a) { return a.pport_cfg.trl_def_speed == 15; },
+     "qvt1-ratelim-defspeed = 0;\n"},
 };
 
 class Settings : public OpsSim, public ::testing::WithParamInterface<SettingCase> {};
@@ -101,13 +104,18 @@ TEST_F(OpsSim, RenameReachesEveryFunctionAndTheStore)
     EXPECT_STREQ(qvtl_adapter_get_name(1), "lab host A");
     EXPECT_NE(conf().find("adapter-QVS0000101-name = \"lab host A\";"), std::string::npos);
 
+    qvtl_adapter_set_name(1, "");
+    ASSERT_EQ(qvtl_get_last_error(), QVT_STATUS_OK);
+    EXPECT_EQ(conf().find("adapter-QVS0000101-name"), std::string::npos);
+    EXPECT_EQ(sent(0xC048430A).size(), 4u);
+
     qvtl_adapter_set_name(3, "none");
     EXPECT_EQ(qvtl_get_last_error(), QVT_STATUS_NO_ADAPTER);
     qvtl_adapter_set_name(1, "bad \"quote\"");
     EXPECT_EQ(qvtl_get_last_error(), QVT_STATUS_EINVAL);
     qvtl_adapter_set_name(1, std::string(64, 'x').c_str());
     EXPECT_EQ(qvtl_get_last_error(), QVT_STATUS_EINVAL);
-    EXPECT_EQ(sent(0xC048430A).size(), 2u); // nothing more was sent
+    EXPECT_EQ(sent(0xC048430A).size(), 4u); // nothing more was sent
 }
 
 TEST_F(OpsSim, AcceptedSettingWhoseStoreRewriteFailsIsReported)
