@@ -1,10 +1,13 @@
-// The console methods end to end: the real vltagent over HTTP with the test
-// stand-in of the agent library.
+// The console methods end to end: the real vltagent over HTTP, with the test
+// stand-in of the agent library and with the real library over the adapter
+// simulator.
 
 #include "AgentHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -53,6 +56,42 @@ TEST(MethodHttpTest, MethodsAnswerOverTheDaemon)
 
     Json::Value described = agent.rpc("system.describe", Json::Value(Json::arrayValue));
     EXPECT_EQ(134u, described["result"]["procs"].size());
+}
+
+// The host and IOC methods whose entry points the agent library has, over the
+// simulator's lab topology.
+TEST(MethodHttpTest, HostAndIocMethodsAnswerFromTheRealLibrary)
+{
+    AgentOptions options;
+    options.library = AgentOptions::Library::Real;
+    options.topology = QVT_LAB_TOPOLOGY;
+    AgentHarness agent(options);
+    std::string why;
+    ASSERT_TRUE(agent.start(&why)) << why;
+
+    Json::Value host = agent.rpc("discovery.getHost", Json::Value());
+    EXPECT_EQ("Linux", host["result"]["osName"].asString()) << host.toStyledString();
+    EXPECT_FALSE(host["result"]["hostName"].asString().empty());
+
+    Json::Value now = agent.rpc("discovery.getServerTime", json("[\"ignored\"]"));
+    ASSERT_TRUE(now["result"].isUInt()) << now.toStyledString();
+    EXPECT_LT(std::abs(static_cast<long long>(now["result"].asUInt()) -
+                       static_cast<long long>(time(nullptr))), 60);
+
+    // An FCoE port of the converged mezzanine card.
+    const char *port = "[\"20:00:0A:7E:51:00:03:00\"]";
+    Json::Value stats = agent.rpc("discovery.getDynamicIocStatistics", json(port));
+    ASSERT_TRUE(stats["result"].isArray()) << stats.toStyledString();
+    EXPECT_FALSE(stats["result"].empty());
+    EXPECT_EQ(json("{\"status\": 0}"), agent.rpc("configuration.resetStatisticsForIoc", json(port))["result"]);
+
+    Json::Value bad = agent.rpc("discovery.getDynamicIocStatistics", json("[\"20:00:0A\"]"));
+    EXPECT_EQ(52, bad["error"]["code"].asInt()) << bad.toStyledString();
+    EXPECT_EQ("Invalid WWN format.", bad["error"]["message"].asString());
+
+    std::string errors = agent.readFile("log/stderr.txt");
+    EXPECT_EQ(std::string::npos, errors.find("Sanitizer")) << errors;
+    EXPECT_EQ(std::string::npos, errors.find("runtime error")) << errors;
 }
 
 } // namespace
