@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# JSON-RPC throughput of the agent daemon over HTTPS: "system.describe" and
-# "os.version" at 10 keep-alive connections, and, when nginx is installed,
+# JSON-RPC throughput of the agent daemon over HTTPS: "system.describe",
+# "os.version" and "discovery.getAllHbasByHost" (agent library over the
+# simulator) at 10 keep-alive connections, and, when nginx is installed,
 # nginx serving a static file over HTTPS on the same machine for scale.
 # Run by hand after a build; needs wrk (apt-get install wrk).
 #
@@ -44,6 +45,11 @@ SSLKeyFile conf/key.pem
 SSLCertificateFile conf/cert.pem
 KeepAlive 65535
 CONF
+# The agent library answers from the simulator's default adapters.
+if [ -x "$build/sim/qvtsim" ] && [ -f "$build/sim/libqvtsim.so" ]; then
+  "$build/sim/qvtsim" init --root "$tree/sim-root" >/dev/null
+  export QVT_ROOT="$tree/sim-root" QVT_PLATFORM="$build/sim/libqvtsim.so"
+fi
 (cd "$tree/bin" && exec ./vltagent -c ../conf/tarsel.conf >"$tree/log/stdout.log" 2>&1) &
 agent_pid=$!
 for _ in $(seq 100); do
@@ -52,7 +58,7 @@ for _ in $(seq 100); do
 done
 
 export BENCH_AUTH=$(printf 'bench:%s' "$password" | base64 -w0)
-for method in system.describe os.version; do
+for method in system.describe os.version discovery.getAllHbasByHost; do
   echo "== vltagent JSON-RPC $method, 10 keep-alive connections, HTTPS, ${seconds}s"
   BENCH_METHOD=$method wrk -t2 -c10 -d"${seconds}s" -s "$here/jsonrpc.lua" "https://127.0.0.1:$port"
 done
