@@ -1,0 +1,384 @@
+#include "server.h"
+
+#include "static_files.h"
+#include "trace.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const uint32 kListenBacklog = 10;
+const uint32 kBindAttempts = 3;
+const uint32 kBindRetryMs = 2000;
+const uint32 kSlotPollMs = 100;
+const size_t kLoggedRequestLine = 948;
+
+char *copyOrNull(const char *text)
+{
+    return text ? strdup(text) : nullptr;
+}
+
+boolean anySlotFree(TServer *srv)
+{
+    for (uint32 i = 0; i < SERVER_CONNECTION_SLOTS; i++) {
+        if (!srv->slots[i].connected)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+// Waits until a connection ends (or kSlotPollMs pass, or the server stops).
+void waitForFreeSlot(TServer *srv)
+{
+    pthread_mutex_lock(&srv->slotmutex);
+    if (!anySlotFree(srv) && !srv->stopping) {
+        struct timespec until;
+        clock_gettime(CLOCK_MONOTONIC, &until);
+        until.tv_nsec += long(kSlotPollMs) * 1000000L;
+        if (until.tv_nsec >= 1000000000L) {
+            until.tv_sec++;
+            until.tv_nsec -= 1000000000L;
+        }
+        pthread_cond_timedwait(&srv->slotcond, &srv->slotmutex, &until);
+    }
+    pthread_mutex_unlock(&srv->slotmutex);
+}
+
+TConn *takeFreeSlot(TServer *srv)
+{
+    for (uint32 i = 0; i < SERVER_CONNECTION_SLOTS; i++) {
+        TConn *slot = &srv->slots[i];
+        if (slot->inUse && !slot->connected)
+            slot->inUse = FALSE;
+    }
+    for (uint32 i = 0; i < SERVER_CONNECTION_SLOTS; i++) {
+        TConn *slot = &srv->slots[i];
+        if (!slot->inUse && !slot->connected)
+            return slot;
+    }
+    return nullptr;
+}
+
+void waitForAllConnections(TServer *srv)
+{
+    pthread_mutex_lock(&srv->slotmutex);
+    for (;;) {
+        boolean busy = FALSE;
+        for (uint32 i = 0; i < SERVER_CONNECTION_SLOTS; i++)
+            busy = busy || srv->slots[i].connected;
+        if (!busy)
+            break;
+        pthread_cond_wait(&srv->slotcond, &srv->slotmutex);
+    }
+    pthread_mutex_unlock(&srv->slotmutex);
+}
+
+// The request's answer by the URL handlers, newest first, then the default handler.
+void dispatch(TSession *r)
+{
+    TServer *srv = r->server;
+    for (uint32 i = srv->handlers.size; i > 0; i--) {
+        URIHandler handler = reinterpret_cast<URIHandler>(srv->handlers.item[i - 1]);
+        if (handler(r))
+            return;
+    }
+    if (!srv->defaulthandler || !srv->defaulthandler(r))
+        ResponseStatus(r, 404);
+}
+
+// Request line for the log: control bytes, '"' and '\' written as \xHH, so that a log line
+// stays one line and cannot carry terminal escapes.
+std::string loggableRequestLine(const char *line)
+{
+    std::string text(line, strnlen(line, kLoggedRequestLine));
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
+            char escaped[8];
+            snprintf(escaped, sizeof(escaped), "\\x%02X", c);
+            out += escaped;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+boolean ServerCreate(TServer *srv, const char *name, uint16 port, const char *filespath,
+                     const char *logfilename, const char *binding_ip)
+{
+    srv->listensock.socket = -1;
+    srv->listensock.ssl = nullptr;
+    srv->listensock.timeout = SOCKET_DEFAULT_TIMEOUT;
+    srv->listensock.ops = nullptr;
+    srv->listensock.opscontext = nullptr;
+    srv->logfile = -1;
+    srv->name = copyOrNull(name);
+    srv->filespath = copyOrNull(filespath);
+    srv->port = port;
+    srv->secureport = 443;
+    srv->keepalivetimeout = 15;
+    srv->keepalivemaxconn = 30;
+    srv->timeout = 15;
+    ListInit(&srv->handlers);
+    ListInitAutoFree(&srv->defaultfilenames);
+    srv->defaulthandler = ServerDefaultHandlerFunc;
+    srv->advertise = TRUE;
+    srv->uid = uid_t(-1);
+    srv->gid = gid_t(-1);
+    srv->pidfile = -1;
+    srv->secure = FALSE;
+    srv->keyfile = nullptr;
+    srv->certfile = nullptr;
+    srv->ciphers = nullptr;
+    srv->binding_ip = copyOrNull(binding_ip);
+    pthread_mutex_init(&srv->slotmutex, nullptr);
+    pthread_condattr_t attr;
+    pthread_condattr_init(&attr);
+    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+    pthread_cond_init(&srv->slotcond, &attr);
+    pthread_condattr_destroy(&attr);
+    srv->stopping = FALSE;
+    srv->slots = nullptr;
+    srv->filesroot = -1;
+    return logfilename ? LogOpen(srv, logfilename) : TRUE;
+}
+
+boolean ServerAddHandler(TServer *srv, URIHandler handler)
+{
+    return ListAdd(&srv->handlers, reinterpret_cast<void *>(handler));
+}
+
+boolean ServerInit(TServer *srv)
+{
+    if (!SocketInit())
+        TraceExit("Can't initialize TCP sockets\n");
+    if (srv->secure) {
+        if (!srv->certfile || !srv->keyfile)
+            TraceExit("Must specify both key and certificate files to run a secure server.\n");
+        if (!SocketSSLInit(srv->keyfile, srv->certfile, srv->ciphers))
+            TraceExit("OpenSSL library initialization failed !");
+    }
+
+    TIPAddr address;
+    memset(&address, 0, sizeof(address));
+    const TIPAddr *bindAddress = nullptr;
+    if (srv->binding_ip) {
+        if (inet_pton(AF_INET, srv->binding_ip, &address.ip.ipv4) == 1)
+            address.family = AF_INET;
+        else if (inet_pton(AF_INET6, srv->binding_ip, &address.ip.ipv6) == 1)
+            address.family = AF_INET6;
+        else
+            TraceExit("Can't convert binding IP address\n");
+        bindAddress = &address;
+    }
+    if (!SocketCreate(&srv->listensock, bindAddress ? address.family : AF_INET6))
+        TraceExit("Can't create a socket.\n");
+
+    uint16 port = srv->secure ? srv->secureport : srv->port;
+    for (uint32 attempt = 1;; attempt++) {
+        if (SocketBind(&srv->listensock, bindAddress, port))
+            break;
+        int error = SocketError();
+        if (attempt == kBindAttempts)
+            TraceExit("Can't bind to port %d (errno=%d).\n", int(port), error);
+        TraceMsg("Can't bind to port %d (errno=%d). Retrying...\n", int(port), error);
+        ThreadWait(kBindRetryMs);
+    }
+    if (!SocketListen(&srv->listensock, kListenBacklog))
+        TraceExit("Can't listen.\n");
+
+    if (srv->filesroot < 0 && srv->filespath)
+        srv->filesroot = open(srv->filespath, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return TRUE;
+}
+
+void ServerRunOnDemand(TServer *srv)
+{
+    srv->slots = new TConn[SERVER_CONNECTION_SLOTS]();
+    for (uint32 i = 0; i < SERVER_CONNECTION_SLOTS; i++) {
+        srv->slots[i].server = srv;
+        srv->slots[i].inUse = FALSE;
+        srv->slots[i].connected = FALSE;
+    }
+    while (!srv->stopping) {
+        TConn *slot = takeFreeSlot(srv);
+        if (!slot) {
+            // Pending connections wait in the listen backlog until a slot is released.
+            waitForFreeSlot(srv);
+            continue;
+        }
+        TSocket accepted;
+        TIPAddr peer;
+        if (!SocketAccept(&srv->listensock, &accepted, &peer)) {
+            int error = SocketError();
+            if (srv->stopping)
+                break;
+            TraceMsg("Socket Error=%d\n", error);
+            if (error == EBADF || error == EINVAL || error == ENOTSOCK)
+                ThreadWait(kSlotPollMs);  // the listening socket is gone: do not spin
+            continue;
+        }
+        slot->peerip = peer;
+        slot->connected = TRUE;
+        slot->inUse = TRUE;
+        if (!ConnCreate(slot, &accepted, ServerFunc)) {
+            slot->connected = FALSE;
+            slot->inUse = FALSE;
+            SocketClose(&accepted);
+        }
+    }
+    waitForAllConnections(srv);
+    delete[] srv->slots;
+    srv->slots = nullptr;
+}
+
+void ServerStop(TServer *srv)
+{
+    pthread_mutex_lock(&srv->slotmutex);
+    srv->stopping = TRUE;
+    pthread_cond_broadcast(&srv->slotcond);
+    pthread_mutex_unlock(&srv->slotmutex);
+    if (srv->listensock.socket >= 0)
+        shutdown(srv->listensock.socket, SHUT_RDWR);  // wakes a blocked accept
+}
+
+void ServerReleaseSlot(TServer *srv, TConn *conn)
+{
+    pthread_mutex_lock(&srv->slotmutex);
+    conn->connected = FALSE;
+    pthread_cond_broadcast(&srv->slotcond);
+    pthread_mutex_unlock(&srv->slotmutex);
+}
+
+uint16 ServerBoundPort(TServer *srv)
+{
+    struct sockaddr_storage sa;
+    socklen_t size = sizeof(sa);
+    if (getsockname(srv->listensock.socket, reinterpret_cast<struct sockaddr *>(&sa), &size) != 0)
+        return 0;
+    if (sa.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<struct sockaddr_in *>(&sa)->sin_port);
+    return ntohs(reinterpret_cast<struct sockaddr_in6 *>(&sa)->sin6_port);
+}
+
+void ServerFunc(TConn *conn)
+{
+    TServer *srv = conn->server;
+    TSession r;
+    boolean haveSession = FALSE;
+    if (SocketSecure(&conn->socket, srv->secure)) {
+        for (uint32 n = 1; n <= srv->keepalivemaxconn; n++) {
+            if (haveSession)
+                RequestFree(&r);
+            RequestInit(&r, conn);
+            haveSession = TRUE;
+            if (!RequestRead(&r)) {
+                if (r.status == 408)
+                    break;  // nothing is answered or logged
+            } else {
+                if (n == srv->keepalivemaxconn)
+                    r.keepalive = FALSE;
+                r.cankeepalive = r.keepalive;
+                if (r.status == 0) {
+                    if (r.versionmajor >= 2)
+                        ResponseStatus(&r, 505);
+                    else if (!RequestValidURI(&r))
+                        ResponseStatus(&r, 400);
+                    else
+                        dispatch(&r);
+                }
+            }
+            HTTPWriteEnd(&r);
+            if (!r.done)
+                ResponseError(&r);
+            SessionLog(&r);
+            if (!(r.keepalive && r.cankeepalive))
+                break;
+            ConnReadInit(conn);
+        }
+    }
+    if (haveSession)
+        RequestFree(&r);
+    SocketClose(&conn->socket);
+}
+
+void ServerFree(TServer *srv)
+{
+    free(srv->binding_ip);
+    free(srv->name);
+    free(srv->filespath);
+    free(srv->keyfile);
+    free(srv->certfile);
+    free(srv->ciphers);
+    srv->binding_ip = srv->name = srv->filespath = nullptr;
+    srv->keyfile = srv->certfile = srv->ciphers = nullptr;
+    ListFree(&srv->handlers);
+    ListFree(&srv->defaultfilenames);
+    ListInitAutoFree(&srv->defaultfilenames);
+    if (srv->filesroot >= 0)
+        close(srv->filesroot);
+    srv->filesroot = -1;
+    LogClose(srv);
+}
+
+boolean LogOpen(TServer *srv, const char *filename)
+{
+    if (!FileOpenCreate(&srv->logfile, filename, O_WRONLY | O_APPEND)) {
+        srv->logfile = -1;
+        TraceMsg("Can't open log file '%s'", filename);
+        return FALSE;
+    }
+    MutexCreate(&srv->logmutex);
+    return TRUE;
+}
+
+void LogWrite(TServer *srv, const char *line)
+{
+    if (srv->logfile < 0)
+        return;
+    std::string text(line);
+    text += '\n';
+    MutexLock(&srv->logmutex);
+    FileWrite(&srv->logfile, text.data(), uint32(text.size()));
+    MutexUnlock(&srv->logmutex);
+}
+
+void LogClose(TServer *srv)
+{
+    if (srv->logfile < 0)
+        return;
+    FileClose(&srv->logfile);
+    MutexFree(&srv->logmutex);
+}
+
+boolean SessionLog(TSession *r)
+{
+    if (!r->requestline || r->server->logfile < 0)
+        return FALSE;
+    char peer[64];
+    if (!SocketAddressText(&r->conn->peerip, peer, sizeof(peer)))
+        return FALSE;
+    char date[DATE_TEXT_SIZE];
+    DateToLogString(&r->date, date);
+    std::string request = loggableRequestLine(r->requestline);
+    std::string line;
+    line.resize(request.size() + 256 + (r->user ? strlen(r->user) : 0));
+    int length = snprintf(&line[0], line.size(), "%s - %s - [%s] \"%s\" %u %llu", peer,
+                          r->user ? r->user : "", date, request.c_str(), unsigned(r->status),
+                          static_cast<unsigned long long>(r->conn->outbytes));
+    line.resize(size_t(length) < line.size() ? size_t(length) : line.size() - 1);
+    LogWrite(r->server, line.c_str());
+    return TRUE;
+}

@@ -1,0 +1,84 @@
+// The HTTP server as a whole: its record, initialisation, URL handlers, the accept loop with
+// its ten connection slots, the per-connection request loop and the access log.
+#pragma once
+
+#include "conn.h"
+#include "file.h"
+#include "list.h"
+#include "server_types.h"
+#include "session.h"
+#include "socket.h"
+#include "thread.h"
+
+#include <atomic>
+#include <pthread.h>
+#include <sys/types.h>
+
+// A URL handler: TRUE when it has taken the request (answered it, or set a status for the
+// error page), FALSE to let the next handler try.
+typedef boolean (*URIHandler)(TSession *r);
+
+const uint32 SERVER_CONNECTION_SLOTS = 10;
+
+struct TServer {
+    TSocket listensock;
+    TFile logfile;              // access log, -1 for none
+    TMutex logmutex;
+    char *name;
+    char *filespath;            // document directory
+    uint16 port;
+    uint16 secureport;
+    uint32 keepalivetimeout;    // seconds, announced in "Keep-Alive"
+    uint32 keepalivemaxconn;    // requests served on one connection at most
+    uint32 timeout;             // seconds a request head or body read may take
+    TList handlers;             // URL handlers in order of registration
+    TList defaultfilenames;     // default documents (owned), in configuration order
+    URIHandler defaulthandler;  // tried after all URL handlers
+    boolean advertise;
+    uid_t uid;
+    gid_t gid;
+    TFile pidfile;
+    boolean secure;
+    char *keyfile;
+    char *certfile;
+    char *ciphers;
+    char *binding_ip;
+
+    // Accept loop state: released slots wake the loop at once.
+    pthread_mutex_t slotmutex;
+    pthread_cond_t slotcond;
+    std::atomic<boolean> stopping;
+    TConn *slots;
+    TFile filesroot;            // the document directory, opened by ServerInit (-1 before)
+};
+
+// Fills the record with the arguments and defaults. With a log file name the result is that of
+// LogOpen, else TRUE.
+boolean ServerCreate(TServer *srv, const char *name, uint16 port, const char *filespath,
+                     const char *logfilename, const char *binding_ip);
+// Appends a URL handler; handlers are tried from the last added to the first.
+boolean ServerAddHandler(TServer *srv, URIHandler handler);
+// TLS context (when secure) and listening socket; every failure prints its message and ends
+// the process with exit status 1.
+boolean ServerInit(TServer *srv);
+// The accept loop: at most SERVER_CONNECTION_SLOTS connections at once, each in its own
+// detached thread. Returns only after ServerStop, once every connection has ended.
+void ServerRunOnDemand(TServer *srv);
+// The request loop of one connection (the job of its TConn).
+void ServerFunc(TConn *conn);
+// Releases the server's texts, handler and document lists and closes the access log.
+void ServerFree(TServer *srv);
+// Asks a running accept loop to return (tests and tools); the daemon's loop never stops.
+void ServerStop(TServer *srv);
+// Marks a connection slot free and wakes the accept loop (called as a connection ends).
+void ServerReleaseSlot(TServer *srv, TConn *conn);
+// Port the listening socket is bound to (useful when it was bound to port 0).
+uint16 ServerBoundPort(TServer *srv);
+
+// Opens the access log for appending (0600 when created); prints
+// "Can't open log file '%s'" and returns FALSE on failure.
+boolean LogOpen(TServer *srv, const char *filename);
+void LogWrite(TServer *srv, const char *line);
+void LogClose(TServer *srv);
+// Writes the access-log line of a finished request.
+boolean SessionLog(TSession *r);

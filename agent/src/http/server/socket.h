@@ -1,0 +1,76 @@
+// Socket layer of the server: the listening socket, accepted connections, readiness waits,
+// reads and writes, plain or over TLS. Accepted sockets are non-blocking; every wait has a
+// deadline, so a stalled peer cannot hold a connection for longer than the socket's timeout.
+#pragma once
+
+#include "server_types.h"
+
+#include <netinet/in.h>
+
+struct ssl_st;
+
+// Replaceable transport of one socket (tests and the fuzzer feed bytes without a network).
+// read/write return the byte count, 0 when the peer has closed, or -1; wait returns
+// 1 readable, 2 writable, 0 on time-out; available returns the bytes ready to read.
+struct TSocketOps {
+    int (*read)(void *context, char *buffer, uint32 length);
+    int (*write)(void *context, const char *data, uint32 length);
+    uint32 (*wait)(void *context, boolean read, boolean write, uint32 milliseconds);
+    uint32 (*available)(void *context);
+};
+
+struct TSocket {
+    int socket;              // descriptor, -1 for none
+    struct ssl_st *ssl;      // TLS session of the connection, or null
+    uint32 timeout;          // milliseconds one TLS or I/O wait may take (30000)
+    const TSocketOps *ops;   // null: the real socket
+    void *opscontext;
+};
+
+struct TIPAddr {
+    int family;  // AF_INET or AF_INET6
+    union {
+        struct in_addr ipv4;
+        struct in6_addr ipv6;
+    } ip;
+};
+
+const uint32 SOCKET_DEFAULT_TIMEOUT = 30000;
+const uint32 SOCKET_WAIT_FOREVER = 0xFFFFFFFFu;
+
+boolean SocketInit();
+// A stream socket of the family with SO_REUSEADDR; FALSE if either call fails.
+boolean SocketCreate(TSocket *socket, int family);
+// Binds to the address (null: the IPv6 wildcard) and port.
+boolean SocketBind(TSocket *socket, const TIPAddr *address, uint16 port);
+// TCP_NODELAY on, then listen.
+boolean SocketListen(TSocket *socket, uint32 backlog);
+// Accepts one connection (retried on EINTR); the new socket is non-blocking, close-on-exec,
+// has the listener's timeout and no TLS session. FALSE with errno set on failure.
+boolean SocketAccept(TSocket *listener, TSocket *accepted, TIPAddr *peer);
+// The TLS handshake when secure is set; TRUE at once otherwise.
+boolean SocketSecure(TSocket *socket, boolean secure);
+// Reads up to length bytes, waiting at most the socket's timeout: bytes read, or <= 0.
+int SocketRead(TSocket *socket, char *buffer, uint32 length);
+// Writes all length bytes unless the peer fails or stalls: bytes written, or <= 0.
+int SocketWrite(TSocket *socket, const char *data, uint32 length);
+// 1 readable (immediately for decrypted TLS bytes), 2 writable, 0 time-out or error.
+uint32 SocketWait(TSocket *socket, boolean read, boolean write, uint32 milliseconds);
+// SocketWait without the TLS buffered-bytes shortcut.
+uint32 SocketCheckAndWait(TSocket *socket, boolean read, boolean write, uint32 milliseconds);
+boolean SocketBlocking(TSocket *socket, boolean blocking);
+// Decrypted bytes held by OpenSSL, else the kernel's count; 0 if the query fails.
+uint32 SocketAvailableReadBytes(TSocket *socket);
+// TLS shutdown (if any), then the descriptor is closed.
+boolean SocketClose(TSocket *socket);
+int SocketError();
+// Sets up the process's TLS server context; prints the reason and returns FALSE on failure.
+boolean SocketSSLInit(const char *keyfile, const char *certfile, const char *ciphers);
+
+// Deadline-bounded forms used by the connection layer (deadline in ClockMilliseconds()).
+int SocketReadUntil(TSocket *socket, char *buffer, uint32 length, uint64 deadline);
+int SocketWriteUntil(TSocket *socket, const char *data, uint32 length, uint64 deadline);
+// Text of an address ("127.0.0.1", "::1"); FALSE if it does not convert.
+boolean SocketAddressText(const TIPAddr *address, char *text, uint32 size);
+// Waits for readiness until the deadline, each single wait at most the socket's timeout.
+uint32 SocketWaitUntil(TSocket *socket, boolean read, boolean write, uint64 deadline);

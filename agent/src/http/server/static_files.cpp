@@ -1,0 +1,267 @@
+// The default handler and the file sender.
+#include "static_files.h"
+
+#include "escape.h"
+#include "mime.h"
+#include "server.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+// Listing of an open directory (takes over the descriptor); in directory_listing.cpp.
+boolean ServerDirectoryHandlerFd(TSession *r, int fd, TDate *date);
+
+namespace {
+
+const char kBoundary[] = "##123456789###BOUNDARY";
+const uint32 kSendBuffer = 4096;
+// Files up to this size go out together with the head in one write.
+const uint64 kSmallFile = 16 * 1024;
+const int kOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
+
+struct Part {
+    uint64 first;
+    uint64 last;
+    std::string head;
+};
+
+void dateOfFile(const struct stat &status, TDate *date)
+{
+    DateFromGMT(date, int64_t(status.st_mtime));
+}
+
+boolean sendWhole(TSession *r, int fd, uint64 size)
+{
+    if (size <= kSmallFile && r->method != m_head) {
+        std::vector<char> body(size_t(size) + 1);
+        ssize_t got = pread(fd, body.data(), size_t(size), 0);
+        if (got == ssize_t(size))
+            return ResponseWriteWithBody(r, body.data(), uint32(size));
+    }
+    if (!ResponseWrite(r) || r->method == m_head)
+        return TRUE;
+    char buffer[kSendBuffer];
+    ConnWriteFromFile(r->conn, &fd, 0, size - 1, buffer, sizeof(buffer));
+    return TRUE;
+}
+
+// The accepted ranges among several; empty when none is valid or together they would send
+// more than the whole file (overlapping ranges used to multiply the output).
+std::vector<Part> decodeRanges(TSession *r, uint64 size, const char *type)
+{
+    std::vector<Part> parts;
+    uint64 total = 0;
+    for (uint16 i = 0; i < r->ranges.size; i++) {
+        Part part;
+        if (!RangeDecode(static_cast<char *>(r->ranges.item[i]), size, &part.first, &part.last))
+            continue;
+        total += part.last - part.first + 1;
+        if (total > size)
+            return {};
+        char head[512];
+        snprintf(head, sizeof(head),
+                 "--%s\r\nContent-type: %s\r\nContent-range: bytes %llu-%llu/%llu\r\n"
+                 "Content-length: %llu\r\n\r\n",
+                 kBoundary, type, static_cast<unsigned long long>(part.first),
+                 static_cast<unsigned long long>(part.last),
+                 static_cast<unsigned long long>(size),
+                 static_cast<unsigned long long>(part.last - part.first + 1));
+        part.head = head;
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+boolean sendMultipart(TSession *r, int fd, const std::vector<Part> &parts)
+{
+    // Each part: delimiter and part head, its bytes, CR LF; then the closing delimiter.
+    std::string closing = std::string("--") + kBoundary + "--\r\n";
+    uint64 length = closing.size();
+    for (const Part &part : parts)
+        length += part.head.size() + (part.last - part.first + 1) + 2;
+    ResponseContentLength(r, length);
+    if (!ResponseWrite(r) || r->method == m_head)
+        return TRUE;
+    char buffer[kSendBuffer];
+    for (const Part &part : parts) {
+        if (!ConnWrite(r->conn, part.head.data(), uint32(part.head.size())) ||
+            !ConnWriteFromFile(r->conn, &fd, part.first, part.last, buffer, sizeof(buffer)) ||
+            !ConnWrite(r->conn, "\r\n", 2))
+            return TRUE;
+    }
+    ConnWrite(r->conn, closing.data(), uint32(closing.size()));
+    return TRUE;
+}
+
+// Sends an open regular file; takes over the descriptor.
+boolean serveFile(TSession *r, int fd, const char *name, const TDate *fileDate)
+{
+    uint64 size = FileSize(&fd);
+    TDate date = *fileDate;
+    if (DateCompare(&date, &r->date) > 0)
+        date = r->date;  // a file dated in the future counts as modified now
+
+    boolean useRanges = r->ranges.size > 0;
+    const char *since = RequestHeaderValue(r, "if-modified-since");
+    TDate sinceDate;
+    if (since && DateDecode(since, &sinceDate)) {
+        if (DateCompare(&date, &sinceDate) <= 0) {
+            ResponseStatus(r, 304);
+            ResponseWrite(r);
+            close(fd);
+            return TRUE;
+        }
+        useRanges = FALSE;
+    }
+
+    const char *type = MIMETypeGuessFromOpenFile(name, fd);
+    char lastModified[DATE_TEXT_SIZE];
+    DateToString(&date, lastModified);
+
+    uint64 first = 0, last = 0;
+    if (useRanges && r->ranges.size == 1 &&
+        RangeDecode(static_cast<char *>(r->ranges.item[0]), size, &first, &last)) {
+        char range[96];
+        snprintf(range, sizeof(range), "bytes %llu-%llu/%llu",
+                 static_cast<unsigned long long>(first), static_cast<unsigned long long>(last),
+                 static_cast<unsigned long long>(size));
+        ResponseStatus(r, 206);
+        ResponseAddField(r, "Content-range", range);
+        ResponseContentLength(r, last - first + 1);
+        ResponseAddField(r, "Last-Modified", lastModified);
+        if (ResponseWrite(r) && r->method != m_head) {
+            char buffer[kSendBuffer];
+            ConnWriteFromFile(r->conn, &fd, first, last, buffer, sizeof(buffer));
+        }
+        close(fd);
+        return TRUE;
+    }
+    if (useRanges && r->ranges.size > 1) {
+        std::vector<Part> parts = decodeRanges(r, size, type);
+        if (!parts.empty()) {
+            std::string multipart = std::string("multipart/ranges; boundary=") + kBoundary;
+            ResponseStatus(r, 206);
+            ResponseContentType(r, multipart.c_str());
+            ResponseAddField(r, "Last-Modified", lastModified);
+            sendMultipart(r, fd, parts);
+            close(fd);
+            return TRUE;
+        }
+    }
+    ResponseStatus(r, 200);
+    ResponseContentLength(r, size);
+    ResponseContentType(r, type);
+    ResponseAddField(r, "Last-Modified", lastModified);
+    sendWhole(r, fd, size);
+    close(fd);
+    return TRUE;
+}
+
+// Tries the default documents from the last configured to the first; TRUE if one was sent.
+boolean serveDefaultDocument(TSession *r, const std::string &relative)
+{
+    TList &names = r->server->defaultfilenames;
+    for (uint32 i = names.size; i > 0; i--) {
+        std::string candidate = relative + "/" + static_cast<const char *>(names.item[i - 1]);
+        int fd = ServerOpenInRoot(r->server, candidate.c_str(), kOpenFlags);
+        if (fd < 0)
+            continue;
+        struct stat status;
+        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+            TDate date;
+            dateOfFile(status, &date);
+            return serveFile(r, fd, candidate.c_str(), &date);
+        }
+        close(fd);
+    }
+    return FALSE;
+}
+
+void redirectToDirectory(TSession *r)
+{
+    std::string location = URLEncodePath(std::string(r->uri) + "/");
+    ResponseStatus(r, 302);
+    ResponseAddField(r, "Location", location.c_str());
+}
+
+} // namespace
+
+boolean ServerDefaultHandlerFunc(TSession *r)
+{
+    if (!RequestValidURIPath(r)) {
+        ResponseStatus(r, 400);
+        return TRUE;
+    }
+    if (r->method == m_options) {
+        ResponseStatus(r, 200);
+        ResponseAddField(r, "Allow", "GET, HEAD");
+        ResponseContentLength(r, 0);
+        ResponseWrite(r);
+        return TRUE;
+    }
+    if (r->method != m_get && r->method != m_head) {
+        ResponseStatus(r, 405);
+        ResponseAddField(r, "Allow", "GET, HEAD");
+        return TRUE;
+    }
+
+    std::string relative(r->uri + 1);
+    boolean endsWithSlash = !relative.empty() && relative.back() == '/';
+    if (endsWithSlash)
+        relative.pop_back();
+    if (relative.empty())
+        endsWithSlash = TRUE;  // the root itself
+
+    int fd = ServerOpenInRoot(r->server, relative.c_str(), kOpenFlags);
+    struct stat status;
+    if (fd < 0 || fstat(fd, &status) != 0) {
+        ResponseStatusErrno(r);
+        if (fd >= 0)
+            close(fd);
+        return TRUE;
+    }
+    TDate date;
+    dateOfFile(status, &date);
+    if (S_ISDIR(status.st_mode)) {
+        if (!endsWithSlash) {
+            close(fd);
+            redirectToDirectory(r);
+            return TRUE;
+        }
+        if (serveDefaultDocument(r, relative.empty() ? "." : relative)) {
+            close(fd);
+            return TRUE;
+        }
+        return ServerDirectoryHandlerFd(r, fd, &date);
+    }
+    if (S_ISREG(status.st_mode))
+        return serveFile(r, fd, relative.c_str(), &date);
+    close(fd);
+    return FALSE;
+}
+
+boolean ServerFileHandler(TSession *r, const char *filename, TDate *date)
+{
+    int fd = open(filename, kOpenFlags | O_CLOEXEC);
+    if (fd < 0) {
+        ResponseStatusErrno(r);
+        return TRUE;
+    }
+    return serveFile(r, fd, filename, date);
+}
+
+boolean ServerDirectoryHandler(TSession *r, const char *path, TDate *date)
+{
+    int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        ResponseStatusErrno(r);
+        return TRUE;
+    }
+    return ServerDirectoryHandlerFd(r, fd, date);
+}

@@ -1,0 +1,158 @@
+// TLS over OpenSSL 3: one server context for the process, non-blocking sessions driven by
+// poll with deadlines. OpenSSL 3 locks its own state and seeds itself from the system, so
+// no locking callbacks and no extra seed bytes are installed.
+#include "tls.h"
+
+#include "thread.h"
+#include "trace.h"
+
+#include <cstdio>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+namespace {
+
+SSL_CTX *_SSL_Context = nullptr;
+
+enum class Step { Done, Retry, Failed };
+
+// Classifies the result of an OpenSSL call and waits for the readiness it asks for.
+Step retryAfter(TSocket *socket, int result, uint64 deadline)
+{
+    int error = SSL_get_error(socket->ssl, result);
+    if (error == SSL_ERROR_WANT_READ)
+        return SocketWaitUntil(socket, TRUE, FALSE, deadline) == 1 ? Step::Retry : Step::Failed;
+    if (error == SSL_ERROR_WANT_WRITE)
+        return SocketWaitUntil(socket, FALSE, TRUE, deadline) == 2 ? Step::Retry : Step::Failed;
+    return result > 0 ? Step::Done : Step::Failed;
+}
+
+} // namespace
+
+boolean SocketSSLInit(const char *keyfile, const char *certfile, const char *ciphers)
+{
+    OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
+
+    SSL_CTX *context = SSL_CTX_new(TLS_server_method());
+    if (!context)
+        return FALSE;
+    // The system's defaults decide the versions and ciphers; TLS 1.2 is the floor regardless.
+    SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION |
+                                     SSL_OP_IGNORE_UNEXPECTED_EOF);
+
+    if (SSL_CTX_use_certificate_chain_file(context, certfile) <= 0 ||
+        SSL_CTX_use_PrivateKey_file(context, keyfile, SSL_FILETYPE_PEM) <= 0 ||
+        SSL_CTX_check_private_key(context) <= 0) {
+        TraceMsg("Check both key and certificate files.\n");
+        ERR_print_errors_fp(stderr);
+        SSL_CTX_free(context);
+        return FALSE;
+    }
+    if (ciphers && SSL_CTX_set_cipher_list(context, ciphers) <= 0) {
+        TraceMsg("No cipher could be used.\n");
+        ERR_print_errors_fp(stderr);
+        SSL_CTX_free(context);
+        return FALSE;
+    }
+    SSL *probe = SSL_new(context);
+    if (!probe) {
+        TraceMsg("Can't retrieve available ciphers list.\n");
+        SSL_CTX_free(context);
+        return FALSE;
+    }
+    SSL_free(probe);
+
+    if (_SSL_Context)
+        SSL_CTX_free(_SSL_Context);
+    _SSL_Context = context;
+    return TRUE;
+}
+
+boolean TLSAccept(TSocket *socket, uint64 deadline)
+{
+    if (!_SSL_Context)
+        return FALSE;
+    socket->ssl = SSL_new(_SSL_Context);
+    if (!socket->ssl || !SSL_set_fd(socket->ssl, socket->socket)) {
+        ERR_print_errors_fp(stderr);
+        return FALSE;
+    }
+    SocketBlocking(socket, FALSE);
+    SSL_set_accept_state(socket->ssl);
+    for (;;) {
+        ERR_clear_error();
+        int result = SSL_accept(socket->ssl);
+        Step step = retryAfter(socket, result, deadline);
+        if (step == Step::Done)
+            return TRUE;
+        if (step == Step::Failed) {
+            ERR_print_errors_fp(stderr);
+            return FALSE;
+        }
+    }
+}
+
+int TLSRead(TSocket *socket, char *buffer, uint32 length, uint64 deadline)
+{
+    for (;;) {
+        ERR_clear_error();
+        int result = SSL_read(socket->ssl, buffer, int(length));
+        Step step = retryAfter(socket, result, deadline);
+        if (step == Step::Done)
+            return result;
+        if (step == Step::Failed) {
+            ERR_print_errors_fp(stderr);
+            return result > 0 ? result : (SSL_get_error(socket->ssl, result) ==
+                                                   SSL_ERROR_ZERO_RETURN
+                                               ? 0
+                                               : -1);
+        }
+    }
+}
+
+int TLSWrite(TSocket *socket, const char *data, uint32 length, uint64 deadline)
+{
+    if (length == 0)
+        return 0;
+    for (;;) {
+        ERR_clear_error();
+        int result = SSL_write(socket->ssl, data, int(length));
+        Step step = retryAfter(socket, result, deadline);
+        if (step == Step::Done)
+            return result;
+        if (step == Step::Failed) {
+            ERR_print_errors_fp(stderr);
+            return -1;
+        }
+    }
+}
+
+uint32 TLSPending(TSocket *socket)
+{
+    int pending = SSL_pending(socket->ssl);
+    return pending > 0 ? uint32(pending) : 0;
+}
+
+void TLSShutdown(TSocket *socket)
+{
+    // Our close-notify is sent within a short deadline; the peer's is not waited for, so a
+    // peer that never answers cannot hold the connection slot.
+    if (SSL_is_init_finished(socket->ssl)) {
+        uint64 deadline = ClockMilliseconds() + 1000;
+        for (;;) {
+            ERR_clear_error();
+            int result = SSL_shutdown(socket->ssl);
+            if (result != 0 && retryAfter(socket, result, deadline) == Step::Retry)
+                continue;
+            if (result == 0) {
+                ERR_clear_error();
+                SSL_shutdown(socket->ssl);
+            }
+            break;
+        }
+    }
+    ERR_clear_error();
+    SSL_free(socket->ssl);
+    socket->ssl = nullptr;
+}

@@ -1,0 +1,204 @@
+// Hostile and malformed requests: each is answered or closed, nothing outside the document
+// directory is ever served, and the server keeps serving afterwards.
+#include "test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const char kSecret[] = "TOPSECRET";
+
+// Reads the body into memory and answers with its length.
+boolean echoLengthHandler(TSession *r)
+{
+    if (strcmp(r->uri, "/echo") != 0)
+        return FALSE;
+    if (!RequestQueryRead(r))
+        return TRUE;
+    std::string text = "got " + std::to_string(r->content_length);
+    ResponseStatus(r, 200);
+    ResponseContentLength(r, text.size());
+    ResponseWrite(r);
+    HTTPWriteString(r, text.c_str());
+    return TRUE;
+}
+
+class Hostile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MIMETypeInit();
+        outside.write("secret.txt", kSecret);
+        root.mkdir("www");
+        root.mkdir("www/a");
+        root.write("www/hello.txt", "hello");
+        root.write("www/f100.bin", std::string(100, 'z'));
+        symlink((outside.path() + "/secret.txt").c_str(), (www() + "/link_out").c_str());
+        symlink(outside.path().c_str(), (www() + "/dir_out").c_str());
+        symlink("../secret.txt", (www() + "/relative_out").c_str());
+        symlink("hello.txt", (www() + "/link_in").c_str());
+        server = std::make_unique<RunningServer>(www());
+        ServerAddHandler(&server->server(), echoLengthHandler);
+        server->start();
+    }
+
+    std::string www() const { return root.path() + "/www"; }
+
+    void expectAlive()
+    {
+        EXPECT_EQ(StatusLine(Exchange(server->port(), "GET /hello.txt HTTP/1.0\r\n\r\n")),
+                  "HTTP/1.1 200 OK");
+    }
+
+    TempDir outside;
+    TempDir root;
+    std::unique_ptr<RunningServer> server;
+};
+
+TEST_F(Hostile, NothingOutsideTheRootIsServed)
+{
+    // The secret lies beside the document directory: root/secret.txt is not reachable either.
+    root.write("secret.txt", kSecret);
+    const char *paths[] = {
+        "/../secret.txt",           "/%2e%2e/secret.txt",     "/%2E%2E%2Fsecret.txt",
+        "/..\\secret.txt",          "/..%5csecret.txt",       "/a/../../secret.txt",
+        "/link_out",                "/dir_out/secret.txt",    "/relative_out",
+        "/dir_out/",                "//secret.txt",           "/a%00/../../secret.txt",
+        "/./../secret.txt",         "/a/./../../secret.txt",  "http://x/../secret.txt",
+        "/%2e%2e%5c%2e%2e%5csecret.txt", "*",
+    };
+    for (const char *path : paths) {
+        bool closed = false;
+        std::string response =
+            Exchange(server->port(), std::string("GET ") + path + " HTTP/1.0\r\n\r\n", &closed);
+        EXPECT_EQ(response.find(kSecret), std::string::npos) << path;
+        EXPECT_TRUE(closed) << path;
+        std::string status = StatusLine(response);
+        EXPECT_TRUE(status == "HTTP/1.1 400 Bad Request" || status == "HTTP/1.1 403 Forbidden" ||
+                    status == "HTTP/1.1 404 Not Found")
+            << path << ": " << status;
+    }
+    expectAlive();
+}
+
+TEST_F(Hostile, PathsThatStayInsideAreServed)
+{
+    const char *paths[] = {"/a/../hello.txt", "/./hello.txt", "/link_in", "/a\\..\\hello.txt"};
+    for (const char *path : paths) {
+        std::string response =
+            Exchange(server->port(), std::string("GET ") + path + " HTTP/1.0\r\n\r\n");
+        EXPECT_EQ(StatusLine(response), "HTTP/1.1 200 OK") << path;
+        EXPECT_EQ(Body(response), "hello") << path;
+    }
+}
+
+TEST_F(Hostile, MalformedHeadsAreRefusedOrClosed)
+{
+    std::string thousandRanges = "GET /f100.bin HTTP/1.0\r\nRange: bytes=";
+    for (int i = 0; i < 1000; i++)
+        thousandRanges += "0-,";
+    thousandRanges += "\r\n\r\n";
+    std::string overlapping = "GET /f100.bin HTTP/1.0\r\nRange: bytes=0-,0-,0-\r\n\r\n";
+    struct Case {
+        std::string request;
+        const char *status;  // "" when the connection is closed without an answer
+    } cases[] = {
+        {"GET /hello.txt HTTP/1.0\r\nX-Big: " + std::string(5000, 'a') + "\r\n\r\n", ""},
+        {"GET /" + std::string(5000, 'a') + " HTTP/1.0\r\n\r\n", ""},
+        {thousandRanges, "HTTP/1.1 200 OK"},
+        {overlapping, "HTTP/1.1 200 OK"},
+        {"GET /hello.txt HTTP/1.0\r\nbad header\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"GET /hello.txt HTTP/x.y\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"GET /hello.txt HTTP/256.0\r\n\r\n", "HTTP/1.1 505 HTTP Version Not Supported"},
+        {"GET /a%0d%0aSet-Cookie:x HTTP/1.0\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"\x01\x02\x03 \xff\xfe HTTP/1.0\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"GET /hello.txt HTTP/1.1\r\nHost: x:99999999999\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+    };
+    for (const Case &c : cases) {
+        bool closed = false;
+        std::string response = Exchange(server->port(), c.request, &closed);
+        EXPECT_TRUE(closed) << c.request.substr(0, 60);
+        EXPECT_EQ(StatusLine(response), c.status) << c.request.substr(0, 60);
+        if (std::string(c.status) == "HTTP/1.1 200 OK") {
+            EXPECT_EQ(Body(response), std::string(100, 'z'));
+        }
+    }
+    expectAlive();
+}
+
+TEST_F(Hostile, BodyLengthsAreChecked)
+{
+    struct Case {
+        const char *length;
+        std::string body;
+        const char *status;
+        const char *answer;
+    } cases[] = {
+        {"5", "hello", "HTTP/1.1 200 OK", "got 5"},
+        {"0", "", "HTTP/1.1 200 OK", "got 0"},
+        {"12x", "", "HTTP/1.1 400 Bad Request", ""},
+        {"-1", "", "HTTP/1.1 400 Bad Request", ""},
+        {"", "", "HTTP/1.1 400 Bad Request", ""},
+        {"4294967295", "", "HTTP/1.1 413 Request Entity Too Large", ""},
+        {"1048577", "", "HTTP/1.1 413 Request Entity Too Large", ""},
+        {"99999999999999999999", "", "HTTP/1.1 400 Bad Request", ""},
+        {"18446744073709551616", "", "HTTP/1.1 400 Bad Request", ""},
+    };
+    for (const Case &c : cases) {
+        std::string request = std::string("POST /echo HTTP/1.0\r\nContent-Length: ") + c.length +
+                              "\r\n\r\n" + c.body;
+        std::string response = Exchange(server->port(), request);
+        EXPECT_EQ(StatusLine(response), c.status) << c.length;
+        if (*c.answer) {
+            EXPECT_EQ(Body(response), c.answer);
+        }
+    }
+    // A short body is refused after the timeout, not waited for forever (5 s in the fixture).
+    std::string shortBody = Exchange(server->port(),
+                                     "POST /echo HTTP/1.0\r\nContent-Length: 10\r\n\r\nabcd", nullptr,
+                                     15000);
+    EXPECT_EQ(StatusLine(shortBody), "HTTP/1.1 400 Bad Request");
+    expectAlive();
+}
+
+TEST_F(Hostile, ABodyAcrossReadsIsCompleted)
+{
+    int fd = ConnectLoopback(server->port());
+    std::string head = "POST /echo HTTP/1.0\r\nContent-Length: 10\r\n\r\nabcd";
+    ASSERT_EQ(send(fd, head.data(), head.size(), 0), ssize_t(head.size()));
+    usleep(100000);
+    ASSERT_EQ(send(fd, "efghij", 6, 0), 6);
+    bool closed = false;
+    std::string response = ReadAll(fd, &closed, 5000);
+    close(fd);
+    EXPECT_EQ(Body(response), "got 10");
+}
+
+TEST_F(Hostile, EleventhConnectionIsServedOnceASlotIsReleased)
+{
+    std::vector<int> idle;
+    for (int i = 0; i < 10; i++) {
+        idle.push_back(ConnectLoopback(server->port()));
+        // Each idle connection is known to hold a slot once it answered one request.
+        std::string request = "GET /hello.txt HTTP/1.1\r\nConnection: keep-alive\r\n\r\n";
+        send(idle.back(), request.data(), request.size(), 0);
+        std::string response = ReadUntil(idle.back(), "hello", 3000);
+        ASSERT_EQ(StatusLine(response), "HTTP/1.1 200 OK");
+    }
+    int eleventh = ConnectLoopback(server->port());
+    std::string request = "GET /hello.txt HTTP/1.0\r\n\r\n";
+    send(eleventh, request.data(), request.size(), 0);
+    bool closed = false;
+    EXPECT_EQ(ReadAll(eleventh, &closed, 500), "") << "served while all ten slots were busy";
+    close(idle[0]);
+    std::string response = ReadAll(eleventh, &closed, 4000);
+    EXPECT_EQ(StatusLine(response), "HTTP/1.1 200 OK");
+    close(eleventh);
+    for (size_t i = 1; i < idle.size(); i++)
+        close(idle[i]);
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+// Parsers and small containers of the server, without sockets.
+#include "httpserver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+TEST(RangeDecode, SelectsBytesOfA300ByteFile)
+{
+    struct Case {
+        const char *text;
+        bool valid;
+        uint64 first, last;
+    } cases[] = {
+        {"-500", true, 0, 299},     {"100-", true, 100, 299},   {"100-999", true, 100, 299},
+        {"0-9", true, 0, 9},        {"-10", true, 290, 299},    {"200-100", false, 0, 0},
+        {"400-500", false, 0, 0},   {"-0", false, 0, 0},        {"abc", false, 0, 0},
+        {"1-2x", false, 0, 0},      {"-", false, 0, 0},         {"", false, 0, 0},
+        {"99999999999999999999-", false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        std::string text = c.text;
+        uint64 first = 1234, last = 1234;
+        EXPECT_EQ(bool(RangeDecode(&text[0], 300, &first, &last)), c.valid) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(first, c.first) << c.text;
+            EXPECT_EQ(last, c.last) << c.text;
+        }
+    }
+    std::string any = "0-";
+    uint64 first, last;
+    EXPECT_FALSE(RangeDecode(&any[0], 0, &first, &last)) << "an empty file has no byte range";
+}
+
+TEST(HttpDate, ThreeFormsDecodeToTheSameMoment)
+{
+    const char *forms[] = {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
+                           "Sun Nov  6 08:49:37 1994"};
+    for (const char *form : forms) {
+        TDate date;
+        ASSERT_TRUE(DateDecode(form, &date)) << form;
+        char text[DATE_TEXT_SIZE];
+        ASSERT_TRUE(DateToString(&date, text));
+        EXPECT_STREQ(text, "Sun, 06 Nov 1994 08:49:37 GMT") << form;
+        EXPECT_EQ(DateToSeconds(&date), 784111777);
+    }
+    TDate date;
+    EXPECT_FALSE(DateDecode("Sun, 06 Foo 1994 08:49:37 GMT", &date));
+    EXPECT_FALSE(DateDecode("", &date));
+    ASSERT_TRUE(DateDecode("Sat, 01-Jan-05 00:00:00 GMT", &date));
+    EXPECT_EQ(date.tm_year, 105);
+    ASSERT_TRUE(DateDecode("Wed, 01-Jan-75 00:00:00 GMT", &date));
+    EXPECT_EQ(date.tm_year, 75);
+    // Beyond 2037 a date becomes the moment -1.
+    ASSERT_TRUE(DateDecode("Sun, 01 Jan 2040 00:00:00 GMT", &date));
+    char text[DATE_TEXT_SIZE];
+    DateToString(&date, text);
+    EXPECT_STREQ(text, "Wed, 31 Dec 1969 23:59:59 GMT");
+}
+
+TEST(HttpDate, CompareIgnoresDayOfWeek)
+{
+    TDate a, b;
+    ASSERT_TRUE(DateDecode("Sun, 06 Nov 1994 08:49:37 GMT", &a));
+    b = a;
+    b.tm_wday = 3;
+    EXPECT_EQ(DateCompare(&a, &b), 0);
+    b.tm_sec += 1;
+    EXPECT_LT(DateCompare(&a, &b), 0);
+}
+
+TEST(QuerySplit, DecodesFieldsInPlace)
+{
+    std::string text = "a=1&b=x%3Dy=z&&c&=skipped&d=a+b";
+    TTable table;
+    TableInit(&table);
+    ASSERT_TRUE(RequestQuerySplit(&text[0], &table));
+    ASSERT_EQ(table.size, 4);
+    EXPECT_STREQ(TableFind(&table, "a"), "1");
+    EXPECT_STREQ(TableFind(&table, "b"), "x=y=z");
+    EXPECT_STREQ(TableFind(&table, "c"), "");
+    EXPECT_STREQ(TableFind(&table, "d"), "a b");
+    TableFree(&table);
+
+    std::string bad = "a=%4";
+    TableInit(&table);
+    EXPECT_FALSE(RequestQuerySplit(&bad[0], &table));
+    TableFree(&table);
+}
+
+TEST(UriPath, StaysInsideTheRoot)
+{
+    struct Case {
+        const char *uri;
+        bool valid;
+    } cases[] = {
+        {"/", true},         {"/a/../b", true},  {"/./a", true},     {"/docs/", true},
+        {"/a\\b", true},     {"/..", false},     {"/a//b", false},   {"/.hidden", false},
+        {"/a/../..", false}, {"\\..\\x", false}, {"a", false},       {"/a/./../../b", false},
+    };
+    for (const Case &c : cases) {
+        TSession r;
+        RequestInit(&r, nullptr);
+        r.uri = strdup(c.uri);
+        EXPECT_EQ(bool(RequestValidURIPath(&r)), c.valid) << c.uri;
+        RequestFree(&r);
+    }
+}
+
+TEST(SetUri, DecodesEscapesAndRefusesControlBytes)
+{
+    struct Case {
+        const char *text;
+        const char *uri;  // null: refused
+    } cases[] = {
+        {"/a%41", "/aA"}, {"/a+b", "/a+b"}, {"/a%2", nullptr}, {"/a%zz", nullptr},
+        {"/a%00b", nullptr}, {"/a%0d%0aX", nullptr}, {"/a%7f", nullptr}, {"/%2e%2e", "/.."},
+    };
+    for (const Case &c : cases) {
+        TSession r;
+        RequestInit(&r, nullptr);
+        EXPECT_EQ(bool(RequestSetURI(&r, c.text)), c.uri != nullptr) << c.text;
+        if (c.uri) {
+            EXPECT_STREQ(r.uri, c.uri);
+        }
+        RequestFree(&r);
+    }
+}
+
+TEST(Containers, ListsAndTables)
+{
+    TList list;
+    ListInit(&list);
+    std::string text = "a,, b ,c";
+    ASSERT_TRUE(ListAddFromString(&list, &text[0]));
+    ASSERT_EQ(list.size, 3);
+    EXPECT_STREQ(static_cast<char *>(list.item[1]), "b");
+    uint16 index = 99;
+    EXPECT_TRUE(ListFindString(&list, "C", &index));
+    EXPECT_EQ(index, 2);
+    ListFree(&list);
+
+    // A list refuses to grow past its 16-bit counter.
+    ListInit(&list);
+    int dummy;
+    for (uint32 i = 0; i < 65535; i++)
+        ASSERT_TRUE(ListAdd(&list, &dummy));
+    EXPECT_FALSE(ListAdd(&list, &dummy));
+    EXPECT_EQ(list.size, 65535);
+    ListFree(&list);
+
+    TTable table;
+    TableInit(&table);
+    TableAdd(&table, "host", "one");
+    TableAdd(&table, "x", "y");
+    TableAdd(&table, "host", "two");
+    EXPECT_EQ(TableFind(&table, "Host"), nullptr);
+    index = 0;
+    ASSERT_TRUE(TableFindIndex(&table, "host", &index));
+    EXPECT_EQ(index, 0);
+    index++;
+    ASSERT_TRUE(TableFindIndex(&table, "host", &index));
+    EXPECT_EQ(index, 2);
+    index = 3;
+    EXPECT_FALSE(TableFindIndex(&table, "host", &index));
+    TableFree(&table);
+}
+
+TEST(MimeTypes, ByExtensionAndByContent)
+{
+    MIMETypeInit();
+    ASSERT_TRUE(MIMETypeAdd("application/gzip", "gz"));
+    ASSERT_TRUE(MIMETypeAdd("text/html", "html"));
+    ASSERT_TRUE(MIMETypeAdd("text/html", "html"));
+    EXPECT_STREQ(MIMETypeFromFileName("archive.tar.GZ"), "application/gzip");
+    EXPECT_STREQ(MIMETypeFromFileName("dir.d/README"), "application/octet-stream");
+    EXPECT_STREQ(MIMETypeFromExt("HTML"), "text/html");
+    MIMETypeInit();
+    EXPECT_EQ(MIMETypeFromExt("html"), nullptr);
+}
+
+} // namespace
