@@ -7,6 +7,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLookup.h"
 #include "HbaAdapter.h"
+#include "sim_topology.h"
 #include "SimFixture.h"
 
 namespace {
@@ -158,6 +159,23 @@ TEST_F(Inventory, StopWaitsForRequestsInFlight)
     for (std::thread& t : readers)
         t.join();
     EXPECT_EQ(getNumberOfAdapters(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The lab topology is the default one with more: every adapter of the
+// default one is in it unchanged (it may carry more members).
+TEST(LabTopology, ExtendsTheDefault)
+{
+    Json::Value def;
+    ASSERT_TRUE(Json::Reader().parse(qvtsim::default_topology(), def));
+    Json::Value lab = labTopology();
+    ASSERT_GT(lab["adapters"].size(), def["adapters"].size());
+    for (Json::ArrayIndex i = 0; i < def["adapters"].size(); ++i)
+        for (const std::string& key : def["adapters"][i].getMemberNames())
+            EXPECT_EQ(def["adapters"][i][key], lab["adapters"][i][key]) << i << " " << key;
 }
 
 } // namespace
