@@ -5,6 +5,7 @@
 
 #include "AgtLibEntry.h"
 #include "AgtLibHost.h"
+#include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "HbaAgentError.h"
 
@@ -20,6 +21,8 @@ char* get_agt_version(void)
 Json::Value getHost(const Json::Value& /*request*/)
 {
     return agtGuardedEntry("getHost", [&] {
+        // The host record and the platform root are written by a start.
+        AgtInventoryReadGuard started;
         Json::Value result;
         hostInfo_t info;
         memset(&info, 0, sizeof info);
