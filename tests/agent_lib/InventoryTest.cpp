@@ -7,6 +7,8 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLookup.h"
 #include "HbaAdapter.h"
+#include "qvt_ioc_records.h"
+#include "qvtl_discovery.h"
 #include "sim_topology.h"
 #include "SimFixture.h"
 
@@ -107,7 +109,20 @@ TEST_F(Inventory, UnreadableAdapterKeepsItsPlace)
     free_hba_lib();
     Json::Value t = labTopology();
     t["adapters"].resize(3);
-    t["adapters"][1]["functions"][0]["attr_fail_after"] = 2; // the scan's two reads only
+    // Adapter 2's first function (the only one on /dev/fc_host5) answers as
+    // many attribute queries as discovery sends it, and fails afterwards.
+    unsigned scanReads = 0;
+    {
+        qvtsim::SimRoot probe(text(t));
+        probe.activate();
+        qvtl_adapter_scan();
+        for (const qvtsim::JournalEntry& e : probe.journal())
+            if (e.code == QVT_IOCMD_IOC_GET_ATTR && e.node == "/dev/fc_host5")
+                ++scanReads;
+        qvtl_adapter_free();
+    }
+    ASSERT_GT(scanReads, 0u);
+    t["adapters"][1]["functions"][0]["attr_fail_after"] = scanReads;
     start(t);
 
     EXPECT_NE(startResult["result"].asInt(), 0);
