@@ -341,6 +341,9 @@ TEST_F(AgentTest, EventRingKeepsTheLast2000Events) {
     Json::Value byTime(Json::arrayValue);
     byTime.append(0);
     EXPECT_EQ(2000u, agent->rpc("event.getEventLogByTimestamp", byTime)["result"].size());
+    Json::Value later(Json::arrayValue);
+    later.append(1700000001);
+    EXPECT_TRUE(agent->rpc("event.getEventLogByTimestamp", later)["result"].isNull());
     Json::Value text(Json::arrayValue);
     text.append("x");
     Json::Value bad = agent->rpc("event.getEventLog", text);
