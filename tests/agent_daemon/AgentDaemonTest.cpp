@@ -494,6 +494,18 @@ TEST_F(AgentTest, UploadsGoToThePrivateDirectoryAndReachTheLibrary) {
     }
 }
 
+TEST_F(AgentTest, PrivateDirectoryInsideTheDocumentRootIsNotUsed) {
+    agent.reset(new AgentHarness());
+    std::string conf = agent->readFile("conf/tarsel.conf");
+    conf.replace(conf.find("Path htdocs"), 11, "Path .");
+    agent->writeFile("conf/tarsel.conf", conf);
+    std::string why;
+    ASSERT_TRUE(agent->start(&why)) << why;
+    EXPECT_EQ(500, agent->put("/JSONRPCServiceApp/EfiUpload/x.img", "data").status);
+    EXPECT_EQ(500, agent->get("/JSONRPCServiceApp/SupportSaveController.do").status);
+    EXPECT_TRUE(std::filesystem::is_empty(agent->path("private")));
+}
+
 TEST_F(AgentTest, SupportDataIsBuiltPrivatelyAndSentWithRanges) {
     startAgent();
     const std::string url = "/JSONRPCServiceApp/SupportSaveController.do";

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -14,7 +15,7 @@ std::string g_privateDir;
 
 }  // namespace
 
-bool agentPreparePrivateDir() {
+bool agentPreparePrivateDir(const char* documentRoot) {
     g_privateDir.clear();
     if (mkdir(kPrivateDir, 0700) != 0 && errno != EEXIST) {
         printf("Can't create the private directory '%s'\n", kPrivateDir);
@@ -26,10 +27,20 @@ bool agentPreparePrivateDir() {
         printf("The private directory '%s' is not usable\n", kPrivateDir);
         return false;
     }
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof(cwd)) == nullptr)
+    char privatePath[PATH_MAX];
+    if (realpath(kPrivateDir, privatePath) == nullptr)
         return false;
-    g_privateDir = std::string(cwd) + "/" + kPrivateDir;
+    char rootPath[PATH_MAX];
+    if (documentRoot != nullptr && realpath(documentRoot, rootPath) != nullptr) {
+        std::string root = std::string(rootPath) + "/";
+        if ((std::string(privatePath) + "/").compare(0, root.size(), root) == 0) {
+            printf("The private directory '%s' lies inside the document directory; "
+                   "uploads and support data are disabled\n",
+                   kPrivateDir);
+            return false;
+        }
+    }
+    g_privateDir = privatePath;
     return true;
 }
 

@@ -8,9 +8,10 @@
 
 // Makes "private" under the working directory (or tightens an existing one
 // to 0700) and remembers its absolute path. Returns false, after a message on
-// standard output, when it cannot; uploads and the support-data download
-// then fail with an error answer.
-bool agentPreparePrivateDir();
+// standard output, when it cannot, or when it would lie inside documentRoot
+// (where static files would serve it without authentication); uploads and
+// the support-data download then fail with an error answer.
+bool agentPreparePrivateDir(const char* documentRoot);
 
 // Absolute path of the private directory, or "" when it is not usable.
 const std::string& agentPrivateDir();

@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     InitCredentialManager();
     ExtensionAddHandlers(&srv);
     ConfReadServerFile(configFile, &srv);
-    agentPreparePrivateDir();
+    agentPreparePrivateDir(srv.filespath);
     ServerInit(&srv);
     if (!asDaemon) {
         printBanner();
