@@ -226,6 +226,24 @@ std::vector<Json::Value> AgentHarness::journal() const {
 }
 
 bool AgentHarness::start(std::string* why) {
+    // A port taken by someone else between our probe and the daemon's bind
+    // gets a fresh port and another start.
+    for (int attempt = 0; attempt < 3; attempt++) {
+        if (startOnce(why))
+            return true;
+        if (output().find("Can't bind") == std::string::npos)
+            return false;
+        std::string conf = readFile("conf/tarsel.conf");
+        std::string oldPort = " " + std::to_string(m_port) + "\n";
+        m_port = freePort();
+        for (size_t at; (at = conf.find(oldPort)) != std::string::npos;)
+            conf.replace(at, oldPort.size(), " " + std::to_string(m_port) + "\n");
+        writeFile("conf/tarsel.conf", conf);
+    }
+    return false;
+}
+
+bool AgentHarness::startOnce(std::string* why) {
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(path("bin").c_str()) != 0)

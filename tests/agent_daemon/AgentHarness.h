@@ -75,6 +75,8 @@ public:
     static std::string basicAuth(const std::string& userColonPassword);
 
 private:
+    bool startOnce(std::string* why);
+
     AgentOptions m_options;
     std::string m_root;
     int m_port = 0;
