@@ -23,6 +23,10 @@ const Area kAreas[] = {
     {qos_handlers, &qos_handlers_len},
     {flash_handlers, &flash_handlers_len},
     {boot_handlers, &boot_handlers_len},
+    {vhba_handlers, &vhba_handlers_len},
+    {diag_handlers, &diag_handlers_len},
+    {debug_handlers, &debug_handlers_len},
+    {fcpim_handlers, &fcpim_handlers_len},
 };
 
 } // namespace

@@ -63,6 +63,14 @@ extern const HandlerEntry flash_handlers[];
 extern const size_t flash_handlers_len;
 extern const HandlerEntry boot_handlers[];
 extern const size_t boot_handlers_len;
+extern const HandlerEntry vhba_handlers[];
+extern const size_t vhba_handlers_len;
+extern const HandlerEntry diag_handlers[];
+extern const size_t diag_handlers_len;
+extern const HandlerEntry debug_handlers[];
+extern const size_t debug_handlers_len;
+extern const HandlerEntry fcpim_handlers[];
+extern const size_t fcpim_handlers_len;
 
 // Bytes of payload a command exchanges on the character device and the
 // Ethernet device: its code's size field, except for the few commands whose

@@ -16,7 +16,8 @@ TEST(Exports, EntryPointsOnly)
                              "getHost", "getServerTime", "getGlobalInfo", "getHbaByWwn",
                              "getHbaByMac", "getAdvAdapterData", "getAllAdaptersIndexString",
                              "getFcPhyPortIndicesByAdapter", "getEthPhyPortIndicesByAdapter",
-                             "getAdapterId", "getAdapterIdByPort", "unregister_for_events"})
+                             "getAdapterId", "getAdapterIdByPort", "unregister_for_events",
+                             "getPortByWwn"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
     for (const char* name : {"qvtl_status_to_string", "qvtl_aen_init", "getSystemDetails",
                              "_Z16getSystemDetailsv", "_Z15hba_getHostInfoP12_hostInfo_s",

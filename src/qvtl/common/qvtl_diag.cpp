@@ -50,3 +50,16 @@ qvt_status_t qvtl_diag_tsensor_query(qvtl_t *qvtl, qvt_diag_showtemp_t *showtemp
         showtemp->brd_temp = qvtl_diag_brd_temp(t.brd_temp);
     return (qvt_status_t)c.rec.status;
 }
+
+qvt_status_t qvtl_sfp_media(qvtl_t *qvtl, qvt_defs_sfp_media_t *media)
+{
+    if (!qvtl || !media)
+        return QVT_STATUS_EINVAL;
+    qvtl_cmd<qvt_ioctl_sfp_media_t> c;
+    c.rec.qvtd_num = (uint16_t)qvtl->instance;
+    qvt_status_t st = qvtl_ioctl(qvtl, QVT_IOCMD_SFP_MEDIA, &c.args, 0, 0, (int)sizeof c.rec);
+    if (st != QVT_STATUS_OK)
+        return st;
+    *media = (qvt_defs_sfp_media_t)c.rec.media;
+    return (qvt_status_t)c.rec.status;
+}

@@ -1,7 +1,8 @@
 #ifndef QVTL_DIAG_H
 #define QVTL_DIAG_H
 
-// Adapter diagnostics commands: the temperature sensors.
+// Adapter diagnostics commands: the temperature sensors and the transceiver
+// media.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "qvtl_types.h"
 
 #define QVT_IOCMD_DIAG_GET_TEMP 0xC0184314u
+#define QVT_IOCMD_SFP_MEDIA 0xC00C434Eu
 
 // Firmware reading of the sensors.
 typedef struct qvt_diag_temp_s {
@@ -32,6 +34,15 @@ typedef struct qvt_ioctl_diag_get_temp_s {
 } qvt_ioctl_diag_get_temp_t;
 static_assert(sizeof(qvt_ioctl_diag_get_temp_t) == QVT_IOCMD_SIZE(QVT_IOCMD_DIAG_GET_TEMP), "");
 static_assert(offsetof(qvt_ioctl_diag_get_temp_t, result) == 8, "");
+
+typedef struct qvt_ioctl_sfp_media_s {
+    uint32_t status;
+    uint16_t qvtd_num;
+    uint16_t rsvd;
+    uint32_t media; // qvt_defs_sfp_media_t
+} qvt_ioctl_sfp_media_t;
+static_assert(sizeof(qvt_ioctl_sfp_media_t) == QVT_IOCMD_SIZE(QVT_IOCMD_SFP_MEDIA), "");
+static_assert(offsetof(qvt_ioctl_sfp_media_t, media) == 8, "");
 
 // The converted reading.
 typedef struct qvt_diag_showtemp_s {
@@ -54,5 +65,10 @@ double qvtl_diag_brd_temp(uint16_t raw);
 // temperatures of absent sensors are left as passed. Returns the transport
 // or attribute-query status, else the command's status.
 qvt_status_t qvtl_diag_tsensor_query(qvtl_t *qvtl, qvt_diag_showtemp_t *showtemp);
+
+// The transceiver's media type (0-5, 5 unsupported) into *media, written
+// whenever the command reached the driver; returns the transport's failure,
+// else the firmware's status.
+qvt_status_t qvtl_sfp_media(qvtl_t *qvtl, qvt_defs_sfp_media_t *media);
 
 #endif // QVTL_DIAG_H

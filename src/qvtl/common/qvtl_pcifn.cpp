@@ -1,5 +1,7 @@
-// PCI-function personality checks.
+// PCI-function personality checks and vHBA attributes.
 #include "qvtl_pcifn.h"
+
+#include <cstring>
 
 #include "qvt_flash_records.h"
 #include "qvt_ids.h"
@@ -35,4 +37,18 @@ qvt_status_t qvtl_verify_mode_change(qvtl_t *qvtl, qvt_mode_t cfg_mode)
         return QVT_STATUS_UNSUPP_MODE;
     }
     return (caps & need) ? QVT_STATUS_OK : QVT_STATUS_UNSUPP_MODE;
+}
+
+qvt_status_t qvtl_vhba_get_attr(qvtl_t *qvtl, qvt_vhba_attr_t *vhba_attr)
+{
+    if (!qvtl || !vhba_attr)
+        return QVT_STATUS_EINVAL;
+    qvtl_cmd<qvt_ioctl_vhba_attr_t> c;
+    c.rec.qvtd_num = (uint16_t)qvtl->instance;
+    c.rec.pcifn_id = (uint16_t)qvtl->pcifn_id;
+    qvt_status_t st = qvtl_ioctl(qvtl, QVT_IOCMD_VHBA_GET_ATTR, &c.args, 0, 0, (int)sizeof c.rec);
+    if (st != QVT_STATUS_OK)
+        return st;
+    memcpy(vhba_attr, &c.rec.attr, sizeof *vhba_attr);
+    return (qvt_status_t)c.rec.status;
 }

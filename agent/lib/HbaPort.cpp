@@ -1,0 +1,199 @@
+#include "HbaPort.h"
+
+#include <cstring>
+#include <string>
+
+#include "AgtLibCommon.h"
+#include "AgtLibEntry.h"
+#include "AgtLibLog.h"
+#include "AgtLibPort.hpp"
+#include "AgtLibRequest.h"
+#include "HbaAgentError.h"
+
+namespace {
+
+// The text of a fixed-size field, up to its terminator or its end.
+template <size_t N>
+std::string text(const char (&field)[N])
+{
+    return std::string(field, strnlen(field, N));
+}
+
+template <size_t N>
+void copySelector(char (&dst)[N], const std::string &src)
+{
+    const size_t n = src.size() < N - 1 ? src.size() : N - 1;
+    memcpy(dst, src.data(), n);
+    dst[n] = '\0';
+}
+
+// "none" for no class; else "Class-1 ", "Class-2 ", "Class-3 " for each
+// class bit set, in that order.
+std::string classOfServiceText(uint32_t mask)
+{
+    if (mask == 0)
+        return "none";
+    std::string s;
+    if (mask & 2)
+        s += "Class-1 ";
+    if (mask & 4)
+        s += "Class-2 ";
+    if (mask & 8)
+        s += "Class-3 ";
+    return s;
+}
+
+bool onlineOrLinkDown(uint32_t sniaState)
+{
+    return sniaState == HBA_PORTSTATE_ONLINE || sniaState == HBA_PORTSTATE_LINKDOWN;
+}
+
+void addFcKeys(const hbaPortInfo_t &info, Json::Value &r)
+{
+    const HBA_PORTATTRIBUTES &std = info.std_attribs;
+    const hbaExtPortAttributes_t &ext = info.ext_attribs;
+    r["wwn"] = text(info.wwn_str);
+    r["nodeWwn"] = hba_wwn_to_std_str(std.NodeWWN);
+    r["factoryPortWwn"] = text(ext.factoryPortWwnStr);
+    r["factoryNodeWwn"] = text(ext.factoryNodeWwnStr);
+    r["portNumber"] = Json::UInt(info.index);
+    r["type"] = Json::UInt(std.PortType);
+    r["portType"] = text(ext.portType);
+    r["portMode"] = text(ext.portMode);
+    r["connectionType"] = ext.topology;
+    r["fcAddress"] = ext.dport ? std::string("D-Port") : fcid_to_str_port(std.PortFcId, ext.loopback);
+    r["optState"] = ext.opState;
+    r["preBootDisabled"] = ext.preBootDisabled;
+    r["linkBeaconState"] = ext.linkBeaconState;
+    r["operatingSpeed"] = Json::UInt(std.PortSpeed);
+    r["configuredSpeed"] = Json::UInt(ext.configuredSpeed);
+    r["configuredTopology"] = ext.configuredTopology;
+    r["receiveBufferCredit"] = ext.receiveBufferCredit;
+    r["transmitBufferCredit"] = ext.transmitBufferCredit;
+    r["maxFrameSize"] = Json::UInt(std.PortMaxFrameSize);
+    r["PortSymbolicName"] = text(std.PortSymbolicName);
+    r["portLogEnabled"] = ext.logging != 0;
+    r["faAddressStatus"] = ext.faAddressStatus;
+    r["wwnSource"] = text(ext.wwnSource);
+    Json::Value speeds(Json::arrayValue);
+    speeds.append(Json::UInt(std.PortSupportedSpeed));
+    r["supportedPortSpeeds"] = speeds;
+    r["supportedClassOfService"] = classOfServiceText(std.PortSupportedClassofService);
+    r["fabricName"] = hba_wwn_to_std_str(std.FabricName);
+    r["alias"] = text(ext.alias);
+    r["fabricModeSwitched"] = ext.fabricMode;
+    r["portBIOSState"] = ext.portBiosState;
+    r["pathTov"] = ext.pathTov;
+    r["vfModeEnabled"] = ext.vfMode;
+    r["rateLimit"] = ext.rateLimit;
+    r["trlDefSpeed"] = ext.trlDefSpeed;
+    r["qos"] = ext.qos;
+    r["loggingLevel"] = ext.logLevel;
+    r["logging"] = ext.logging;
+    r["enablePersistentBinding"] = ext.pbind;
+    Json::Value op;
+    op["qosOperState"] = text(ext.opQosPara.qosOperState);
+    op["totalBBCredit"] = Json::UInt(ext.opQosPara.totalBBCredit);
+    op["priorityLevels"] = text(ext.opQosPara.priorityLevels);
+    op["qosBwHigh"] = ext.opQosPara.qosBwHigh;
+    op["qosBwMed"] = ext.opQosPara.qosBwMed;
+    op["qosBwLow"] = ext.opQosPara.qosBwLow;
+    r["qosOperParam"] = op;
+    r["media"] = text(ext.media);
+    Json::Value cfg;
+    cfg["priorityLevels"] = text(ext.cfgQosPara.priorityLevels);
+    cfg["qosBwHigh"] = ext.cfgQosPara.qosBwHigh;
+    cfg["qosBwMed"] = ext.cfgQosPara.qosBwMed;
+    cfg["qosBwLow"] = ext.cfgQosPara.qosBwLow;
+    r["qosConfigParam"] = cfg;
+    r["fcCreditRecovery"] = ext.fcCreditRecovery;
+    r["ioExecutionThrottleOperational"] = ext.throttleCurrentValue;
+    r["ioExecutionThrottleValue"] = ext.throttleConfValue;
+    r["ioExecutionThrottleMax"] = ext.throttleMaxValue;
+    r["dPortEnabled"] = ext.dport;
+    r["dPortState"] = text(ext.dPortState);
+    r["fecState"] = text(info.fecState);
+    r["bbCreditRecoveryStatus"] = text(ext.bbCreditRecoveryStatus);
+    r["configuredBbScnCount"] = ext.configuredBbScnCount;
+    r["negotiatedBbScnCount"] = ext.negotiatedBbScnCount;
+}
+
+void addEthernetKeys(const hbaPortInfo_t &info, Json::Value &r)
+{
+    const hbaExtPortAttributes_t &ext = info.ext_attribs;
+    r["localPortMAC"] = text(info.fcoe_mac_str);
+    r["optState"] = ext.opState;
+    r["portType"] = text(ext.portType);
+    r["portMode"] = text(ext.portMode);
+    r["media"] = text(ext.media);
+    r["portNumber"] = Json::UInt(info.index);
+    r["alias"] = text(ext.alias);
+    r["portName"] = text(ext.portName);
+    r["ethDev"] = text(ext.osEthDevice);
+    r["isCNA"] = info.cna;
+}
+
+void addCommonKeys(const hbaPortInfo_t &info, Json::Value &r)
+{
+    const hbaExtPortAttributes_t &ext = info.ext_attribs;
+    r["isMezz"] = info.mz;
+    r["hardwarePath"] = text(ext.hwPath);
+    r["beaconState"] = ext.beaconing;
+    bool up = onlineOrLinkDown(info.std_attribs.PortState);
+    if (ext.ethStateStr[0] != '\0') {
+        AGT_LOG(AGT_LOG_TRACE, "Eth Port Status : %s", ext.ethStateStr);
+        up = up || onlineOrLinkDown(ext.ethPortState);
+    }
+    r["portStatus"] = up;
+    r["profileOn"] = ext.profileOn;
+    r["portStatusValue"] = ext.portStatusValue;
+    r["lunMaskStatus"] = ext.lunMaskingStatus;
+    r["pcifnNumber"] = text(info.pciFunctionIndex);
+}
+
+}  // namespace
+
+Json::Value getPortByWwn(const Json::Value &request)
+{
+    return agtGuardedEntry("getPortByWwn", [&] {
+        Json::Value result;
+        hbaPortInfo_t info{};
+        const Json::Value &wwn = agtMember(request, "wwn");
+        const Json::Value &mac = agtMember(request, "mac");
+        if (!wwn.isNull()) {
+            const std::string text = agtText(wwn);
+            if (validateWWN(text) != 0) {
+                AGT_LOG(AGT_LOG_WARN, "wwn %s is not in proper format", text.c_str());
+                updateErrorDetails(ErrorBadWwn(), result);
+                return result;
+            }
+            copySelector(info.wwn_str, text);
+        } else if (!mac.isNull()) {
+            const std::string text = agtText(mac);
+            if (validateMAC(text) != 0) {
+                AGT_LOG(AGT_LOG_WARN, "mac %s is not in proper format", text.c_str());
+                updateErrorDetails(ErrorBadMac(), result);
+                return result;
+            }
+            copySelector(info.fcoe_mac_str, text);
+        }
+
+        const int rc = hba_getPortAttributes(&info);
+        if (rc != 0) {
+            AGT_LOG(AGT_LOG_WARN, "hba_getPortAttributes returned error: %d", rc);
+            updateErrorDetails(ErrorPort(), result);
+            return result;
+        }
+
+        if (info.fc)
+            addFcKeys(info, result);
+        result["portTypeMOFValue"] = info.ext_attribs.portTypeMOFValue;
+        if (info.cna || info.nic)
+            addEthernetKeys(info, result);
+        if (info.cna && info.fc)
+            result["isFCoE"] = true;
+        addCommonKeys(info, result);
+        AGT_LOG(AGT_LOG_TRACE, "hbaPortInfo_t is returned");
+        return result;
+    });
+}

@@ -1,0 +1,132 @@
+// "discovery.getPortByWwn" end to end: the real daemon over HTTPS, the real
+// agent library and the simulator's default topology. The expected objects
+// hold values only answered driver queries give (path time-out, media, log
+// level, throttle, FEC), so a query that silently failed shows.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "AgentHarness.h"
+
+namespace {
+
+Json::Value parse(const char* text)
+{
+    Json::Value v;
+    std::string errors;
+    Json::CharReaderBuilder b;
+    std::unique_ptr<Json::CharReader> reader(b.newCharReader());
+    const std::string s(text);
+    EXPECT_TRUE(reader->parse(s.data(), s.data() + s.size(), &v, &errors)) << errors;
+    return v;
+}
+
+// FC port 1 of the FC adapter (served through the FC driver's own device).
+const char* const kFcPort = R"({
+  "wwn": "20:00:0A:7E:51:00:01:01", "nodeWwn": "10:00:0A:7E:51:00:01:01",
+  "factoryPortWwn": "", "factoryNodeWwn": "", "portNumber": 1, "type": 5,
+  "portType": "16G FC", "portMode": "FC", "connectionType": 0, "fcAddress": "000104",
+  "optState": 5, "preBootDisabled": false, "linkBeaconState": false, "operatingSpeed": 16,
+  "configuredSpeed": 16, "configuredTopology": 0, "receiveBufferCredit": 8,
+  "transmitBufferCredit": 16, "maxFrameSize": 2048,
+  "PortSymbolicName": "qvtsim-host:lab-fc-1:port1", "portLogEnabled": true,
+  "faAddressStatus": false, "wwnSource": "Factory", "supportedPortSpeeds": [16],
+  "supportedClassOfService": "Class-3 ", "fabricName": "00:00:00:00:00:00:00:00",
+  "alias": "fc-1-port-1", "fabricModeSwitched": true, "portBIOSState": false, "pathTov": 30,
+  "vfModeEnabled": false, "rateLimit": false, "trlDefSpeed": 4, "qos": false,
+  "loggingLevel": 3, "logging": 1, "enablePersistentBinding": true,
+  "qosOperParam": {"qosOperState": "Unknown", "totalBBCredit": 32,
+                   "priorityLevels": "High, Medium, Low", "qosBwHigh": 60, "qosBwMed": 30,
+                   "qosBwLow": 10},
+  "media": "sw",
+  "qosConfigParam": {"priorityLevels": "High, Medium, Low", "qosBwHigh": 60, "qosBwMed": 30,
+                     "qosBwLow": 10},
+  "fcCreditRecovery": false, "ioExecutionThrottleOperational": 960,
+  "ioExecutionThrottleValue": 1024, "ioExecutionThrottleMax": 2048, "dPortEnabled": false,
+  "dPortState": "", "fecState": "Online", "bbCreditRecoveryStatus": "Disabled",
+  "configuredBbScnCount": 0, "negotiatedBbScnCount": 0, "portTypeMOFValue": 10,
+  "isMezz": false, "hardwarePath": "0000:04:00.1", "beaconState": false, "portStatus": true,
+  "profileOn": false, "portStatusValue": 11, "lunMaskStatus": true, "pcifnNumber": "1/1/1"
+})";
+
+// The FCoE function of port 1 of the converged adapter, named by its MAC:
+// the FC keys, the converged-port keys and "isFCoE". FEC and BB-credit
+// recovery are FC-only, so their texts stay empty.
+const char* const kFcoePort = R"({
+  "wwn": "20:00:0A:7E:51:00:02:01", "nodeWwn": "10:00:0A:7E:51:00:02:01",
+  "factoryPortWwn": "", "factoryNodeWwn": "", "portNumber": 1, "type": 5,
+  "portType": "10G Eth", "portMode": "CNA", "connectionType": 0, "fcAddress": "000106",
+  "optState": 5, "preBootDisabled": false, "linkBeaconState": false, "operatingSpeed": 10,
+  "configuredSpeed": 10, "configuredTopology": 0, "receiveBufferCredit": 8,
+  "transmitBufferCredit": 16, "maxFrameSize": 2048,
+  "PortSymbolicName": "qvtsim-host:lab-cna-1:port1", "portLogEnabled": true,
+  "faAddressStatus": false, "wwnSource": "Factory", "supportedPortSpeeds": [10],
+  "supportedClassOfService": "Class-3 ", "fabricName": "00:00:00:00:00:00:00:00",
+  "alias": "cna-1-fcoe-1", "fabricModeSwitched": true, "portBIOSState": false, "pathTov": 30,
+  "vfModeEnabled": false, "rateLimit": false, "trlDefSpeed": 4, "qos": false,
+  "loggingLevel": 3, "logging": 1, "enablePersistentBinding": true,
+  "qosOperParam": {"qosOperState": "", "totalBBCredit": 0, "priorityLevels": "",
+                   "qosBwHigh": 0, "qosBwMed": 0, "qosBwLow": 0},
+  "media": "cu",
+  "qosConfigParam": {"priorityLevels": "", "qosBwHigh": 0, "qosBwMed": 0, "qosBwLow": 0},
+  "fcCreditRecovery": false, "ioExecutionThrottleOperational": 960,
+  "ioExecutionThrottleValue": 1024, "ioExecutionThrottleMax": 2048, "dPortEnabled": false,
+  "dPortState": "", "fecState": "", "bbCreditRecoveryStatus": "",
+  "configuredBbScnCount": 0, "negotiatedBbScnCount": 0, "portTypeMOFValue": 10,
+  "localPortMAC": "0A:7E:51:00:02:11", "portName": "", "ethDev": "", "isCNA": true,
+  "isFCoE": true,
+  "isMezz": false, "hardwarePath": "0000:05:00.1", "beaconState": false, "portStatus": true,
+  "profileOn": false, "portStatusValue": 11, "lunMaskStatus": true, "pcifnNumber": "2/1/1"
+})";
+
+class AgentPortTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AgentOptions options;
+        options.library = AgentOptions::Library::Real;  // default topology
+        options.secure = true;
+        agent.reset(new AgentHarness(std::move(options)));
+        std::string why;
+        ASSERT_TRUE(agent->start(&why)) << why;
+    }
+    void TearDown() override {
+        std::string errors = agent->readFile("log/stderr.txt");
+        EXPECT_EQ(std::string::npos, errors.find("Sanitizer")) << errors;
+        EXPECT_EQ(std::string::npos, errors.find("runtime error")) << errors;
+    }
+    Json::Value port(const std::string& index) {
+        Json::Value p(Json::arrayValue);
+        p.append(index);
+        return agent->rpc("discovery.getPortByWwn", p);
+    }
+    std::unique_ptr<AgentHarness> agent;
+};
+
+TEST_F(AgentPortTest, KnownPortsByWwnAndByMac) {
+    Json::Value fc = port("20:00:0A:7E:51:00:01:01");
+    EXPECT_EQ(parse(kFcPort), fc["result"]) << fc;
+
+    Json::Value fcoe = port("0A:7E:51:00:02:11");
+    EXPECT_EQ(parse(kFcoePort), fcoe["result"]) << fcoe;
+}
+
+TEST_F(AgentPortTest, UnknownAndMalformedIndexes) {
+    struct Case {
+        const char* index;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"20:00:0A:7E:51:99:99:99", 1101, "Port not found."},
+        {"20:00:0A:7E:51:00:01:0G", 52, "Invalid WWN format."},
+        {"0A:7E:51:00:02:1Z", 56, "Invalid MAC format."},
+    };
+    for (const Case& c : cases) {
+        Json::Value v = port(c.index);
+        EXPECT_FALSE(v.isMember("result") && !v["result"].isNull()) << v;
+        EXPECT_EQ(c.code, v["error"]["code"].asInt()) << c.index << " " << v;
+        EXPECT_EQ(c.message, v["error"]["message"].asString()) << c.index;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The port value mappings, and the port query over the simulator where the
+// end-to-end test cannot reach (a failing query degrades only its own keys).
+#include <cstring>
+
+#include "AgtLibPort.hpp"
+#include "HbaPort.h"
+#include "SimFixture.h"
+#include "qvt_fcpim_records.h"
+#include "qvtl_debug.h"
+#include "qvtl_diag.h"
+#include "qvtl_pcifn.h"
+#include "sim_control.h"
+
+namespace {
+
+TEST(PortValueMappings, EveryDriverValue)
+{
+    struct Row {
+        uint32_t driver;
+        int topology;        // getVltValueForTopology
+        uint32_t stateMof;   // getPortStateMofValue
+        uint32_t snia;       // getSniaPortState
+        uint32_t ethSnia;    // getEthPortSniaState
+        uint32_t typeMof;    // getPortTypeMofValue
+        int speed;           // getSpeedValueFromEnum
+    } rows[] = {
+        {0, -1, 0, 1, 1, 0, 99999},
+        {1, -1, 0, 1, 1, 0, 1},
+        {2, 1, 8, 1, 1, 0, 2},
+        {3, -1, 8, 1, 1, 0, 3},
+        {4, 2, 13, 6, 6, 0, 4},
+        {5, 0, 11, 2, 2, 10, 5},
+        {6, -1, 9, 1, 1, 11, 6},
+        {7, -1, 9, 1, 1, 0, 7},
+        {8, -1, 10, 3, 3, 0, 8},
+        {9, -1, 10, 1, 1, 0, 9},
+        {10, -1, 6, 1, 1, 0, 10},
+        {11, -1, 0, 1, 1, 0, 11},
+        {13, -1, 0, 1, 1, 0, 13},
+        {15, -1, 0, 1, 1, 0, 0},
+        {16, -1, 0, 3, 1, 0, 16},
+        {17, -1, 0, 2, 1, 0, 17},
+        {20, -1, 0, 1, 1, 11, 20},
+        {21, -1, 0, 1, 1, 10, 21},
+        {22, -1, 0, 1, 1, 10, 22},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.driver);
+        EXPECT_EQ(getVltValueForTopology(static_cast<qvt_port_topology_t>(r.driver)), r.topology);
+        EXPECT_EQ(getPortStateMofValue(static_cast<qvt_port_states_t>(r.driver)), r.stateMof);
+        EXPECT_EQ(getSniaPortState(static_cast<qvt_port_states_t>(r.driver)), r.snia);
+        EXPECT_EQ(getEthPortSniaState(static_cast<qvt_port_states_t>(r.driver)), r.ethSnia);
+        EXPECT_EQ(getPortTypeMofValue(static_cast<int>(r.driver)), r.typeMof);
+        EXPECT_EQ(getSpeedValueFromEnum(static_cast<qvt_port_speed_t>(r.driver)), r.speed);
+    }
+    EXPECT_EQ(getTopologyForVltValue(0), QVT_PORT_TOPOLOGY_P2P);
+    EXPECT_EQ(getTopologyForVltValue(1), QVT_PORT_TOPOLOGY_LOOP);
+    EXPECT_EQ(getTopologyForVltValue(7), QVT_PORT_TOPOLOGY_AUTO);
+    EXPECT_STREQ(getDPortStateText(QVT_PORT_ST_DPORT), "Static");
+    EXPECT_STREQ(getDPortStateText(QVT_PORT_ST_DDPORT), "Dynamic");
+    EXPECT_EQ(getDPortStateText(QVT_PORT_ST_LINKUP), nullptr);
+    EXPECT_STREQ(getQosOperStateText(1), "Online");
+    EXPECT_STREQ(getQosOperStateText(2), "Offline");
+    EXPECT_STREQ(getQosOperStateText(0), "Unknown");
+    EXPECT_EQ(getDriverBootOption(1), 2);
+    EXPECT_EQ(getDriverBootOption(2), 1);
+    EXPECT_EQ(getDriverBootOption(5), 0);
+    EXPECT_EQ(getConsoleBootOption(1), 2);
+    EXPECT_EQ(getConsoleBootOption(2), 1);
+    EXPECT_EQ(getConsoleBootOption(0), 0);
+    EXPECT_EQ(getPortModeFromText("HBA mode"), QVT_MODE_HBA);
+    EXPECT_EQ(getPortModeFromText("hba"), QVT_MODE_CNA);
+    EXPECT_EQ(getPortModeFromText("NIC"), QVT_MODE_NIC);
+    EXPECT_EQ(getPortModeFromText("CNA"), QVT_MODE_CNA);
+    EXPECT_STREQ(getSfpMediaText(false, 3), "Unknown");
+    EXPECT_STREQ(getSfpMediaText(true, 5), "Unsupported SFP");
+    EXPECT_STREQ(getSfpMediaText(true, 3), "sw");
+    EXPECT_STREQ(getSfpMediaText(true, 0), "--");
+}
+
+using PortEntry = AgentSim;
+
+// Only the port attribute query decides the outcome: every other failing
+// query leaves its own keys at their defaults.
+TEST_F(PortEntry, FailedQueriesDegradeOnlyTheirKeys)
+{
+    const Json::Value wwn = request("wwn", "20:00:0A:7E:51:00:01:01");
+    const Json::Value good = getPortByWwn(wwn);
+    ASSERT_EQ(good["pathTov"].asInt(), 30) << text(good);
+    ASSERT_EQ(good["media"].asString(), "sw");
+
+    const uint32_t failing[] = {QVT_IOCMD_VHBA_GET_ATTR, QVT_IOCMD_SFP_MEDIA, QVT_IOCMD_LOG_GET_LEVEL,
+                                QVT_IOCMD_FCPIM_LUNMASK_QUERY, QVT_IOCMD_FCPIM_THROTTLE_QUERY};
+    for (uint32_t code : failing)
+        ASSERT_TRUE(qvtsim::force_status(root->root(), code, QVT_STATUS_FAILED));
+    const Json::Value degraded = getPortByWwn(wwn);
+    EXPECT_FALSE(degraded.isMember("error")) << text(degraded);
+    EXPECT_EQ(degraded["pathTov"].asInt(), 0);
+    EXPECT_FALSE(degraded["portLogEnabled"].asBool());
+    EXPECT_EQ(degraded["media"].asString(), "Unknown");
+    EXPECT_EQ(degraded["loggingLevel"].asInt(), 0);
+    EXPECT_FALSE(degraded["lunMaskStatus"].asBool());
+    EXPECT_EQ(degraded["ioExecutionThrottleMax"].asInt(), 0);
+    EXPECT_EQ(degraded["alias"], good["alias"]);
+    EXPECT_EQ(degraded["fecState"], good["fecState"]);
+
+    ASSERT_TRUE(qvtsim::force_status(root->root(), QVT_IOCMD_PORT_GET_ATTR, QVT_STATUS_FAILED));
+    const Json::Value failed = getPortByWwn(wwn);
+    EXPECT_EQ(failed["error"]["code"].asInt(), 1101) << text(failed);
+    EXPECT_EQ(failed.size(), 1u);
+}
+
+// A request with neither key names no port.
+TEST_F(PortEntry, NoSelectorIsPortNotFound)
+{
+    EXPECT_EQ(getPortByWwn(Json::Value(Json::objectValue))["error"]["code"].asInt(), 1101);
+}
+
+}  // namespace
