@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +27,20 @@ boolean echoLengthHandler(TSession *r)
     return TRUE;
 }
 
+// Streams "abc" and "def" as two pieces of a body of unknown length.
+boolean streamHandler(TSession *r)
+{
+    if (strcmp(r->uri, "/stream") != 0)
+        return FALSE;
+    ResponseStatus(r, 200);
+    ResponseChunked(r);
+    ResponseWrite(r);
+    HTTPWriteString(r, "abc");
+    HTTPWriteString(r, "def");
+    HTTPWriteEnd(r);
+    return TRUE;
+}
+
 class Hostile : public ::testing::Test {
 protected:
     void SetUp() override
@@ -42,6 +57,7 @@ protected:
         symlink("hello.txt", (www() + "/link_in").c_str());
         server = std::make_unique<RunningServer>(www());
         ServerAddHandler(&server->server(), echoLengthHandler);
+        ServerAddHandler(&server->server(), streamHandler);
         server->start();
     }
 
@@ -146,6 +162,8 @@ TEST_F(Hostile, BodyLengthsAreChecked)
         {"1048577", "", "HTTP/1.1 413 Request Entity Too Large", ""},
         {"99999999999999999999", "", "HTTP/1.1 400 Bad Request", ""},
         {"18446744073709551616", "", "HTTP/1.1 400 Bad Request", ""},
+        {"5\r\nContent-Length: 6", "hello!", "HTTP/1.1 400 Bad Request", ""},
+        {"5\r\nContent-Length: 5", "hello", "HTTP/1.1 200 OK", "got 5"},
     };
     for (const Case &c : cases) {
         std::string request = std::string("POST /echo HTTP/1.0\r\nContent-Length: ") + c.length +
@@ -161,6 +179,41 @@ TEST_F(Hostile, BodyLengthsAreChecked)
                                      "POST /echo HTTP/1.0\r\nContent-Length: 10\r\n\r\nabcd", nullptr,
                                      15000);
     EXPECT_EQ(StatusLine(shortBody), "HTTP/1.1 400 Bad Request");
+    expectAlive();
+}
+
+TEST_F(Hostile, StreamedBodiesAreFramedByVersion)
+{
+    struct Case {
+        const char *request;
+        bool closes;
+        const char *framing;  // a header line that must be present, or ""
+        const char *body;
+    } cases[] = {
+        {"GET /stream HTTP/1.1\r\nConnection: keep-alive\r\n\r\n", false,
+         "Transfer-Encoding: chunked", "3\r\nabc\r\n3\r\ndef\r\n0\r\n\r\n"},
+        {"GET /stream HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", true,
+         "Connection: Keep-Alive", "abcdef"},
+        {"GET /stream HTTP/1.1\r\n\r\n", true, "Connection: close", "abcdef"},
+    };
+    for (const Case &c : cases) {
+        bool closed = false;
+        std::string response = Exchange(server->port(), c.request, &closed, 1500);
+        EXPECT_EQ(closed, c.closes) << c.request;
+        std::vector<std::string> lines = HeaderLines(response);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.framing), lines.end()) << response;
+        EXPECT_EQ(Body(response), c.body) << c.request;
+        if (c.closes) {
+            EXPECT_EQ(response.find("Transfer-Encoding"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(Hostile, SpecialFilesAreNotServed)
+{
+    ASSERT_EQ(mkfifo((www() + "/fifo").c_str(), 0644), 0);
+    EXPECT_EQ(StatusLine(Exchange(server->port(), "GET /fifo HTTP/1.0\r\n\r\n")),
+              "HTTP/1.1 404 Not Found");
     expectAlive();
 }
 

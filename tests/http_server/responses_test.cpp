@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ protected:
         root.write("sub/<b>&amp.txt", "x");
         ListAdd(&server.server().defaultfilenames, strdup("index.html"));
         ListAdd(&server.server().defaultfilenames, strdup("main.html"));
+        ASSERT_TRUE(LogOpen(&server.server(), (logs.path() + "/access.log").c_str()));
         server.start();
     }
 
@@ -39,6 +41,7 @@ protected:
     }
 
     TempDir root;
+    TempDir logs;
     RunningServer server{root.path()};
 };
 
@@ -201,6 +204,42 @@ TEST_F(Responses, DirectoryListing)
     // Descending by name lists files before directories.
     std::string down = Body(get("GET /?name-down HTTP/1.0\r\n\r\n"));
     EXPECT_LT(down.find("hello.txt"), down.find("docs/"));
+}
+
+TEST_F(Responses, AccessLogLines)
+{
+    get("GET /hello.txt HTTP/1.0\r\n\r\n");
+    get("GET /a\x1b[2J\" HTTP/1.0\r\n\r\n");
+    get("GET /slow HTTP/1.0\r\n");  // never completed: no line
+    FILE *file = fopen((logs.path() + "/access.log").c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    char line[2048];
+    std::vector<std::string> lines;
+    while (fgets(line, sizeof(line), file))
+        lines.push_back(line);
+    fclose(file);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(std::regex_match(lines[0],
+                                 std::regex("127\\.0\\.0\\.1 -  - \\[\\d\\d/[A-Z][a-z]{2}/\\d{4}:"
+                                            "\\d\\d:\\d\\d:\\d\\d [+-]\\d{4}\\] \"GET /hello\\.txt "
+                                            "HTTP/1\\.0\" 200 \\d+\n")))
+        << lines[0];
+    // Control bytes and quotes of a request line are written escaped.
+    EXPECT_NE(lines[1].find("\"GET /a\\x1B[2J\\x22 HTTP/1.0\" 400 "), std::string::npos) << lines[1];
+}
+
+TEST_F(Responses, PipelinedRequestsAndFoldedHeaders)
+{
+    bool closed = false;
+    std::string response =
+        get("GET /hello.txt HTTP/1.1\r\nConnection: keep-alive\r\nX-Folded: a\r\n\tb\r\n\r\n"
+            "GET /f100.bin HTTP/1.0\r\nRange: bytes=-3\r\n\r\n",
+            &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(StatusLine(response), "HTTP/1.1 200 OK");
+    size_t second = response.find("HTTP/1.1 206 Partial Content");
+    ASSERT_NE(second, std::string::npos) << response;
+    EXPECT_EQ(Body(response.substr(second)), "TUV");
 }
 
 TEST_F(Responses, ChunkedListingForHttp11KeepAlive)

@@ -1,5 +1,9 @@
 // Parsers and small containers of the server, without sockets.
 #include "httpserver.h"
+#include "memory_transport.h"
+
+#include <memory>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +184,76 @@ TEST(MimeTypes, ByExtensionAndByContent)
     EXPECT_STREQ(MIMETypeFromExt("HTML"), "text/html");
     MIMETypeInit();
     EXPECT_EQ(MIMETypeFromExt("html"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A connection whose socket reads from memory, one byte per read.
+struct MemoryConn {
+    explicit MemoryConn(const std::string &input)
+        : text(input), transport{text.data(), text.size(), 0, 1, 0}
+    {
+        ServerCreate(&srv, "HTTPServer", 80, "/nonexistent", nullptr, nullptr);
+        conn = std::make_unique<TConn>();
+        conn->server = &srv;
+        conn->socket = {-1, nullptr, 1000, MemoryTransportOps(), &transport};
+    }
+    ~MemoryConn() { ServerFree(&srv); }
+
+    std::string text;
+    MemoryTransport transport;
+    TServer srv;
+    std::unique_ptr<TConn> conn;
+};
+
+TEST(ConnReads, FoldedLinesPipeliningAndBlocks)
+{
+    MemoryConn m("GET / HTTP/1.1\r\nA: 1\r\n\tB\r\nC: 2\r\n\r\n0123456789GET /next");
+    char *line;
+    ASSERT_TRUE(ConnReadLine(m.conn.get(), &line, TRUE, 5));
+    EXPECT_STREQ(line, "GET / HTTP/1.1");
+    ASSERT_TRUE(ConnReadLine(m.conn.get(), &line, FALSE, 5));
+    EXPECT_STREQ(line, "A: 1  \tB");
+    ASSERT_TRUE(ConnReadLine(m.conn.get(), &line, FALSE, 5));
+    EXPECT_STREQ(line, "C: 2");
+    ASSERT_TRUE(ConnReadLine(m.conn.get(), &line, FALSE, 5));
+    EXPECT_STREQ(line, "");
+    // The body: what the buffer holds first, the rest from the socket.
+    char body[10];
+    ASSERT_TRUE(ConnReadBlock(m.conn.get(), body, sizeof(body), 5));
+    EXPECT_EQ(std::string(body, sizeof(body)), "0123456789");
+    // A pipelined start stays for the next request; the peer then closes.
+    ConnReadInit(m.conn.get());
+    EXPECT_FALSE(ConnReadLine(m.conn.get(), &line, TRUE, 5));
+    EXPECT_EQ(std::string(m.conn->buffer), "GET /next");
+}
+
+TEST(ConnReads, HeadLongerThanTheBufferFails)
+{
+    MemoryConn m("GET / HTTP/1.1\r\nX: " + std::string(5000, 'a') + "\r\n\r\n");
+    m.transport.piece = 0;
+    TSession r;
+    RequestInit(&r, m.conn.get());
+    EXPECT_FALSE(RequestRead(&r));
+    EXPECT_EQ(r.status, 408);
+    RequestFree(&r);
+}
+
+TEST(ConnWrites, FileRangePastTheEndReportsFailure)
+{
+    char path[] = "/tmp/httpserver-unit-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "0123456789abcde", 15), 15);
+    MemoryConn m("");
+    char buffer[4096];
+    EXPECT_FALSE(ConnWriteFromFile(m.conn.get(), &fd, 10, 19, buffer, sizeof(buffer)));
+    EXPECT_EQ(m.transport.written, 5u);
+    EXPECT_TRUE(ConnWriteFromFile(m.conn.get(), &fd, 0, 14, buffer, sizeof(buffer)));
+    close(fd);
+    unlink(path);
 }
 
 } // namespace

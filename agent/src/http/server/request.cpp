@@ -368,8 +368,16 @@ boolean RequestQuerySplit(char *text, TTable *table)
 
 boolean RequestContentLength(TSession *r, uint64 *length)
 {
-    const char *value = RequestHeaderValue(r, "content-length");
-    return value && parseDecimal64(value, length);
+    uint16 index = 0;
+    if (!TableFindIndex(&r->request_headers, "content-length", &index))
+        return FALSE;
+    const char *value = r->request_headers.item[index].value;
+    // A second length that differs leaves the body's end unknown.
+    for (index++; TableFindIndex(&r->request_headers, "content-length", &index); index++) {
+        if (strcmp(r->request_headers.item[index].value, value) != 0)
+            return FALSE;
+    }
+    return parseDecimal64(value, length);
 }
 
 boolean RequestQueryReadEx(TSession *r, uint64 limit)

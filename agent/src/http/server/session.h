@@ -78,7 +78,7 @@ boolean RequestQuerySplit(char *text, TTable *table);
 boolean RequestQueryReadEx(TSession *r, uint64 limit);
 boolean RequestQueryRead(TSession *r);
 // The "content-length" field as a 64-bit number; FALSE when missing or not all decimal digits
-// (or too large for 64 bits).
+// (or too large for 64 bits), or when two "content-length" fields differ.
 boolean RequestContentLength(TSession *r, uint64 *length);
 // One byte range against a file of filesize bytes; FALSE when invalid or past the end.
 boolean RangeDecode(char *text, uint64 filesize, uint64 *first, uint64 *last);

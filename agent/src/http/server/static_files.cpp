@@ -31,6 +31,35 @@ struct Part {
     std::string head;
 };
 
+const int kNotServable = -2;
+
+// Opens a regular file or directory below the root with its status. Anything else (device,
+// FIFO, socket) is looked at without being opened and gives kNotServable; other failures -1
+// with errno set.
+int openServable(TServer *srv, const char *relative, struct stat *status)
+{
+    int path = ServerOpenInRoot(srv, relative, O_PATH);
+    if (path < 0)
+        return -1;
+    int rc = fstat(path, status);
+    int error = errno;
+    close(path);
+    if (rc != 0) {
+        errno = error;
+        return -1;
+    }
+    if (!S_ISREG(status->st_mode) && !S_ISDIR(status->st_mode))
+        return kNotServable;
+    int fd = ServerOpenInRoot(srv, relative, kOpenFlags);
+    if (fd >= 0 && fstat(fd, status) != 0) {
+        error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
 void dateOfFile(const struct stat &status, TDate *date)
 {
     DateFromGMT(date, int64_t(status.st_mtime));
@@ -169,11 +198,11 @@ boolean serveDefaultDocument(TSession *r, const std::string &relative)
     TList &names = r->server->defaultfilenames;
     for (uint32 i = names.size; i > 0; i--) {
         std::string candidate = relative + "/" + static_cast<const char *>(names.item[i - 1]);
-        int fd = ServerOpenInRoot(r->server, candidate.c_str(), kOpenFlags);
+        struct stat status;
+        int fd = openServable(r->server, candidate.c_str(), &status);
         if (fd < 0)
             continue;
-        struct stat status;
-        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        if (S_ISREG(status.st_mode)) {
             TDate date;
             dateOfFile(status, &date);
             return serveFile(r, fd, candidate.c_str(), &date);
@@ -218,12 +247,12 @@ boolean ServerDefaultHandlerFunc(TSession *r)
     if (relative.empty())
         endsWithSlash = TRUE;  // the root itself
 
-    int fd = ServerOpenInRoot(r->server, relative.c_str(), kOpenFlags);
     struct stat status;
-    if (fd < 0 || fstat(fd, &status) != 0) {
+    int fd = openServable(r->server, relative.c_str(), &status);
+    if (fd == kNotServable)
+        return FALSE;
+    if (fd < 0) {
         ResponseStatusErrno(r);
-        if (fd >= 0)
-            close(fd);
         return TRUE;
     }
     TDate date;
@@ -240,10 +269,7 @@ boolean ServerDefaultHandlerFunc(TSession *r)
         }
         return ServerDirectoryHandlerFd(r, fd, &date);
     }
-    if (S_ISREG(status.st_mode))
-        return serveFile(r, fd, relative.c_str(), &date);
-    close(fd);
-    return FALSE;
+    return serveFile(r, fd, relative.c_str(), &date);
 }
 
 boolean ServerFileHandler(TSession *r, const char *filename, TDate *date)
