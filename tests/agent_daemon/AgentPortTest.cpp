@@ -109,6 +109,17 @@ TEST_F(AgentPortTest, KnownPortsByWwnAndByMac) {
 
     Json::Value fcoe = port("0A:7E:51:00:02:11");
     EXPECT_EQ(parse(kFcoePort), fcoe["result"]) << fcoe;
+
+    // The Ethernet function's MAC: the port's FCoE side plus its Ethernet
+    // function (name, interface, PCI function).
+    const Json::Value eth = port("0A:7E:51:00:02:20")["result"];
+    EXPECT_EQ("20:00:0A:7E:51:00:02:00", eth["wwn"].asString()) << eth;
+    EXPECT_EQ("0A:7E:51:00:02:20", eth["localPortMAC"].asString());
+    EXPECT_EQ("cna-1-eth-0", eth["portName"].asString());
+    EXPECT_EQ("qvteth0", eth["ethDev"].asString());
+    EXPECT_EQ("2/0/2", eth["pcifnNumber"].asString());
+    EXPECT_TRUE(eth["isFCoE"].asBool());
+    EXPECT_TRUE(eth["portStatus"].asBool());
 }
 
 TEST_F(AgentPortTest, UnknownAndMalformedIndexes) {

@@ -78,6 +78,39 @@ TEST(PortValueMappings, EveryDriverValue)
     EXPECT_STREQ(getSfpMediaText(true, 0), "--");
 }
 
+// The SNIA record from driver attributes: the state mapping, the speed value,
+// and a symbolic name that fills the driver's whole field unterminated.
+TEST(PortValueMappings, SniaRecordFromDriverAttributes)
+{
+    qvtl_t handle{};
+    handle.pwwn = 0x0102030405060708ull;
+    qvt_port_attr_t attr{};
+    attr.nwwn = 0x1112131415161718ull;
+    attr.pid = 0x00ABCDEF;
+    attr.port_type = QVT_PORT_TYPE_NPORT;
+    attr.port_state = QVT_PORT_ST_DDPORT;
+    attr.cos_supported = FC_CLASS_2_3;
+    memset(attr.port_symname, 'A', sizeof attr.port_symname);
+    attr.speed_supported = QVT_PORT_SPEED_16GBPS;
+    attr.speed = QVT_PORT_SPEED_AUTO;
+    attr.pport_cfg.maxfrsize = 2112;
+
+    HBA_PORTATTRIBUTES std{};
+    memset(std.OSDeviceName, 'x', sizeof std.OSDeviceName);
+    conv_qvtl_to_std_port_attribs(&handle, &attr, &std);
+    EXPECT_EQ(memcmp(std.PortWWN.wwn, &handle.pwwn, 8), 0);
+    EXPECT_EQ(memcmp(std.NodeWWN.wwn, &attr.nwwn, 8), 0);
+    EXPECT_EQ(std.PortFcId, 0x00ABCDEFu);
+    EXPECT_EQ(std.PortType, (HBA_PORTTYPE)QVT_PORT_TYPE_NPORT);
+    EXPECT_EQ(std.PortState, (HBA_PORTSTATE)HBA_PORTSTATE_ONLINE);
+    EXPECT_EQ(std.PortSupportedClassofService, 12u);
+    EXPECT_EQ(std::string(std.PortSymbolicName), std::string(255, 'A'));
+    EXPECT_EQ(std.OSDeviceName[0], '\0');
+    EXPECT_EQ(std.PortSupportedSpeed, 16u);
+    EXPECT_EQ(std.PortSpeed, 0u);
+    EXPECT_EQ(std.PortMaxFrameSize, 2112u);
+}
+
 using PortEntry = AgentSim;
 
 // Only the port attribute query decides the outcome: every other failing
