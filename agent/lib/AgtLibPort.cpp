@@ -9,6 +9,7 @@
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
 #include "AgtLibPort.hpp"
+#include "AgtLibPortText.h"
 #include "qvt_ethport_records.h"
 #include "qvt_ioc_records.h"
 #include "qvt_qos_records.h"
@@ -26,31 +27,6 @@
 #include "qvtl_status.h"
 
 namespace {
-
-// Copies at most srcCap bytes of src (which need not be terminated inside
-// them) into dst, cut to fit and always terminated.
-template <size_t N>
-void copyText(char (&dst)[N], const char* src, size_t srcCap = N)
-{
-    size_t n = src != nullptr ? strnlen(src, srcCap) : 0;
-    if (n > N - 1)
-        n = N - 1;
-    if (n)
-        memcpy(dst, src, n);
-    dst[n] = '\0';
-}
-
-template <size_t N>
-void wwnText(char (&dst)[N], wwn_t wwn)
-{
-    wwn_to_str(wwn, dst, static_cast<int>(N));
-}
-
-template <size_t N>
-void macText(char (&dst)[N], mac_t mac)
-{
-    mac_to_str(mac, dst, static_cast<int>(N));
-}
 
 // "%d/%d/%d" of the handle's adapter, port and PCI function; a negative
 // function number leaves the text as it was.
@@ -71,9 +47,9 @@ void fillStateText(qvtl_t* h, uint32_t portState, char (&dst)[N])
 {
     qvt_cee_attr_t cee{};
     if (qvtl_cee_get_attr(h, &cee) == QVT_STATUS_OK && cee.cee_status == CEE_LOOPBACK)
-        copyText(dst, "Loopback");
+        agtCopyText(dst, "Loopback");
     else
-        copyText(dst, qvtl_port_states_to_string(portState));
+        agtCopyText(dst, qvtl_port_states_to_string(portState));
 }
 
 void fillMediaText(qvtl_t* h, char (&dst)[16])
@@ -82,7 +58,7 @@ void fillMediaText(qvtl_t* h, char (&dst)[16])
     const qvt_status_t st = qvtl_sfp_media(h, &media);
     if (st != QVT_STATUS_OK)
         AGT_LOG(AGT_LOG_ERROR, "qvtl_sfp_media failed with code = %d", st);
-    copyText(dst, getSfpMediaText(st == QVT_STATUS_OK, media));
+    agtCopyText(dst, getSfpMediaText(st == QVT_STATUS_OK, media));
 }
 
 void fillPortTypeText(qvtl_t* h, char (&dst)[16])
@@ -91,10 +67,10 @@ void fillPortTypeText(qvtl_t* h, char (&dst)[16])
     const qvt_status_t st = qvtl_port_get_type(h, type);
     if (st != QVT_STATUS_OK) {
         AGT_LOG(AGT_LOG_ERROR, "qvtl_port_get_type failed with code = %d", st);
-        copyText(dst, "--");
+        agtCopyText(dst, "--");
         return;
     }
-    copyText(dst, type, sizeof type);
+    agtCopyText(dst, type, sizeof type);
 }
 
 void fillQos(qvtl_t* h, hbaExtPortAttributes_t& ext)
@@ -106,14 +82,14 @@ void fillQos(qvtl_t* h, hbaExtPortAttributes_t& ext)
         return;
     }
     qosOperParam_t& op = ext.opQosPara;
-    copyText(op.qosOperState, getQosOperStateText(qos.state));
+    agtCopyText(op.qosOperState, getQosOperStateText(qos.state));
     op.totalBBCredit = qos.total_bb_cr;
-    copyText(op.priorityLevels, "High, Medium, Low");
+    agtCopyText(op.priorityLevels, "High, Medium, Low");
     op.qosBwHigh = qos.qos_bw_op.high;
     op.qosBwMed = qos.qos_bw_op.med;
     op.qosBwLow = qos.qos_bw_op.low;
     qosOperParam_t& cfg = ext.cfgQosPara;
-    copyText(cfg.priorityLevels, "High, Medium, Low");
+    agtCopyText(cfg.priorityLevels, "High, Medium, Low");
     cfg.qosBwHigh = qos.qos_bw.high;
     cfg.qosBwMed = qos.qos_bw.med;
     cfg.qosBwLow = qos.qos_bw.low;
@@ -126,14 +102,14 @@ void fillBbCreditRecovery(qvtl_t* h, uint8_t configuredBbScn, hbaExtPortAttribut
     qvt_bbcr_attr_t bbcr{};
     const qvt_status_t st = qvtl_port_bbcr_get_attr(h, &bbcr);
     if (st == QVT_STATUS_TOPOLOGY_LOOP) {
-        copyText(ext.bbCreditRecoveryStatus, "Not Applicable");
+        agtCopyText(ext.bbCreditRecoveryStatus, "Not Applicable");
         return;
     }
     if (st != QVT_STATUS_OK) {
         AGT_LOG(AGT_LOG_ERROR, "qvtl_port_bbcr_get_attr failed with code = %d", st);
         return;
     }
-    copyText(ext.bbCreditRecoveryStatus, qvtl_bbcr_state_to_string(bbcr.state));
+    agtCopyText(ext.bbCreditRecoveryStatus, qvtl_bbcr_state_to_string(bbcr.state));
     if (bbcr.state != QVT_BBCR_DISABLED) {
         ext.configuredBbScnCount = configuredBbScn;
         ext.negotiatedBbScnCount = bbcr.peer_bb_scn;
@@ -154,7 +130,7 @@ int agtGetStoragePortInfo(qvtl_t* h, bool mezz, const qvt_port_attr_t& attr, hba
     const qvt_port_states_t state = static_cast<qvt_port_states_t>(attr.port_state);
 
     info->fc = true;
-    wwnText(info->wwn_str, qvtl_ioc_get_pwwn(h));
+    agtWwnText(info->wwn_str, qvtl_ioc_get_pwwn(h));
 
     qvt_vhba_attr_t vhba{};
     qvt_status_t st = qvtl_vhba_get_attr(h, &vhba);
@@ -186,7 +162,7 @@ int agtGetStoragePortInfo(qvtl_t* h, bool mezz, const qvt_port_attr_t& attr, hba
     st = qvtl_faa_query(h, &faa);
     if (st == QVT_STATUS_OK) {
         ext.faAddressStatus = faa.faa_state == QVT_FAA_ENABLED;
-        copyText(ext.wwnSource, qvtl_faa_source_to_string(faa.pwwn_source));
+        agtCopyText(ext.wwnSource, qvtl_faa_source_to_string(faa.pwwn_source));
     } else {
         AGT_LOG(AGT_LOG_ERROR, "qvtl_faa_query failed with code = %d", st);
     }
@@ -211,10 +187,10 @@ int agtGetStoragePortInfo(qvtl_t* h, bool mezz, const qvt_port_attr_t& attr, hba
     ext.loopback = attr.loopback;
 
     if (mezz) {
-        copyText(ext.media, "Mezz");
-        wwnText(ext.factoryPortWwnStr, attr.factorypwwn);
-        wwnText(ext.factoryNodeWwnStr, attr.factorynwwn);
-        macText(ext.factoryFcoeMacStr, qvtl_ioc_get_factory_mac(h));
+        agtCopyText(ext.media, "Mezz");
+        agtWwnText(ext.factoryPortWwnStr, attr.factorypwwn);
+        agtWwnText(ext.factoryNodeWwnStr, attr.factorynwwn);
+        agtMacText(ext.factoryFcoeMacStr, qvtl_ioc_get_factory_mac(h));
         info->mz = true;
         ext.preBootDisabled = state == QVT_PORT_ST_PREBOOT_DISABLED;
     } else {
@@ -250,12 +226,12 @@ int agtGetStoragePortInfo(qvtl_t* h, bool mezz, const qvt_port_attr_t& attr, hba
     const char* dportState = getDPortStateText(state);
     ext.dport = dportState != nullptr;
     if (dportState != nullptr)
-        copyText(ext.dPortState, dportState);
+        agtCopyText(ext.dPortState, dportState);
 
     qvt_fec_state_t fec = QVT_FEC_ONLINE;
     st = qvtl_port_get_fec_state(h, &fec);
     if (st == QVT_STATUS_OK)
-        copyText(info->fecState, qvtl_fec_state_to_string(fec));
+        agtCopyText(info->fecState, qvtl_fec_state_to_string(fec));
     else
         AGT_LOG(AGT_LOG_ERROR, "qvtl_port_get_fec_state failed with code = %d", st);
 
@@ -283,17 +259,17 @@ int hba_getPortAttributesByMac(hbaPortInfo_t* info)
     const qvt_port_states_t state = static_cast<qvt_port_states_t>(attr.port_state);
     ext.ethPortStateMOFValue = static_cast<int>(getPortStateMofValue(state));
     if (const char* name = qvtl_ioc_get_name(eth))
-        copyText(ext.portName, name, sizeof ext.portName);
+        agtCopyText(ext.portName, name, sizeof ext.portName);
 
     qvtl_t* fc = get_fc_qvtl_handler_by_mac(info->fcoe_mac_str);
     qvtl_t* side = fc != nullptr ? fc : eth;
     if (is_it_mezz_by_mac(info->fcoe_mac_str))
-        copyText(ext.media, "Mezz");
+        agtCopyText(ext.media, "Mezz");
     else
         fillMediaText(side, ext.media);
     fillPortTypeText(side, ext.portType);
     if (const char* dev = qvtl_ioc_get_eth_name(eth))
-        copyText(ext.osEthDevice, dev, sizeof ext.osEthDevice);
+        agtCopyText(ext.osEthDevice, dev, sizeof ext.osEthDevice);
 
     int level = 0;
     const qvt_status_t lst = qvtl_log_get_level(eth, &level, QVT_LOG_MODULE_ETH);
@@ -305,13 +281,13 @@ int hba_getPortAttributesByMac(hbaPortInfo_t* info)
     ext.ethPortState = getEthPortSniaState(state);
     char devpath[256] = {}, hwpath[32] = {}, adapterHwpath[32] = {};
     qvtl_ioc_get_path(eth, devpath, hwpath, adapterHwpath);
-    copyText(ext.ethHwPath, hwpath, sizeof hwpath);
+    agtCopyText(ext.ethHwPath, hwpath, sizeof hwpath);
     fillPciFunctionIndex(eth, info->pciFunctionIndex);
     if (ext.opState == 0)
         ext.opState = static_cast<int>(attr.port_state);
-    macText(ext.currentEthMacStr, qvtl_ioc_get_current_mac(eth));
-    macText(info->eth_mac_str, qvtl_ioc_get_mac(eth));
-    macText(ext.factoryEthMacStr, qvtl_ioc_get_factory_mac(eth));
+    agtMacText(ext.currentEthMacStr, qvtl_ioc_get_current_mac(eth));
+    agtMacText(info->eth_mac_str, qvtl_ioc_get_mac(eth));
+    agtMacText(ext.factoryEthMacStr, qvtl_ioc_get_factory_mac(eth));
     return 0;
 }
 
@@ -349,20 +325,20 @@ int hba_getPortAttributes(hbaPortInfo_t* info)
 
     qvt_ioctl_ioc_info_t iocInfo{};
     (void)qvtl_ioc_get_info(work, &iocInfo);
-    copyText(ext.alias, iocInfo.port_name, sizeof iocInfo.port_name);
+    agtCopyText(ext.alias, iocInfo.port_name, sizeof iocInfo.port_name);
 
     char devpath[256] = {}, hwpath[32] = {}, adapterHwpath[32] = {};
     qvtl_ioc_get_path(work, devpath, hwpath, adapterHwpath);
-    copyText(ext.hwPath, hwpath, sizeof hwpath);
+    agtCopyText(ext.hwPath, hwpath, sizeof hwpath);
 
     qvt_mode_t mode = QVT_MODE_HBA;
     if (qvtl_port_mode_get(work, QVT_TRUE, &mode) != QVT_STATUS_OK) {
-        copyText(ext.portMode, "Unknown");
+        agtCopyText(ext.portMode, "Unknown");
     } else {
         info->fc = mode == QVT_MODE_HBA;
         info->cna = mode == QVT_MODE_CNA;
         info->nic = mode == QVT_MODE_NIC;
-        copyText(ext.portMode, qvtl_mode_to_string(mode));
+        agtCopyText(ext.portMode, qvtl_mode_to_string(mode));
     }
 
     if (info->cna) {

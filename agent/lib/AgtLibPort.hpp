@@ -292,4 +292,16 @@ int agtGetStoragePortInfo(qvtl_t* handle, bool mezz, const qvt_port_attr_t& attr
 // query.
 int hba_getPortAttributesByMac(hbaPortInfo_t* info);
 
+// The FC settings of the PCI function named by wwn_str (or else the FC
+// function of fcoeMac); with isFcoe also fcoeMac from the function. Returns
+// 0; -1 for a null record; -4 when no handle matches; else the status of the
+// IOC, vHBA or IOC-FC query that failed (the record then partly filled). A
+// failed throttle query is only logged.
+int hba_getvhbaPortAttributes(vhbaPortInfo_t* info, bool isFcoe);
+
+// Interrupt coalescing and the configured queue depth of the port named by
+// fcoe_mac_str (or else wwn_str). Returns 0; -1; -4; else the status of the
+// first query that failed.
+int hba_getAdvPortData(hbaPortInfo_t* info);
+
 #endif

@@ -143,6 +143,37 @@ TEST_F(PortEntry, FailedQueriesDegradeOnlyTheirKeys)
     EXPECT_EQ(failed.size(), 1u);
 }
 
+// The per-function settings: values of the vHBA, IOC-FC and throttle queries.
+TEST_F(PortEntry, FunctionSettingsAndAdvancedData)
+{
+    vhbaPortInfo_t fn{};
+    strcpy(fn.wwn_str, "20:00:0A:7E:51:00:02:01");
+    ASSERT_EQ(hba_getvhbaPortAttributes(&fn, true), 0);
+    EXPECT_STREQ(fn.pwwn_str, "20:00:0A:7E:51:00:02:01");
+    EXPECT_STREQ(fn.nwwn_str, "10:00:0A:7E:51:00:02:01");
+    EXPECT_STREQ(fn.fcoeMac, "0A:7E:51:00:02:11");
+    EXPECT_STREQ(fn.portTypeStr, "FCoE");
+    EXPECT_EQ(fn.path_tov, 30u);
+    EXPECT_TRUE(fn.portLogEnabled);
+    EXPECT_TRUE(fn.portStatus);
+    EXPECT_EQ(fn.throttleMaxValue, 2048);
+    EXPECT_EQ(fn.throttleCurrentValue, 960);
+    EXPECT_EQ(fn.throttleConfValue, 1024);
+    EXPECT_STREQ(fn.pciFunctionIndex, "2/1/1");
+
+    vhbaPortInfo_t none{};
+    strcpy(none.wwn_str, "20:00:0A:7E:51:99:99:99");
+    EXPECT_EQ(hba_getvhbaPortAttributes(&none, false), -4);
+    EXPECT_EQ(hba_getvhbaPortAttributes(nullptr, false), -1);
+
+    hbaPortInfo_t adv{};
+    strcpy(adv.wwn_str, "20:00:0A:7E:51:00:01:01");
+    ASSERT_EQ(hba_getAdvPortData(&adv), 0);
+    EXPECT_EQ(adv.ext_attribs.queueDepth, 32);
+    ASSERT_TRUE(qvtsim::force_status(root->root(), QVT_IOCMD_PORT_GET_ATTR, QVT_STATUS_FAILED));
+    EXPECT_EQ(hba_getAdvPortData(&adv), QVT_STATUS_FAILED);
+}
+
 // A request with neither key names no port.
 TEST_F(PortEntry, NoSelectorIsPortNotFound)
 {
