@@ -177,7 +177,7 @@ Json::Value &flash_state(Json::Value &ad)
         } else if (d.type == QVT_FLASH_PART_VPD) {
             data = vpd_image(ad);
         } else {
-            std::string tag = "QVTSIM part " + std::to_string(d.type) + "." + std::to_string(d.instance) + " of " +
+            std::string tag = "QVTSIM area " + std::to_string(d.type) + "." + std::to_string(d.instance) + " of " +
                               ad.get("serial", "").asString();
             data.assign(tag.begin(), tag.end());
         }

@@ -128,7 +128,7 @@ TEST_F(Servers, EthernetPartitionsThroughEeprom)
 {
     std::vector<uint8_t> buf(64);
     ASSERT_EQ(qvtl_flash_read_part(eth0, QVT_FLASH_PART_FWCFG, 0, buf.data(), 64, QVT_FALSE), QVT_STATUS_OK);
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(buf.data()), 28), "QVTSIM part 3.0 of QVS000020");
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(buf.data()), 28), "QVTSIM area 3.0 of QVS000020");
     auto req = ethtool_requests(sim);
     ASSERT_EQ(req.size(), 1u);
     EXPECT_EQ(req[0].code, 11u); // ETHTOOL_GEEPROM
