@@ -6,6 +6,7 @@
 #include "AgtLibCommon.h"
 #include "AgtLibLog.h"
 #include "AgtLibTrunkAttr.h"
+#include "FixedText.h"
 #include "qvt_ids.h"
 #include "qvtl_adapter.h"
 #include "qvtl_diag.h"
@@ -16,28 +17,8 @@
 
 namespace {
 
-// Copies at most srcWidth bytes of src (up to its NUL) into dst, cut to
-// dst's size and terminated.
-void copyBounded(char* dst, size_t dstSize, const void* src, size_t srcWidth)
-{
-    const char* s = static_cast<const char*>(src);
-    size_t n = strnlen(s, srcWidth);
-    if (n > dstSize - 1)
-        n = dstSize - 1;
-    memcpy(dst, s, n);
-    dst[n] = '\0';
-}
-
-#define COPY_FIELD(dst, src) copyBounded((dst), sizeof(dst), (src), sizeof(src))
-
-// "%s" of a fixed field, bounded by the field's width.
-std::string fieldText(const void* src, size_t width)
-{
-    const char* s = static_cast<const char*>(src);
-    return std::string(s, strnlen(s, width));
-}
-
-#define FIELD_TEXT(f) fieldText((f), sizeof(f))
+#define COPY_FIELD(dst, src) agtCopyBounded((dst), sizeof(dst), (src), sizeof(src))
+#define FIELD_TEXT(f) agtFieldText((f), sizeof(f))
 
 // OEM layouts of the VPD data area.
 struct zel_vpd_data_t {
@@ -188,7 +169,7 @@ bool get_oem_info(const qvt_adapter_attr_t* attr, hbaOemInfo_t* oem)
         COPY_FIELD(oem->description, o.Product_ID);
         COPY_FIELD(oem->partNumber, o.Part_Number);
         COPY_FIELD(oem->edc, o.EDC);
-        copyBounded(oem->sn, sizeof oem->sn, o.sn, 24);
+        agtCopyBounded(oem->sn, sizeof oem->sn, o.sn, 24);
         found = true;
         break;
     }
@@ -199,7 +180,7 @@ bool get_oem_info(const qvt_adapter_attr_t* attr, hbaOemInfo_t* oem)
         }
         oem->oemId = vpd.vendor == 8 ? 7 : vpd.vendor == 16 ? 6 : vpd.vendor == 32 ? 5 : 3;
         // The identifier string, from byte 3 to at most the end of the area.
-        copyBounded(oem->oemInfo, sizeof oem->oemInfo, d + 3, sizeof vpd.data - 3);
+        agtCopyBounded(oem->oemInfo, sizeof oem->oemInfo, d + 3, sizeof vpd.data - 3);
         found = get_pci_vpd_data(d, oem, vpd.vendor);
         break;
     }
@@ -228,7 +209,7 @@ bool get_pci_vpd_data(const uint8_t* data, hbaOemInfo_t* oem, uint8_t vendor)
     }
     // Byte 137 is the first keyword's first data byte.
     COPY_FIELD(oem->oemName, data[137] != 0 ? "OEM VPD" : "Calvora VPD");
-    copyBounded(oem->description, sizeof oem->description, data + 3, 128);
+    agtCopyBounded(oem->description, sizeof oem->description, data + 3, 128);
 
     st = qvtl_vpd_populate_params(data, vendor, nv.data(), count);
     if (st != QVT_STATUS_OK) {
@@ -268,12 +249,12 @@ bool get_pci_vpd_data(const uint8_t* data, hbaOemInfo_t* oem, uint8_t vendor)
             if (colon != nullptr)
                 for (v = colon + 1; *v == ' '; ++v) {
                 }
-            copyBounded(oem->fru, sizeof oem->fru, v, sizeof e.value);
+            agtCopyBounded(oem->fru, sizeof oem->fru, v, sizeof e.value);
             continue;
         }
         for (const Target& t : targets)
             if (strcmp(e.name, t.name) == 0)
-                copyBounded(t.field, t.size, e.value, sizeof e.value);
+                agtCopyBounded(t.field, t.size, e.value, sizeof e.value);
     }
     return true;
 }
@@ -324,7 +305,7 @@ int get_adapter_attributes(hbaInfo_t* info)
 
     const char* alias = qvtl_adapter_get_name(id);
     if (alias != nullptr)
-        copyBounded(info->alias, sizeof info->alias, alias, sizeof info->alias);
+        agtCopyBounded(info->alias, sizeof info->alias, alias, sizeof info->alias);
 
     // The first IOC of the first port answers the live queries; an adapter
     // without ports or IOCs has none and those members stay empty.
@@ -333,7 +314,7 @@ int get_adapter_attributes(hbaInfo_t* info)
         h = a.portList[0].iocList[0].pQvtl;
     COPY_FIELD(info->adapterType, a.adapterType);
     if (h != nullptr)
-        copyBounded(info->hwPath, sizeof info->hwPath, h->adapter_hwpath, 32);
+        agtCopyBounded(info->hwPath, sizeof info->hwPath, h->adapter_hwpath, 32);
 
     info->juncTmpStatus = false;
     info->brdTmpStatus = false;

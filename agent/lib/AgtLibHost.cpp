@@ -9,17 +9,12 @@
 
 #include "AgtLibExec.h"
 #include "AgtLibLog.h"
+#include "FixedText.h"
 
 hostInfo_t gHostInfo;
 AgtHostEnv gAgtHostEnv;
 
 namespace {
-
-// Copies src into a field of `size` bytes, cut and terminated.
-void copyField(char* dst, size_t size, const std::string& src)
-{
-    snprintf(dst, size, "%s", src.c_str());
-}
 
 // The whole file, or false when it cannot be opened for reading.
 bool readFile(const std::string& path, std::string* text)
@@ -129,21 +124,19 @@ void getSystemDetails()
     AGT_LOG(AGT_LOG_DEBUG, "getSystemDetails  BEGIN");
 
     const size_t makerMax = sizeof gHostInfo.hostManufacturer - 1;
-    copyField(gHostInfo.hostManufacturer, sizeof gHostInfo.hostManufacturer,
-              dmidecode("system-manufacturer", makerMax));
-    copyField(gHostInfo.hostModel, sizeof gHostInfo.hostModel,
-              dmidecode("system-product-name", sizeof gHostInfo.hostModel - 1));
+    agtCopyText(gHostInfo.hostManufacturer, dmidecode("system-manufacturer", makerMax));
+    agtCopyText(gHostInfo.hostModel, dmidecode("system-product-name", sizeof gHostInfo.hostModel - 1));
 
     const AgtHostEnv& env = agtHostEnv();
     std::string text;
     if (readFile(env.path("/etc/redhat-release"), &text))
-        copyField(gHostInfo.osMajorVerson, sizeof gHostInfo.osMajorVerson, agtRedhatVersion(text));
+        agtCopyText(gHostInfo.osMajorVerson, agtRedhatVersion(text));
     else if (readFile(env.path("/etc/SuSE-release"), &text))
-        copyField(gHostInfo.osMajorVerson, sizeof gHostInfo.osMajorVerson, agtSuseVersion(text));
+        agtCopyText(gHostInfo.osMajorVerson, agtSuseVersion(text));
 
     const char* point = strchr(gHostInfo.osMajorVerson, '.');
     if (point != nullptr)
-        copyField(gHostInfo.osPatch, sizeof gHostInfo.osPatch, point + 1);
+        agtCopyText(gHostInfo.osPatch, point + 1);
 
     AGT_LOG(AGT_LOG_DEBUG, "getSystemDetails  END");
 }
@@ -171,7 +164,7 @@ void getOsName(hostInfo_t* info)
 
     std::string line;
     if (!baseFile.empty() && readFirstLine(baseFile, sizeof info->osBaseRelease - 1, &line))
-        copyField(info->osBaseRelease, sizeof info->osBaseRelease, line);
+        agtCopyText(info->osBaseRelease, line);
 
     memset(info->osType, 0, sizeof info->osType);
     if (releaseFile.empty()) {
@@ -179,7 +172,7 @@ void getOsName(hostInfo_t* info)
         return;
     }
     if (readFirstLine(releaseFile, sizeof info->osType - 1, &line))
-        copyField(info->osType, sizeof info->osType, line);
+        agtCopyText(info->osType, line);
 
     if (isSuse && gHostInfo.osPatch[0] != '\0') {
         // The service-pack text is 7 characters at most.
@@ -187,7 +180,7 @@ void getOsName(hostInfo_t* info)
         strncat(info->osType, sp.c_str(), sizeof info->osType - strlen(info->osType) - 1);
     }
     if (baseFile.empty())
-        copyField(info->osBaseRelease, sizeof info->osBaseRelease, info->osType);
+        agtCopyText(info->osBaseRelease, info->osType);
 }
 
 int hba_getHostInfo(hostInfo_t* info)
@@ -209,18 +202,18 @@ int hba_getHostInfo(hostInfo_t* info)
     } else {
         hostName = un.nodename;
     }
-    copyField(info->osName, sizeof info->osName, un.sysname);
+    agtCopyText(info->osName, un.sysname);
 
     getOsName(info);
     if (info->osType[0] == '\0')
-        copyField(info->osType, sizeof info->osType, un.sysname);
+        agtCopyText(info->osType, un.sysname);
     std::string machine = std::string(", ") + un.machine;
     strncat(info->osType, machine.c_str(), sizeof info->osType - strlen(info->osType) - 1);
 
     if (info->osArch[0] == '\0')
-        copyField(info->osArch, sizeof info->osArch, un.machine);
-    copyField(info->osVersion, sizeof info->osVersion, un.release);
-    copyField(info->hostName, sizeof info->hostName, hostName);
+        agtCopyText(info->osArch, un.machine);
+    agtCopyText(info->osVersion, un.release);
+    agtCopyText(info->hostName, hostName);
 
     AGT_LOG(AGT_LOG_DEBUG, "hba_getHostInfo END");
     return 0;

@@ -7,6 +7,7 @@
 #include "AgtLibAdapterAttr.h"
 #include "AgtLibCommon.h"
 #include "AgtLibLog.h"
+#include "FixedText.h"
 #include "qvtl_adapter.h"
 #include "qvtl_cee.h"
 #include "qvtl_discovery.h"
@@ -57,16 +58,6 @@ void addKey(const std::string& key, int adapterPos, int portPos, int iocPos, boo
         adapterPosInAdapterListWwnMap[key] = adapterPos;
         portPosInAdapterListWwnMap[key] = adapterPos;
     }
-}
-
-template <size_t N>
-void copyText(char (&dst)[N], const char* src, size_t srcMax = N)
-{
-    size_t n = strnlen(src, srcMax < N ? srcMax : N - 1);
-    if (n > N - 1)
-        n = N - 1;
-    memcpy(dst, src, n);
-    dst[n] = '\0';
 }
 
 // Reads the CEE attributes of `qvtl`; logs a failure.
@@ -211,7 +202,7 @@ int buildAdapter(int id, pvtAdapterInfo_t& ad)
     ad.mezz = ad.attr.adapter_attr.is_mezz != 0;
     const char* name = qvtl_adapter_get_name(id);
     if (name != nullptr)
-        copyText(ad.adapterName, name);
+        agtCopyText(ad.adapterName, name);
 
     int lastIocCount = 0;
     for (int j = 0; j < ports; ++j) {
@@ -249,14 +240,14 @@ int completeAdapter(int pos, pvtAdapterInfo_t& ad)
         for (pvtIocInfo_t& ioc : port.iocList) {
             bool storage = ioc.iocType == QVT_IOC_TYPE_FC || ioc.iocType == QVT_IOC_TYPE_FCoE;
             if (storage && !gotWwn) {
-                copyText(ad.adapterWwnStr, ioc.nodeWwnStr);
+                agtCopyText(ad.adapterWwnStr, ioc.nodeWwnStr);
                 adapterPosInAdapterListWwnMap[ioc.nodeWwnStr] = pos;
                 gotWwn = true;
                 ad.fc = true;
             }
             if (ioc.iocType == QVT_IOC_TYPE_FCoE && !gotMac) {
                 if (ad.adapterMacStr[0] == '\0')
-                    copyText(ad.adapterMacStr, ioc.fcoeMacStr);
+                    agtCopyText(ad.adapterMacStr, ioc.fcoeMacStr);
                 gotMac = true;
                 ad.fc = true;
                 ad.fcoe = true;
@@ -266,8 +257,8 @@ int completeAdapter(int pos, pvtAdapterInfo_t& ad)
                 memset(&attr, 0, sizeof attr);
                 qvt_status_t st = qvtl_ioc_get_attr(ioc.pQvtl, &attr);
                 if (st == QVT_STATUS_OK) {
-                    copyText(ad.rznDriverVersion, attr.driver_attr.driver_ver);
-                    copyText(ad.rznDriverName, attr.driver_attr.driver);
+                    agtCopyText(ad.rznDriverVersion, attr.driver_attr.driver_ver);
+                    agtCopyText(ad.rznDriverName, attr.driver_attr.driver);
                 } else {
                     AGT_LOG(AGT_LOG_ERROR,
                             "Error: qvtl_ioc_get_attr failed with code %d - %s. iocType=%d",
@@ -276,7 +267,7 @@ int completeAdapter(int pos, pvtAdapterInfo_t& ad)
                 }
                 gotNetDriver = true;
                 if (ad.adapterMacStr[0] == '\0')
-                    copyText(ad.adapterMacStr, ioc.ethMacStr);
+                    agtCopyText(ad.adapterMacStr, ioc.ethMacStr);
                 gotMac = true;
                 ad.eth = true;
             }

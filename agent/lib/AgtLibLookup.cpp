@@ -50,6 +50,29 @@ void miss(const char* text)
     AGT_LOG(AGT_LOG_DEBUG, "%s", text);
 }
 
+// The one-based adapter id of adapter position a, or 0 after logging `text`
+// when there is no such position.
+uint32_t adapterIdAt(int a, const char* text)
+{
+    if (a < 0) {
+        miss(text);
+        return 0;
+    }
+    return static_cast<uint32_t>(a) + 1;
+}
+
+// Whether adapter position a is a mezzanine card; false after logging `text`
+// when there is no such adapter.
+bool mezzAt(int a, const char* text)
+{
+    pvtAdapterInfo_t* ad = adapterAt(a);
+    if (ad == nullptr) {
+        miss(text);
+        return false;
+    }
+    return ad->mezz;
+}
+
 // Handle of IOC 0 of port 0 of adapter position a, or null.
 qvtl_t* firstHandle(int a)
 {
@@ -151,45 +174,25 @@ qvtl_t* get_qvtl_handler_by_amac(const char* amac)
 uint32_t get_adapter_id(const char* awwn)
 {
     AgtInventoryReadGuard guard;
-    int a = find(adapterPosInAdapterListWwnMap, awwn);
-    if (a < 0) {
-        miss("get_adapter_id() returns 0.");
-        return 0;
-    }
-    return static_cast<uint32_t>(a) + 1;
+    return adapterIdAt(find(adapterPosInAdapterListWwnMap, awwn), "get_adapter_id() returns 0.");
 }
 
 uint32_t get_adapter_id_by_mac(const char* amac)
 {
     AgtInventoryReadGuard guard;
-    int a = find(adapterPosInAdapterListMacMap, amac);
-    if (a < 0) {
-        miss("get_adapter_id_by_mac() returns 0.");
-        return 0;
-    }
-    return static_cast<uint32_t>(a) + 1;
+    return adapterIdAt(find(adapterPosInAdapterListMacMap, amac), "get_adapter_id_by_mac() returns 0.");
 }
 
 uint32_t get_adapter_id_by_pwwn(const char* pwwn)
 {
     AgtInventoryReadGuard guard;
-    int a = find(portPosInAdapterListWwnMap, pwwn);
-    if (a < 0) {
-        miss("get_adapter_id_by_pwwn() returns 0.");
-        return 0;
-    }
-    return static_cast<uint32_t>(a) + 1;
+    return adapterIdAt(find(portPosInAdapterListWwnMap, pwwn), "get_adapter_id_by_pwwn() returns 0.");
 }
 
 uint32_t get_adapter_id_by_port_mac(const char* mac)
 {
     AgtInventoryReadGuard guard;
-    int a = find(portPosInAdapterListMacMap, mac);
-    if (a < 0) {
-        miss("get_adapter_id_by_port_mac() returns 0.");
-        return 0;
-    }
-    return static_cast<uint32_t>(a) + 1;
+    return adapterIdAt(find(portPosInAdapterListMacMap, mac), "get_adapter_id_by_port_mac() returns 0.");
 }
 
 void get_adapterId_by_mac(const char* mac, uint32_t* adapterId, uint32_t* portPos)
@@ -225,23 +228,13 @@ bool is_it_cna_port(const char* pwwn)
 bool is_it_mezz(const char* pwwn)
 {
     AgtInventoryReadGuard guard;
-    pvtAdapterInfo_t* ad = adapterAt(find(portPosInAdapterListWwnMap, pwwn));
-    if (ad == nullptr) {
-        miss("is_it_mezz() returns NULL.");
-        return false;
-    }
-    return ad->mezz;
+    return mezzAt(find(portPosInAdapterListWwnMap, pwwn), "is_it_mezz() returns NULL.");
 }
 
 bool is_it_mezz_by_mac(const char* mac)
 {
     AgtInventoryReadGuard guard;
-    pvtAdapterInfo_t* ad = adapterAt(find(portPosInAdapterListMacMap, mac));
-    if (ad == nullptr) {
-        miss("is_it_mezz_by_mac() returns NULL.");
-        return false;
-    }
-    return ad->mezz;
+    return mezzAt(find(portPosInAdapterListMacMap, mac), "is_it_mezz_by_mac() returns NULL.");
 }
 
 void get_fcoe_mac_by_pwwn(const char* pwwn, char* fcoeMac)

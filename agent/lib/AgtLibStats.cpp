@@ -1,6 +1,7 @@
 #include "AgtLibStats.h"
 
 #include "AgtLibCommon.h"
+#include "FixedText.h"
 
 #include <cstdint>
 #include <cstring>
@@ -20,12 +21,6 @@ size_t counter_width(qvtl_field_type type)
     case QVTL_UINT64: return sizeof(uint64_t);
     default: return 0;
     }
-}
-
-// Text of a fixed-size, normally NUL-terminated field, never read past its end.
-std::string bounded_text(const char *field, size_t size)
-{
-    return std::string(field, strnlen(field, size));
 }
 
 // Decimal text of the counter of `width` bytes at `at` (unaligned reads are fine).
@@ -54,7 +49,7 @@ bool filtered_out(const qvtl_stats_desc_t &row, const char *filter)
     if (row.qvtl_stats == nullptr)
         return true;
     const std::string name =
-        bounded_text(row.qvtl_stats->struct_name, sizeof row.qvtl_stats->struct_name);
+        agtFieldText(row.qvtl_stats->struct_name, sizeof row.qvtl_stats->struct_name);
     return name.find(filter) == std::string::npos;
 }
 
@@ -79,7 +74,7 @@ void walk(const qvtl_stats_t *table, const unsigned char *record, size_t size, s
             continue;
         Json::Value element(Json::objectValue);
         element["id"] = row.id;
-        element["name"] = bounded_text(row.desc, sizeof row.desc);
+        element["name"] = agtFieldText(row.desc, sizeof row.desc);
         element["value"] = counter_text(record + at, width);
         output.append(element);
     }

@@ -11,18 +11,14 @@
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
 #include "AgtLibRequest.h"
+#include "FixedText.h"
 #include "HbaAgentError.h"
 #include "qvtl_boot.h"
 #include "qvtl_status.h"
 
 namespace {
 
-std::string text(const char* field, size_t width)
-{
-    return std::string(field, strnlen(field, width));
-}
-
-#define TEXT(f) text((f), sizeof(f))
+#define TEXT(f) agtFieldText((f), sizeof(f))
 
 // Checks an index string by the 17-character rule; on a bad text writes the
 // error object into result and returns false.
@@ -47,7 +43,7 @@ void addOemMembers(const hbaOemInfo_t& o, Json::Value& d)
 {
     auto optional = [&](const char* name, const char* field, size_t width) {
         if (field[0] != '\0')
-            d[name] = text(field, width);
+            d[name] = agtFieldText(field, width);
     };
 #define OPT(name, f) optional((name), (f), sizeof(f))
     switch (o.oemId) {

@@ -8,24 +8,10 @@
 #include "AgtLibLog.h"
 #include "AgtLibPort.hpp"
 #include "AgtLibRequest.h"
+#include "FixedText.h"
 #include "HbaAgentError.h"
 
 namespace {
-
-// The text of a fixed-size field, up to its terminator or its end.
-template <size_t N>
-std::string text(const char (&field)[N])
-{
-    return std::string(field, strnlen(field, N));
-}
-
-template <size_t N>
-void copySelector(char (&dst)[N], const std::string &src)
-{
-    const size_t n = src.size() < N - 1 ? src.size() : N - 1;
-    memcpy(dst, src.data(), n);
-    dst[n] = '\0';
-}
 
 // "none" for no class; else "Class-1 ", "Class-2 ", "Class-3 " for each
 // class bit set, in that order.
@@ -52,14 +38,14 @@ void addFcKeys(const hbaPortInfo_t &info, Json::Value &r)
 {
     const HBA_PORTATTRIBUTES &std = info.std_attribs;
     const hbaExtPortAttributes_t &ext = info.ext_attribs;
-    r["wwn"] = text(info.wwn_str);
+    r["wwn"] = agtFieldText(info.wwn_str);
     r["nodeWwn"] = hba_wwn_to_std_str(std.NodeWWN);
-    r["factoryPortWwn"] = text(ext.factoryPortWwnStr);
-    r["factoryNodeWwn"] = text(ext.factoryNodeWwnStr);
+    r["factoryPortWwn"] = agtFieldText(ext.factoryPortWwnStr);
+    r["factoryNodeWwn"] = agtFieldText(ext.factoryNodeWwnStr);
     r["portNumber"] = Json::UInt(info.index);
     r["type"] = Json::UInt(std.PortType);
-    r["portType"] = text(ext.portType);
-    r["portMode"] = text(ext.portMode);
+    r["portType"] = agtFieldText(ext.portType);
+    r["portMode"] = agtFieldText(ext.portMode);
     r["connectionType"] = ext.topology;
     r["fcAddress"] = ext.dport ? std::string("D-Port") : fcid_to_str_port(std.PortFcId, ext.loopback);
     r["optState"] = ext.opState;
@@ -71,16 +57,16 @@ void addFcKeys(const hbaPortInfo_t &info, Json::Value &r)
     r["receiveBufferCredit"] = ext.receiveBufferCredit;
     r["transmitBufferCredit"] = ext.transmitBufferCredit;
     r["maxFrameSize"] = Json::UInt(std.PortMaxFrameSize);
-    r["PortSymbolicName"] = text(std.PortSymbolicName);
+    r["PortSymbolicName"] = agtFieldText(std.PortSymbolicName);
     r["portLogEnabled"] = ext.logging != 0;
     r["faAddressStatus"] = ext.faAddressStatus;
-    r["wwnSource"] = text(ext.wwnSource);
+    r["wwnSource"] = agtFieldText(ext.wwnSource);
     Json::Value speeds(Json::arrayValue);
     speeds.append(Json::UInt(std.PortSupportedSpeed));
     r["supportedPortSpeeds"] = speeds;
     r["supportedClassOfService"] = classOfServiceText(std.PortSupportedClassofService);
     r["fabricName"] = hba_wwn_to_std_str(std.FabricName);
-    r["alias"] = text(ext.alias);
+    r["alias"] = agtFieldText(ext.alias);
     r["fabricModeSwitched"] = ext.fabricMode;
     r["portBIOSState"] = ext.portBiosState;
     r["pathTov"] = ext.pathTov;
@@ -92,16 +78,16 @@ void addFcKeys(const hbaPortInfo_t &info, Json::Value &r)
     r["logging"] = ext.logging;
     r["enablePersistentBinding"] = ext.pbind;
     Json::Value op;
-    op["qosOperState"] = text(ext.opQosPara.qosOperState);
+    op["qosOperState"] = agtFieldText(ext.opQosPara.qosOperState);
     op["totalBBCredit"] = Json::UInt(ext.opQosPara.totalBBCredit);
-    op["priorityLevels"] = text(ext.opQosPara.priorityLevels);
+    op["priorityLevels"] = agtFieldText(ext.opQosPara.priorityLevels);
     op["qosBwHigh"] = ext.opQosPara.qosBwHigh;
     op["qosBwMed"] = ext.opQosPara.qosBwMed;
     op["qosBwLow"] = ext.opQosPara.qosBwLow;
     r["qosOperParam"] = op;
-    r["media"] = text(ext.media);
+    r["media"] = agtFieldText(ext.media);
     Json::Value cfg;
-    cfg["priorityLevels"] = text(ext.cfgQosPara.priorityLevels);
+    cfg["priorityLevels"] = agtFieldText(ext.cfgQosPara.priorityLevels);
     cfg["qosBwHigh"] = ext.cfgQosPara.qosBwHigh;
     cfg["qosBwMed"] = ext.cfgQosPara.qosBwMed;
     cfg["qosBwLow"] = ext.cfgQosPara.qosBwLow;
@@ -111,9 +97,9 @@ void addFcKeys(const hbaPortInfo_t &info, Json::Value &r)
     r["ioExecutionThrottleValue"] = ext.throttleConfValue;
     r["ioExecutionThrottleMax"] = ext.throttleMaxValue;
     r["dPortEnabled"] = ext.dport;
-    r["dPortState"] = text(ext.dPortState);
-    r["fecState"] = text(info.fecState);
-    r["bbCreditRecoveryStatus"] = text(ext.bbCreditRecoveryStatus);
+    r["dPortState"] = agtFieldText(ext.dPortState);
+    r["fecState"] = agtFieldText(info.fecState);
+    r["bbCreditRecoveryStatus"] = agtFieldText(ext.bbCreditRecoveryStatus);
     r["configuredBbScnCount"] = ext.configuredBbScnCount;
     r["negotiatedBbScnCount"] = ext.negotiatedBbScnCount;
 }
@@ -121,15 +107,15 @@ void addFcKeys(const hbaPortInfo_t &info, Json::Value &r)
 void addEthernetKeys(const hbaPortInfo_t &info, Json::Value &r)
 {
     const hbaExtPortAttributes_t &ext = info.ext_attribs;
-    r["localPortMAC"] = text(info.fcoe_mac_str);
+    r["localPortMAC"] = agtFieldText(info.fcoe_mac_str);
     r["optState"] = ext.opState;
-    r["portType"] = text(ext.portType);
-    r["portMode"] = text(ext.portMode);
-    r["media"] = text(ext.media);
+    r["portType"] = agtFieldText(ext.portType);
+    r["portMode"] = agtFieldText(ext.portMode);
+    r["media"] = agtFieldText(ext.media);
     r["portNumber"] = Json::UInt(info.index);
-    r["alias"] = text(ext.alias);
-    r["portName"] = text(ext.portName);
-    r["ethDev"] = text(ext.osEthDevice);
+    r["alias"] = agtFieldText(ext.alias);
+    r["portName"] = agtFieldText(ext.portName);
+    r["ethDev"] = agtFieldText(ext.osEthDevice);
     r["isCNA"] = info.cna;
 }
 
@@ -137,7 +123,7 @@ void addCommonKeys(const hbaPortInfo_t &info, Json::Value &r)
 {
     const hbaExtPortAttributes_t &ext = info.ext_attribs;
     r["isMezz"] = info.mz;
-    r["hardwarePath"] = text(ext.hwPath);
+    r["hardwarePath"] = agtFieldText(ext.hwPath);
     r["beaconState"] = ext.beaconing;
     bool up = onlineOrLinkDown(info.std_attribs.PortState);
     if (ext.ethStateStr[0] != '\0') {
@@ -148,7 +134,7 @@ void addCommonKeys(const hbaPortInfo_t &info, Json::Value &r)
     r["profileOn"] = ext.profileOn;
     r["portStatusValue"] = ext.portStatusValue;
     r["lunMaskStatus"] = ext.lunMaskingStatus;
-    r["pcifnNumber"] = text(info.pciFunctionIndex);
+    r["pcifnNumber"] = agtFieldText(info.pciFunctionIndex);
 }
 
 }  // namespace
@@ -167,7 +153,7 @@ Json::Value getPortByWwn(const Json::Value &request)
                 updateErrorDetails(ErrorBadWwn(), result);
                 return result;
             }
-            copySelector(info.wwn_str, text);
+            agtCopyText(info.wwn_str, text);
         } else if (!mac.isNull()) {
             const std::string text = agtText(mac);
             if (validateMAC(text) != 0) {
@@ -175,7 +161,7 @@ Json::Value getPortByWwn(const Json::Value &request)
                 updateErrorDetails(ErrorBadMac(), result);
                 return result;
             }
-            copySelector(info.fcoe_mac_str, text);
+            agtCopyText(info.fcoe_mac_str, text);
         }
 
         const int rc = hba_getPortAttributes(&info);

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <exception>
 
+#include "FixedText.h"
+
 RecursiveMutex agtEvtBufferMutex;
 
 AgentEventManager* AgentEventManager::s_evtMgrInstance = nullptr;
@@ -16,11 +18,6 @@ log4cxx::LoggerPtr AgentEventManager::loggerSyslog = log4cxx::Logger::getLogger(
 namespace {
 
 const uint32_t kMaxEvents = 2000;
-
-template <size_t N>
-std::string fieldText(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
 
 // Copies a string member into a fixed field, cut to the field's width.
 template <size_t N>
@@ -147,10 +144,10 @@ bool AgentEventManager::updateEventLogs(_adapterEventInfo evt) {
             snprintf(timeText, sizeof(timeText), "%.99s", ctimeBuffer);
             timeText[strcspn(timeText, "\n")] = '\0';
         }
-        std::string port = fieldText(evt.portWWN);
-        std::string basePort = fieldText(evt.basePortWWN);
-        std::string serial = fieldText(evt.adapterSerialNum);
-        std::string message = fieldText(evt.eventMsg);
+        std::string port = agtFieldText(evt.portWWN);
+        std::string basePort = agtFieldText(evt.basePortWWN);
+        std::string serial = agtFieldText(evt.adapterSerialNum);
+        std::string message = agtFieldText(evt.eventMsg);
 
         // The event's texts are arguments, never part of a format.
         char logLine[1024];
@@ -187,12 +184,12 @@ Json::Value AgentEventManager::getJsonFormatedEvent(int loc) {
     char timeText[32];
     snprintf(timeText, sizeof(timeText), "%ld", static_cast<long>(e.eventTime));
     event["eventTime"] = timeText;
-    event["nodeWwn"] = fieldText(e.nodeWWN);
-    event["portWwn"] = fieldText(e.portWWN);
-    event["basePortWwn"] = fieldText(e.basePortWWN);
-    event["adapterSerialNum"] = fieldText(e.adapterSerialNum);
-    event["eventData"] = fieldText(e.eventData);
-    event["eventMsg"] = fieldText(e.eventMsg).substr(0, 255);
+    event["nodeWwn"] = agtFieldText(e.nodeWWN);
+    event["portWwn"] = agtFieldText(e.portWWN);
+    event["basePortWwn"] = agtFieldText(e.basePortWWN);
+    event["adapterSerialNum"] = agtFieldText(e.adapterSerialNum);
+    event["eventData"] = agtFieldText(e.eventData);
+    event["eventMsg"] = agtFieldText(e.eventMsg).substr(0, 255);
     return event;
 }
 

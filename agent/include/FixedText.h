@@ -1,0 +1,54 @@
+// Text in the fixed-size char fields of driver and inventory records. Such a
+// field is normally NUL-terminated but need not be: reading one never runs
+// past its end, and filling one always cuts the text to fit and terminates it
+// inside the field.
+#ifndef AGENT_INCLUDE_FIXEDTEXT_H
+#define AGENT_INCLUDE_FIXEDTEXT_H
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+// Returns the text of the `width`-byte field at `field`: up to its first NUL
+// or the field's end, whichever comes first.
+inline std::string agtFieldText(const void* field, size_t width)
+{
+    const char* s = static_cast<const char*>(field);
+    return std::string(s, strnlen(s, width));
+}
+
+template <size_t N>
+std::string agtFieldText(const char (&field)[N])
+{
+    return agtFieldText(field, N);
+}
+
+// Copies the text of the `srcWidth`-byte field at src (up to its first NUL)
+// into the `dstSize`-byte field dst, cut to fit and terminated. A null src
+// gives "". dstSize must be at least 1.
+inline void agtCopyBounded(char* dst, size_t dstSize, const void* src, size_t srcWidth)
+{
+    const char* s = static_cast<const char*>(src);
+    size_t n = 0;
+    if (s != nullptr)
+        n = strnlen(s, srcWidth < dstSize - 1 ? srcWidth : dstSize - 1);
+    if (n)
+        memcpy(dst, s, n);
+    dst[n] = '\0';
+}
+
+// The same into a char array; src is read for at most srcCap bytes.
+template <size_t N>
+void agtCopyText(char (&dst)[N], const char* src, size_t srcCap = N)
+{
+    agtCopyBounded(dst, N, src, srcCap);
+}
+
+// The same from a string, which may be longer than the field.
+template <size_t N>
+void agtCopyText(char (&dst)[N], const std::string& src)
+{
+    agtCopyBounded(dst, N, src.data(), src.size());
+}
+
+#endif
