@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "qvtl_platform.h"
+#include "sim_store.h"
 #include "sim_topology.h"
 
 namespace qvtsim {
@@ -44,6 +45,14 @@ SimRoot::~SimRoot()
 {
     qvtl_platform_select(nullptr, nullptr);
     nftw(root_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string SimRoot::read(const std::string &platform_path) const
+{
+    std::string text;
+    if (!read_file(path(platform_path), text))
+        text.clear();
+    return text;
 }
 
 void SimRoot::activate() const

@@ -67,20 +67,6 @@ void load_text(const std::string &text)
     }
 }
 
-std::string read_host_file(const std::string &path)
-{
-    std::string out;
-    FILE *f = fopen(path.c_str(), "r");
-    if (!f)
-        return out;
-    char buf[8192];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    fclose(f);
-    return out;
-}
-
 void write_host_file(const std::string &path, const std::string &text)
 {
     FILE *f = fopen(path.c_str(), "w");
@@ -283,7 +269,7 @@ TEST_F(ConfigFile, MissingFileLoadsEmptyAndIsCreated0600)
     struct stat st;
     ASSERT_EQ(stat(conf().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_NE(read_host_file(conf()).find("qvt0-port-wwn"), std::string::npos);
+    EXPECT_NE(sim.read("/etc/qvt.conf").find("qvt0-port-wwn"), std::string::npos);
     EXPECT_EQ(qvtl_config_sync("/etc/qvt.conf"), QVT_STATUS_FAILED); // no open transaction
 }
 
@@ -294,7 +280,7 @@ TEST_F(ConfigFile, ExampleFileRewrittenUnchanged)
     ASSERT_EQ(stat(conf().c_str(), &before), 0);
     ASSERT_EQ(qvtl_config_load("/etc/qvt.conf"), QVT_STATUS_OK);
     ASSERT_EQ(qvtl_config_sync("/etc/qvt.conf"), QVT_STATUS_OK);
-    EXPECT_EQ(read_host_file(conf()), kWorkedExample);
+    EXPECT_EQ(sim.read("/etc/qvt.conf"), kWorkedExample);
     ASSERT_EQ(stat(conf().c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino); // nothing changed, nothing rewritten
 
@@ -304,7 +290,7 @@ TEST_F(ConfigFile, ExampleFileRewrittenUnchanged)
     ASSERT_EQ(qvtl_config_sync("/etc/qvt.conf"), QVT_STATUS_OK);
     ASSERT_EQ(stat(conf().c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino);
-    EXPECT_NE(read_host_file(conf()).find("qvt1-port-speed = 4;\n"), std::string::npos);
+    EXPECT_NE(sim.read("/etc/qvt.conf").find("qvt1-port-speed = 4;\n"), std::string::npos);
 }
 
 TEST_F(ConfigFile, FailedRewriteIsReportedAndLeavesTheOldFile)
@@ -317,7 +303,7 @@ TEST_F(ConfigFile, FailedRewriteIsReportedAndLeavesTheOldFile)
     ASSERT_EQ(qvtl_config_load("/etc/qvt.conf"), QVT_STATUS_OK);
     qvtl_config_ioc_add(wwn("20:00:00:11:22:33:44:99"));
     EXPECT_EQ(qvtl_config_sync("/etc/qvt.conf"), QVT_STATUS_CNFG_FAILED);
-    EXPECT_EQ(read_host_file(conf()), kWorkedExample);
+    EXPECT_EQ(sim.read("/etc/qvt.conf"), kWorkedExample);
     // No temporary file is left behind, and the lock is free again.
     int entries = 0;
     for (const char *p : {"/etc"}) {
@@ -361,7 +347,7 @@ TEST_F(ConfigFile, SecondThreadWaitsForTheTransaction)
     t.join();
     EXPECT_EQ(other, QVT_STATUS_OK);
     EXPECT_EQ(slots_seen, 1); // it loaded what the first transaction wrote
-    std::string text = read_host_file(conf());
+    std::string text = sim.read("/etc/qvt.conf");
     EXPECT_NE(text.find("20:00:00:00:00:00:00:01"), std::string::npos);
     EXPECT_NE(text.find("20:00:00:00:00:00:00:02"), std::string::npos);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "qvtl_config.h"
 #include "qvtl_discovery.h"
 #include "qvtl_port_ioc.h"
 #include "qvtl_status.h"
@@ -17,16 +18,15 @@ namespace {
 
 std::string wwn_text(wwn_t w)
 {
-    const uint8_t *b = reinterpret_cast<const uint8_t *>(&w);
     char s[32];
-    snprintf(s, sizeof s, "%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
+    qvtl_wwn_to_text(w, s);
     return s;
 }
 
 std::string mac_text(const mac_t &m)
 {
-    char s[24];
-    snprintf(s, sizeof s, "%02x:%02x:%02x:%02x:%02x:%02x", m.mac[0], m.mac[1], m.mac[2], m.mac[3], m.mac[4], m.mac[5]);
+    char s[32];
+    qvtl_mac_to_text(m, s);
     return s;
 }
 

@@ -16,18 +16,6 @@ using qvtsim::SimRoot;
 
 namespace {
 
-std::string read_conf(const SimRoot &sim)
-{
-    std::string out;
-    FILE *f = fopen(sim.path("/etc/qvt.conf").c_str(), "r");
-    if (!f)
-        return out;
-    char buf[8192];
-    size_t n = fread(buf, 1, sizeof buf, f);
-    fclose(f);
-    return std::string(buf, n);
-}
-
 class IocOps : public ::testing::Test {
 protected:
     void SetUp() override
@@ -108,10 +96,10 @@ TEST_F(IocOps, SetNameReachesDriverHandleAndStore)
     qvt_ioctl_ioc_info_t info;
     ASSERT_EQ(qvtl_ioc_get_info(fc, &info), QVT_STATUS_OK);
     EXPECT_STREQ(info.port_name, "fabric-a");
-    EXPECT_NE(read_conf(sim).find("qvt0-port-name = \"fabric-a\";\n"), std::string::npos);
+    EXPECT_NE(sim.read("/etc/qvt.conf").find("qvt0-port-name = \"fabric-a\";\n"), std::string::npos);
 
     ASSERT_EQ(qvtl_ioc_set_name(eth, "lan-0"), QVT_STATUS_OK);
-    EXPECT_NE(read_conf(sim).find("rzn0-port-name = \"lan-0\";\n"), std::string::npos);
+    EXPECT_NE(sim.read("/etc/qvt.conf").find("rzn0-port-name = \"lan-0\";\n"), std::string::npos);
 
     // Names that would break the file are refused before the driver sees them.
     sim.clear_journal();
@@ -123,7 +111,7 @@ TEST_F(IocOps, SetNameReachesDriverHandleAndStore)
     ASSERT_TRUE(qvtsim::force_status(sim.root(), QVT_IOCMD_IOC_SET_NAME, QVT_STATUS_DEVBUSY));
     EXPECT_EQ(qvtl_ioc_set_name(fc, "other"), QVT_STATUS_DEVBUSY);
     EXPECT_STREQ(qvtl_ioc_get_name(fc), "fabric-a");
-    EXPECT_EQ(read_conf(sim).find("other"), std::string::npos);
+    EXPECT_EQ(sim.read("/etc/qvt.conf").find("other"), std::string::npos);
 }
 
 TEST_F(IocOps, FailedRewriteIsReportedAfterTheDriverChange)
@@ -169,7 +157,7 @@ TEST_F(IocOps, InterruptModerationOutsideGroupAGoesToThisHandle)
     ASSERT_EQ(qvtl_iocfc_get_attr(fc, &a), QVT_STATUS_OK);
     EXPECT_EQ(a.intr_attr.delay, 99);
     EXPECT_EQ(a.intr_attr.latency, 7);
-    std::string conf = read_conf(sim);
+    std::string conf = sim.read("/etc/qvt.conf");
     EXPECT_NE(conf.find("qvt0-delay = 99;\n"), std::string::npos);
     EXPECT_NE(conf.find("qvt0-latency = 7;\n"), std::string::npos);
     EXPECT_EQ(qvtl_iocfc_intr_set(eth, QVT_TRUE, 5, 1), QVT_STATUS_FAILED);

@@ -15,24 +15,10 @@
 #include "qvtsim_testing.h"
 
 using qvtsim::SimRoot;
+using qvtsim::u32_at;
+using qvtsim::u64_at;
 
 namespace {
-
-uint32_t u32_at(const std::vector<uint8_t> &b, size_t off)
-{
-    uint32_t v = 0;
-    if (off + 4 <= b.size())
-        memcpy(&v, b.data() + off, 4);
-    return v;
-}
-
-uint64_t u64_at(const std::vector<uint8_t> &b, size_t off)
-{
-    uint64_t v = 0;
-    if (off + 8 <= b.size())
-        memcpy(&v, b.data() + off, 8);
-    return v;
-}
 
 class Passthru : public ::testing::Test {
 protected:

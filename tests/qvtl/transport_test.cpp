@@ -18,32 +18,11 @@
 
 using qvtsim::JournalEntry;
 using qvtsim::SimRoot;
+using qvtsim::u16_at;
+using qvtsim::u32_at;
+using qvtsim::u64_at;
 
 namespace {
-
-uint32_t u32_at(const std::vector<uint8_t> &b, size_t off)
-{
-    uint32_t v = 0;
-    if (off + 4 <= b.size())
-        memcpy(&v, b.data() + off, 4);
-    return v;
-}
-
-uint64_t u64_at(const std::vector<uint8_t> &b, size_t off)
-{
-    uint64_t v = 0;
-    if (off + 8 <= b.size())
-        memcpy(&v, b.data() + off, 8);
-    return v;
-}
-
-uint16_t u16_at(const std::vector<uint8_t> &b, size_t off)
-{
-    uint16_t v = 0;
-    if (off + 2 <= b.size())
-        memcpy(&v, b.data() + off, 2);
-    return v;
-}
 
 class Transport : public ::testing::Test {
 protected:

@@ -16,6 +16,9 @@
 #include "qvtl_port_ioc.h"
 #include "qvtsim_testing.h"
 
+using qvtsim::u16_at;
+using qvtsim::u32_at;
+
 class OpsSim : public ::testing::Test {
 protected:
     void SetUp() override
@@ -41,35 +44,7 @@ protected:
         return out;
     }
 
-    static uint32_t u32_at(const std::vector<uint8_t> &p, size_t off)
-    {
-        uint32_t v = 0;
-        if (off + 4 <= p.size())
-            memcpy(&v, &p[off], 4);
-        return v;
-    }
-    static uint16_t u16_at(const std::vector<uint8_t> &p, size_t off)
-    {
-        uint16_t v = 0;
-        if (off + 2 <= p.size())
-            memcpy(&v, &p[off], 2);
-        return v;
-    }
-
-    std::string read_host_file(const std::string &platform_path) const
-    {
-        std::string out;
-        FILE *f = fopen(sim.path(platform_path).c_str(), "rb");
-        if (!f)
-            return out;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            out.append(buf, n);
-        fclose(f);
-        return out;
-    }
-    std::string conf() const { return read_host_file("/etc/qvt.conf"); }
+    std::string conf() const { return sim.read("/etc/qvt.conf"); }
 
     // Changes the simulator's state of the function at PCI address `pci`.
     void on_function(const std::string &pci, const std::function<void(Json::Value &)> &change) const

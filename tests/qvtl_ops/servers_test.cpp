@@ -52,7 +52,7 @@ TEST_F(Servers, RegisterFiles)
 {
     std::vector<uint32_t> words(4);
     ASSERT_EQ(reg_read(fc0, 16, words), QVT_STATUS_OK);
-    EXPECT_EQ(read_host_file("/sys/kernel/debug/qvt/pci_dev:0000:04:00.0/regrd").substr(0, 4), "10:4");
+    EXPECT_EQ(sim.read("/sys/kernel/debug/qvt/pci_dev:0000:04:00.0/regrd").substr(0, 4), "10:4");
     EXPECT_EQ(words, (std::vector<uint32_t>{0xA5000010, 0xA5000014, 0xA5000018, 0xA500001C}));
 
     qvtl_cmd<qvt_ioctl_diag_regwrite_t> w;
@@ -93,24 +93,24 @@ TEST_F(Servers, VirtualPortCreateAndDelete)
     snprintf(c.rec.port_cfg.sym_name, sizeof c.rec.port_cfg.sym_name, "vp-one");
     ASSERT_EQ(send(fc0, 0xC140B301, c), QVT_STATUS_OK);
     ASSERT_EQ(c.rec.status, (uint32_t)QVT_STATUS_OK);
-    EXPECT_EQ(read_host_file(vp + "/port_name"), "0x20010a7e51000100\n");
-    EXPECT_EQ(read_host_file(vp + "/node_name"), "0x10000a7e51000100\n"); // the base port's node WWN
-    EXPECT_EQ(read_host_file(vp + "/symbolic_name"), "vp-one");
-    EXPECT_EQ(read_host_file(host + "/npiv_vports_inuse"), "1\n");
+    EXPECT_EQ(sim.read(vp + "/port_name"), "0x20010a7e51000100\n");
+    EXPECT_EQ(sim.read(vp + "/node_name"), "0x10000a7e51000100\n"); // the base port's node WWN
+    EXPECT_EQ(sim.read(vp + "/symbolic_name"), "vp-one");
+    EXPECT_EQ(sim.read(host + "/npiv_vports_inuse"), "1\n");
 
     qvtl_cmd<qvt_ioctl_vport_t> d;
     memcpy(&d.rec.vpwwn, pw, 8);
     ASSERT_EQ(send(fc0, 0xC018B302, d), QVT_STATUS_OK);
     EXPECT_EQ(d.rec.status, (uint32_t)QVT_STATUS_OK);
     EXPECT_FALSE(exists(sim.path(vp)));
-    EXPECT_EQ(read_host_file(host + "/npiv_vports_inuse"), "0\n");
+    EXPECT_EQ(sim.read(host + "/npiv_vports_inuse"), "0\n");
 
     std::ofstream(sim.path(host + "/max_npiv_vports")) << "0\n";
     qvtl_cmd<qvt_ioctl_vport_create_t> full;
     full.rec.port_cfg = c.rec.port_cfg;
     ASSERT_EQ(send(fc0, 0xC140B301, full), QVT_STATUS_OK);
     EXPECT_EQ(full.rec.status, (uint32_t)QVT_STATUS_VPORT_MAX);
-    EXPECT_EQ(read_host_file(host + "/npiv_vports_inuse"), "0\n");
+    EXPECT_EQ(sim.read(host + "/npiv_vports_inuse"), "0\n");
 }
 
 // The ethtool requests the simulated Ethernet driver received: the request
@@ -160,7 +160,7 @@ TEST_F(Servers, EthernetFirmwareThroughATemporaryFile)
     EXPECT_EQ(ad["last_fw_file"].asString(), "2-rzn_tmpfw_3b7a.bin");
     EXPECT_EQ(ad["last_fw_file_mode"].asUInt(), 0600u);
     EXPECT_FALSE(exists(sim.path(tmp)));
-    EXPECT_EQ(read_host_file("/etc/victim"), "keep");
+    EXPECT_EQ(sim.read("/etc/victim"), "keep");
 
     ASSERT_TRUE(qvtsim::update_state(sim.root(), [](Json::Value &s) {
         s["control"]["force"]["ethtool-51"]["errno"] = EIO;
