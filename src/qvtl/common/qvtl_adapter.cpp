@@ -12,6 +12,7 @@
 #include "qvtl_flash.h"
 #include "qvtl_ioc.h"
 #include "qvtl_pcifn.h"
+#include "qvtl_port.h"
 #include "qvtl_port_ioc.h"
 #include "qvtl_status.h"
 
@@ -182,27 +183,14 @@ qvt_status_t qvtl_adapter_cleanup(qvtl_t *qvtl)
     qvtl_adapter_t *ad = qvtl ? qvtl_adapter_get_by_idx(qvtl->ad_id) : nullptr;
     if (!ad)
         return QVT_STATUS_FAILED;
-    const char *path = qvtl_get_cfg_path();
     for (int p = ad->port_count - 1; p >= 0; p--) {
-        qvtl_port_t *port = qvtl_adapter_get_port(ad, p);
-        if (!port)
+        if (!qvtl_adapter_get_port(ad, p))
             continue;
-        qvt_status_t st = qvtl_config_load(path);
-        if (st != QVT_STATUS_OK)
-            return st;
-        qvt_status_t erased = (qvt_status_t)qvtl_conf_port_cleanup(port);
-        st = qvtl_config_sync(path);
-        if (erased != QVT_STATUS_OK)
-            return erased;
-        if (st != QVT_STATUS_OK)
-            return st;
-        qvtl_t *first = qvtl_port_get_first_ioc(port);
-        if (!first)
-            return QVT_STATUS_FAILED;
-        st = qvtl_flash_clr_cfg(first);
+        qvt_status_t st = qvtl_port_cleanup(qvtl, p);
         if (st != QVT_STATUS_OK)
             return st;
     }
+    const char *path = qvtl_get_cfg_path();
     qvt_status_t st = qvtl_config_load(path);
     if (st != QVT_STATUS_OK)
         return st;

@@ -13,6 +13,7 @@
 
 #include "qvt_defs.h"
 #include "qvt_status.h"
+#include "qvtl_discovery.h"
 #include "qvtl_types.h"
 
 #define QVTL_CFG_MAX_ADAPTERS 128
@@ -209,7 +210,7 @@ void qvtl_config_flag_set(uint32_t *flags, int type, bool on);
 template <class Change>
 qvt_status_t qvtl_config_persist(Change change)
 {
-    const char *path = "/etc/qvt.conf";
+    const char *path = qvtl_get_cfg_path();
     qvt_status_t st = qvtl_config_load(path);
     if (st != QVT_STATUS_OK)
         return st;
