@@ -28,18 +28,32 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+const char* skipBlanks(const char* p)
+{
+    while (isBlank(*p))
+        p++;
+    return p;
+}
+
+// Skips what scanf takes before a number: leading blanks and an optional
+// sign. Returns the position after them; *negative tells whether the sign
+// was '-'.
+const char* skipBlanksAndSign(const char* p, bool* negative)
+{
+    p = skipBlanks(p);
+    *negative = (*p == '-');
+    if (*p == '+' || *p == '-')
+        p++;
+    return p;
+}
+
 // Scans one hex field as scanf's "%X" does (leading blanks, an optional sign,
 // an optional 0x, then digits of any length) and keeps the low byte of its
 // value. Returns the position after the field, or null when no digit came.
 const char* scanHexLowByte(const char* p, uint8_t* out)
 {
-    while (isBlank(*p))
-        p++;
     bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = (*p == '-');
-        p++;
-    }
+    p = skipBlanksAndSign(p, &negative);
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && isHexDigit(p[2]))
         p += 2;
     if (!isHexDigit(*p))
@@ -55,8 +69,7 @@ const char* scanHexLowByte(const char* p, uint8_t* out)
 // Returns the position after it, or null when no digit came.
 const char* scanHexPair(const char* p, uint8_t* out)
 {
-    while (isBlank(*p))
-        p++;
+    p = skipBlanks(p);
     if (!isHexDigit(*p))
         return nullptr;
     unsigned v = hexValue(*p++);
@@ -71,13 +84,8 @@ const char* scanHexPair(const char* p, uint8_t* out)
 // not fit an int.
 const char* scanInt(const char* p, int* out)
 {
-    while (isBlank(*p))
-        p++;
     bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = (*p == '-');
-        p++;
-    }
+    p = skipBlanksAndSign(p, &negative);
     if (*p < '0' || *p > '9')
         return nullptr;
     long long v = 0;

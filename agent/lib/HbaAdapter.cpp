@@ -46,6 +46,22 @@ void addOemMembers(const hbaOemInfo_t& o, Json::Value& d)
             d[name] = agtFieldText(field, width);
     };
 #define OPT(name, f) optional((name), (f), sizeof(f))
+    // The keyword fields the keyword VPD forms (ids 3, 5, 6, 7) share.
+    auto keywordMembers = [&] {
+        OPT("fruNum", o.fru);
+        OPT("fabricGeography", o.fabricGeography);
+        OPT("location", o.location);
+        OPT("mfgId", o.mfgId);
+        OPT("pciGeography", o.pciGeography);
+        OPT("vendor1Data", o.vend1Data);
+        OPT("vendor2Data", o.vend2Data);
+        OPT("vendor3Data", o.vend3Data);
+        OPT("vendor4Data", o.vend4Data);
+        OPT("vendor5Data", o.vend5Data);
+        OPT("vendor6Data", o.vend6Data);
+        OPT("vendor7Data", o.vend7Data);
+        OPT("extCapability", o.extCapability);
+    };
     switch (o.oemId) {
     case 1:
         d["ecLevel"] = TEXT(o.ecl);
@@ -63,37 +79,13 @@ void addOemMembers(const hbaOemInfo_t& o, Json::Value& d)
             OPT("edc", o.edc);
         else
             OPT("ecLevel", o.ecl);
-        OPT("fruNum", o.fru);
-        OPT("fabricGeography", o.fabricGeography);
-        OPT("location", o.location);
-        OPT("mfgId", o.mfgId);
-        OPT("pciGeography", o.pciGeography);
-        OPT("vendor1Data", o.vend1Data);
-        OPT("vendor2Data", o.vend2Data);
-        OPT("vendor3Data", o.vend3Data);
-        OPT("vendor4Data", o.vend4Data);
-        OPT("vendor5Data", o.vend5Data);
-        OPT("vendor6Data", o.vend6Data);
-        OPT("vendor7Data", o.vend7Data);
-        OPT("extCapability", o.extCapability);
+        keywordMembers();
         break;
     case 6:
         // Two VPD forms give this id: the fixed layout fills only "edc",
         // the keyword form the keyword fields; each member only when set.
         OPT("edc", o.edc);
-        OPT("fruNum", o.fru);
-        OPT("fabricGeography", o.fabricGeography);
-        OPT("location", o.location);
-        OPT("mfgId", o.mfgId);
-        OPT("pciGeography", o.pciGeography);
-        OPT("vendor1Data", o.vend1Data);
-        OPT("vendor2Data", o.vend2Data);
-        OPT("vendor3Data", o.vend3Data);
-        OPT("vendor4Data", o.vend4Data);
-        OPT("vendor5Data", o.vend5Data);
-        OPT("vendor6Data", o.vend6Data);
-        OPT("vendor7Data", o.vend7Data);
-        OPT("extCapability", o.extCapability);
+        keywordMembers();
         OPT("mdc", o.mdc);
         OPT("pw", o.pw);
         break;
