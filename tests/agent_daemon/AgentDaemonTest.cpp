@@ -31,9 +31,7 @@ protected:
     void TearDown() override {
         // A sanitizer report inside the daemon fails the test that caused it.
         if (agent) {
-            std::string errors = agent->readFile("log/stderr.txt");
-            EXPECT_EQ(std::string::npos, errors.find("Sanitizer")) << errors;
-            EXPECT_EQ(std::string::npos, errors.find("runtime error")) << errors;
+            expectNoSanitizerReport(*agent);
         }
     }
     bool hasMethod(const std::string& name, const std::string& auth = "admin:secret") {

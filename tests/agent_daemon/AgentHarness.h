@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <json/json.h>
 
 struct HttpReply {
@@ -82,5 +83,14 @@ private:
     int m_port = 0;
     pid_t m_pid = -1;
 };
+
+// Fails the running test when the daemon's standard error holds a sanitizer
+// report (the daemon runs sanitized in the sanitized build).
+inline void expectNoSanitizerReport(const AgentHarness& agent)
+{
+    std::string errors = agent.readFile("log/stderr.txt");
+    EXPECT_EQ(std::string::npos, errors.find("Sanitizer")) << errors;
+    EXPECT_EQ(std::string::npos, errors.find("runtime error")) << errors;
+}
 
 #endif

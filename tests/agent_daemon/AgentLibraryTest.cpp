@@ -21,9 +21,7 @@ protected:
         ASSERT_TRUE(agent->start(&why)) << why;
     }
     void TearDown() override {
-        std::string errors = agent->readFile("log/stderr.txt");
-        EXPECT_EQ(std::string::npos, errors.find("Sanitizer")) << errors;
-        EXPECT_EQ(std::string::npos, errors.find("runtime error")) << errors;
+        expectNoSanitizerReport(*agent);
     }
     Json::Value params(const std::string& index) {
         Json::Value p(Json::arrayValue);

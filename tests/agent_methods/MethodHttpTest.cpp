@@ -89,9 +89,7 @@ TEST(MethodHttpTest, HostAndIocMethodsAnswerFromTheRealLibrary)
     EXPECT_EQ(52, bad["error"]["code"].asInt()) << bad.toStyledString();
     EXPECT_EQ("Invalid WWN format.", bad["error"]["message"].asString());
 
-    std::string errors = agent.readFile("log/stderr.txt");
-    EXPECT_EQ(std::string::npos, errors.find("Sanitizer")) << errors;
-    EXPECT_EQ(std::string::npos, errors.find("runtime error")) << errors;
+    expectNoSanitizerReport(agent);
 }
 
 } // namespace
