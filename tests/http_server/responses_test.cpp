@@ -80,6 +80,12 @@ TEST_F(Responses, StatusLinesOfTheTypicalCases)
     }
 }
 
+TEST_F(Responses, NameTooLongForTheFileSystem)
+{
+    std::string response = get("GET /" + std::string(300, 'a') + " HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(StatusLine(response), "HTTP/1.1 414 Request-URI Too Long");
+}
+
 TEST_F(Responses, RequestWithoutVersionIsAnswered)
 {
     EXPECT_EQ(StatusLine(get("GET /hello.txt\r\n")), "HTTP/1.1 200 OK");

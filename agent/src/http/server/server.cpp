@@ -226,8 +226,10 @@ void ServerRunOnDemand(TServer *srv)
             if (srv->stopping)
                 break;
             TraceMsg("Socket Error=%d\n", error);
-            if (error == EBADF || error == EINVAL || error == ENOTSOCK)
-                ThreadWait(kSlotPollMs);  // the listening socket is gone: do not spin
+            // Out of descriptors or memory, or the listening socket is gone: retrying at once
+            // would only spin. Errors of one aborted connection are retried at once.
+            if (error != ECONNABORTED && error != EPROTO && error != EAGAIN)
+                ThreadWait(kSlotPollMs);
             continue;
         }
         slot->peerip = peer;

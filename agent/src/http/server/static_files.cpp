@@ -252,7 +252,10 @@ boolean ServerDefaultHandlerFunc(TSession *r)
     if (fd == kNotServable)
         return FALSE;
     if (fd < 0) {
-        ResponseStatusErrno(r);
+        if (errno == ENAMETOOLONG)
+            ResponseStatus(r, 414);
+        else
+            ResponseStatusErrno(r);
         return TRUE;
     }
     TDate date;
