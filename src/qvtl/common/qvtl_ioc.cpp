@@ -12,19 +12,11 @@
 #include "qvtl_platform.h"
 #include "qvtl_port_ioc.h"
 #include "qvtl_status.h"
+#include "qvtl_text.h"
 
 namespace {
 
 bool is_fc(const qvtl_t *h) { return h->ioc_type == QVT_IOC_TYPE_FC || h->ioc_type == QVT_IOC_TYPE_FCoE; }
-
-// Copies a fixed-size driver text field into `dst`, bounded and terminated.
-template <size_t N, size_t M>
-void copy_text(char (&dst)[N], const char (&src)[M])
-{
-    size_t n = strnlen(src, M < N - 1 ? M : N - 1);
-    memcpy(dst, src, n);
-    dst[n] = '\0';
-}
 
 // Sends a header-only command for the handle.
 qvt_status_t send_gen(qvtl_t *qvtl, uint32_t code)
@@ -352,11 +344,11 @@ qvt_boolean_t qvtl_get_pcifn_from_hwpath(const char *path, int *id)
 
 void qvtl_fill_ioc_info(qvtl_t *ioc, const qvt_ioctl_ioc_info_t *info)
 {
-    copy_text(ioc->serialnum, info->serialnum);
-    copy_text(ioc->ioc_hwpath, info->hwpath);
-    copy_text(ioc->adapter_hwpath, info->adapter_hwpath);
-    copy_text(ioc->name, info->name);
-    copy_text(ioc->port_name, info->port_name);
+    qvtl_copy_text(ioc->serialnum, info->serialnum);
+    qvtl_copy_text(ioc->ioc_hwpath, info->hwpath);
+    qvtl_copy_text(ioc->adapter_hwpath, info->adapter_hwpath);
+    qvtl_copy_text(ioc->name, info->name);
+    qvtl_copy_text(ioc->port_name, info->port_name);
     ioc->ioc_type = (qvt_ioc_type_t)info->ioc_type;
     qvtl_get_pcifn_from_hwpath(ioc->ioc_hwpath, &ioc->pcifn_id);
     if (is_fc(ioc)) {
@@ -382,7 +374,7 @@ void qvtl_fill_ioc_info(qvtl_t *ioc, const qvt_ioctl_ioc_info_t *info)
 void qvtl_get_ioc_params(qvtl_t *ioc, const qvt_ioctl_ioc_info_t *info)
 {
     if (!is_fc(ioc))
-        copy_text(ioc->eth_name, info->eth_name);
+        qvtl_copy_text(ioc->eth_name, info->eth_name);
     const char *path = qvtl_get_cfg_path();
     if (qvtl_config_load(path) != QVT_STATUS_OK)
         return;

@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "qvtl_text.h"
+
 namespace {
 
 // End of the keyword area: 153 + vpdr_length, kept inside the image.
@@ -75,16 +77,6 @@ bool contains(const uint8_t *data, size_t len, const char *word)
         if (memcmp(data + i, word, w) == 0)
             return true;
     return false;
-}
-
-// Copies `len` bytes as text (stopping at a NUL) into `out`.
-void copy_text(char *out, size_t cap, const uint8_t *data, size_t len)
-{
-    size_t n = 0;
-    while (n < len && n + 1 < cap && data[n])
-        n++;
-    memcpy(out, data, n);
-    out[n] = '\0';
 }
 
 // Walks the listed keywords from byte 153; `fn` returns false to stop.
@@ -170,7 +162,7 @@ qvt_status_t qvtl_vpd_populate_params(const uint8_t *image, uint8_t vendor, qvtl
     if (!image)
         return QVT_STATUS_CORR_VPD_DATA;
     snprintf(nv[0].name, sizeof nv[0].name, "%s", vendor == 0x20 ? "Product ID" : "Product Desc");
-    copy_text(nv[0].value, sizeof nv[0].value, image + QVTL_VPD_PN, 128);
+    qvtl_copy_text(nv[0].value, sizeof nv[0].value, image + QVTL_VPD_PN, 128);
     int used = 1;
     qvt_status_t st = QVT_STATUS_OK;
     walk_listed(image, [&](const Record &r) {
@@ -186,17 +178,17 @@ qvt_status_t qvtl_vpd_populate_params(const uint8_t *image, uint8_t vendor, qvtl
         snprintf(pair.name, sizeof pair.name, "%s", name);
         if (is_vendor_keyword(r.kw) && contains(r.data, r.avail, "FRU")) {
             pair.name[0] = '\0';
-            copy_text(pair.value, sizeof pair.value, r.data, r.avail);
+            qvtl_copy_text(pair.value, sizeof pair.value, r.data, r.avail);
         } else if (is_vendor_keyword(r.kw) &&
                    (contains(r.data, r.avail, "PW") || contains(r.data, r.avail, "MD")) &&
                    memchr(r.data, ':', r.avail)) {
             size_t colon = (size_t)((const uint8_t *)memchr(r.data, ':', r.avail) - r.data);
-            copy_text(pair.name, colon + 1 < 24 ? colon + 1 : 24, r.data, colon);
-            copy_text(pair.value, sizeof pair.value, r.data + colon + 1, r.avail - colon - 1);
+            qvtl_copy_text(pair.name, colon + 1 < 24 ? colon + 1 : 24, r.data, colon);
+            qvtl_copy_text(pair.value, sizeof pair.value, r.data + colon + 1, r.avail - colon - 1);
         } else {
             // Also a PW or MD record without ':': the whole data under the
             // keyword's own name.
-            copy_text(pair.value, sizeof pair.value, r.data, r.avail);
+            qvtl_copy_text(pair.value, sizeof pair.value, r.data, r.avail);
         }
         return true;
     });
