@@ -8,19 +8,9 @@
 #include <string>
 
 #include "AgentHarness.h"
+#include "TestJson.h"
 
 namespace {
-
-Json::Value parse(const char* text)
-{
-    Json::Value v;
-    std::string errors;
-    Json::CharReaderBuilder b;
-    std::unique_ptr<Json::CharReader> reader(b.newCharReader());
-    const std::string s(text);
-    EXPECT_TRUE(reader->parse(s.data(), s.data() + s.size(), &v, &errors)) << errors;
-    return v;
-}
 
 // FC port 1 of the FC adapter (served through the FC driver's own device).
 const char* const kFcPort = R"({
@@ -103,10 +93,10 @@ protected:
 
 TEST_F(AgentPortTest, KnownPortsByWwnAndByMac) {
     Json::Value fc = port("20:00:0A:7E:51:00:01:01");
-    EXPECT_EQ(parse(kFcPort), fc["result"]) << fc;
+    EXPECT_EQ(parseJson(kFcPort), fc["result"]) << fc;
 
     Json::Value fcoe = port("0A:7E:51:00:02:11");
-    EXPECT_EQ(parse(kFcoePort), fcoe["result"]) << fcoe;
+    EXPECT_EQ(parseJson(kFcoePort), fcoe["result"]) << fcoe;
 
     // The Ethernet function's MAC: the port's FCoE side plus its Ethernet
     // function (name, interface, PCI function).

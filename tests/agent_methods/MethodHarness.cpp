@@ -58,14 +58,6 @@ void writeFile(const std::string &path, const std::string &text)
 // library never calls it.
 void agentStopServer() {}
 
-Json::Value parseJson(const std::string &text)
-{
-    Json::Value value;
-    Json::Reader reader;
-    EXPECT_TRUE(reader.parse(text, value)) << text;
-    return value;
-}
-
 MethodHarness &MethodHarness::instance()
 {
     static MethodHarness harness;

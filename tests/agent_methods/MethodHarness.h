@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "TestJson.h"
+
 struct Call {
     std::string entry;
     Json::Value request;
@@ -40,8 +42,5 @@ private:
     MethodHarness();
     std::string m_dir, m_journal, m_answers;
 };
-
-// Parses JSON text the tests hold; fails the running test on bad text.
-Json::Value parseJson(const std::string &text);
 
 #endif

@@ -3,6 +3,7 @@
 // simulator.
 
 #include "AgentHarness.h"
+#include "TestJson.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,6 @@
 
 namespace {
 
-Json::Value json(const char *text)
-{
-    Json::Value v;
-    Json::Reader reader;
-    EXPECT_TRUE(reader.parse(text, v)) << text;
-    return v;
-}
-
 TEST(MethodHttpTest, MethodsAnswerOverTheDaemon)
 {
     AgentHarness agent;
@@ -27,12 +20,12 @@ TEST(MethodHttpTest, MethodsAnswerOverTheDaemon)
     ASSERT_TRUE(agent.start(&why)) << why;
 
     // A valid call reaches its entry point with the named request.
-    Json::Value reply = agent.rpc("discovery.getPortByWwn", json("[\"AA:BB:CC:DD:EE:FF\"]"));
-    EXPECT_EQ(json("{\"status\": 0}"), reply["result"]) << reply.toStyledString();
+    Json::Value reply = agent.rpc("discovery.getPortByWwn", parseJson("[\"AA:BB:CC:DD:EE:FF\"]"));
+    EXPECT_EQ(parseJson("{\"status\": 0}"), reply["result"]) << reply.toStyledString();
     bool asked = false;
     for (const Json::Value &line : agent.journal())
         asked = asked || (line["entry"] == "getPortByWwn" &&
-                          line["request"] == json("{\"mac\": \"AA:BB:CC:DD:EE:FF\"}"));
+                          line["request"] == parseJson("{\"mac\": \"AA:BB:CC:DD:EE:FF\"}"));
     EXPECT_TRUE(asked);
 
     // Refusals come back as the reply's error, and the daemon keeps serving.
@@ -49,7 +42,7 @@ TEST(MethodHttpTest, MethodsAnswerOverTheDaemon)
         {"discovery.getLldp", "{\"mac\": \"M\"}", 54},
     };
     for (const auto &r : refusals) {
-        Json::Value refused = agent.rpc(r.method, json(r.params));
+        Json::Value refused = agent.rpc(r.method, parseJson(r.params));
         EXPECT_EQ(r.code, refused["error"]["code"].asInt()) << r.method << " " << r.params;
         EXPECT_FALSE(refused.isMember("result"));
     }
@@ -73,19 +66,19 @@ TEST(MethodHttpTest, HostAndIocMethodsAnswerFromTheRealLibrary)
     EXPECT_EQ("Linux", host["result"]["osName"].asString()) << host.toStyledString();
     EXPECT_FALSE(host["result"]["hostName"].asString().empty());
 
-    Json::Value now = agent.rpc("discovery.getServerTime", json("[\"ignored\"]"));
+    Json::Value now = agent.rpc("discovery.getServerTime", parseJson("[\"ignored\"]"));
     ASSERT_TRUE(now["result"].isUInt()) << now.toStyledString();
     EXPECT_LT(std::abs(static_cast<long long>(now["result"].asUInt()) -
                        static_cast<long long>(time(nullptr))), 60);
 
     // An FCoE port of the converged mezzanine card.
     const char *port = "[\"20:00:0A:7E:51:00:03:00\"]";
-    Json::Value stats = agent.rpc("discovery.getDynamicIocStatistics", json(port));
+    Json::Value stats = agent.rpc("discovery.getDynamicIocStatistics", parseJson(port));
     ASSERT_TRUE(stats["result"].isArray()) << stats.toStyledString();
     EXPECT_FALSE(stats["result"].empty());
-    EXPECT_EQ(json("{\"status\": 0}"), agent.rpc("configuration.resetStatisticsForIoc", json(port))["result"]);
+    EXPECT_EQ(parseJson("{\"status\": 0}"), agent.rpc("configuration.resetStatisticsForIoc", parseJson(port))["result"]);
 
-    Json::Value bad = agent.rpc("discovery.getDynamicIocStatistics", json("[\"20:00:0A\"]"));
+    Json::Value bad = agent.rpc("discovery.getDynamicIocStatistics", parseJson("[\"20:00:0A\"]"));
     EXPECT_EQ(52, bad["error"]["code"].asInt()) << bad.toStyledString();
     EXPECT_EQ("Invalid WWN format.", bad["error"]["message"].asString());
 

@@ -4,6 +4,7 @@
 #include "RpcParams.h"
 
 #include "HbaAgentError.h"
+#include "TestJson.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +13,13 @@
 
 namespace {
 
-Json::Value json(const char *text)
-{
-    Json::Value v;
-    Json::Reader reader;
-    EXPECT_TRUE(reader.parse(text, v)) << text;
-    return v;
-}
-
 // Runs conversion on the JSON text and returns its value printed, or the
 // error: "!" + what() for a conversion error, "#" + code for an agent error.
 template <typename F>
 std::string outcome(F conversion, const char *text)
 {
     try {
-        Json::Value result(conversion(json(text)));
+        Json::Value result(conversion(parseJson(text)));
         return result.isString() ? result.asString() : result.toStyledString().substr(
                                                             0, result.toStyledString().size() - 1);
     } catch (const RpcConversionError &e) {
@@ -113,9 +106,9 @@ TEST(RpcParamsTest, TypeTestsPassNull)
     EXPECT_EQ("#54", outcome(RpcParams::requireArray, "{}"));
     EXPECT_EQ("#54", outcome(RpcParams::requireArray, "3"));
     // Member and element reads never throw, whatever the container.
-    EXPECT_TRUE(RpcParams::member(json("\"x\""), "a").isNull());
-    EXPECT_TRUE(RpcParams::element(json("{\"a\": 1}"), 0).isNull());
-    EXPECT_TRUE(RpcParams::element(json("[1]"), 1).isNull());
+    EXPECT_TRUE(RpcParams::member(parseJson("\"x\""), "a").isNull());
+    EXPECT_TRUE(RpcParams::element(parseJson("{\"a\": 1}"), 0).isNull());
+    EXPECT_TRUE(RpcParams::element(parseJson("[1]"), 1).isNull());
 }
 
 } // namespace
