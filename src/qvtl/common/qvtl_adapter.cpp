@@ -190,13 +190,7 @@ qvt_status_t qvtl_adapter_cleanup(qvtl_t *qvtl)
         if (st != QVT_STATUS_OK)
             return st;
     }
-    const char *path = qvtl_get_cfg_path();
-    qvt_status_t st = qvtl_config_load(path);
-    if (st != QVT_STATUS_OK)
-        return st;
-    qvt_status_t erased = (qvt_status_t)qvtl_conf_ad_cleanup(ad);
-    st = qvtl_config_sync(path);
-    return erased != QVT_STATUS_OK ? erased : st;
+    return qvtl_config_erase([&] { return (qvt_status_t)qvtl_conf_ad_cleanup(ad); });
 }
 
 qvt_status_t qvtl_adapter_reload_fw(qvtl_adapter_t *adapter)

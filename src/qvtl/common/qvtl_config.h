@@ -148,6 +148,12 @@ unsigned long qvtl_config_rewrite_count(void);
 template <class Change>
 qvt_status_t qvtl_config_persist(Change change);
 
+// Loads the store, runs `erase` (which returns a status) and syncs, whatever
+// the erase gave. Returns the load's status when it fails, else the erase's
+// when it fails, else the sync's.
+template <class Erase>
+qvt_status_t qvtl_config_erase(Erase erase);
+
 // Parser, exposed for tests and the tools.
 void qvtl_config_parse(const char *line);
 void qvtl_config_set_data(int type, int slot, const char *value);
@@ -216,6 +222,18 @@ qvt_status_t qvtl_config_persist(Change change)
         return st;
     change();
     return qvtl_config_sync(path);
+}
+
+template <class Erase>
+qvt_status_t qvtl_config_erase(Erase erase)
+{
+    const char *path = qvtl_get_cfg_path();
+    qvt_status_t st = qvtl_config_load(path);
+    if (st != QVT_STATUS_OK)
+        return st;
+    qvt_status_t erased = erase();
+    st = qvtl_config_sync(path);
+    return erased != QVT_STATUS_OK ? erased : st;
 }
 
 #endif // QVTL_CONFIG_H

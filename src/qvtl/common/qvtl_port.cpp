@@ -382,14 +382,7 @@ qvt_status_t qvtl_port_cleanup(qvtl_t *qvtl, int port_id)
     qvtl_port_t *port = qvtl_adapter_get_port(ad, port_id);
     if (!port)
         return QVT_STATUS_FAILED;
-    const char *path = qvtl_get_cfg_path();
-    qvt_status_t st = qvtl_config_load(path);
-    if (st != QVT_STATUS_OK)
-        return st;
-    qvt_status_t erased = (qvt_status_t)qvtl_conf_port_cleanup(port);
-    st = qvtl_config_sync(path);
-    if (erased != QVT_STATUS_OK)
-        return erased;
+    qvt_status_t st = qvtl_config_erase([&] { return (qvt_status_t)qvtl_conf_port_cleanup(port); });
     if (st != QVT_STATUS_OK)
         return st;
     qvtl_t *first = qvtl_port_get_first_ioc(port);
