@@ -34,6 +34,24 @@ struct stat g_credential_file_stats;
 
 thread_local const std::string* t_requestUser = nullptr;
 
+// Puts a base64 filter without line breaks in front of the memory BIO `mem`.
+// Returns the chain; null when either BIO could not be had (logged, and mem
+// freed).
+BIO* base64Chain(BIO* mem, const log4cxx::LoggerPtr& logger) {
+    if (mem == nullptr) {
+        LOG4CXX_WARN(logger, "Can't allocate BIO_s_mem");
+        return nullptr;
+    }
+    BIO* b64 = BIO_new(BIO_f_base64());
+    if (b64 == nullptr) {
+        LOG4CXX_WARN(logger, "Can't allocate BIO_f_base64");
+        BIO_free(mem);
+        return nullptr;
+    }
+    BIO_set_flags(b64, BIO_FLAGS_BASE64_NO_NL);
+    return BIO_push(b64, mem);
+}
+
 // Status of path, all zero when it cannot be read.
 bool agt_get_file_stat(const std::string& path, struct stat* status) {
     memset(status, 0, sizeof(*status));
@@ -122,18 +140,9 @@ bool CredentialManager::write(const std::map<std::string, std::string>& entries)
 
 std::string CredentialManager::base64Encode(const std::string& bytes) {
     BIO* mem = BIO_new(BIO_s_mem());
-    if (mem == nullptr) {
-        LOG4CXX_WARN(logger, "Can't allocate BIO_s_mem");
+    BIO* chain = base64Chain(mem, logger);
+    if (chain == nullptr)
         return std::string();
-    }
-    BIO* b64 = BIO_new(BIO_f_base64());
-    if (b64 == nullptr) {
-        LOG4CXX_WARN(logger, "Can't allocate BIO_f_base64");
-        BIO_free(mem);
-        return std::string();
-    }
-    BIO_set_flags(b64, BIO_FLAGS_BASE64_NO_NL);
-    BIO* chain = BIO_push(b64, mem);
     if (!bytes.empty())
         BIO_write(chain, bytes.data(), static_cast<int>(bytes.size()));
     (void)BIO_flush(chain);
@@ -145,19 +154,9 @@ std::string CredentialManager::base64Encode(const std::string& bytes) {
 }
 
 std::string CredentialManager::base64Decode(const std::string& text) {
-    BIO* mem = BIO_new_mem_buf(text.data(), static_cast<int>(text.size()));
-    if (mem == nullptr) {
-        LOG4CXX_WARN(logger, "Can't allocate BIO_s_mem");
+    BIO* chain = base64Chain(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())), logger);
+    if (chain == nullptr)
         return std::string();
-    }
-    BIO* b64 = BIO_new(BIO_f_base64());
-    if (b64 == nullptr) {
-        LOG4CXX_WARN(logger, "Can't allocate BIO_f_base64");
-        BIO_free(mem);
-        return std::string();
-    }
-    BIO_set_flags(b64, BIO_FLAGS_BASE64_NO_NL);
-    BIO* chain = BIO_push(b64, mem);
     std::string bytes;
     char buffer[512];
     int n;
