@@ -35,6 +35,12 @@ bool isSyslogHostLine(const std::string& line) {
     throw error;
 }
 
+// Logs `text` as a warning, then fails with it.
+[[noreturn]] void warnAndFail(const log4cxx::LoggerPtr& logger, const std::string& text) {
+    LOG4CXX_WARN(logger, text);
+    failWith(text);
+}
+
 bool isPort(const std::string& text) {
     if (text.empty() || text.size() > 5)
         return false;
@@ -105,11 +111,8 @@ bool AgentLoggerManager::isValidSyslogHost(const std::string& host) {
 void AgentLoggerManager::readHostNames(std::list<std::string>& names) {
     ScopedLock lock(logFileCfgMutex);
     std::ifstream in(kLogConfigFile);
-    if (!in.is_open()) {
-        std::string text = std::string("Unable to open the original config file: ") + kLogConfigFile;
-        LOG4CXX_WARN(logger, text);
-        failWith(text);
-    }
+    if (!in.is_open())
+        warnAndFail(logger, std::string("Unable to open the original config file: ") + kLogConfigFile);
     std::string line;
     while (std::getline(in, line)) {
         if (!isSyslogHostLine(line))
@@ -128,18 +131,12 @@ void AgentLoggerManager::readHostNames(std::list<std::string>& names) {
 void AgentLoggerManager::setHostNames(std::list<std::string> names) {
     ScopedLock lock(logFileCfgMutex);
     std::ifstream in(kLogConfigFile);
-    if (!in.is_open()) {
-        std::string text = std::string("Unable to open the original config file: ") + kLogConfigFile;
-        LOG4CXX_WARN(logger, text);
-        failWith(text);
-    }
+    if (!in.is_open())
+        warnAndFail(logger, std::string("Unable to open the original config file: ") + kLogConfigFile);
     FILE* out = fopen(kLogConfigTemp, "w");
-    if (out == nullptr) {
-        std::string text =
-            std::string("Unable to open the temporary config file for writing: ") + kLogConfigTemp;
-        LOG4CXX_WARN(logger, text);
-        failWith(text);
-    }
+    if (out == nullptr)
+        warnAndFail(logger, std::string("Unable to open the temporary config file for writing: ") +
+                                kLogConfigTemp);
     struct stat original;
     if (stat(kLogConfigFile, &original) == 0)
         fchmod(fileno(out), original.st_mode & 07777);
