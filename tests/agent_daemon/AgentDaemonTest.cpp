@@ -19,21 +19,8 @@ namespace {
 const char kRpcPath[] = "/JSONRPCServiceApp/JSON-RPC";
 const char kParsePrefix[] = "There was an error parsing the JSON text comprising the Procedure Call:\n";
 
-class AgentTest : public ::testing::Test {
+class AgentTest : public AgentFixture {
 protected:
-    void startAgent(AgentOptions options = AgentOptions()) {
-        if (agent)
-            TearDown();
-        agent.reset(new AgentHarness(std::move(options)));
-        std::string why;
-        ASSERT_TRUE(agent->start(&why)) << why;
-    }
-    void TearDown() override {
-        // A sanitizer report inside the daemon fails the test that caused it.
-        if (agent) {
-            expectNoSanitizerReport(*agent);
-        }
-    }
     bool hasMethod(const std::string& name, const std::string& auth = "admin:secret") {
         Json::Value d = agent->rpc("system.describe", Json::Value(), auth);
         for (const Json::Value& p : d["result"]["procs"])
@@ -41,7 +28,6 @@ protected:
                 return true;
         return false;
     }
-    std::unique_ptr<AgentHarness> agent;
 };
 
 Json::Value array(std::initializer_list<Json::Value> items) {

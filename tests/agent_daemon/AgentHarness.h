@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,5 +93,26 @@ inline void expectNoSanitizerReport(const AgentHarness& agent)
     EXPECT_EQ(std::string::npos, errors.find("Sanitizer")) << errors;
     EXPECT_EQ(std::string::npos, errors.find("runtime error")) << errors;
 }
+
+// A test over one daemon at a time: a sanitizer report inside a daemon fails
+// the test that ran it.
+class AgentFixture : public ::testing::Test {
+protected:
+    // Starts a daemon with `options`, after checking the one before it.
+    void startAgent(AgentOptions options = AgentOptions())
+    {
+        if (agent)
+            expectNoSanitizerReport(*agent);
+        agent.reset(new AgentHarness(std::move(options)));
+        std::string why;
+        ASSERT_TRUE(agent->start(&why)) << why;
+    }
+    void TearDown() override
+    {
+        if (agent)
+            expectNoSanitizerReport(*agent);
+    }
+    std::unique_ptr<AgentHarness> agent;
+};
 
 #endif

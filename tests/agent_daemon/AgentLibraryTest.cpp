@@ -9,26 +9,20 @@
 
 namespace {
 
-class AgentLibraryTest : public ::testing::Test {
+class AgentLibraryTest : public AgentFixture {
 protected:
     void SetUp() override {
         AgentOptions options;
         options.library = AgentOptions::Library::Real;
         options.topology = QVT_LAB_TOPOLOGY;
         options.secure = true;
-        agent.reset(new AgentHarness(std::move(options)));
-        std::string why;
-        ASSERT_TRUE(agent->start(&why)) << why;
-    }
-    void TearDown() override {
-        expectNoSanitizerReport(*agent);
+        startAgent(std::move(options));
     }
     Json::Value params(const std::string& index) {
         Json::Value p(Json::arrayValue);
         p.append(index);
         return p;
     }
-    std::unique_ptr<AgentHarness> agent;
 };
 
 TEST_F(AgentLibraryTest, AllHbasByHostDescribesEverySimulatedAdapter) {

@@ -70,25 +70,19 @@ const char* const kFcoePort = R"({
   "profileOn": false, "portStatusValue": 11, "lunMaskStatus": true, "pcifnNumber": "2/1/1"
 })";
 
-class AgentPortTest : public ::testing::Test {
+class AgentPortTest : public AgentFixture {
 protected:
     void SetUp() override {
         AgentOptions options;
         options.library = AgentOptions::Library::Real;  // default topology
         options.secure = true;
-        agent.reset(new AgentHarness(std::move(options)));
-        std::string why;
-        ASSERT_TRUE(agent->start(&why)) << why;
-    }
-    void TearDown() override {
-        expectNoSanitizerReport(*agent);
+        startAgent(std::move(options));
     }
     Json::Value port(const std::string& index) {
         Json::Value p(Json::arrayValue);
         p.append(index);
         return agent->rpc("discovery.getPortByWwn", p);
     }
-    std::unique_ptr<AgentHarness> agent;
 };
 
 TEST_F(AgentPortTest, KnownPortsByWwnAndByMac) {
