@@ -98,6 +98,12 @@ qvtl_t* firstEthOfAdapter(qvtl_adapter_t* adapter)
     return eth;
 }
 
+// Whether an index string names by MAC (17 characters) rather than by WWN.
+bool isMacIndex(const char* indexStr)
+{
+    return indexStr != nullptr && strlen(indexStr) == 17;
+}
+
 // The index-string texts pass through a field of the inventory's width.
 std::string cutTo(const char* text, size_t width)
 {
@@ -333,7 +339,7 @@ qvtl_t* get_first_eth_qvtl_handler_by_amac(const char* amac)
 qvtl_t* get_first_eth_qvtl_handler_by_index(const char* indexStr)
 {
     AgtInventoryReadGuard guard;
-    bool isMac = indexStr != nullptr && strlen(indexStr) == 17;
+    bool isMac = isMacIndex(indexStr);
     qvtl_t* h = isMac ? get_eth_qvtl_handler_by_mac(indexStr) : get_qvtl_handler_by_pwwn(indexStr);
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Unable to find QVTL handler");
@@ -390,14 +396,14 @@ int getPhyPortIndexStringsByAdapter(const char* indexStr, qvtj_port_type_t kind,
 
 uint32_t getAdapterIdByPortIndexStr(const char* indexStr)
 {
-    if (indexStr != nullptr && strlen(indexStr) == 17)
+    if (isMacIndex(indexStr))
         return get_adapter_id_by_port_mac(cutTo(indexStr, sizeof(mac_str_t)).c_str());
     return get_adapter_id_by_pwwn(cutTo(indexStr, sizeof(wwn_str_t)).c_str());
 }
 
 uint32_t getAdapterIdByIndexStr(const char* indexStr)
 {
-    if (indexStr != nullptr && strlen(indexStr) == 17)
+    if (isMacIndex(indexStr))
         return get_adapter_id_by_mac(cutTo(indexStr, sizeof(mac_str_t)).c_str());
     return get_adapter_id(cutTo(indexStr, sizeof(wwn_str_t)).c_str());
 }
