@@ -91,20 +91,6 @@ bool read_all(int fd, std::string &out)
     }
 }
 
-bool write_all(int fd, const std::string &text)
-{
-    size_t off = 0;
-    while (off < text.size()) {
-        ssize_t n = qvtl_pf_write(fd, text.data() + off, text.size() - off);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        off += (size_t)n;
-    }
-    return true;
-}
-
 // Parses the file's text as lines of at most 1023 characters; comment lines
 // (first character '#') are skipped.
 void parse_text(const std::string &text)
@@ -171,7 +157,7 @@ qvt_status_t qvtl_config_sync(const char *path)
     qvt_status_t st = QVT_STATUS_CNFG_FAILED;
     int fd = qvtl_pf_mkstemp(&tmpl[0]);
     if (fd >= 0) {
-        bool ok = write_all(fd, text) && qvtl_pf_fsync(fd) == 0;
+        bool ok = qvtl_pf_write_all(fd, text.data(), text.size()) == 0 && qvtl_pf_fsync(fd) == 0;
         ok = (qvtl_pf_close(fd) == 0) && ok;
         if (ok && qvtl_pf_rename(tmpl.c_str(), path) == 0) {
             st = QVT_STATUS_OK;

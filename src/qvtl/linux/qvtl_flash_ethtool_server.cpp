@@ -45,18 +45,10 @@ qvt_status_t flash_firmware(int sock, const qvtl_t *qvtl, const uint8_t *data, s
     int fd = qvtl_pf_open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return QVT_STATUS_EFOPEN;
-    size_t done = 0;
-    while (done < len) {
-        ssize_t n = qvtl_pf_write(fd, data + done, len - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += (size_t)n;
-    }
+    bool written = qvtl_pf_write_all(fd, data, len) == 0;
     bool closed = qvtl_pf_close(fd) == 0;
     qvt_status_t st = QVT_STATUS_FAILED;
-    if (done == len && closed) {
+    if (written && closed) {
         struct ethtool_flash req;
         memset(&req, 0, sizeof req);
         req.cmd = ETHTOOL_FLASHDEV;

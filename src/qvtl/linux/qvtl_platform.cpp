@@ -158,6 +158,21 @@ int qvtl_pf_gethostname(char *buf, size_t len) { PF_CALL(gethostname, buf, len);
 int qvtl_pf_sleep(unsigned int seconds) { PF_CALL(sleep, seconds); }
 int qvtl_pf_clock_gettime(clockid_t clk, struct timespec *ts) { PF_CALL(clock_gettime, clk, ts); }
 
+int qvtl_pf_write_all(int fd, const void *buf, size_t len)
+{
+    const char *p = static_cast<const char *>(buf);
+    size_t done = 0;
+    while (done < len) {
+        ssize_t n = qvtl_pf_write(fd, p + done, len - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return -1;
+        done += (size_t)n;
+    }
+    return 0;
+}
+
 int qvtl_pf_mount_debugfs(void)
 {
     PlatformContext &c = ctx();

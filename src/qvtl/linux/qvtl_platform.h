@@ -21,6 +21,9 @@ int qvtl_pf_close(int fd);
 int qvtl_pf_ioctl(int fd, unsigned long request, void *arg);
 ssize_t qvtl_pf_read(int fd, void *buf, size_t len);
 ssize_t qvtl_pf_write(int fd, const void *buf, size_t len);
+/* Writes all `len` bytes, going on after partial and interrupted writes.
+ * Returns 0, or -1 when a write fails or writes nothing. */
+int qvtl_pf_write_all(int fd, const void *buf, size_t len);
 off_t qvtl_pf_lseek(int fd, off_t off, int whence);
 int qvtl_pf_stat(const char *path, struct stat *st);
 int qvtl_pf_fstat(int fd, struct stat *st);
