@@ -211,8 +211,21 @@ uint32_t set_state(Command &c, uint32_t state)
     return QVT_STATUS_OK;
 }
 
-uint32_t enable(Command &c) { return set_state(c, QVT_IOC_OPERATIONAL); }
-uint32_t disable(Command &c) { return set_state(c, QVT_IOC_DISABLED); }
+// A function already in the state asked for answers so, as the driver does;
+// the adapter operations count and pass on these answers.
+uint32_t enable(Command &c)
+{
+    if (c.fn && uint_of((*c.fn)["state"], QVT_IOC_OPERATIONAL) == QVT_IOC_OPERATIONAL)
+        return QVT_STATUS_IOC_ENABLED;
+    return set_state(c, QVT_IOC_OPERATIONAL);
+}
+
+uint32_t disable(Command &c)
+{
+    if (c.fn && uint_of((*c.fn)["state"], QVT_IOC_OPERATIONAL) == QVT_IOC_DISABLED)
+        return QVT_STATUS_IOC_DISABLED;
+    return set_state(c, QVT_IOC_DISABLED);
+}
 
 uint32_t set_name(Command &c)
 {

@@ -8,6 +8,7 @@
 #include "qvt_boot_records.h"
 #include "qvtl_adapter.h"
 #include "qvtl_ethport.h"
+#include "qvtl_ioc.h"
 #include "qvtl_port.h"
 #include "qvtl_qos.h"
 #include "qvtl_status.h"
@@ -179,6 +180,31 @@ TEST_F(OpsSim, AdapterEnableAndDisable)
     EXPECT_EQ(qvtl_adapter_is_enabled(1), QVT_TRUE);
     EXPECT_EQ(qvtl_adapter_enable(0), QVT_STATUS_FAILED);
     EXPECT_EQ(qvtl_adapter_enable(3), QVT_STATUS_FAILED);
+}
+
+// The driver answers "already enabled" and "already disabled" itself: one
+// command, no wait; the adapter operations count and pass on these answers.
+TEST_F(OpsSim, AdapterStateAnswersOfFunctionsAlreadyThere)
+{
+    EXPECT_EQ(qvtl_ioc_enable(fc0), QVT_STATUS_IOC_ENABLED);
+    EXPECT_EQ(sim.journal().size(), 1u);
+
+    // One function disabled: the adapter enable goes to both and succeeds.
+    ASSERT_EQ(qvtl_ioc_disable(fc1), QVT_STATUS_OK);
+    sim.clear_journal();
+    EXPECT_EQ(qvtl_adapter_enable(1), QVT_STATUS_OK);
+    auto enables = sent(0xC0084303);
+    ASSERT_EQ(enables.size(), 2u);
+    EXPECT_EQ(u16_at(enables[0].payload, 4), (uint16_t)fc0->instance);
+    EXPECT_EQ(u16_at(enables[1].payload, 4), (uint16_t)fc1->instance);
+    EXPECT_EQ(qvtl_adapter_is_enabled(1), QVT_TRUE);
+
+    // All disabled already: the last function's own answer comes through.
+    ASSERT_EQ(qvtl_adapter_disable(1), QVT_STATUS_OK);
+    EXPECT_EQ(qvtl_ioc_disable(fc0), QVT_STATUS_IOC_DISABLED);
+    EXPECT_EQ(qvtl_adapter_disable(1), QVT_STATUS_IOC_DISABLED);
+    EXPECT_EQ(qvtl_adapter_is_disabled(1), QVT_TRUE);
+    ASSERT_EQ(qvtl_adapter_enable(1), QVT_STATUS_OK);
 }
 
 TEST_F(OpsSim, ModeChecksAndPortType)
