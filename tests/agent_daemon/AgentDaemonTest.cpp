@@ -502,6 +502,16 @@ TEST_F(AgentTest, SupportDataIsBuiltPrivatelyAndSentWithRanges) {
     EXPECT_EQ("PK", part.body);
     EXPECT_TRUE(std::filesystem::exists(agent->path("private/supportsave.zip")));
     EXPECT_EQ(404, agent->get("/supportsave.zip").status);
+    // Methods follow the static files' rules: the archive goes out for GET and HEAD only.
+    HttpReply posted = agent->post(url, "x");
+    EXPECT_EQ(405, posted.status);
+    EXPECT_EQ("GET, HEAD", posted.header("Allow"));
+    EXPECT_EQ(std::string::npos, posted.body.find("PK"));
+    HttpReply options = agent->raw("OPTIONS " + url + " HTTP/1.1\r\nHost: h\r\nAuthorization: Basic " +
+                                   AgentHarness::basicAuth("admin:secret") + "\r\n\r\n");
+    EXPECT_EQ(200, options.status);
+    EXPECT_EQ("GET, HEAD", options.header("Allow"));
+    EXPECT_EQ("", options.body);
 
     AgentOptions failing;
     failing.env["FAKE_DQVTJ_SUPPORTSAVE_FAIL"] = "1";

@@ -316,6 +316,9 @@ boolean HandleSupportSave(TSession* r) {
     std::string archive = agentPrivateDir() + "/supportsave.zip";
     if (libCreateSupportsaveFile(&archive[0]) != 0)
         return TRUE;
+    // The archive is sent as a static file, with the static files' rules for methods.
+    if (ServerAnswerOtherMethods(r))
+        return TRUE;
     struct stat status;
     if (stat(archive.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return TRUE;

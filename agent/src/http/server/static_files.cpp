@@ -221,12 +221,8 @@ void redirectToDirectory(TSession *r)
 
 } // namespace
 
-boolean ServerDefaultHandlerFunc(TSession *r)
+boolean ServerAnswerOtherMethods(TSession *r)
 {
-    if (!RequestValidURIPath(r)) {
-        ResponseStatus(r, 400);
-        return TRUE;
-    }
     if (r->method == m_options) {
         ResponseStatus(r, 200);
         ResponseAddField(r, "Allow", "GET, HEAD");
@@ -239,6 +235,17 @@ boolean ServerDefaultHandlerFunc(TSession *r)
         ResponseAddField(r, "Allow", "GET, HEAD");
         return TRUE;
     }
+    return FALSE;
+}
+
+boolean ServerDefaultHandlerFunc(TSession *r)
+{
+    if (!RequestValidURIPath(r)) {
+        ResponseStatus(r, 400);
+        return TRUE;
+    }
+    if (ServerAnswerOtherMethods(r))
+        return TRUE;
 
     std::string relative(r->uri + 1);
     boolean endsWithSlash = !relative.empty() && relative.back() == '/';

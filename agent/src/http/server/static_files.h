@@ -9,6 +9,9 @@
 // Serves the request from the server's document directory. TRUE when it answered or set a
 // status; FALSE for a path that is neither a directory nor a regular file (the loop answers 404).
 boolean ServerDefaultHandlerFunc(TSession *r);
+// Answers every method but GET and HEAD as the default handler does: OPTIONS with the
+// allowed methods, anything else 405. TRUE when it answered; FALSE for GET and HEAD.
+boolean ServerAnswerOtherMethods(TSession *r);
 // Sends one file (date: its modification time, UTC). Always TRUE.
 boolean ServerFileHandler(TSession *r, const char *filename, TDate *date);
 // Sends the listing of one directory (date: its modification time, UTC). Always TRUE.
