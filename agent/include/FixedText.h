@@ -37,6 +37,20 @@ inline void agtCopyBounded(char* dst, size_t dstSize, const void* src, size_t sr
     dst[n] = '\0';
 }
 
+// Fills the `dstSize`-byte field dst with the text of the `srcWidth`-byte
+// field at src (up to its first NUL), like a fixed-width record field: a text
+// as long as dst fills it wholly and is not terminated inside it, a shorter
+// one is terminated. Read such a field only with agtFieldText.
+inline void agtFillField(char* dst, size_t dstSize, const void* src, size_t srcWidth)
+{
+    const char* s = static_cast<const char*>(src);
+    size_t n = s != nullptr ? strnlen(s, srcWidth < dstSize ? srcWidth : dstSize) : 0;
+    if (n)
+        memcpy(dst, s, n);
+    if (n < dstSize)
+        dst[n] = '\0';
+}
+
 // The same into a char array; src is read for at most srcCap bytes.
 template <size_t N>
 void agtCopyText(char (&dst)[N], const char* src, size_t srcCap = N)

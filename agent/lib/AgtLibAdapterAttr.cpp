@@ -19,6 +19,9 @@ namespace {
 
 #define COPY_FIELD(dst, src) agtCopyBounded((dst), sizeof(dst), (src), sizeof(src))
 #define FIELD_TEXT(f) agtFieldText((f), sizeof(f))
+// OEM VPD values keep their whole width: a value as wide as its field fills
+// it without a terminator, as the adapter stores it.
+#define OEM_FIELD(dst, src) agtFillField((dst), sizeof(dst), (src), sizeof(src))
 
 // OEM layouts of the VPD data area.
 struct zel_vpd_data_t {
@@ -132,14 +135,14 @@ bool get_oem_info(const qvt_adapter_attr_t* attr, hbaOemInfo_t* oem)
         zel_vpd_data_t z;
         memcpy(&z, d, sizeof z);
         oem->oemId = 1;
-        COPY_FIELD(oem->oemName, "ZEL");
+        OEM_FIELD(oem->oemName, "ZEL");
         setSummary(oem, "ZEL - PN:" + FIELD_TEXT(z.Part_Number) + ", FRU:" + FIELD_TEXT(z.FRU)
                             + ", SN:" + FIELD_TEXT(z.sn) + "\n");
-        COPY_FIELD(oem->description, z.Product_Description);
-        COPY_FIELD(oem->partNumber, z.Part_Number);
-        COPY_FIELD(oem->sn, z.sn);
-        COPY_FIELD(oem->ecl, z.ECL);
-        COPY_FIELD(oem->fru, z.FRU);
+        OEM_FIELD(oem->description, z.Product_Description);
+        OEM_FIELD(oem->partNumber, z.Part_Number);
+        OEM_FIELD(oem->sn, z.sn);
+        OEM_FIELD(oem->ecl, z.ECL);
+        OEM_FIELD(oem->fru, z.FRU);
         found = true;
         break;
     }
@@ -147,15 +150,15 @@ bool get_oem_info(const qvt_adapter_attr_t* attr, hbaOemInfo_t* oem)
         tovik_vpd_data_t t;
         memcpy(&t, d, sizeof t);
         oem->oemId = 2;
-        COPY_FIELD(oem->oemName, "TOVIK");
+        OEM_FIELD(oem->oemName, "TOVIK");
         setSummary(oem, "TOVIK - PN:" + FIELD_TEXT(t.Part_Number) + ", SN:" + FIELD_TEXT(t.sn)
                             + "\n");
-        COPY_FIELD(oem->description, t.Product_Description);
-        COPY_FIELD(oem->partNumber, t.Part_Number);
-        COPY_FIELD(oem->sn, t.sn);
-        COPY_FIELD(oem->edc, t.EDC);
-        COPY_FIELD(oem->mdc, t.MDC);
-        COPY_FIELD(oem->misc, t.misc);
+        OEM_FIELD(oem->description, t.Product_Description);
+        OEM_FIELD(oem->partNumber, t.Part_Number);
+        OEM_FIELD(oem->sn, t.sn);
+        OEM_FIELD(oem->edc, t.EDC);
+        OEM_FIELD(oem->mdc, t.MDC);
+        OEM_FIELD(oem->misc, t.misc);
         found = true;
         break;
     }
@@ -163,13 +166,13 @@ bool get_oem_info(const qvt_adapter_attr_t* attr, hbaOemInfo_t* oem)
         orva_vpd_data_t o;
         memcpy(&o, d, sizeof o);
         oem->oemId = 6;
-        COPY_FIELD(oem->oemName, "ORVA");
+        OEM_FIELD(oem->oemName, "ORVA");
         setSummary(oem, "ORVA - PN:" + FIELD_TEXT(o.Part_Number) + ", SN:" + FIELD_TEXT(o.sn)
                             + "\n");
-        COPY_FIELD(oem->description, o.Product_ID);
-        COPY_FIELD(oem->partNumber, o.Part_Number);
-        COPY_FIELD(oem->edc, o.EDC);
-        agtCopyBounded(oem->sn, sizeof oem->sn, o.sn, 24);
+        OEM_FIELD(oem->description, o.Product_ID);
+        OEM_FIELD(oem->partNumber, o.Part_Number);
+        OEM_FIELD(oem->edc, o.EDC);
+        agtFillField(oem->sn, sizeof oem->sn, o.sn, 24);
         found = true;
         break;
     }
@@ -208,8 +211,9 @@ bool get_pci_vpd_data(const uint8_t* data, hbaOemInfo_t* oem, uint8_t vendor)
         return false;
     }
     // Byte 137 is the first keyword's first data byte.
-    COPY_FIELD(oem->oemName, data[137] != 0 ? "OEM VPD" : "Calvora VPD");
-    agtCopyBounded(oem->description, sizeof oem->description, data + 3, 128);
+    const char* name = data[137] != 0 ? "OEM VPD" : "Calvora VPD";
+    agtFillField(oem->oemName, sizeof oem->oemName, name, strlen(name));
+    agtFillField(oem->description, sizeof oem->description, data + 3, 128);
 
     st = qvtl_vpd_populate_params(data, vendor, nv.data(), count);
     if (st != QVT_STATUS_OK) {
@@ -249,12 +253,12 @@ bool get_pci_vpd_data(const uint8_t* data, hbaOemInfo_t* oem, uint8_t vendor)
             if (colon != nullptr)
                 for (v = colon + 1; *v == ' '; ++v) {
                 }
-            agtCopyBounded(oem->fru, sizeof oem->fru, v, sizeof e.value);
+            agtFillField(oem->fru, sizeof oem->fru, v, sizeof e.value);
             continue;
         }
         for (const Target& t : targets)
             if (strcmp(e.name, t.name) == 0)
-                agtCopyBounded(t.field, t.size, e.value, sizeof e.value);
+                agtFillField(t.field, t.size, e.value, sizeof e.value);
     }
     return true;
 }

@@ -42,6 +42,8 @@ typedef struct _hbaPciInfo_s {
     uint32_t initNegNumLanes;
 } hbaPciInfo_t;
 
+// The decoded OEM VPD. A value as wide as its field fills it without a
+// terminator (as the adapter stores it): read the fields with agtFieldText.
 typedef struct _hbaOemInfo_s {
     int oemId;
     char oemInfo[512];

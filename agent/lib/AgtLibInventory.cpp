@@ -219,7 +219,8 @@ int buildAdapter(int id, pvtAdapterInfo_t& ad)
     hbaOemInfo_t oem;
     memset(&oem, 0, sizeof oem);
     if (get_oem_info(&ad.attr.adapter_attr, &oem))
-        AGT_LOG(AGT_LOG_INFO, "OEM is %s PN: %s SN: %s", oem.oemName, oem.partNumber, oem.sn);
+        AGT_LOG(AGT_LOG_INFO, "OEM is %s PN: %s SN: %s", agtFieldText(oem.oemName).c_str(),
+                agtFieldText(oem.partNumber).c_str(), agtFieldText(oem.sn).c_str());
     else
         AGT_LOG(AGT_LOG_INFO, "OEM information is NOT available");
     return 0;
