@@ -44,6 +44,19 @@ TEST_F(OpsSim, PartitionWriteReadEraseOnBothNodes)
     EXPECT_GT(table.npart, 10u);
 }
 
+// The record carries its data size as an int: larger sizes are refused
+// before anything is allocated or sent.
+TEST_F(OpsSim, SizesBeyondTheRecordAreRefused)
+{
+    uint8_t buf[16] = {0};
+    for (uint32_t size : {0x7FFFFFE8u, 0x80000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(qvtl_flash_read_part(fc0, QVT_FLASH_PART_FWCFG, 0, buf, size, QVT_FALSE), QVT_STATUS_EINVAL);
+        EXPECT_EQ(qvtl_flash_update_part(fc0, QVT_FLASH_PART_FWCFG, 0, buf, QVT_FALSE, size), QVT_STATUS_EINVAL);
+    }
+    EXPECT_TRUE(sim.journal().empty());
+}
+
 TEST_F(OpsSim, ReadBackThatDiffersIsReported)
 {
     ASSERT_TRUE(qvtsim::update_state(sim.root(), [](Json::Value &s) {

@@ -3,12 +3,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
 
 #include "qvt_ids.h"
 #include "qvt_ioc_records.h"
@@ -19,19 +19,29 @@ namespace {
 
 // A command buffer with the flash record in front and `len` data bytes behind
 // it. It is never smaller than the argument buffer, so a transport that
-// exchanges a whole argument buffer stays inside it.
+// exchanges a whole argument buffer stays inside it. An allocation that fails
+// leaves it empty (ok() false) instead of throwing out of the library.
 struct FlashCmd {
-    std::vector<uint64_t> words;
+    uint64_t *words;
     explicit FlashCmd(uint32_t len)
-        : words(((size_t)len + sizeof(qvt_ioctl_flash_t) > QVTL_ARGS_SIZE
-                     ? (size_t)len + sizeof(qvt_ioctl_flash_t)
-                     : QVTL_ARGS_SIZE) / 8 + 1, 0)
+        : words(static_cast<uint64_t *>(calloc(((size_t)len + sizeof(qvt_ioctl_flash_t) > QVTL_ARGS_SIZE
+                                                    ? (size_t)len + sizeof(qvt_ioctl_flash_t)
+                                                    : QVTL_ARGS_SIZE) / 8 + 1,
+                                               sizeof(uint64_t))))
     {
     }
-    qvt_ioctl_flash_t &rec() { return *reinterpret_cast<qvt_ioctl_flash_t *>(words.data()); }
-    uint8_t *data() { return reinterpret_cast<uint8_t *>(words.data()) + sizeof(qvt_ioctl_flash_t); }
-    qvtl_args_t *args() { return reinterpret_cast<qvtl_args_t *>(words.data()); }
+    ~FlashCmd() { free(words); }
+    FlashCmd(const FlashCmd &) = delete;
+    FlashCmd &operator=(const FlashCmd &) = delete;
+    bool ok() const { return words != nullptr; }
+    qvt_ioctl_flash_t &rec() { return *reinterpret_cast<qvt_ioctl_flash_t *>(words); }
+    uint8_t *data() { return reinterpret_cast<uint8_t *>(words) + sizeof(qvt_ioctl_flash_t); }
+    qvtl_args_t *args() { return reinterpret_cast<qvtl_args_t *>(words); }
 };
+
+// The record's bufsz and the transfer length are ints: a data size they cannot
+// carry is refused before anything is allocated or sent.
+bool size_fits(uint32_t len) { return len <= (uint32_t)INT32_MAX - sizeof(qvt_ioctl_flash_t); }
 
 qvt_status_t send_flash(qvtl_t *qvtl, uint32_t code, FlashCmd &c, uint32_t type, uint8_t instance, uint32_t len)
 {
@@ -116,9 +126,11 @@ qvt_status_t qvtl_file_read(const char *filename, uint32_t *size, uint8_t **buf)
 qvt_status_t qvtl_flash_read_part(qvtl_t *qvtl, uint32_t type, uint8_t instance, void *filename, uint32_t d,
                                   qvt_boolean_t bfile)
 {
-    if (!qvtl || !filename)
+    if (!qvtl || !filename || !size_fits(d))
         return QVT_STATUS_EINVAL;
     FlashCmd c(d);
+    if (!c.ok())
+        return QVT_STATUS_ENOMEM;
     qvt_status_t st = send_flash(qvtl, QVT_IOCMD_FLASH_READ_PART, c, type, instance, d);
     if (st != QVT_STATUS_OK)
         return st;
@@ -147,9 +159,17 @@ qvt_status_t qvtl_flash_update_part(qvtl_t *qvtl, uint32_t type, uint8_t instanc
             return st;
     }
     const uint8_t *data = loaded ? loaded : static_cast<const uint8_t *>(filename);
+    if (!size_fits(size)) {
+        free(loaded);
+        return QVT_STATUS_EINVAL;
+    }
     qvt_status_t st;
     {
         FlashCmd c(size);
+        if (!c.ok()) {
+            free(loaded);
+            return QVT_STATUS_ENOMEM;
+        }
         memcpy(c.data(), data, size);
         st = send_flash(qvtl, QVT_IOCMD_FLASH_UPDATE_PART, c, type, instance, size);
         if (st == QVT_STATUS_OK)
@@ -162,10 +182,11 @@ qvt_status_t qvtl_flash_update_part(qvtl_t *qvtl, uint32_t type, uint8_t instanc
         verify = st == QVT_STATUS_OK && !qvt_devid_in_group_b(attr.pci_attr.device_id);
     }
     if (verify) {
-        std::vector<uint8_t> back(size ? size : 1);
-        st = qvtl_flash_read_part(qvtl, type, instance, back.data(), size, QVT_FALSE);
-        if (st == QVT_STATUS_OK && memcmp(back.data(), data, size) != 0)
+        uint8_t *back = static_cast<uint8_t *>(malloc(size ? size : 1));
+        st = back ? qvtl_flash_read_part(qvtl, type, instance, back, size, QVT_FALSE) : QVT_STATUS_ENOMEM;
+        if (st == QVT_STATUS_OK && memcmp(back, data, size) != 0)
             st = QVT_STATUS_FAILED;
+        free(back);
     }
     free(loaded);
     return st;

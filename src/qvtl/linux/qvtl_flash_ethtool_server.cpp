@@ -9,7 +9,6 @@
 #include <string.h>
 #include <sys/socket.h>
 
-#include <vector>
 
 #include "qvt_flash_records.h"
 #include "qvt_ids.h"
@@ -63,12 +62,13 @@ qvt_status_t flash_firmware(int sock, const qvtl_t *qvtl, const uint8_t *data, s
 qvt_status_t eeprom(int sock, const qvtl_t *qvtl, bool write, uint32_t offset, uint8_t *buf, uint32_t len)
 {
     uint32_t wire = write ? len + 4 : len;
-    std::vector<uint64_t> mem((sizeof(struct ethtool_eeprom) + wire) / 8 + 1, 0);
-    if (mem.empty()) {
+    // calloc, not a container: a shortage is a status, never an exception.
+    uint64_t *mem = static_cast<uint64_t *>(calloc((sizeof(struct ethtool_eeprom) + (size_t)wire) / 8 + 1, 8));
+    if (!mem) {
         printf("mem alloc failed for ethtool eeprom cmd\n");
         return QVT_STATUS_ENOMEM;
     }
-    struct ethtool_eeprom *req = reinterpret_cast<struct ethtool_eeprom *>(mem.data());
+    struct ethtool_eeprom *req = reinterpret_cast<struct ethtool_eeprom *>(mem);
     req->cmd = write ? ETHTOOL_SEEPROM : ETHTOOL_GEEPROM;
     req->magic = (uint32_t)qvtl->vendor_id | ((uint32_t)qvtl->device_id << 16);
     req->len = wire;
@@ -85,6 +85,7 @@ qvt_status_t eeprom(int sock, const qvtl_t *qvtl, bool write, uint32_t offset, u
     qvt_status_t st = ethtool_request(sock, qvtl, req);
     if (st == QVT_STATUS_OK && !write && len)
         memcpy(buf, req->data, len);
+    free(mem);
     return st;
 }
 
