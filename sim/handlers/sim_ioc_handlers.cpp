@@ -6,6 +6,7 @@
 #include "qvt_ids.h"
 #include "qvt_ioc_records.h"
 #include "qvt_status.h"
+#include "../sim_adapter_state.h"
 #include "../sim_commands.h"
 
 namespace qvtsim {
@@ -183,13 +184,17 @@ uint32_t get_fwstats(Command &c)
     if (!c.fn)
         return QVT_STATUS_NODEV;
     auto &r = c.rec<qvt_ioctl_ioc_fwstats_t>();
-    if (r.buf_size < sizeof(qvt_fw_stats_t) || !r.buf_ptr)
+    if (r.buf_size < sizeof(qvt_fw_stats_t))
+        return QVT_STATUS_EINVAL;
+    // Behind the record when the payload carries the area (bsg), else at buf_ptr.
+    uint8_t *area = data_area(c, sizeof r, r.buf_ptr, sizeof(qvt_fw_stats_t));
+    if (!area)
         return QVT_STATUS_EINVAL;
     uint32_t words[sizeof(qvt_fw_stats_t) / 4];
     uint32_t base = uint_of((*c.fn)["fwstats_base"], 7);
     for (size_t i = 0; i < sizeof words / 4; i++)
         words[i] = base + (uint32_t)i;
-    memcpy(reinterpret_cast<void *>((uintptr_t)r.buf_ptr), words, sizeof words);
+    memcpy(area, words, sizeof words);
     return QVT_STATUS_OK;
 }
 

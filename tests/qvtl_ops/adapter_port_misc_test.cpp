@@ -5,6 +5,7 @@
 #include "qvtl_adapter.h"
 #include "qvtl_bios.h"
 #include "qvtl_config.h"
+#include "qvtl_ioc.h"
 #include "qvtl_port.h"
 #include "qvtl_status.h"
 
@@ -129,6 +130,33 @@ TEST_F(OpsSim, PortQueriesAnswerOnBothNodes)
     ASSERT_EQ(qvtl_fcoe_get_stats(fcoe0, &desc, &fs), QVT_STATUS_OK);
     EXPECT_EQ(desc, &qvtl_qvt_fcport_stats);
     EXPECT_NE(fs.words[0], 0u);
+}
+
+// Statistics records with a data area behind them go out together with the
+// area, so that the bsg node, which carries only the payload, has it too.
+TEST_F(OpsSim, StatisticsDataAreasTravelBehindTheirRecords)
+{
+    struct Case {
+        uint32_t code;
+        size_t bytes; // exchanged on the bsg node
+    } cases[] = {{0xC018430C, 24 + 936}, {0xC0184337, 24 + 336}};
+    for (qvtl_t *h : {fc0, fc1}) {
+        SCOPED_TRACE(h->devpath);
+        const qvtl_stats_t *desc = nullptr;
+        qvt_fw_stats_t fw;
+        memset(&fw, 0, sizeof fw);
+        ASSERT_EQ(qvtl_ioc_get_fwstats(h, &desc, &fw), QVT_STATUS_OK);
+        EXPECT_EQ(desc, &qvtl_qvt_fw_stats);
+        EXPECT_NE(fw.words[0], 0u);
+        EXPECT_NE(fw.words[233], 0u);
+        qvt_port_stats_t ps;
+        ASSERT_EQ(qvtl_port_get_stats(h, &desc, &ps), QVT_STATUS_OK);
+    }
+    for (const Case &c : cases) {
+        auto cmds = sent(c.code);
+        ASSERT_EQ(cmds.size(), 2u) << std::hex << c.code;
+        EXPECT_EQ(cmds[0].payload.size(), c.bytes) << std::hex << c.code; // fc0: bsg node
+    }
 }
 
 } // namespace

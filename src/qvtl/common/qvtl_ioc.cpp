@@ -206,25 +206,32 @@ qvt_status_t qvtl_ioc_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc, q
 
 qvt_status_t qvtl_ioc_get_fwstats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc, qvt_fw_stats_t *fwstats)
 {
-    // The record with the 936-byte data area right behind it.
+    if (!qvtl)
+        return QVT_STATUS_FAILED;
+    // One buffer: the record with the 936-byte data area right behind it, both
+    // exchanged (960 bytes), so a transport that copies only the payload
+    // carries the data too. It is never smaller than the argument buffer.
     const size_t total = sizeof(qvt_ioctl_ioc_fwstats_t) + sizeof(qvt_fw_stats_t);
     static_assert(total == 960, "firmware statistics buffer is 960 bytes");
-    auto *buf = static_cast<qvt_ioctl_ioc_fwstats_t *>(calloc(1, total));
-    if (!buf)
+    static_assert(total <= QVTL_ARGS_SIZE, "");
+    auto *args = static_cast<qvtl_args_t *>(calloc(1, sizeof(qvtl_args_t)));
+    if (!args)
         return QVT_STATUS_ENOMEM;
-    uint8_t *area = reinterpret_cast<uint8_t *>(buf) + sizeof *buf;
-    qvtl_cmd<qvt_ioctl_ioc_fwstats_t> c;
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    c.rec.buf_size = sizeof(qvt_fw_stats_t);
-    c.rec.buf_ptr = (uint64_t)(uintptr_t)area;
-    qvt_status_t st = qvtl_send(qvtl, QVT_IOCMD_IOC_GET_FWSTATS, c);
+    auto *rec = reinterpret_cast<qvt_ioctl_ioc_fwstats_t *>(args);
+    uint8_t *area = args->buf + sizeof *rec;
+    rec->qvtd_num = (uint16_t)qvtl->instance;
+    rec->buf_size = sizeof(qvt_fw_stats_t);
+    rec->buf_ptr = (uint64_t)(uintptr_t)area;
+    qvt_status_t st = qvtl_ioctl(qvtl, QVT_IOCMD_IOC_GET_FWSTATS, args, 0, 0, (int)total);
+    if (st == QVT_STATUS_OK)
+        st = (qvt_status_t)rec->status;
     if (st == QVT_STATUS_OK) {
         if (fwstats)
             memcpy(fwstats, area, sizeof *fwstats);
         if (stats_desc)
             *stats_desc = &qvtl_qvt_fw_stats;
     }
-    free(buf);
+    free(args);
     return st;
 }
 
