@@ -1,8 +1,11 @@
 // End-to-end tests of vltagent: the real daemon in a temporary run tree on a
 // free loopback port, over the test stand-in of the agent library.
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -580,6 +583,63 @@ TEST(AgentCommandLine, OptionsAreActedOnAsTheyAreMet) {
         EXPECT_EQ(c.status, agent.runTool(c.args, "", &out));
         EXPECT_NE(std::string::npos, out.find(c.output)) << out;
     }
+}
+
+// -s on a terminal: echo and line editing are off while the two entries are
+// typed, so the bytes typed (an erase character included) are the password,
+// and the terminal is restored afterwards.
+TEST(AgentCommandLine, PasswordTypedOnATerminalIsTakenByteForByte) {
+    AgentHarness agent;
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(0, grantpt(master));
+    ASSERT_EQ(0, unlockpt(master));
+    std::string slaveName = ptsname(master);
+    int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    std::string output = agent.path("log/tool-output.txt");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (chdir(agent.path("bin").c_str()) != 0 || out < 0)
+            _exit(127);
+        dup2(slave, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        execl("./vltagent", "./vltagent", "-s", "pat", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    auto lineMode = [slave]() {
+        struct termios t;
+        return tcgetattr(slave, &t) == 0 ? (t.c_lflag & (ECHO | ICANON)) : tcflag_t(0);
+    };
+    const tcflag_t before = lineMode();
+    ASSERT_EQ(tcflag_t(ECHO | ICANON), before);
+    bool raw = false;
+    for (int i = 0; i < 600 && !(raw = lineMode() == 0); i++)
+        usleep(10000);
+    EXPECT_TRUE(raw) << "echo and canonical input stay on while the password is typed";
+    const char typed[] = "ab\x7f" "c\nab\x7f" "c\n";
+    ASSERT_EQ(ssize_t(sizeof(typed) - 1), write(master, typed, sizeof(typed) - 1));
+    int status = 0;
+    pid_t reaped = 0;
+    for (int i = 0; i < 600 && (reaped = waitpid(pid, &status, WNOHANG)) == 0; i++)
+        usleep(10000);
+    if (reaped == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(before, lineMode());
+    close(slave);
+    close(master);
+    EXPECT_NE(std::string::npos, agent.readFile("log/tool-output.txt").find("Updating password for user pat"));
+
+    std::string why;
+    ASSERT_TRUE(agent.start(&why)) << why;
+    EXPECT_EQ(200, agent.post(kRpcPath, "{\"method\": \"os.version\"}", "pat:ab\x7f" "c").status);
+    EXPECT_EQ(401, agent.post(kRpcPath, "{\"method\": \"os.version\"}", "pat:ac").status);
 }
 
 TEST(AgentCommandLine, DaemonModeReturnsAtOnceAndThePidFileNamesTheChild) {
