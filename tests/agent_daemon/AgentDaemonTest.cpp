@@ -585,10 +585,10 @@ TEST(AgentCommandLine, OptionsAreActedOnAsTheyAreMet) {
     }
 }
 
-// -s on a terminal: echo and line editing are off while the two entries are
-// typed, so the bytes typed (an erase character included) are the password,
-// and the terminal is restored afterwards.
-TEST(AgentCommandLine, PasswordTypedOnATerminalIsTakenByteForByte) {
+// -s on a terminal: only echo is off while the two entries are typed, so the
+// terminal's line editing still works (an erase character removes the byte
+// before it), and the terminal is restored afterwards.
+TEST(AgentCommandLine, PasswordTypedOnATerminalKeepsLineEditing) {
     AgentHarness agent;
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
@@ -616,10 +616,10 @@ TEST(AgentCommandLine, PasswordTypedOnATerminalIsTakenByteForByte) {
     };
     const tcflag_t before = lineMode();
     ASSERT_EQ(tcflag_t(ECHO | ICANON), before);
-    bool raw = false;
-    for (int i = 0; i < 600 && !(raw = lineMode() == 0); i++)
+    bool quiet = false;
+    for (int i = 0; i < 600 && !(quiet = lineMode() == tcflag_t(ICANON)); i++)
         usleep(10000);
-    EXPECT_TRUE(raw) << "echo and canonical input stay on while the password is typed";
+    EXPECT_TRUE(quiet) << "only echo is switched off while the password is typed";
     const char typed[] = "ab\x7f" "c\nab\x7f" "c\n";
     ASSERT_EQ(ssize_t(sizeof(typed) - 1), write(master, typed, sizeof(typed) - 1));
     int status = 0;
@@ -638,8 +638,8 @@ TEST(AgentCommandLine, PasswordTypedOnATerminalIsTakenByteForByte) {
 
     std::string why;
     ASSERT_TRUE(agent.start(&why)) << why;
-    EXPECT_EQ(200, agent.post(kRpcPath, "{\"method\": \"os.version\"}", "pat:ab\x7f" "c").status);
-    EXPECT_EQ(401, agent.post(kRpcPath, "{\"method\": \"os.version\"}", "pat:ac").status);
+    EXPECT_EQ(200, agent.post(kRpcPath, "{\"method\": \"os.version\"}", "pat:ac").status);
+    EXPECT_EQ(401, agent.post(kRpcPath, "{\"method\": \"os.version\"}", "pat:ab\x7f" "c").status);
 }
 
 TEST(AgentCommandLine, DaemonModeReturnsAtOnceAndThePidFileNamesTheChild) {

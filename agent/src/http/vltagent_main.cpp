@@ -44,14 +44,14 @@ void help(const char* program) {
                  " -v                    : Displays the version\n\n");
 }
 
-// Switches echo and canonical line input off while a password is typed (the
-// bytes typed are the password, line editing included); only on a terminal.
+// Switches echo off while a password is typed; only on a terminal, and
+// nothing else about the terminal changes, so the line can still be edited.
 void agt_echo_off() {
     if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &prev) != 0)
         return;
     agentRememberTerminal(&prev);
     struct termios quiet = prev;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     if (tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0)
         echoIsOff = true;
 }
