@@ -12,6 +12,7 @@
 #include "qvtl_diag.h"
 #include "qvtl_flash.h"
 #include "qvtl_trunk.h"
+#include "../sim_adapter_state.h"
 #include "../sim_commands.h"
 
 namespace qvtsim {
@@ -27,13 +28,14 @@ void put_lldp(qvt_cee_lldp_str_t &s, uint8_t sub_type, const std::string &text)
     memcpy(s.value, text.data(), s.len);
 }
 
-// The data area a header's buf_ptr names, or null when it is missing or
-// too small for `need` bytes.
-uint8_t *area_of(uint64_t ptr, int64_t size, size_t need)
+// The data area of a header whose size field says `size`: behind the header
+// when the payload carries it (bsg), else where buf_ptr points; null when it
+// is missing or too small for `need` bytes.
+uint8_t *area_of(Command &c, size_t header, uint64_t ptr, int64_t size, size_t need)
 {
-    if (!ptr || size < (int64_t)need)
+    if (size < (int64_t)need)
         return nullptr;
-    return reinterpret_cast<uint8_t *>((uintptr_t)ptr);
+    return data_area(c, header, ptr, need);
 }
 
 uint32_t cee_get_attr(Command &c)
@@ -44,7 +46,7 @@ uint32_t cee_get_attr(Command &c)
     if (is_fc(fn))
         return QVT_STATUS_CMD_NOTSUPP;
     auto &r = c.rec<qvt_ioctl_cee_attr_t>();
-    uint8_t *area = area_of(r.buf_ptr, r.buf_size, sizeof(qvt_cee_attr_t));
+    uint8_t *area = area_of(c, sizeof r, r.buf_ptr, r.buf_size, sizeof(qvt_cee_attr_t));
     if (!area)
         return QVT_STATUS_EINVAL;
     qvt_cee_attr_t a;
@@ -93,7 +95,7 @@ uint32_t boot_get_cfg_version(Command &c)
         return QVT_STATUS_NODEV;
     const Json::Value &ad = *c.adapter;
     auto &r = c.rec<qvt_ioctl_flash_t>();
-    uint8_t *area = area_of(r.buf_ptr, r.bufsz, QVT_BOOT_CFG_VERSION_LEN);
+    uint8_t *area = area_of(c, sizeof r, r.buf_ptr, r.bufsz, QVT_BOOT_CFG_VERSION_LEN);
     if (!area)
         return QVT_STATUS_EINVAL;
     memset(area, 0, QVT_BOOT_CFG_VERSION_LEN);

@@ -4,6 +4,7 @@
 #include "qvt_boot_records.h"
 #include "qvtl_adapter.h"
 #include "qvtl_bios.h"
+#include "qvtl_cee.h"
 #include "qvtl_config.h"
 #include "qvtl_ioc.h"
 #include "qvtl_port.h"
@@ -132,9 +133,9 @@ TEST_F(OpsSim, PortQueriesAnswerOnBothNodes)
     EXPECT_NE(fs.words[0], 0u);
 }
 
-// Statistics records with a data area behind them go out together with the
-// area, so that the bsg node, which carries only the payload, has it too.
-TEST_F(OpsSim, StatisticsDataAreasTravelBehindTheirRecords)
+// Records with a data area behind them go out together with the area, so
+// that the bsg node, which carries only the payload, has it too.
+TEST_F(OpsSim, DataAreasTravelBehindTheirRecords)
 {
     struct Case {
         uint32_t code;
@@ -157,6 +158,14 @@ TEST_F(OpsSim, StatisticsDataAreasTravelBehindTheirRecords)
         ASSERT_EQ(cmds.size(), 2u) << std::hex << c.code;
         EXPECT_EQ(cmds[0].payload.size(), c.bytes) << std::hex << c.code; // fc0: bsg node
     }
+    // The CEE attributes of the FCoE function on its fc_host (bsg) node.
+    qvt_cee_attr_t cee;
+    memset(&cee, 0, sizeof cee);
+    ASSERT_EQ(qvtl_cee_get_attr(fcoe0, &cee), QVT_STATUS_OK);
+    EXPECT_NE(cee.lldp_remote.chassis_id.len, 0);
+    auto cmds = sent(0xC018434B);
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].payload.size(), 24u + 832u);
 }
 
 } // namespace
