@@ -9,7 +9,7 @@ packages=(
   libjsoncpp-dev liblog4cxx-dev
   libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libhbaapi-dev
   curl
 )

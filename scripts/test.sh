@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
+
+echo "== format"
+bash scripts/check-format.sh
 export CTEST_OUTPUT_ON_FAILURE=1
 
 echo "== normal build"

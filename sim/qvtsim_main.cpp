@@ -30,15 +30,14 @@ namespace {
 
 int usage()
 {
-    fprintf(stderr,
-            "usage: qvtsim init --root DIR [--topology FILE]\n"
-            "       qvtsim list --root DIR\n"
-            "       qvtsim force --root DIR --code CODE (--status N | --errno N)\n"
-            "       qvtsim unforce --root DIR\n"
-            "       qvtsim delay --root DIR --ms N\n"
-            "       qvtsim driver --root DIR --name qvt|rzn (--absent | --present)\n"
-            "       qvtsim journal --root DIR [--clear]\n"
-            "       qvtsim event --root DIR --hex BYTES\n");
+    fprintf(stderr, "usage: qvtsim init --root DIR [--topology FILE]\n"
+                    "       qvtsim list --root DIR\n"
+                    "       qvtsim force --root DIR --code CODE (--status N | --errno N)\n"
+                    "       qvtsim unforce --root DIR\n"
+                    "       qvtsim delay --root DIR --ms N\n"
+                    "       qvtsim driver --root DIR --name qvt|rzn (--absent | --present)\n"
+                    "       qvtsim journal --root DIR [--clear]\n"
+                    "       qvtsim event --root DIR --hex BYTES\n");
     return 2;
 }
 
@@ -58,22 +57,26 @@ std::string wwn_text(wwn_t w)
 {
     const uint8_t *b = reinterpret_cast<const uint8_t *>(&w);
     char s[32];
-    snprintf(s, sizeof s, "%02X:%02X:%02X:%02X:%02X:%02X:%02X:%02X", b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
+    snprintf(s, sizeof s, "%02X:%02X:%02X:%02X:%02X:%02X:%02X:%02X", b[0], b[1], b[2], b[3], b[4],
+             b[5], b[6], b[7]);
     return s;
 }
 
 std::string mac_text(const mac_t &m)
 {
     char s[24];
-    snprintf(s, sizeof s, "%02X:%02X:%02X:%02X:%02X:%02X", m.mac[0], m.mac[1], m.mac[2], m.mac[3], m.mac[4], m.mac[5]);
+    snprintf(s, sizeof s, "%02X:%02X:%02X:%02X:%02X:%02X", m.mac[0], m.mac[1], m.mac[2], m.mac[3],
+             m.mac[4], m.mac[5]);
     return s;
 }
 
 void print_ioc(const qvtl_t *h)
 {
-    const char *type = h->ioc_type == QVT_IOC_TYPE_FC ? "FC" : h->ioc_type == QVT_IOC_TYPE_FCoE ? "FCoE" : "ETH";
-    printf("      ioc %d %-4s pci %s instance %d dev %s name %s", h->id, type, h->ioc_hwpath, h->instance,
-           h->devpath, h->port_name);
+    const char *type = h->ioc_type == QVT_IOC_TYPE_FC     ? "FC"
+                       : h->ioc_type == QVT_IOC_TYPE_FCoE ? "FCoE"
+                                                          : "ETH";
+    printf("      ioc %d %-4s pci %s instance %d dev %s name %s", h->id, type, h->ioc_hwpath,
+           h->instance, h->devpath, h->port_name);
     if (h->ioc_type != QVT_IOC_TYPE_LL)
         printf(" pwwn %s", wwn_text(h->pwwn).c_str());
     if (h->ioc_type != QVT_IOC_TYPE_FC)
@@ -92,11 +95,12 @@ int list(const std::string &root)
     int n = qvtl_adapter_scan();
     printf("adapters: %d\n", n);
     if (n == 0)
-        printf("last status: %u %s\n", (unsigned)qvtl_get_last_error(), qvtl_status_to_string(qvtl_get_last_error()));
+        printf("last status: %u %s\n", (unsigned)qvtl_get_last_error(),
+               qvtl_status_to_string(qvtl_get_last_error()));
     for (int i = 1; i <= n; i++) {
         qvtl_adapter_t *a = qvtl_adapter_get_by_idx(i);
-        printf("adapter %d serial %s name %s type %s pci %s ports %d\n", a->id, a->serial_num, a->name,
-               a->adapter_type, a->adapter_hwpath, a->port_count);
+        printf("adapter %d serial %s name %s type %s pci %s ports %d\n", a->id, a->serial_num,
+               a->name, a->adapter_type, a->adapter_hwpath, a->port_count);
         for (int p = 0; p < a->port_count; p++) {
             qvtl_port_t *port = qvtl_adapter_get_port(a, p);
             if (!port)
@@ -110,7 +114,7 @@ int list(const std::string &root)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -145,7 +149,8 @@ int main(int argc, char **argv)
     } else if (verb == "force" && opt.count("code")) {
         uint32_t code = (uint32_t)strtoul(opt["code"].c_str(), nullptr, 0);
         if (opt.count("status"))
-            ok = qvtsim::force_status(root, code, (uint32_t)strtoul(opt["status"].c_str(), nullptr, 0));
+            ok = qvtsim::force_status(root, code,
+                                      (uint32_t)strtoul(opt["status"].c_str(), nullptr, 0));
         else if (opt.count("errno"))
             ok = qvtsim::force_errno(root, code, atoi(opt["errno"].c_str()));
         else
@@ -154,7 +159,8 @@ int main(int argc, char **argv)
         ok = qvtsim::clear_forced(root);
     } else if (verb == "delay" && opt.count("ms")) {
         ok = qvtsim::set_delay_ms(root, (unsigned)atoi(opt["ms"].c_str()));
-    } else if (verb == "driver" && opt.count("name") && (opt.count("absent") || opt.count("present"))) {
+    } else if (verb == "driver" && opt.count("name") &&
+               (opt.count("absent") || opt.count("present"))) {
         ok = qvtsim::set_driver_absent(root, opt["name"], opt.count("absent") > 0);
     } else if (verb == "event" && opt.count("hex")) {
         const std::string &hex = opt["hex"];
@@ -170,8 +176,8 @@ int main(int argc, char **argv)
             return 0;
         }
         for (const auto &e : qvtsim::read_journal(root))
-            printf("%d %s %s request 0x%08X code 0x%08X status %u errno %d\n", e.pid, e.transport.c_str(),
-                   e.node.c_str(), e.request, e.code, e.status, e.err);
+            printf("%d %s %s request 0x%08X code 0x%08X status %u errno %d\n", e.pid,
+                   e.transport.c_str(), e.node.c_str(), e.request, e.code, e.status, e.err);
     } else {
         return usage();
     }

@@ -20,9 +20,12 @@ int remove_entry(const char *path, const struct stat *, int, struct FTW *)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
-const char *SimRoot::library() { return QVTSIM_LIBRARY_PATH; }
+const char *SimRoot::library()
+{
+    return QVTSIM_LIBRARY_PATH;
+}
 
 SimRoot::SimRoot(const std::string &topology)
 {
@@ -63,4 +66,4 @@ void SimRoot::activate() const
     }
 }
 
-} // namespace qvtsim
+}  // namespace qvtsim

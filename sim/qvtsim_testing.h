@@ -53,10 +53,19 @@ T value_at(const std::vector<uint8_t> &bytes, size_t off)
     return v;
 }
 
-inline uint16_t u16_at(const std::vector<uint8_t> &b, size_t off) { return value_at<uint16_t>(b, off); }
-inline uint32_t u32_at(const std::vector<uint8_t> &b, size_t off) { return value_at<uint32_t>(b, off); }
-inline uint64_t u64_at(const std::vector<uint8_t> &b, size_t off) { return value_at<uint64_t>(b, off); }
+inline uint16_t u16_at(const std::vector<uint8_t> &b, size_t off)
+{
+    return value_at<uint16_t>(b, off);
+}
+inline uint32_t u32_at(const std::vector<uint8_t> &b, size_t off)
+{
+    return value_at<uint32_t>(b, off);
+}
+inline uint64_t u64_at(const std::vector<uint8_t> &b, size_t off)
+{
+    return value_at<uint64_t>(b, off);
+}
 
-} // namespace qvtsim
+}  // namespace qvtsim
 
 #endif

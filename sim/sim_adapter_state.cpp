@@ -17,9 +17,12 @@ void set_default(Json::Value &obj, const char *key, const Json::Value &v)
         obj[key] = v;
 }
 
-bool is_eth(const Json::Value &fn) { return fn["driver"].asString() == "rzn"; }
+bool is_eth(const Json::Value &fn)
+{
+    return fn["driver"].asString() == "rzn";
+}
 
-} // namespace
+}  // namespace
 
 Json::Value &port_state(Json::Value &state, Json::Value &fn)
 {
@@ -63,7 +66,8 @@ Json::Value &port_state(Json::Value &state, Json::Value &fn)
 Json::Value *peer_function(Json::Value &state, const Json::Value &fn, bool want_eth)
 {
     for (Json::Value &other : state["functions"])
-        if (other["adapter"] == fn["adapter"] && other["port"] == fn["port"] && is_eth(other) == want_eth)
+        if (other["adapter"] == fn["adapter"] && other["port"] == fn["port"] &&
+            is_eth(other) == want_eth)
             return &other;
     return nullptr;
 }
@@ -112,12 +116,12 @@ std::vector<uint8_t> vpd_image(const Json::Value &ad)
     put("MN", ad.get("manufacturer", "Calvora").asString());
     put("V1", "FFV" + ad.get("fw_ver", "3.2.1.0").asString());
     put("V2", "PW:12.5W");
-    size_t rv = pos + 3; // the checksum byte
+    size_t rv = pos + 3;  // the checksum byte
     put("RV", std::string(4, '\0'));
     size_t vpdr_len = pos - 134;
     img[132] = (uint8_t)vpdr_len;
     img[133] = (uint8_t)(vpdr_len >> 8);
-    img[pos] = 0x78; // end tag
+    img[pos] = 0x78;  // end tag
     unsigned sum = 0;
     for (size_t i = 0; i < rv; i++)
         sum += img[i];
@@ -143,7 +147,7 @@ std::vector<uint8_t> mfg_block(const Json::Value &ad)
     return std::vector<uint8_t>(b, b + sizeof m);
 }
 
-} // namespace
+}  // namespace
 
 Json::Value &flash_state(Json::Value &ad)
 {
@@ -177,8 +181,8 @@ Json::Value &flash_state(Json::Value &ad)
         } else if (d.type == QVT_FLASH_PART_VPD) {
             data = vpd_image(ad);
         } else {
-            std::string tag = "QVTSIM area " + std::to_string(d.type) + "." + std::to_string(d.instance) + " of " +
-                              ad.get("serial", "").asString();
+            std::string tag = "QVTSIM area " + std::to_string(d.type) + "." +
+                              std::to_string(d.instance) + " of " + ad.get("serial", "").asString();
             data.assign(tag.begin(), tag.end());
         }
         p["data"] = to_hex(data.data(), data.size());
@@ -236,4 +240,4 @@ uint8_t *data_area(Command &c, size_t offset, uint64_t buf_ptr, size_t len)
     return reinterpret_cast<uint8_t *>((uintptr_t)buf_ptr);
 }
 
-} // namespace qvtsim
+}  // namespace qvtsim

@@ -50,6 +50,6 @@ uint8_t *data_area(Command &c, size_t offset, uint64_t buf_ptr, size_t len);
 std::string to_hex(const uint8_t *data, size_t len);
 std::vector<uint8_t> from_hex(const std::string &text);
 
-} // namespace qvtsim
+}  // namespace qvtsim
 
 #endif

@@ -16,20 +16,15 @@ struct Area {
 
 // One line per object area.
 const Area kAreas[] = {
-    {ioc_handlers, &ioc_handlers_len},
-    {adapter_info_handlers, &adapter_info_handlers_len},
-    {adapter_handlers, &adapter_handlers_len},
-    {port_handlers, &port_handlers_len},
-    {qos_handlers, &qos_handlers_len},
-    {flash_handlers, &flash_handlers_len},
-    {boot_handlers, &boot_handlers_len},
-    {vhba_handlers, &vhba_handlers_len},
-    {diag_handlers, &diag_handlers_len},
-    {debug_handlers, &debug_handlers_len},
+    {ioc_handlers, &ioc_handlers_len},         {adapter_info_handlers, &adapter_info_handlers_len},
+    {adapter_handlers, &adapter_handlers_len}, {port_handlers, &port_handlers_len},
+    {qos_handlers, &qos_handlers_len},         {flash_handlers, &flash_handlers_len},
+    {boot_handlers, &boot_handlers_len},       {vhba_handlers, &vhba_handlers_len},
+    {diag_handlers, &diag_handlers_len},       {debug_handlers, &debug_handlers_len},
     {fcpim_handlers, &fcpim_handlers_len},
 };
 
-} // namespace
+}  // namespace
 
 Handler find_handler(uint32_t code)
 {
@@ -49,7 +44,7 @@ uint32_t code_for_eth_request(uint32_t request)
             if (((code & ~0xFF00u) | 0x4400u) != request)
                 continue;
             if (((code >> 8) & 0xFF) == 0x43)
-                return code; // the common module first
+                return code;  // the common module first
             if (!found)
                 found = code;
         }
@@ -67,8 +62,8 @@ uint64_t wwn_of(const Json::Value &v)
     uint8_t b[8] = {0};
     if (v.isString()) {
         unsigned x[8] = {0};
-        if (sscanf(v.asCString(), "%x:%x:%x:%x:%x:%x:%x:%x", &x[0], &x[1], &x[2], &x[3], &x[4], &x[5], &x[6],
-                   &x[7]) == 8)
+        if (sscanf(v.asCString(), "%x:%x:%x:%x:%x:%x:%x:%x", &x[0], &x[1], &x[2], &x[3], &x[4],
+                   &x[5], &x[6], &x[7]) == 8)
             for (int i = 0; i < 8; i++)
                 b[i] = (uint8_t)x[i];
     }
@@ -99,7 +94,7 @@ uint32_t uint_of(const Json::Value &v, uint32_t fallback)
     return fallback;
 }
 
-} // namespace qvtsim
+}  // namespace qvtsim
 
 namespace qvtsim {
 
@@ -111,4 +106,4 @@ size_t payload_len(uint32_t code, uint32_t request)
     return QVT_IOCMD_SIZE(request);
 }
 
-} // namespace qvtsim
+}  // namespace qvtsim

@@ -15,17 +15,21 @@
 
 namespace qvtsim {
 
-enum class Transport { chr, bsg, eth };
+enum class Transport {
+    chr,
+    bsg,
+    eth
+};
 
 struct Command {
-    Json::Value &state;   // the whole state (adapters, functions, control)
-    Json::Value *fn;      // the addressed PCI function, or null when none matches
-    Json::Value *adapter; // its adapter, or null
-    uint32_t code;        // library command code (FC-side type byte)
-    uint8_t *payload;     // the record, header first
-    size_t len;           // bytes of the payload
+    Json::Value &state;    // the whole state (adapters, functions, control)
+    Json::Value *fn;       // the addressed PCI function, or null when none matches
+    Json::Value *adapter;  // its adapter, or null
+    uint32_t code;         // library command code (FC-side type byte)
+    uint8_t *payload;      // the record, header first
+    size_t len;            // bytes of the payload
     Transport transport;
-    bool changed = false; // set by a handler that changes the state
+    bool changed = false;  // set by a handler that changes the state
 
     template <class T>
     T &rec()
@@ -84,6 +88,6 @@ uint64_t wwn_of(const Json::Value &v);
 void mac_of(const Json::Value &v, uint8_t out[6]);
 uint32_t uint_of(const Json::Value &v, uint32_t fallback);
 
-} // namespace qvtsim
+}  // namespace qvtsim
 
 #endif

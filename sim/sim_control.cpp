@@ -33,7 +33,7 @@ std::vector<uint8_t> unhex(const std::string &s)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 bool update_state(const std::string &root, const std::function<bool(Json::Value &)> &change)
 {
@@ -126,11 +126,11 @@ int send_event(const std::string &root, const std::vector<uint8_t> &message)
         if (path.size() >= sizeof un.sun_path)
             continue;
         memcpy(un.sun_path, path.c_str(), path.size() + 1);
-        if (sendto(fd, message.data(), message.size(), MSG_DONTWAIT, reinterpret_cast<struct sockaddr *>(&un),
-                   sizeof un) >= 0)
+        if (sendto(fd, message.data(), message.size(), MSG_DONTWAIT,
+                   reinterpret_cast<struct sockaddr *>(&un), sizeof un) >= 0)
             delivered++;
         else if (errno == ECONNREFUSED)
-            unlink(path.c_str()); // its process is gone
+            unlink(path.c_str());  // its process is gone
     }
     if (fd >= 0)
         close(fd);
@@ -168,6 +168,9 @@ std::vector<JournalEntry> read_journal(const std::string &root)
     return out;
 }
 
-void clear_journal(const std::string &root) { unlink(journal_path(root).c_str()); }
+void clear_journal(const std::string &root)
+{
+    unlink(journal_path(root).c_str());
+}
 
-} // namespace qvtsim
+}  // namespace qvtsim

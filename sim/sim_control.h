@@ -17,17 +17,17 @@ namespace qvtsim {
 // One command as the simulated drivers received it.
 struct JournalEntry {
     int pid = 0;
-    std::string node;      // "/dev/qvt", "/dev/bsg/fc_host3", "/dev/rzn"
-    std::string transport; // "chr", "bsg" or "eth"
-    uint32_t request = 0;  // ioctl request as received (SG_IO on bsg nodes)
-    uint32_t code = 0;     // library command code it was served as (0: unknown)
-    uint32_t number = 0;   // driver number of a bsg vendor request
-    std::vector<uint8_t> bsg_request; // the 32-byte FC transport request
-    std::vector<uint8_t> payload;     // payload bytes as received
-    uint32_t status = 0;   // status word written
-    int err = 0;           // errno returned, 0 when none
-    std::vector<uint8_t> data; // request data of a pass-through
-    Json::Value raw;       // the whole journal line (further fields by command)
+    std::string node;                  // "/dev/qvt", "/dev/bsg/fc_host3", "/dev/rzn"
+    std::string transport;             // "chr", "bsg" or "eth"
+    uint32_t request = 0;              // ioctl request as received (SG_IO on bsg nodes)
+    uint32_t code = 0;                 // library command code it was served as (0: unknown)
+    uint32_t number = 0;               // driver number of a bsg vendor request
+    std::vector<uint8_t> bsg_request;  // the 32-byte FC transport request
+    std::vector<uint8_t> payload;      // payload bytes as received
+    uint32_t status = 0;               // status word written
+    int err = 0;                       // errno returned, 0 when none
+    std::vector<uint8_t> data;         // request data of a pass-through
+    Json::Value raw;                   // the whole journal line (further fields by command)
 };
 
 // Runs `change` on the state of `root` under its lock; the state is written
@@ -36,7 +36,7 @@ bool update_state(const std::string &root, const std::function<bool(Json::Value 
 
 bool force_status(const std::string &root, uint32_t code, uint32_t status);
 bool force_errno(const std::string &root, uint32_t code, int err);
-bool clear_forced(const std::string &root); // every forced status and errno
+bool clear_forced(const std::string &root);  // every forced status and errno
 bool set_delay_ms(const std::string &root, unsigned ms);
 bool set_driver_absent(const std::string &root, const std::string &driver, bool absent);
 bool set_journal_enabled(const std::string &root, bool on);
@@ -50,6 +50,6 @@ int send_event(const std::string &root, const std::vector<uint8_t> &message);
 std::vector<JournalEntry> read_journal(const std::string &root);
 void clear_journal(const std::string &root);
 
-} // namespace qvtsim
+}  // namespace qvtsim
 
 #endif

@@ -25,7 +25,10 @@ namespace qvtsim {
 
 namespace {
 
-bool starts_with(const std::string &s, const char *prefix) { return s.compare(0, strlen(prefix), prefix) == 0; }
+bool starts_with(const std::string &s, const char *prefix)
+{
+    return s.compare(0, strlen(prefix), prefix) == 0;
+}
 
 // `path` is `dir` itself or lies under it.
 bool under(const std::string &path, const std::string &dir)
@@ -53,7 +56,10 @@ std::string code_key(uint32_t code)
     return b;
 }
 
-const char *transport_name(Transport t) { return t == Transport::chr ? "chr" : t == Transport::bsg ? "bsg" : "eth"; }
+const char *transport_name(Transport t)
+{
+    return t == Transport::chr ? "chr" : t == Transport::bsg ? "bsg" : "eth";
+}
 
 // The function a command addresses: by SCSI host on a bsg node, else by the
 // driver instance in the header.
@@ -65,7 +71,8 @@ Json::Value *addressed_function(Json::Value &state, Transport t, int host, uint1
             if (eth && fn["instance"].isUInt() && fn["instance"].asUInt() == qvtd_num)
                 return &fn;
         } else if (!eth && fn["instance"].isUInt()) {
-            if (t == Transport::bsg ? fn["host"].asInt() == host : fn["instance"].asUInt() == qvtd_num)
+            if (t == Transport::bsg ? fn["host"].asInt() == host
+                                    : fn["instance"].asUInt() == qvtd_num)
                 return &fn;
         }
     }
@@ -74,20 +81,20 @@ Json::Value *addressed_function(Json::Value &state, Transport t, int host, uint1
 
 struct Request {
     Transport transport;
-    const char *transport_text = nullptr; // journal name when not the transport's own
+    const char *transport_text = nullptr;  // journal name when not the transport's own
     std::string node;
-    uint32_t request;    // ioctl request as received
-    uint32_t code;       // library code, 0 when unknown
-    uint32_t number = 0; // bsg vendor command number
+    uint32_t request;     // ioctl request as received
+    uint32_t code;        // library code, 0 when unknown
+    uint32_t number = 0;  // bsg vendor command number
     std::string bsg_request;
     uint8_t *payload;
     size_t len;
     int host;
-    std::string data; // request data of a pass-through, hex
+    std::string data;  // request data of a pass-through, hex
     // Answers a pass-through in place of the handler table; returns the status.
     std::function<uint32_t(Json::Value &)> answer;
-    bool status_in_payload = true; // the status word leads the payload
-    Json::Value extra;             // further journal fields
+    bool status_in_payload = true;  // the status word leads the payload
+    Json::Value extra;              // further journal fields
 };
 
 int serve(Instance &inst, Request &rq)
@@ -118,7 +125,7 @@ int serve(Instance &inst, Request &rq)
             err = forced["errno"].asInt();
             result = -1;
         } else if (rq.code == 0) {
-            err = EINVAL; // the driver knows no such command
+            err = EINVAL;  // the driver knows no such command
             result = -1;
         } else if (forced.isMember("status")) {
             status = forced["status"].asUInt();
@@ -133,7 +140,8 @@ int serve(Instance &inst, Request &rq)
                 qvtd_num = reinterpret_cast<qvt_ioctl_gen_t *>(copy.data())->qvtd_num;
             Json::Value *fn = addressed_function(state, rq.transport, rq.host, qvtd_num);
             Json::Value *ad = fn ? &state["adapters"][fn->get("adapter", 0).asUInt()] : nullptr;
-            Command cmd{state, fn, ad, rq.code, reinterpret_cast<uint8_t *>(copy.data()), rq.len, rq.transport};
+            Command cmd{state,  fn,          ad, rq.code, reinterpret_cast<uint8_t *>(copy.data()),
+                        rq.len, rq.transport};
             status = h(cmd);
             changed = cmd.changed;
             memcpy(rq.payload, copy.data(), rq.len);
@@ -196,11 +204,12 @@ int serve_frame(Instance &inst, const OpenNode &node, struct sg_io_v4 *hdr, cons
     rq.payload = reinterpret_cast<uint8_t *>((uintptr_t)rec_addr);
     rq.len = QVT_BSG_FCPT_LEN;
     if (hdr->dout_xferp && hdr->dout_xfer_len)
-        rq.data = hex(reinterpret_cast<const void *>((uintptr_t)hdr->dout_xferp), hdr->dout_xfer_len);
+        rq.data =
+            hex(reinterpret_cast<const void *>((uintptr_t)hdr->dout_xferp), hdr->dout_xfer_len);
     rq.extra["dout_xfer_len"] = hdr->dout_xfer_len;
     rq.extra["din_xfer_len"] = hdr->din_xfer_len;
     rq.answer = [hdr](Json::Value &) {
-        hdr->din_resid = (int32_t)hdr->din_xfer_len; // nothing came back
+        hdr->din_resid = (int32_t)hdr->din_xfer_len;  // nothing came back
         return (uint32_t)QVT_STATUS_OK;
     };
     return serve(inst, rq);
@@ -231,7 +240,7 @@ int serve_scsi(Instance &inst, const OpenNode &node, struct sg_io_hdr *hdr)
     rq.extra["dxfer_len"] = hdr->dxfer_len;
     rq.extra["timeout"] = hdr->timeout;
     rq.answer = [hdr](Json::Value &) {
-        hdr->status = 0; // GOOD
+        hdr->status = 0;  // GOOD
         hdr->host_status = 0;
         hdr->driver_status = 0;
         hdr->resid = (int)hdr->dxfer_len;
@@ -241,7 +250,7 @@ int serve_scsi(Instance &inst, const OpenNode &node, struct sg_io_hdr *hdr)
     return serve(inst, rq);
 }
 
-} // namespace
+}  // namespace
 
 NodeKind device_kind(const std::string &path, int *host)
 {
@@ -267,8 +276,9 @@ NodeKind device_kind(const std::string &path, int *host)
 
 bool path_of_absent_driver(Instance &inst, const std::string &path)
 {
-    bool fc = under(path, "/sys/bus/pci/drivers/qvt") || path == "/dev/qvt" || path == "/dev/qvtipfc" ||
-              starts_with(path, "/dev/bsg/fc_host") || starts_with(path, "/dev/fc_host");
+    bool fc = under(path, "/sys/bus/pci/drivers/qvt") || path == "/dev/qvt" ||
+              path == "/dev/qvtipfc" || starts_with(path, "/dev/bsg/fc_host") ||
+              starts_with(path, "/dev/fc_host");
     bool eth = under(path, "/sys/bus/pci/drivers/rzn") || path == "/dev/rzn";
     if (!fc && !eth)
         return false;
@@ -316,8 +326,8 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
         }
         auto *hdr = static_cast<struct sg_io_v4 *>(arg);
         if (hdr->guard != 'Q' || hdr->protocol != BSG_PROTOCOL_SCSI ||
-            hdr->subprotocol != BSG_SUB_PROTOCOL_SCSI_TRANSPORT || hdr->request_len < QVT_FC_BSG_REQUEST_LEN ||
-            !hdr->request) {
+            hdr->subprotocol != BSG_SUB_PROTOCOL_SCSI_TRANSPORT ||
+            hdr->request_len < QVT_FC_BSG_REQUEST_LEN || !hdr->request) {
             errno = EINVAL;
             return -1;
         }
@@ -335,7 +345,8 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
             errno = EINVAL;
             return -1;
         }
-        if (hdr->dout_xferp != hdr->din_xferp || hdr->dout_xfer_len != hdr->din_xfer_len || !hdr->dout_xferp) {
+        if (hdr->dout_xferp != hdr->din_xferp || hdr->dout_xfer_len != hdr->din_xfer_len ||
+            !hdr->dout_xferp) {
             errno = EINVAL;
             return -1;
         }
@@ -362,4 +373,4 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
     return serve(inst, rq);
 }
 
-} // namespace qvtsim
+}  // namespace qvtsim

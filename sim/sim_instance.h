@@ -13,21 +13,21 @@
 namespace qvtsim {
 
 enum class NodeKind {
-    file,      // a plain file or directory under the root
-    fc_chr,    // the FC driver's character device
-    fc_ipfc,   // the FC driver's IP-over-FC device
-    fc_bsg,    // an FC transport bsg node of one SCSI host or remote port
-    scsi_sg,   // a SCSI generic node of a LUN
-    eth,       // the Ethernet driver's device
-    netlink,   // a driver event socket
-    ethtool,   // a socket for ethtool requests
-    special,   // a debugfs or fc_host file the simulated drivers serve
+    file,     // a plain file or directory under the root
+    fc_chr,   // the FC driver's character device
+    fc_ipfc,  // the FC driver's IP-over-FC device
+    fc_bsg,   // an FC transport bsg node of one SCSI host or remote port
+    scsi_sg,  // a SCSI generic node of a LUN
+    eth,      // the Ethernet driver's device
+    netlink,  // a driver event socket
+    ethtool,  // a socket for ethtool requests
+    special,  // a debugfs or fc_host file the simulated drivers serve
 };
 
 struct OpenNode {
     NodeKind kind = NodeKind::file;
-    int host = -1;    // SCSI host of a bsg node
-    std::string path; // plain platform path
+    int host = -1;     // SCSI host of a bsg node
+    std::string path;  // plain platform path
 };
 
 struct Instance {
@@ -37,7 +37,10 @@ struct Instance {
     std::mutex nodes_mutex;
     std::unordered_map<int, OpenNode> nodes;
 
-    std::string host_path(const char *path) const { return (path && path[0] == '/') ? root + path : path; }
+    std::string host_path(const char *path) const
+    {
+        return (path && path[0] == '/') ? root + path : path;
+    }
     // The open node of a descriptor (kind `file` when it is not a device).
     OpenNode node(int fd);
 };
@@ -49,6 +52,6 @@ NodeKind device_kind(const std::string &path, int *host);
 // Serves an ioctl on a simulated device node: -1 with errno, or 0.
 int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, void *arg);
 
-} // namespace qvtsim
+}  // namespace qvtsim
 
 #endif

@@ -36,7 +36,10 @@ OpenNode Instance::node(int fd)
 
 namespace {
 
-Instance *as_inst(void *self) { return static_cast<Instance *>(self); }
+Instance *as_inst(void *self)
+{
+    return static_cast<Instance *>(self);
+}
 
 // Fails a path call on an absent driver's files as a missing file.
 bool hidden(Instance *inst, const char *path)
@@ -69,13 +72,16 @@ void *sim_attach(const char *root)
         r.pop_back();
     struct stat st;
     if (r.empty() || r == "/" || ::stat(state_path(r).c_str(), &st) != 0) {
-        errno = ENOENT; // not a simulated root: run `qvtsim init --root DIR` first
+        errno = ENOENT;  // not a simulated root: run `qvtsim init --root DIR` first
         return nullptr;
     }
     return new (std::nothrow) Instance(r);
 }
 
-void sim_detach(void *self) { delete as_inst(self); }
+void sim_detach(void *self)
+{
+    delete as_inst(self);
+}
 
 int sim_open(void *self, const char *path, int flags, mode_t mode)
 {
@@ -126,18 +132,22 @@ int sim_ioctl(void *self, int fd, unsigned long request, void *arg)
         return ethtool_ioctl(*inst, arg);
     if (node.kind == NodeKind::file || node.kind == NodeKind::special) {
         if (fcntl(fd, F_GETFD) < 0)
-            return -1; // EBADF
+            return -1;  // EBADF
         errno = ENOTTY;
         return -1;
     }
-    if (node.kind == NodeKind::ethtool || node.kind == NodeKind::fc_ipfc || node.kind == NodeKind::netlink) {
+    if (node.kind == NodeKind::ethtool || node.kind == NodeKind::fc_ipfc ||
+        node.kind == NodeKind::netlink) {
         errno = EOPNOTSUPP;
         return -1;
     }
     return device_ioctl(*inst, node, request, arg);
 }
 
-ssize_t sim_read(void *, int fd, void *buf, size_t len) { return ::read(fd, buf, len); }
+ssize_t sim_read(void *, int fd, void *buf, size_t len)
+{
+    return ::read(fd, buf, len);
+}
 ssize_t sim_write(void *self, int fd, const void *buf, size_t len)
 {
     Instance *inst = as_inst(self);
@@ -146,7 +156,10 @@ ssize_t sim_write(void *self, int fd, const void *buf, size_t len)
         return special_file_write(*inst, node.path, fd, buf, len);
     return ::write(fd, buf, len);
 }
-off_t sim_lseek(void *, int fd, off_t off, int whence) { return ::lseek(fd, off, whence); }
+off_t sim_lseek(void *, int fd, off_t off, int whence)
+{
+    return ::lseek(fd, off, whence);
+}
 
 int sim_stat(void *self, const char *path, struct stat *st)
 {
@@ -156,7 +169,10 @@ int sim_stat(void *self, const char *path, struct stat *st)
     return ::stat(inst->host_path(path).c_str(), st);
 }
 
-int sim_fstat(void *, int fd, struct stat *st) { return ::fstat(fd, st); }
+int sim_fstat(void *, int fd, struct stat *st)
+{
+    return ::fstat(fd, st);
+}
 
 ssize_t sim_readlink(void *self, const char *path, char *buf, size_t len)
 {
@@ -166,7 +182,10 @@ ssize_t sim_readlink(void *self, const char *path, char *buf, size_t len)
     return ::readlink(inst->host_path(path).c_str(), buf, len);
 }
 
-int sim_unlink(void *self, const char *path) { return ::unlink(as_inst(self)->host_path(path).c_str()); }
+int sim_unlink(void *self, const char *path)
+{
+    return ::unlink(as_inst(self)->host_path(path).c_str());
+}
 
 int sim_rename(void *self, const char *from, const char *to)
 {
@@ -176,7 +195,10 @@ int sim_rename(void *self, const char *from, const char *to)
     return ::rename(inst->host_path(from).c_str(), inst->host_path(to).c_str());
 }
 
-int sim_fsync(void *self, int fd) { return forced_failure(as_inst(self), "fsync") ? -1 : ::fsync(fd); }
+int sim_fsync(void *self, int fd)
+{
+    return forced_failure(as_inst(self), "fsync") ? -1 : ::fsync(fd);
+}
 
 int sim_mkstemp(void *self, char *tmpl)
 {
@@ -191,7 +213,10 @@ int sim_mkstemp(void *self, char *tmpl)
     return fd;
 }
 
-int sim_flock(void *, int fd, int op) { return ::flock(fd, op); }
+int sim_flock(void *, int fd, int op)
+{
+    return ::flock(fd, op);
+}
 
 struct SimDir {
     std::vector<qvt_platform_dirent_t> entries;
@@ -214,9 +239,10 @@ void *sim_opendir(void *self, const char *path)
         all.push_back(ent);
     }
     ::closedir(d);
-    std::sort(all.begin(), all.end(), [](const qvt_platform_dirent_t &a, const qvt_platform_dirent_t &b) {
-        return strcmp(a.name, b.name) < 0;
-    });
+    std::sort(all.begin(), all.end(),
+              [](const qvt_platform_dirent_t &a, const qvt_platform_dirent_t &b) {
+                  return strcmp(a.name, b.name) < 0;
+              });
     auto *dir = new (std::nothrow) SimDir;
     if (!dir) {
         errno = ENOMEM;
@@ -293,19 +319,23 @@ int sim_bind(void *self, int fd, const struct sockaddr *, socklen_t)
     return ::bind(fd, reinterpret_cast<struct sockaddr *>(&un), sizeof un);
 }
 
-int sim_setsockopt(void *, int, int, int, const void *, socklen_t) { return 0; }
+int sim_setsockopt(void *, int, int, int, const void *, socklen_t)
+{
+    return 0;
+}
 
 ssize_t sim_sendto(void *, int, const void *, size_t len, int, const struct sockaddr *, socklen_t)
 {
-    return (ssize_t)len; // nothing listens on the simulated kernel side
+    return (ssize_t)len;  // nothing listens on the simulated kernel side
 }
 
-ssize_t sim_recvfrom(void *, int fd, void *buf, size_t len, int flags, struct sockaddr *from, socklen_t *fromlen)
+ssize_t sim_recvfrom(void *, int fd, void *buf, size_t len, int flags, struct sockaddr *from,
+                     socklen_t *fromlen)
 {
     ssize_t n = ::recv(fd, buf, len, flags);
     if (n >= 0 && from && fromlen && *fromlen >= sizeof(sa_family_t)) {
         memset(from, 0, *fromlen);
-        from->sa_family = AF_NETLINK; // from the (simulated) kernel
+        from->sa_family = AF_NETLINK;  // from the (simulated) kernel
     }
     return n;
 }
@@ -331,7 +361,10 @@ int sim_gethostname(void *self, char *buf, size_t len)
     return 0;
 }
 
-int sim_mount_debugfs(void *) { return 0; } // the tree already has its debugfs
+int sim_mount_debugfs(void *)
+{
+    return 0;
+}  // the tree already has its debugfs
 
 int sim_sleep(void *self, unsigned int seconds)
 {
@@ -342,7 +375,10 @@ int sim_sleep(void *self, unsigned int seconds)
     return 0;
 }
 
-int sim_clock_gettime(void *, clockid_t clk, struct timespec *ts) { return ::clock_gettime(clk, ts); }
+int sim_clock_gettime(void *, clockid_t clk, struct timespec *ts)
+{
+    return ::clock_gettime(clk, ts);
+}
 
 const qvt_platform_ops_t g_sim_ops = {
     QVT_PLATFORM_ABI,  sizeof(qvt_platform_ops_t),
@@ -363,11 +399,12 @@ const qvt_platform_ops_t g_sim_ops = {
     sim_clock_gettime,
 };
 
-} // namespace
+}  // namespace
 
-} // namespace qvtsim
+}  // namespace qvtsim
 
-extern "C" __attribute__((visibility("default"))) const qvt_platform_ops_t *qvt_platform_get_ops(void)
+extern "C" __attribute__((visibility("default"))) const qvt_platform_ops_t *
+qvt_platform_get_ops(void)
 {
     return &qvtsim::g_sim_ops;
 }

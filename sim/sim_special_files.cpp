@@ -24,9 +24,15 @@ namespace {
 const char *const kDebugfs = "/sys/kernel/debug/";
 const char *const kFcHost = "/sys/class/fc_host/host";
 
-bool starts_with(const std::string &s, const std::string &p) { return s.compare(0, p.size(), p) == 0; }
+bool starts_with(const std::string &s, const std::string &p)
+{
+    return s.compare(0, p.size(), p) == 0;
+}
 
-std::string leaf(const std::string &path) { return path.substr(path.rfind('/') + 1); }
+std::string leaf(const std::string &path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
 
 // The PCI address of a debugfs path ".../pci_dev:<pci>/<leaf>".
 std::string debugfs_pci(const std::string &path)
@@ -78,7 +84,8 @@ void fill_trace(Instance &inst, const std::string &path, int fd)
     });
     std::vector<uint8_t> trace(64 * 16);
     for (size_t r = 0; r < 64; r++) {
-        uint32_t words[4] = {0x51560000u | (uint32_t)r, (uint32_t)(r * 10), seq, 0xC0DE0000u + (uint32_t)r};
+        uint32_t words[4] = {0x51560000u | (uint32_t)r, (uint32_t)(r * 10), seq,
+                             0xC0DE0000u + (uint32_t)r};
         memcpy(&trace[r * 16], words, 16);
     }
     if (ftruncate(fd, 0) == 0)
@@ -87,7 +94,8 @@ void fill_trace(Instance &inst, const std::string &path, int fd)
 
 // "off:nwords" to regrd: the words follow in the same file; "off:word" to
 // regwr sets a register.
-ssize_t serve_register(Instance &inst, const std::string &path, int fd, const char *text, size_t len)
+ssize_t serve_register(Instance &inst, const std::string &path, int fd, const char *text,
+                       size_t len)
 {
     std::string t(text, len);
     unsigned off = 0, val = 0;
@@ -171,10 +179,11 @@ ssize_t serve_vport(Instance &inst, const std::string &path, const char *text, s
             }
             unsigned n = (*fn)["next_vport"].asUInt();
             (*fn)["next_vport"] = n + 1;
-            std::string dir = inst.root + "/sys/class/fc_vports/vport-" + std::to_string(host) + ":0-" +
-                              std::to_string(n);
+            std::string dir = inst.root + "/sys/class/fc_vports/vport-" + std::to_string(host) +
+                              ":0-" + std::to_string(n);
             if (!make_dirs(dir) || !write_text(dir + "/port_name", "0x" + pw + "\n") ||
-                !write_text(dir + "/node_name", "0x" + nw + "\n") || !write_text(dir + "/symbolic_name", "")) {
+                !write_text(dir + "/node_name", "0x" + nw + "\n") ||
+                !write_text(dir + "/symbolic_name", "")) {
                 err = EIO;
                 return false;
             }
@@ -188,8 +197,8 @@ ssize_t serve_vport(Instance &inst, const std::string &path, const char *text, s
                 err = ENOENT;
                 return false;
             }
-            std::string dir = inst.root + "/sys/class/fc_vports/vport-" + std::to_string(host) + ":0-" +
-                              vports[found]["number"].asString();
+            std::string dir = inst.root + "/sys/class/fc_vports/vport-" + std::to_string(host) +
+                              ":0-" + vports[found]["number"].asString();
             for (const char *f : {"/port_name", "/node_name", "/symbolic_name"})
                 unlink((dir + f).c_str());
             rmdir(dir.c_str());
@@ -202,7 +211,7 @@ ssize_t serve_vport(Instance &inst, const std::string &path, const char *text, s
     return err ? fail(err) : (ssize_t)len;
 }
 
-} // namespace
+}  // namespace
 
 bool is_special_file(const std::string &path)
 {
@@ -226,7 +235,8 @@ void special_file_opened(Instance &inst, const std::string &path, int fd)
 
 namespace {
 
-ssize_t serve_special_write(Instance &inst, const std::string &path, int fd, const void *buf, size_t len)
+ssize_t serve_special_write(Instance &inst, const std::string &path, int fd, const void *buf,
+                            size_t len)
 {
     std::string l = leaf(path);
     const char *text = static_cast<const char *>(buf);
@@ -239,8 +249,8 @@ ssize_t serve_special_write(Instance &inst, const std::string &path, int fd, con
 
 // One ethtool request, journalled like a driver command; its payload is the
 // request's fixed part (for EEPROM requests cmd, magic, offset, len).
-void journal(Instance &inst, Json::Value &state, const char *ifname, uint32_t cmd, const std::string &detail,
-             int err)
+void journal(Instance &inst, Json::Value &state, const char *ifname, uint32_t cmd,
+             const std::string &detail, int err)
 {
     Json::Value entry;
     entry["pid"] = (Json::UInt)getpid();
@@ -275,14 +285,16 @@ int eeprom(Json::Value &state, Json::Value &fn, struct ethtool_eeprom *req, std:
     if (req->len < 4)
         return EINVAL;
     Json::Value *part = flash_part_at(ad, req->offset == 0 ? 0 : req->offset + 4);
-    uint32_t len = req->data[0] | (req->data[1] << 8) | (req->data[2] << 16) | ((uint32_t)req->data[3] << 24);
+    uint32_t len =
+        req->data[0] | (req->data[1] << 8) | (req->data[2] << 16) | ((uint32_t)req->data[3] << 24);
     if (!part || len != req->len - 4 || len > (*part)["size"].asUInt())
         return EINVAL;
     flash_write(*part, req->data + 4, len);
     return 0;
 }
 
-int flashdev(Instance &inst, Json::Value &state, Json::Value &fn, struct ethtool_flash *req, std::string &detail)
+int flashdev(Instance &inst, Json::Value &state, Json::Value &fn, struct ethtool_flash *req,
+             std::string &detail)
 {
     std::string name(req->data, strnlen(req->data, sizeof req->data));
     detail = to_hex(reinterpret_cast<const uint8_t *>(req), sizeof *req);
@@ -305,7 +317,7 @@ int flashdev(Instance &inst, Json::Value &state, Json::Value &fn, struct ethtool
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -330,9 +342,11 @@ int ethtool_request(Instance &inst, void *arg)
         else if (forced["errno"].asInt() > 0)
             err = forced["errno"].asInt();
         else if (cmd == ETHTOOL_GEEPROM || cmd == ETHTOOL_SEEPROM)
-            err = eeprom(state, *fn, reinterpret_cast<struct ethtool_eeprom *>(ifr->ifr_data), detail);
+            err = eeprom(state, *fn, reinterpret_cast<struct ethtool_eeprom *>(ifr->ifr_data),
+                         detail);
         else if (cmd == ETHTOOL_FLASHDEV)
-            err = flashdev(inst, state, *fn, reinterpret_cast<struct ethtool_flash *>(ifr->ifr_data), detail);
+            err = flashdev(inst, state, *fn,
+                           reinterpret_cast<struct ethtool_flash *>(ifr->ifr_data), detail);
         else
             err = EOPNOTSUPP;
         journal(inst, state, ifname, cmd, detail, err);
@@ -347,7 +361,7 @@ int ethtool_request(Instance &inst, void *arg)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 // Nothing thrown by the state's JSON crosses into the library.
 int ethtool_ioctl(Instance &inst, void *arg)
@@ -360,7 +374,8 @@ int ethtool_ioctl(Instance &inst, void *arg)
     }
 }
 
-ssize_t special_file_write(Instance &inst, const std::string &path, int fd, const void *buf, size_t len)
+ssize_t special_file_write(Instance &inst, const std::string &path, int fd, const void *buf,
+                           size_t len)
 {
     try {
         return serve_special_write(inst, path, fd, buf, len);
@@ -370,4 +385,4 @@ ssize_t special_file_write(Instance &inst, const std::string &path, int fd, cons
     }
 }
 
-} // namespace qvtsim
+}  // namespace qvtsim

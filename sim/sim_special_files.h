@@ -20,10 +20,11 @@ bool is_special_file(const std::string &path);
 void special_file_opened(Instance &inst, const std::string &path, int fd);
 // Serves a write of `len` bytes to the special file `path` open as `fd`;
 // the write's result, -1 with errno on failure.
-ssize_t special_file_write(Instance &inst, const std::string &path, int fd, const void *buf, size_t len);
+ssize_t special_file_write(Instance &inst, const std::string &path, int fd, const void *buf,
+                           size_t len);
 // Serves SIOCETHTOOL on an ethtool socket: 0, or -1 with errno.
 int ethtool_ioctl(Instance &inst, void *ifreq_arg);
 
-} // namespace qvtsim
+}  // namespace qvtsim
 
 #endif

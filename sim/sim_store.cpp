@@ -15,10 +15,22 @@
 
 namespace qvtsim {
 
-std::string state_dir(const std::string &root) { return root + "/.qvtsim"; }
-std::string state_path(const std::string &root) { return state_dir(root) + "/state.json"; }
-std::string journal_path(const std::string &root) { return state_dir(root) + "/journal.jsonl"; }
-static std::string lock_path(const std::string &root) { return state_dir(root) + "/lock"; }
+std::string state_dir(const std::string &root)
+{
+    return root + "/.qvtsim";
+}
+std::string state_path(const std::string &root)
+{
+    return state_dir(root) + "/state.json";
+}
+std::string journal_path(const std::string &root)
+{
+    return state_dir(root) + "/journal.jsonl";
+}
+static std::string lock_path(const std::string &root)
+{
+    return state_dir(root) + "/lock";
+}
 
 bool read_file(const std::string &path, std::string &out)
 {
@@ -164,7 +176,7 @@ bool Store::save()
 {
     if (!write_file_atomic(state_path(root_), to_json(state_)))
         return false;
-    loaded_ = false; // the next refresh takes the new file's identity
+    loaded_ = false;  // the next refresh takes the new file's identity
     return refresh();
 }
 
@@ -200,4 +212,4 @@ void Store::journal(const Json::Value &entry)
     ::close(fd);
 }
 
-} // namespace qvtsim
+}  // namespace qvtsim

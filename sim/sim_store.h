@@ -44,11 +44,11 @@ public:
 private:
     bool lock();
     void unlock();
-    bool refresh(); // re-reads the state file when another process changed it
+    bool refresh();  // re-reads the state file when another process changed it
     bool save();
 
     std::string root_;
-    std::mutex mutex_; // threads of this process
+    std::mutex mutex_;  // threads of this process
     int lock_fd_ = -1;
     Json::Value state_;
     bool loaded_ = false;
@@ -67,6 +67,6 @@ std::string to_json(const Json::Value &v);
 // Creates a directory and its parents.
 bool make_dirs(const std::string &path);
 
-} // namespace qvtsim
+}  // namespace qvtsim
 
 #endif

@@ -15,7 +15,7 @@
 #include "qvt_ioc_records.h"
 #include "sim_store.h"
 
-extern const char qvtsim_default_topology[]; // generated from topology/default.json
+extern const char qvtsim_default_topology[];  // generated from topology/default.json
 
 namespace qvtsim {
 
@@ -60,7 +60,9 @@ bool lay_out(const std::string &root, const Json::Value &state, std::string &err
 {
     bool ok = true;
     auto dir = [&](const std::string &p) { ok = ok && make_dirs(root + p); };
-    auto file = [&](const std::string &p, const std::string &content = "") { ok = ok && touch(root + p, content); };
+    auto file = [&](const std::string &p, const std::string &content = "") {
+        ok = ok && touch(root + p, content);
+    };
     dir("/etc");
     dir("/lib/firmware");
     dir("/dev/bsg");
@@ -126,9 +128,12 @@ bool lay_out(const std::string &root, const Json::Value &state, std::string &err
     return ok;
 }
 
-} // namespace
+}  // namespace
 
-const char *default_topology() { return ::qvtsim_default_topology; }
+const char *default_topology()
+{
+    return ::qvtsim_default_topology;
+}
 
 bool topology_to_state(const Json::Value &topology, Json::Value &state, std::string &err)
 {
@@ -157,7 +162,8 @@ bool topology_to_state(const Json::Value &topology, Json::Value &state, std::str
         ad.removeMember("functions");
         std::string serial = ad.get("serial", "").asString();
         if (serial.empty() || serial.size() > 11 || !ad["pci"].isString()) {
-            err = "adapter " + std::to_string(ai) + " needs a serial (at most 11 characters) and a pci path";
+            err = "adapter " + std::to_string(ai) +
+                  " needs a serial (at most 11 characters) and a pci path";
             return false;
         }
         bool fc_only = true;
@@ -196,7 +202,8 @@ bool topology_to_state(const Json::Value &topology, Json::Value &state, std::str
             Json::Value fn = fns[fi];
             std::string type = fn.get("type", "").asString();
             std::string pci = fn.get("pci", "").asString();
-            if ((type != "fc" && type != "fcoe" && type != "eth") || pci.empty() || !seen.insert(pci).second) {
+            if ((type != "fc" && type != "fcoe" && type != "eth") || pci.empty() ||
+                !seen.insert(pci).second) {
                 err = "function " + std::to_string(fi) + " of adapter " + std::to_string(ai) +
                       " needs a type (fc, fcoe, eth) and a unique pci address";
                 return false;
@@ -208,7 +215,8 @@ bool topology_to_state(const Json::Value &topology, Json::Value &state, std::str
             set_default(fn, "pcifn", pcifn_of(pci));
             set_default(fn, "state", (unsigned)QVT_IOC_OPERATIONAL);
             set_default(fn, "vendor_id", (unsigned)QVT_PCI_VENDOR_ID);
-            set_default(fn, "device_id", (unsigned)(eth ? QVT_PCI_DEVICE_ID_C2 : QVT_PCI_DEVICE_ID_B1));
+            set_default(fn, "device_id",
+                        (unsigned)(eth ? QVT_PCI_DEVICE_ID_C2 : QVT_PCI_DEVICE_ID_B1));
             set_default(fn, "guid", "qvtsim-guid-" + pci);
             set_default(fn, "port_name", std::string(eth ? "eth-" : "fc-") + pci);
             set_default(fn, "pvid", 10 + fn["port"].asUInt());
@@ -233,7 +241,7 @@ bool topology_to_state(const Json::Value &topology, Json::Value &state, std::str
                 if (!fn["host"].isNull() && fn["host"].asInt() >= 0)
                     fn["instance"] = fc_inst++;
                 else
-                    fn["host"] = -1; // no SCSI host: the driver gives it no instance
+                    fn["host"] = -1;  // no SCSI host: the driver gives it no instance
             }
             if (type != "fc") {
                 set_default(fn, "mac", made_up_mac(ai, fi));
@@ -275,4 +283,4 @@ bool init_root(const std::string &root, const std::string &topology_text, std::s
     return true;
 }
 
-} // namespace qvtsim
+}  // namespace qvtsim

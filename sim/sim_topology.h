@@ -23,6 +23,6 @@ bool topology_to_state(const Json::Value &topology, Json::Value &state, std::str
 // journal emptied.
 bool init_root(const std::string &root, const std::string &topology_text, std::string &err);
 
-} // namespace qvtsim
+}  // namespace qvtsim
 
 #endif

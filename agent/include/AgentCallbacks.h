@@ -9,18 +9,17 @@ extern "C" {
 // One log line: level (0 trace, 1 debug, 2 info, 3 warning, 4 error,
 // 5 fatal), source unit, source line, text. Both texts live only during the
 // call. Called on whatever thread is logging.
-typedef void logMsgCallback(int level, const char* file, int line, const char* msg);
+typedef void logMsgCallback(int level, const char *file, int line, const char *msg);
 
 // One adapter event as NUL-terminated JSON text, valid only during the call.
-typedef void eventProcessingCallback(const char* eventJson);
+typedef void eventProcessingCallback(const char *eventJson);
 
 // Stop-server callback: no arguments, no result.
 typedef void fnHandlerForApp(void);
 
 // Library entry point: stores the log callback, replacing any earlier one;
 // null switches the library's logging off.
-void registerLogMsgCb(logMsgCallback* cb);
-
+void registerLogMsgCb(logMsgCallback *cb);
 }
 
 #endif

@@ -11,9 +11,9 @@
 
 // Returns the text of the `width`-byte field at `field`: up to its first NUL
 // or the field's end, whichever comes first.
-inline std::string agtFieldText(const void* field, size_t width)
+inline std::string agtFieldText(const void *field, size_t width)
 {
-    const char* s = static_cast<const char*>(field);
+    const char *s = static_cast<const char *>(field);
     return std::string(s, strnlen(s, width));
 }
 
@@ -26,9 +26,9 @@ std::string agtFieldText(const char (&field)[N])
 // Copies the text of the `srcWidth`-byte field at src (up to its first NUL)
 // into the `dstSize`-byte field dst, cut to fit and terminated. A null src
 // gives "". dstSize must be at least 1.
-inline void agtCopyBounded(char* dst, size_t dstSize, const void* src, size_t srcWidth)
+inline void agtCopyBounded(char *dst, size_t dstSize, const void *src, size_t srcWidth)
 {
-    const char* s = static_cast<const char*>(src);
+    const char *s = static_cast<const char *>(src);
     size_t n = 0;
     if (s != nullptr)
         n = strnlen(s, srcWidth < dstSize - 1 ? srcWidth : dstSize - 1);
@@ -41,9 +41,9 @@ inline void agtCopyBounded(char* dst, size_t dstSize, const void* src, size_t sr
 // field at src (up to its first NUL), like a fixed-width record field: a text
 // as long as dst fills it wholly and is not terminated inside it, a shorter
 // one is terminated. Read such a field only with agtFieldText.
-inline void agtFillField(char* dst, size_t dstSize, const void* src, size_t srcWidth)
+inline void agtFillField(char *dst, size_t dstSize, const void *src, size_t srcWidth)
 {
-    const char* s = static_cast<const char*>(src);
+    const char *s = static_cast<const char *>(src);
     size_t n = s != nullptr ? strnlen(s, srcWidth < dstSize ? srcWidth : dstSize) : 0;
     if (n)
         memcpy(dst, s, n);
@@ -53,14 +53,14 @@ inline void agtFillField(char* dst, size_t dstSize, const void* src, size_t srcW
 
 // The same into a char array; src is read for at most srcCap bytes.
 template <size_t N>
-void agtCopyText(char (&dst)[N], const char* src, size_t srcCap = N)
+void agtCopyText(char (&dst)[N], const char *src, size_t srcCap = N)
 {
     agtCopyBounded(dst, N, src, srcCap);
 }
 
 // The same from a string, which may be longer than the field.
 template <size_t N>
-void agtCopyText(char (&dst)[N], const std::string& src)
+void agtCopyText(char (&dst)[N], const std::string &src)
 {
     agtCopyBounded(dst, N, src.data(), src.size());
 }

@@ -2,7 +2,7 @@
 
 #include <json/value.h>
 
-void updateErrorDetails(const HbaAgentError& error, Json::Value& result)
+void updateErrorDetails(const HbaAgentError &error, Json::Value &result)
 {
     if (!result.isNull() && !result.isObject())
         result = Json::Value(Json::objectValue);
@@ -18,7 +18,7 @@ std::string getFormatedErrorString(std::list<std::string> items)
 {
     std::string out = "[";
     bool first = true;
-    for (const std::string& item : items) {
+    for (const std::string &item : items) {
         if (!first)
             out += ",";
         out += item;

@@ -21,13 +21,14 @@ public:
     // error number (the lock is left as it was).
     virtual int unlock() = 0;
 
-    Mutex(const Mutex&) = delete;
-    Mutex& operator=(const Mutex&) = delete;
+    Mutex(const Mutex &) = delete;
+    Mutex &operator=(const Mutex &) = delete;
 };
 
 class RecursiveMutex : public Mutex {
 public:
-    RecursiveMutex() {
+    RecursiveMutex()
+    {
         pthread_mutexattr_t attr;
         pthread_mutexattr_init(&attr);
         pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
@@ -44,7 +45,8 @@ public:
 
     // True while another thread holds the mutex. The holder itself gets
     // false, since the recursive try-lock succeeds for the owner.
-    bool IsMutexInUse() {
+    bool IsMutexInUse()
+    {
         if (pthread_mutex_trylock(&m_lock) != 0)
             return true;
         pthread_mutex_unlock(&m_lock);
@@ -57,14 +59,14 @@ private:
 
 class ScopedLock {
 public:
-    explicit ScopedLock(Mutex& mutex) : m_mutex(mutex) { m_mutex.lock(); }
+    explicit ScopedLock(Mutex &mutex) : m_mutex(mutex) { m_mutex.lock(); }
     virtual ~ScopedLock() { m_mutex.unlock(); }
 
-    ScopedLock(const ScopedLock&) = delete;
-    ScopedLock& operator=(const ScopedLock&) = delete;
+    ScopedLock(const ScopedLock &) = delete;
+    ScopedLock &operator=(const ScopedLock &) = delete;
 
 private:
-    Mutex& m_mutex;
+    Mutex &m_mutex;
 };
 
 #endif

@@ -55,7 +55,7 @@ struct orva_vpd_data_t {
 };
 static_assert(sizeof(orva_vpd_data_t) == 240, "");
 
-void setSummary(hbaOemInfo_t* oem, const std::string& text)
+void setSummary(hbaOemInfo_t *oem, const std::string &text)
 {
     snprintf(oem->oemInfo, sizeof oem->oemInfo, "%s", text.c_str());
 }
@@ -69,7 +69,7 @@ bool cardHasUuid(uint32_t cardType)
 }
 
 // The position of the adapter named by a WWN or else a MAC text, or -1.
-int findAdapterPos(const char* wwn, const char* mac)
+int findAdapterPos(const char *wwn, const char *mac)
 {
     auto w = adapterPosInAdapterListWwnMap.find(wwn);
     if (w != adapterPosInAdapterListWwnMap.end())
@@ -80,14 +80,14 @@ int findAdapterPos(const char* wwn, const char* mac)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
-void conv_ioc_to_std_attribs(qvtl_adapter_t* adapter, pvtAdapterInfo_t* cached)
+void conv_ioc_to_std_attribs(qvtl_adapter_t *adapter, pvtAdapterInfo_t *cached)
 {
     AGT_LOG(AGT_LOG_TRACE, "Entering conv_ioc_to_std_attribs()..");
-    HBA_ADAPTERATTRIBUTES& std = cached->stdAttrib;
-    const qvt_adapter_attr_t& ad = cached->attr.adapter_attr;
-    const qvt_ioc_driver_attr_t& drv = cached->attr.driver_attr;
+    HBA_ADAPTERATTRIBUTES &std = cached->stdAttrib;
+    const qvt_adapter_attr_t &ad = cached->attr.adapter_attr;
+    const qvt_ioc_driver_attr_t &drv = cached->attr.driver_attr;
 
     COPY_FIELD(std.Manufacturer, ad.manufacturer);
     char serial[16] = {0};
@@ -121,23 +121,23 @@ void conv_ioc_to_std_attribs(qvtl_adapter_t* adapter, pvtAdapterInfo_t* cached)
     AGT_LOG(AGT_LOG_TRACE, "Leaving conv_ioc_to_std_attribs()..");
 }
 
-bool get_oem_info(const qvt_adapter_attr_t* attr, hbaOemInfo_t* oem)
+bool get_oem_info(const qvt_adapter_attr_t *attr, hbaOemInfo_t *oem)
 {
-    const qvt_mfg_vpd_t& vpd = attr->vpd;
+    const qvt_mfg_vpd_t &vpd = attr->vpd;
     if (vpd.version == 0 || vpd.len == 0) {
         setSummary(oem, "N/A");
         return false;
     }
     bool found = false;
-    const uint8_t* d = vpd.data;
+    const uint8_t *d = vpd.data;
     switch (vpd.vendor) {
     case 1: {
         zel_vpd_data_t z;
         memcpy(&z, d, sizeof z);
         oem->oemId = 1;
         OEM_FIELD(oem->oemName, "ZEL");
-        setSummary(oem, "ZEL - PN:" + FIELD_TEXT(z.Part_Number) + ", FRU:" + FIELD_TEXT(z.FRU)
-                            + ", SN:" + FIELD_TEXT(z.sn) + "\n");
+        setSummary(oem, "ZEL - PN:" + FIELD_TEXT(z.Part_Number) + ", FRU:" + FIELD_TEXT(z.FRU) +
+                            ", SN:" + FIELD_TEXT(z.sn) + "\n");
         OEM_FIELD(oem->description, z.Product_Description);
         OEM_FIELD(oem->partNumber, z.Part_Number);
         OEM_FIELD(oem->sn, z.sn);
@@ -151,8 +151,8 @@ bool get_oem_info(const qvt_adapter_attr_t* attr, hbaOemInfo_t* oem)
         memcpy(&t, d, sizeof t);
         oem->oemId = 2;
         OEM_FIELD(oem->oemName, "TOVIK");
-        setSummary(oem, "TOVIK - PN:" + FIELD_TEXT(t.Part_Number) + ", SN:" + FIELD_TEXT(t.sn)
-                            + "\n");
+        setSummary(oem,
+                   "TOVIK - PN:" + FIELD_TEXT(t.Part_Number) + ", SN:" + FIELD_TEXT(t.sn) + "\n");
         OEM_FIELD(oem->description, t.Product_Description);
         OEM_FIELD(oem->partNumber, t.Part_Number);
         OEM_FIELD(oem->sn, t.sn);
@@ -167,8 +167,8 @@ bool get_oem_info(const qvt_adapter_attr_t* attr, hbaOemInfo_t* oem)
         memcpy(&o, d, sizeof o);
         oem->oemId = 6;
         OEM_FIELD(oem->oemName, "ORVA");
-        setSummary(oem, "ORVA - PN:" + FIELD_TEXT(o.Part_Number) + ", SN:" + FIELD_TEXT(o.sn)
-                            + "\n");
+        setSummary(oem,
+                   "ORVA - PN:" + FIELD_TEXT(o.Part_Number) + ", SN:" + FIELD_TEXT(o.sn) + "\n");
         OEM_FIELD(oem->description, o.Product_ID);
         OEM_FIELD(oem->partNumber, o.Part_Number);
         OEM_FIELD(oem->edc, o.EDC);
@@ -194,7 +194,7 @@ bool get_oem_info(const qvt_adapter_attr_t* attr, hbaOemInfo_t* oem)
     return found;
 }
 
-bool get_pci_vpd_data(const uint8_t* data, hbaOemInfo_t* oem, uint8_t vendor)
+bool get_pci_vpd_data(const uint8_t *data, hbaOemInfo_t *oem, uint8_t vendor)
 {
     int count = 0;
     qvt_boolean_t oemDetails = QVT_FALSE;
@@ -211,7 +211,7 @@ bool get_pci_vpd_data(const uint8_t* data, hbaOemInfo_t* oem, uint8_t vendor)
         return false;
     }
     // Byte 137 is the first keyword's first data byte.
-    const char* name = data[137] != 0 ? "OEM VPD" : "Calvora VPD";
+    const char *name = data[137] != 0 ? "OEM VPD" : "Calvora VPD";
     agtFillField(oem->oemName, sizeof oem->oemName, name, strlen(name));
     agtFillField(oem->description, sizeof oem->description, data + 3, 128);
 
@@ -221,8 +221,8 @@ bool get_pci_vpd_data(const uint8_t* data, hbaOemInfo_t* oem, uint8_t vendor)
         return false;
     }
     struct Target {
-        const char* name;
-        char* field;
+        const char *name;
+        char *field;
         size_t size;
     };
     const Target targets[] = {
@@ -245,25 +245,25 @@ bool get_pci_vpd_data(const uint8_t* data, hbaOemInfo_t* oem, uint8_t vendor)
         {"Vendor7 Data", oem->vend7Data, sizeof oem->vend7Data},
         {"Ext Capability", oem->extCapability, sizeof oem->extCapability},
     };
-    for (const qvtl_vpd_name_value_t& e : nv) {
+    for (const qvtl_vpd_name_value_t &e : nv) {
         if (e.name[0] == '\0') {
             // "FRU:  47C9981": the number behind the colon and its blanks.
-            const char* colon = strchr(e.value, ':');
-            const char* v = e.value;
+            const char *colon = strchr(e.value, ':');
+            const char *v = e.value;
             if (colon != nullptr)
                 for (v = colon + 1; *v == ' '; ++v) {
                 }
             agtFillField(oem->fru, sizeof oem->fru, v, sizeof e.value);
             continue;
         }
-        for (const Target& t : targets)
+        for (const Target &t : targets)
             if (strcmp(e.name, t.name) == 0)
                 agtFillField(t.field, t.size, e.value, sizeof e.value);
     }
     return true;
 }
 
-int get_adapter_attributes(hbaInfo_t* info)
+int get_adapter_attributes(hbaInfo_t *info)
 {
     if (info == nullptr) {
         AGT_LOG(AGT_LOG_DEBUG, "get_adapter_attributes() returns INVALID_INPUT_ERROR.");
@@ -274,12 +274,12 @@ int get_adapter_attributes(hbaInfo_t* info)
     AGT_LOG(AGT_LOG_DEBUG, "Pinfo wwnstr = %s,  macstr = %s", info->wwn_str, info->mac_str);
 
     int pos = findAdapterPos(info->wwn_str, info->mac_str);
-    if (pos < 0 || static_cast<size_t>(pos) >= hba_cache.adapterInfo.size()
-        || hba_cache.adapterInfo[pos].unreadable) {
+    if (pos < 0 || static_cast<size_t>(pos) >= hba_cache.adapterInfo.size() ||
+        hba_cache.adapterInfo[pos].unreadable) {
         AGT_LOG(AGT_LOG_DEBUG, "get_adapter_attributes() returns ADAPTER_NOT_FOUND.");
         return -3;
     }
-    const pvtAdapterInfo_t& a = hba_cache.adapterInfo[pos];
+    const pvtAdapterInfo_t &a = hba_cache.adapterInfo[pos];
     const int id = pos + 1;
 
     info->std_attribs = a.stdAttrib;
@@ -296,7 +296,7 @@ int get_adapter_attributes(hbaInfo_t* info)
     info->driver.ipofcState = false;
     info->numOfPorts = static_cast<uint32_t>(a.portList.size());
 
-    const qvt_ioc_pci_attr_t& pci = a.attr.pci_attr;
+    const qvt_ioc_pci_attr_t &pci = a.attr.pci_attr;
     info->pci.vendor_id = pci.vendor_id;
     info->pci.device_id = pci.device_id;
     info->pci.ssid = pci.ssid;
@@ -307,13 +307,13 @@ int get_adapter_attributes(hbaInfo_t* info)
     info->pci.initNegNumLanes = a.attr.adapter_attr.pcie_lanes_orig;
     COPY_FIELD(info->chipRev, pci.chip_rev);
 
-    const char* alias = qvtl_adapter_get_name(id);
+    const char *alias = qvtl_adapter_get_name(id);
     if (alias != nullptr)
         agtCopyBounded(info->alias, sizeof info->alias, alias, sizeof info->alias);
 
     // The first IOC of the first port answers the live queries; an adapter
     // without ports or IOCs has none and those members stay empty.
-    qvtl_t* h = nullptr;
+    qvtl_t *h = nullptr;
     if (!a.portList.empty() && !a.portList[0].iocList.empty())
         h = a.portList[0].iocList[0].pQvtl;
     COPY_FIELD(info->adapterType, a.adapterType);
@@ -378,17 +378,17 @@ int get_adapter_attributes(hbaInfo_t* info)
     return 0;
 }
 
-int hba_getAdapterAttributes(hbaInfo_t* info)
+int hba_getAdapterAttributes(hbaInfo_t *info)
 {
     AGT_LOG(AGT_LOG_DEBUG, "hba_getAdapterAttributes BEGIN");
     return get_adapter_attributes(info);
 }
 
-int get_global_info(hbaGlobalInfo_t* info)
+int get_global_info(hbaGlobalInfo_t *info)
 {
     info->numOfAdapters = static_cast<uint32_t>(hba_cache.adapterInfo.size());
     info->adapterList.clear();
-    for (const pvtAdapterInfo_t& a : hba_cache.adapterInfo) {
+    for (const pvtAdapterInfo_t &a : hba_cache.adapterInfo) {
         hbaAdapterInfo_t s{};
         s.index = a.index;
         s.cna = a.cna;
@@ -396,9 +396,9 @@ int get_global_info(hbaGlobalInfo_t* info)
         COPY_FIELD(s.mac_str, a.adapterMacStr);
         COPY_FIELD(s.wwn_str, a.adapterWwnStr);
         s.numOfPorts = static_cast<uint32_t>(a.portList.size());
-        for (const pvtPortInfo_t& p : a.portList) {
+        for (const pvtPortInfo_t &p : a.portList) {
             hbaPortSummary_t ps{};
-            for (const pvtIocInfo_t& ioc : p.iocList) {
+            for (const pvtIocInfo_t &ioc : p.iocList) {
                 if (ioc.iocType == QVT_IOC_TYPE_FC && !ps.portHasFc) {
                     COPY_FIELD(ps.portWwn, ioc.portWwnStr);
                     ps.portHasFc = true;
@@ -420,7 +420,7 @@ int get_global_info(hbaGlobalInfo_t* info)
     return 0;
 }
 
-int hba_getGlobalInfo(hbaGlobalInfo_t* info)
+int hba_getGlobalInfo(hbaGlobalInfo_t *info)
 {
     if (info == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "pInfo parameter is invalid");

@@ -89,7 +89,7 @@ typedef struct _fcTrunkAttr_s {
     char portAddr[16];
     char trunkPortId[16];
     int trunkSpeed;
-    std::vector<trunkPortInfo_t> trunkInformation; // one per port number
+    std::vector<trunkPortInfo_t> trunkInformation;  // one per port number
 } fcTrunkAttr_t;
 
 typedef struct _hbaInfo {
@@ -145,35 +145,35 @@ typedef struct _hbaAdapterInfo_s {
     bool fc;
     bool ethPort;
     bool mezz;
-    std::vector<hbaPortSummary_t> ports; // numOfPorts entries
+    std::vector<hbaPortSummary_t> ports;  // numOfPorts entries
 } hbaAdapterInfo_t;
 
 typedef struct _hbaGlobalInfo_s {
     hostInfo_t hostInfo;
     uint32_t numOfAdapters;
-    std::vector<hbaAdapterInfo_t> adapterList; // numOfAdapters entries
+    std::vector<hbaAdapterInfo_t> adapterList;  // numOfAdapters entries
 } hbaGlobalInfo_t;
 
 // Fills the cached record's SNIA attributes and storage-driver fields from
 // its first-IOC attributes.
-void conv_ioc_to_std_attribs(qvtl_adapter_t* adapter, pvtAdapterInfo_t* cached);
+void conv_ioc_to_std_attribs(qvtl_adapter_t *adapter, pvtAdapterInfo_t *cached);
 
 // Decodes the OEM VPD of the adapter attributes into *oem. True when OEM
 // data was decoded; "N/A" in oemInfo when there is none.
-bool get_oem_info(const qvt_adapter_attr_t* attr, hbaOemInfo_t* oem);
+bool get_oem_info(const qvt_adapter_attr_t *attr, hbaOemInfo_t *oem);
 
 // The keyword form of PCI VPD (vendor codes 8 and above). True when decoded.
-bool get_pci_vpd_data(const uint8_t* data, hbaOemInfo_t* oem, uint8_t vendor);
+bool get_pci_vpd_data(const uint8_t *data, hbaOemInfo_t *oem, uint8_t vendor);
 
 // The adapter named by info->wwn_str or info->mac_str (adapter or port
 // text). 0; -1 for a null record; -3 when no adapter matches. The caller
 // holds an AgtInventoryReadGuard.
-int get_adapter_attributes(hbaInfo_t* info);
-int hba_getAdapterAttributes(hbaInfo_t* info);
+int get_adapter_attributes(hbaInfo_t *info);
+int hba_getAdapterAttributes(hbaInfo_t *info);
 
 // The host record and the summary of every adapter. -1 for a null record,
 // the host query's failure, else 0.
-int hba_getGlobalInfo(hbaGlobalInfo_t* info);
-int get_global_info(hbaGlobalInfo_t* info);
+int hba_getGlobalInfo(hbaGlobalInfo_t *info);
+int get_global_info(hbaGlobalInfo_t *info);
 
 #endif

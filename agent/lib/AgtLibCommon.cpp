@@ -28,7 +28,7 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-const char* skipBlanks(const char* p)
+const char *skipBlanks(const char *p)
 {
     while (isBlank(*p))
         p++;
@@ -38,7 +38,7 @@ const char* skipBlanks(const char* p)
 // Skips what scanf takes before a number: leading blanks and an optional
 // sign. Returns the position after them; *negative tells whether the sign
 // was '-'.
-const char* skipBlanksAndSign(const char* p, bool* negative)
+const char *skipBlanksAndSign(const char *p, bool *negative)
 {
     p = skipBlanks(p);
     *negative = (*p == '-');
@@ -50,7 +50,7 @@ const char* skipBlanksAndSign(const char* p, bool* negative)
 // Scans one hex field as scanf's "%X" does (leading blanks, an optional sign,
 // an optional 0x, then digits of any length) and keeps the low byte of its
 // value. Returns the position after the field, or null when no digit came.
-const char* scanHexLowByte(const char* p, uint8_t* out)
+const char *scanHexLowByte(const char *p, uint8_t *out)
 {
     bool negative = false;
     p = skipBlanksAndSign(p, &negative);
@@ -67,7 +67,7 @@ const char* scanHexLowByte(const char* p, uint8_t* out)
 
 // Scans one "%02x" field: leading blanks, then one or two hex digits.
 // Returns the position after it, or null when no digit came.
-const char* scanHexPair(const char* p, uint8_t* out)
+const char *scanHexPair(const char *p, uint8_t *out)
 {
     p = skipBlanks(p);
     if (!isHexDigit(*p))
@@ -82,7 +82,7 @@ const char* scanHexPair(const char* p, uint8_t* out)
 // Scans one "%d" field (leading blanks, optional sign, digits) into an int.
 // Returns the position after it, or null when no digit came or the value does
 // not fit an int.
-const char* scanInt(const char* p, int* out)
+const char *scanInt(const char *p, int *out)
 {
     bool negative = false;
     p = skipBlanksAndSign(p, &negative);
@@ -100,9 +100,9 @@ const char* scanInt(const char* p, int* out)
 }
 
 // Scans "%d/%d/%d". Returns false unless all three numbers scanned.
-bool scanPciFn(const char* text, int nums[3])
+bool scanPciFn(const char *text, int nums[3])
 {
-    const char* p = text;
+    const char *p = text;
     for (int i = 0; i < 3; i++) {
         if (i > 0) {
             if (*p != '/')
@@ -116,21 +116,21 @@ bool scanPciFn(const char* text, int nums[3])
     return true;
 }
 
-bool bufferUsable(const char* buf, long long size)
+bool bufferUsable(const char *buf, long long size)
 {
     return buf != nullptr && size > 0;
 }
 
-std::string formatted(const char* fmt, unsigned long long v)
+std::string formatted(const char *fmt, unsigned long long v)
 {
     char buf[128];
     snprintf(buf, sizeof buf, fmt, v);
     return buf;
 }
 
-} // namespace
+}  // namespace
 
-void wwn_to_str(const uint8_t* w, char* buf, int size)
+void wwn_to_str(const uint8_t *w, char *buf, int size)
 {
     if (!bufferUsable(buf, size))
         return;
@@ -142,9 +142,9 @@ void wwn_to_str(const uint8_t* w, char* buf, int size)
              w[5], w[6], w[7]);
 }
 
-void wwn_to_str(const wwn_t& wwn, char* buf, int size)
+void wwn_to_str(const wwn_t &wwn, char *buf, int size)
 {
-    wwn_to_str(reinterpret_cast<const uint8_t*>(&wwn), buf, size);
+    wwn_to_str(reinterpret_cast<const uint8_t *>(&wwn), buf, size);
 }
 
 std::string hba_wwn_to_std_str(HBA_WWN wwn)
@@ -154,7 +154,7 @@ std::string hba_wwn_to_std_str(HBA_WWN wwn)
     return buf;
 }
 
-void mac_to_str(const uint8_t* m, char* buf, int size)
+void mac_to_str(const uint8_t *m, char *buf, int size)
 {
     if (!bufferUsable(buf, size))
         return;
@@ -165,7 +165,7 @@ void mac_to_str(const uint8_t* m, char* buf, int size)
     snprintf(buf, size, "%02X:%02X:%02X:%02X:%02X:%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
 }
 
-void mac_to_str(const mac_t& mac, char* buf, int size)
+void mac_to_str(const mac_t &mac, char *buf, int size)
 {
     mac_to_str(mac.mac, buf, size);
 }
@@ -210,17 +210,17 @@ std::string ctr64_to_str(int64_t value)
     return int64_to_str(value);
 }
 
-void convertLunToString(uint64_t lun, char* buf, uint32_t size)
+void convertLunToString(uint64_t lun, char *buf, uint32_t size)
 {
     if (buf == nullptr || size == 0)
         return;
     uint8_t b[8];
     std::memcpy(b, &lun, sizeof b);
-    snprintf(buf, size, "%02x%02x-%02x%02x-%02x%02x-%02x%02x", b[0], b[1], b[2], b[3], b[4],
-             b[5], b[6], b[7]);
+    snprintf(buf, size, "%02x%02x-%02x%02x-%02x%02x-%02x%02x", b[0], b[1], b[2], b[3], b[4], b[5],
+             b[6], b[7]);
 }
 
-void get_hexString_from_64bit(const uint8_t* b, char* buf, int size)
+void get_hexString_from_64bit(const uint8_t *b, char *buf, int size)
 {
     if (!bufferUsable(buf, size))
         return;
@@ -232,14 +232,14 @@ void get_hexString_from_64bit(const uint8_t* b, char* buf, int size)
              b[6], b[7]);
 }
 
-void get_raw_wwn_from_str(const char* text, uint8_t* wwn)
+void get_raw_wwn_from_str(const char *text, uint8_t *wwn)
 {
     if (wwn == nullptr)
         return;
     std::memset(wwn, 0, 8);
     if (text == nullptr)
         return;
-    const char* p = text;
+    const char *p = text;
     for (int i = 0; i < 8; i++) {
         if (i > 0) {
             if (*p != ':')
@@ -254,18 +254,18 @@ void get_raw_wwn_from_str(const char* text, uint8_t* wwn)
     }
 }
 
-void get_qvtl_wwn_from_str(const char* text, wwn_t* wwn)
+void get_qvtl_wwn_from_str(const char *text, wwn_t *wwn)
 {
     static_assert(sizeof(wwn_t) == 8, "a WWN is 8 bytes");
-    get_raw_wwn_from_str(text, reinterpret_cast<uint8_t*>(wwn));
+    get_raw_wwn_from_str(text, reinterpret_cast<uint8_t *>(wwn));
 }
 
-void convertStringToLun(const char* text, uint32_t /*size*/, uint64_t* lun)
+void convertStringToLun(const char *text, uint32_t /*size*/, uint64_t *lun)
 {
     if (text == nullptr || lun == nullptr)
         return;
     uint8_t b[8] = {};
-    const char* p = text;
+    const char *p = text;
     for (int i = 0; i < 8 && p != nullptr; i++) {
         if (i > 0 && i % 2 == 0) {
             if (*p != '-')
@@ -277,19 +277,19 @@ void convertStringToLun(const char* text, uint32_t /*size*/, uint64_t* lun)
     std::memcpy(lun, b, sizeof b);
 }
 
-void get_64bit_from_hexString(const char* text, uint8_t* bytes)
+void get_64bit_from_hexString(const char *text, uint8_t *bytes)
 {
     if (bytes == nullptr)
         return;
     std::memset(bytes, 0, 8);
     if (text == nullptr)
         return;
-    const char* p = text;
+    const char *p = text;
     for (int i = 0; i < 8 && p != nullptr; i++)
         p = scanHexPair(p, &bytes[i]);
 }
 
-int getPciFn(const std::string& text)
+int getPciFn(const std::string &text)
 {
     if (!validatePciFn(text))
         return -1;
@@ -298,7 +298,7 @@ int getPciFn(const std::string& text)
     return nums[2];
 }
 
-int validateHexString(const std::string& text, size_t length)
+int validateHexString(const std::string &text, size_t length)
 {
     if (length != 0 && length != text.size()) {
         AGT_LOG(AGT_LOG_ERROR, "length of hexString is not matching with required length.");
@@ -331,7 +331,7 @@ int validateMAC(std::string text)
     return validateHexString(text, 12);
 }
 
-bool validatePciFn(const std::string& text)
+bool validatePciFn(const std::string &text)
 {
     if (text.empty())
         return false;
@@ -343,7 +343,7 @@ bool validatePciFn(const std::string& text)
     return text == back;
 }
 
-void EraseChar(std::string& str, char key)
+void EraseChar(std::string &str, char key)
 {
     str.erase(std::remove(str.begin(), str.end(), key), str.end());
 }
@@ -357,7 +357,7 @@ int getSpeedValueFromEnum(qvt_port_speed_t speed)
     return static_cast<int>(speed);
 }
 
-bool agtGetFileStat(const char* path, struct stat* st)
+bool agtGetFileStat(const char *path, struct stat *st)
 {
     if (path == nullptr || st == nullptr)
         return false;
@@ -365,7 +365,7 @@ bool agtGetFileStat(const char* path, struct stat* st)
     return stat(path, st) == 0;
 }
 
-void PrintHexString(const uint8_t* bytes, int count, int groupSize)
+void PrintHexString(const uint8_t *bytes, int count, int groupSize)
 {
     if (bytes == nullptr)
         return;
@@ -376,12 +376,12 @@ void PrintHexString(const uint8_t* bytes, int count, int groupSize)
     }
 }
 
-void PrintWWN(const uint8_t* wwn)
+void PrintWWN(const uint8_t *wwn)
 {
     PrintHexString(wwn, 8, 0);
 }
 
-void fc4_to_str(const uint8_t* bitmap, char* /*buf*/, int /*size*/)
+void fc4_to_str(const uint8_t *bitmap, char * /*buf*/, int /*size*/)
 {
     if (bitmap == nullptr)
         return;
@@ -389,7 +389,7 @@ void fc4_to_str(const uint8_t* bitmap, char* /*buf*/, int /*size*/)
         printf(" %02X", bitmap[i]);
 }
 
-void fillDummyWwn(HBA_WWN* wwn, uint32_t start)
+void fillDummyWwn(HBA_WWN *wwn, uint32_t start)
 {
     if (wwn == nullptr)
         return;

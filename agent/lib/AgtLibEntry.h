@@ -15,12 +15,12 @@
 // Returns body() or, when it throws, a fresh result holding only the
 // ErrorBadValue object. `name` is the entry point's name, for the log line.
 template <typename Body>
-Json::Value agtGuardedEntry(const char* name, Body body) noexcept
+Json::Value agtGuardedEntry(const char *name, Body body) noexcept
 {
     try {
         try {
             return body();
-        } catch (const std::exception& e) {
+        } catch (const std::exception &e) {
             AGT_LOG(AGT_LOG_ERROR, "%s: bad request: %s", name, e.what());
         } catch (...) {
             AGT_LOG(AGT_LOG_ERROR, "%s: bad request", name);

@@ -4,15 +4,15 @@
 
 namespace {
 // Set on the daemon's start-up thread, read later by the event thread.
-std::atomic<eventProcessingCallback*> eventCb{nullptr};
-} // namespace
+std::atomic<eventProcessingCallback *> eventCb{nullptr};
+}  // namespace
 
-extern "C" void registerEventProcessingCb(eventProcessingCallback* cb)
+extern "C" void registerEventProcessingCb(eventProcessingCallback *cb)
 {
     eventCb.store(cb, std::memory_order_release);
 }
 
-eventProcessingCallback* agtGetEventProcessingCb()
+eventProcessingCallback *agtGetEventProcessingCb()
 {
     return eventCb.load(std::memory_order_acquire);
 }

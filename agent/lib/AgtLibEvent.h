@@ -9,11 +9,11 @@
 
 extern "C" {
 // Stores the daemon's event callback, replacing any earlier one.
-void registerEventProcessingCb(eventProcessingCallback* cb);
+void registerEventProcessingCb(eventProcessingCallback *cb);
 }
 
 // The registered event callback, or null.
-eventProcessingCallback* agtGetEventProcessingCb();
+eventProcessingCallback *agtGetEventProcessingCb();
 
 // Registers the event callbacks with the access library (replaying the
 // driver's queued events unless dropOldEvents). Returns 0.

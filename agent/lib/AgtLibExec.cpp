@@ -7,10 +7,10 @@
 
 #include <cerrno>
 
-extern char** environ;
+extern char **environ;
 
-bool agtRunFirstLine(const std::string& path, const std::vector<std::string>& args,
-                     size_t maxLen, std::string* out)
+bool agtRunFirstLine(const std::string &path, const std::vector<std::string> &args, size_t maxLen,
+                     std::string *out)
 {
     out->clear();
     if (path.empty() || path[0] != '/')
@@ -20,10 +20,10 @@ bool agtRunFirstLine(const std::string& path, const std::vector<std::string>& ar
     if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
 
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(path.c_str()));
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;

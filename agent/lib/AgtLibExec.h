@@ -12,7 +12,7 @@
 // maxLen characters, without the newline). Returns false and leaves *out
 // empty when the program cannot be started; a program that prints nothing
 // gives true and an empty line.
-bool agtRunFirstLine(const std::string& path, const std::vector<std::string>& args,
-                     size_t maxLen, std::string* out);
+bool agtRunFirstLine(const std::string &path, const std::vector<std::string> &args, size_t maxLen,
+                     std::string *out);
 
 #endif

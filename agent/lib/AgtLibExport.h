@@ -5,12 +5,12 @@
 #define AGENT_LIB_AGTLIBEXPORT_H
 
 #ifdef __clang__
-#define AGT_JSON_ENTRY_POINTS_BEGIN                                   \
-    _Pragma("clang diagnostic push")                                  \
-    _Pragma("clang diagnostic ignored \"-Wreturn-type-c-linkage\"")   \
-    extern "C" {
-#define AGT_JSON_ENTRY_POINTS_END \
-    }                             \
+#define AGT_JSON_ENTRY_POINTS_BEGIN                                                                \
+    _Pragma("clang diagnostic push")                                                               \
+        _Pragma("clang diagnostic ignored \"-Wreturn-type-c-linkage\"") extern "C"                 \
+    {
+#define AGT_JSON_ENTRY_POINTS_END                                                                  \
+    }                                                                                              \
     _Pragma("clang diagnostic pop")
 #else
 #define AGT_JSON_ENTRY_POINTS_BEGIN extern "C" {

@@ -17,7 +17,7 @@ AgtHostEnv gAgtHostEnv;
 namespace {
 
 // The whole file, or false when it cannot be opened for reading.
-bool readFile(const std::string& path, std::string* text)
+bool readFile(const std::string &path, std::string *text)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -28,14 +28,14 @@ bool readFile(const std::string& path, std::string* text)
     return true;
 }
 
-bool fileReadable(const std::string& path)
+bool fileReadable(const std::string &path)
 {
     std::ifstream in(path);
     return static_cast<bool>(in);
 }
 
 // First line of a file (final newline removed), at most maxLen characters.
-bool readFirstLine(const std::string& path, size_t maxLen, std::string* line)
+bool readFirstLine(const std::string &path, size_t maxLen, std::string *line)
 {
     std::string text;
     if (!readFile(path, &text))
@@ -44,21 +44,21 @@ bool readFirstLine(const std::string& path, size_t maxLen, std::string* line)
     return true;
 }
 
-std::string firstLine(const std::string& text)
+std::string firstLine(const std::string &text)
 {
     return text.substr(0, text.find('\n'));
 }
 
-std::string dmidecode(const char* keyword, size_t maxLen)
+std::string dmidecode(const char *keyword, size_t maxLen)
 {
     std::string line;
     agtRunFirstLine(agtHostEnv().path("/usr/sbin/dmidecode"), {"-s", keyword}, maxLen, &line);
     return line;
 }
 
-} // namespace
+}  // namespace
 
-std::string AgtHostEnv::path(const char* plain) const
+std::string AgtHostEnv::path(const char *plain) const
 {
     std::string base = root;
     while (!base.empty() && base.back() == '/')
@@ -66,24 +66,24 @@ std::string AgtHostEnv::path(const char* plain) const
     return base + plain;
 }
 
-AgtHostEnv& agtHostEnv()
+AgtHostEnv &agtHostEnv()
 {
     return gAgtHostEnv;
 }
 
-std::string agtRedhatVersion(const std::string& releaseText)
+std::string agtRedhatVersion(const std::string &releaseText)
 {
     std::string kept;
     for (char c : firstLine(releaseText)) {
-        bool drop = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' ' || c == '['
-                    || c == ']';
+        bool drop =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' ' || c == '[' || c == ']';
         if (!drop)
             kept.push_back(c);
     }
     std::string out;
     for (size_t i = 0; i < kept.size(); ++i) {
         if (kept[i] == '(' && i + 1 < kept.size() && kept[i + 1] == ')') {
-            ++i; // an empty pair of parentheses goes away
+            ++i;  // an empty pair of parentheses goes away
             continue;
         }
         if (kept[i] == '(')
@@ -94,7 +94,7 @@ std::string agtRedhatVersion(const std::string& releaseText)
     return out;
 }
 
-std::string agtSuseVersion(const std::string& releaseText)
+std::string agtSuseVersion(const std::string &releaseText)
 {
     std::string joined;
     std::istringstream in(releaseText);
@@ -103,8 +103,8 @@ std::string agtSuseVersion(const std::string& releaseText)
         if (line.find('=') == std::string::npos)
             continue;
         for (char c : line) {
-            bool drop = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '=' || c == ' '
-                        || c == '[' || c == ']';
+            bool drop = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '=' || c == ' ' ||
+                        c == '[' || c == ']';
             if (!drop)
                 joined.push_back(c);
         }
@@ -125,25 +125,26 @@ void getSystemDetails()
 
     const size_t makerMax = sizeof gHostInfo.hostManufacturer - 1;
     agtCopyText(gHostInfo.hostManufacturer, dmidecode("system-manufacturer", makerMax));
-    agtCopyText(gHostInfo.hostModel, dmidecode("system-product-name", sizeof gHostInfo.hostModel - 1));
+    agtCopyText(gHostInfo.hostModel,
+                dmidecode("system-product-name", sizeof gHostInfo.hostModel - 1));
 
-    const AgtHostEnv& env = agtHostEnv();
+    const AgtHostEnv &env = agtHostEnv();
     std::string text;
     if (readFile(env.path("/etc/redhat-release"), &text))
         agtCopyText(gHostInfo.osMajorVerson, agtRedhatVersion(text));
     else if (readFile(env.path("/etc/SuSE-release"), &text))
         agtCopyText(gHostInfo.osMajorVerson, agtSuseVersion(text));
 
-    const char* point = strchr(gHostInfo.osMajorVerson, '.');
+    const char *point = strchr(gHostInfo.osMajorVerson, '.');
     if (point != nullptr)
         agtCopyText(gHostInfo.osPatch, point + 1);
 
     AGT_LOG(AGT_LOG_DEBUG, "getSystemDetails  END");
 }
 
-void getOsName(hostInfo_t* info)
+void getOsName(hostInfo_t *info)
 {
-    const AgtHostEnv& env = agtHostEnv();
+    const AgtHostEnv &env = agtHostEnv();
     const std::string oracle = env.path("/etc/oracle-release");
     const std::string redhat = env.path("/etc/redhat-release");
     const std::string suse = env.path("/etc/SuSE-release");
@@ -183,7 +184,7 @@ void getOsName(hostInfo_t* info)
         agtCopyText(info->osBaseRelease, info->osType);
 }
 
-int hba_getHostInfo(hostInfo_t* info)
+int hba_getHostInfo(hostInfo_t *info)
 {
     AGT_LOG(AGT_LOG_DEBUG, "hba_getHostInfo BEGIN");
     if (info == nullptr) {

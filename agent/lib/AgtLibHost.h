@@ -28,11 +28,11 @@ typedef struct _hostInfo_s {
 // otherwise. Paths below are joined to it.
 struct AgtHostEnv {
     std::string root = "/";
-    std::string path(const char* plain) const;
+    std::string path(const char *plain) const;
 };
 
 // The environment the library's entry points use (set by init_hba_lib).
-AgtHostEnv& agtHostEnv();
+AgtHostEnv &agtHostEnv();
 
 // The host record collected at start.
 extern hostInfo_t gHostInfo;
@@ -45,18 +45,18 @@ void getSystemDetails();
 // Fills osType and osBaseRelease from the release files (first lines); on
 // SUSE appends ", SP<patch>" from gHostInfo. Logs and leaves osType empty
 // when there is no release file.
-void getOsName(hostInfo_t* info);
+void getOsName(hostInfo_t *info);
 
 // Copies gHostInfo into *info and adds the kernel data, host name and release
 // lines. Returns 0, or -1 for a null pointer (nothing written).
-int hba_getHostInfo(hostInfo_t* info);
+int hba_getHostInfo(hostInfo_t *info);
 
 // The distribution version rules, on the text of the release file.
 // Red Hat: letters, blanks and brackets dropped, "()" removed, "(" made a
 // point and ")" dropped, on the first line ("6.5 (x)" -> "6.5").
-std::string agtRedhatVersion(const std::string& releaseText);
+std::string agtRedhatVersion(const std::string &releaseText);
 // SUSE: the lines holding "=", without letters, "=", blanks and brackets,
 // joined by points, first two fields ("VERSION = 11\nPATCHLEVEL = 3" -> "11.3").
-std::string agtSuseVersion(const std::string& releaseText);
+std::string agtSuseVersion(const std::string &releaseText);
 
 #endif

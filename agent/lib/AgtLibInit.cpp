@@ -15,17 +15,17 @@
 #include "qvtl_platform.h"
 
 namespace {
-std::atomic<fnHandlerForApp*> stopAgentServer{nullptr};
+std::atomic<fnHandlerForApp *> stopAgentServer{nullptr};
 std::atomic<int> app_id{qvt_aen_app_pmx};
 std::atomic<bool> gRegisteredForEvents{false};
-} // namespace
+}  // namespace
 
-extern "C" void updateStopAgentServerFn(fnHandlerForApp* cb)
+extern "C" void updateStopAgentServerFn(fnHandlerForApp *cb)
 {
     stopAgentServer.store(cb);
 }
 
-fnHandlerForApp* agtGetStopAgentServer()
+fnHandlerForApp *agtGetStopAgentServer()
 {
     return stopAgentServer.load();
 }
@@ -35,11 +35,11 @@ int agtGetAppId()
     return app_id.load();
 }
 
-Json::Value init_hba_lib(const Json::Value& request)
+Json::Value init_hba_lib(const Json::Value &request)
 {
     return agtGuardedEntry("init_hba_lib", [&] {
         Json::Value result;
-        const Json::Value& appId = agtMember(request, "appId");
+        const Json::Value &appId = agtMember(request, "appId");
         if (request.isObject() && request.isMember("appId"))
             app_id.store(agtInt(appId));
         else
@@ -69,14 +69,14 @@ Json::Value init_hba_lib(const Json::Value& request)
     });
 }
 
-Json::Value init_for_agent(const Json::Value& /*request*/)
+Json::Value init_for_agent(const Json::Value & /*request*/)
 {
     Json::Value result;
     result["result"] = 0;
     return result;
 }
 
-Json::Value register_for_events(const Json::Value& request)
+Json::Value register_for_events(const Json::Value &request)
 {
     return agtGuardedEntry("register_for_events", [&] {
         bool dropOldEvents = false;
@@ -98,7 +98,7 @@ Json::Value register_for_events(const Json::Value& request)
     });
 }
 
-Json::Value unregister_for_events(const Json::Value& /*request*/)
+Json::Value unregister_for_events(const Json::Value & /*request*/)
 {
     return agtGuardedEntry("unregister_for_events", [&] {
         Json::Value result;
@@ -121,9 +121,9 @@ extern "C" int free_hba_lib(void)
         // Waits for the requests that still read the inventory or use its
         // handles; lookups made afterwards miss.
         AgtInventoryWriteGuard inventory;
-        for (pvtAdapterInfo_t& adapter : hba_cache.adapterInfo) {
-            for (pvtPortInfo_t& port : adapter.portList) {
-                for (pvtIocInfo_t& ioc : port.iocList)
+        for (pvtAdapterInfo_t &adapter : hba_cache.adapterInfo) {
+            for (pvtPortInfo_t &port : adapter.portList) {
+                for (pvtIocInfo_t &ioc : port.iocList)
                     qvtl_ioc_close(ioc.pQvtl);
                 port.iocList.clear();
             }

@@ -9,25 +9,25 @@
 #include "AgtLibExport.h"
 
 extern "C" {
-void updateStopAgentServerFn(fnHandlerForApp* cb);
+void updateStopAgentServerFn(fnHandlerForApp *cb);
 int free_hba_lib(void);
 }
 
 AGT_JSON_ENTRY_POINTS_BEGIN
 // request {"appId": n}: builds the inventory; result {"result": status}.
-Json::Value init_hba_lib(const Json::Value& request);
+Json::Value init_hba_lib(const Json::Value &request);
 // Does nothing; result {"result": 0}.
-Json::Value init_for_agent(const Json::Value& request);
+Json::Value init_for_agent(const Json::Value &request);
 // request {"dropOldEvents": bool}: registers for events and starts their
 // delivery; result {"result": status of the start}.
-Json::Value register_for_events(const Json::Value& request);
+Json::Value register_for_events(const Json::Value &request);
 // Stops delivery and removes the registrations; {"status": 0}, or null when
 // events were not registered.
-Json::Value unregister_for_events(const Json::Value& request);
+Json::Value unregister_for_events(const Json::Value &request);
 AGT_JSON_ENTRY_POINTS_END
 
 // The registered stop-server callback, or null.
-fnHandlerForApp* agtGetStopAgentServer();
+fnHandlerForApp *agtGetStopAgentServer();
 
 // The application id of the last start.
 int agtGetAppId();

@@ -41,7 +41,7 @@ namespace {
 pthread_rwlock_t inventoryLock = PTHREAD_RWLOCK_INITIALIZER;
 
 // The six maps of one key kind, in the order the build writes them.
-void addKey(const std::string& key, int adapterPos, int portPos, int iocPos, bool mac)
+void addKey(const std::string &key, int adapterPos, int portPos, int iocPos, bool mac)
 {
     if (mac) {
         iocPosInIocListMacMap[key] = iocPos;
@@ -61,7 +61,7 @@ void addKey(const std::string& key, int adapterPos, int portPos, int iocPos, boo
 }
 
 // Reads the CEE attributes of `qvtl`; logs a failure.
-bool readCee(qvtl_t* qvtl, qvt_cee_attr_t* cee)
+bool readCee(qvtl_t *qvtl, qvt_cee_attr_t *cee)
 {
     memset(cee, 0, sizeof *cee);
     qvt_status_t st = qvtl_cee_get_attr(qvtl, cee);
@@ -74,7 +74,7 @@ bool readCee(qvtl_t* qvtl, qvt_cee_attr_t* cee)
 }
 
 // One port of adapter position adPos: its IOCs, mode and map entries.
-void buildPort(pvtAdapterInfo_t& ad, qvtl_port_t* port, int adPos, int* lastIocCount)
+void buildPort(pvtAdapterInfo_t &ad, qvtl_port_t *port, int adPos, int *lastIocCount)
 {
     pvtPortInfo_t p{};
     p.pIndex = static_cast<uint32_t>(ad.portList.size());
@@ -85,7 +85,7 @@ void buildPort(pvtAdapterInfo_t& ad, qvtl_port_t* port, int adPos, int* lastIocC
     for (int k = 0; k < count; ++k) {
         bool hasWwn = false, hasFcoeMac = false, hasEthMac = false;
         pvtIocInfo_t ioc{};
-        qvtl_t* h = qvtl_port_get_ioc(port, k);
+        qvtl_t *h = qvtl_port_get_ioc(port, k);
         if (h == nullptr) {
             AGT_LOG(AGT_LOG_ERROR, "Error: qvtl_adapter_get_ioc failed for ioc# %d/%d", adPos + 1,
                     port->id);
@@ -120,7 +120,7 @@ void buildPort(pvtAdapterInfo_t& ad, qvtl_port_t* port, int adPos, int* lastIocC
             break;
         }
         default:
-            continue; // no record, no key, no position
+            continue;  // no record, no key, no position
         }
 
         p.iocList.push_back(ioc);
@@ -152,10 +152,10 @@ void buildPort(pvtAdapterInfo_t& ad, qvtl_port_t* port, int adPos, int* lastIocC
 
 // First pass for adapter id `id`. Returns 0, or the failure that made the
 // adapter a placeholder.
-int buildAdapter(int id, pvtAdapterInfo_t& ad)
+int buildAdapter(int id, pvtAdapterInfo_t &ad)
 {
     ad.index = static_cast<uint32_t>(id);
-    qvtl_adapter_t* adapter = qvtl_adapter_get_by_idx(id);
+    qvtl_adapter_t *adapter = qvtl_adapter_get_by_idx(id);
     if (adapter == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "ERROR: Unable to open handle to Adapter id %d\n", id);
         ad.unreadable = true;
@@ -174,7 +174,7 @@ int buildAdapter(int id, pvtAdapterInfo_t& ad)
     qvtl_adapter_get_hw_path(adapter, hwpath);
     qvtl_adapter_get_type(adapter, ad.adapterType);
 
-    qvtl_t* first = qvtl_adapter_get_first_ioc(adapter);
+    qvtl_t *first = qvtl_adapter_get_first_ioc(adapter);
     qvt_status_t st = first ? qvtl_ioc_get_attr(first, &ad.attr) : QVT_STATUS_NO_ADAPTER;
     if (st != QVT_STATUS_OK) {
         AGT_LOG(AGT_LOG_ERROR, "Error: qvtl_ioc_get_attr failed with code %d - %s. iocType=%d",
@@ -200,15 +200,15 @@ int buildAdapter(int id, pvtAdapterInfo_t& ad)
     }
 
     ad.mezz = ad.attr.adapter_attr.is_mezz != 0;
-    const char* name = qvtl_adapter_get_name(id);
+    const char *name = qvtl_adapter_get_name(id);
     if (name != nullptr)
         agtCopyText(ad.adapterName, name);
 
     int lastIocCount = 0;
     for (int j = 0; j < ports; ++j) {
-        qvtl_port_t* port = qvtl_adapter_get_port(adapter, j);
+        qvtl_port_t *port = qvtl_adapter_get_port(adapter, j);
         if (port == nullptr)
-            continue; // takes no position
+            continue;  // takes no position
         buildPort(ad, port, id - 1, &lastIocCount);
     }
 
@@ -227,18 +227,18 @@ int buildAdapter(int id, pvtAdapterInfo_t& ad)
 }
 
 // Second pass: adapter WWN and MAC, flags, network driver, SNIA attributes.
-int completeAdapter(int pos, pvtAdapterInfo_t& ad)
+int completeAdapter(int pos, pvtAdapterInfo_t &ad)
 {
-    qvtl_adapter_t* adapter = qvtl_adapter_get_by_idx(pos + 1);
+    qvtl_adapter_t *adapter = qvtl_adapter_get_by_idx(pos + 1);
     if (adapter == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "ERROR: Unable to open handle to Adapter id %d\n", pos + 1);
         return 1;
     }
     bool gotWwn = false, gotMac = false, gotNetDriver = false;
-    for (pvtPortInfo_t& port : ad.portList) {
+    for (pvtPortInfo_t &port : ad.portList) {
         if (gotWwn && gotMac && gotNetDriver)
             break;
-        for (pvtIocInfo_t& ioc : port.iocList) {
+        for (pvtIocInfo_t &ioc : port.iocList) {
             bool storage = ioc.iocType == QVT_IOC_TYPE_FC || ioc.iocType == QVT_IOC_TYPE_FCoE;
             if (storage && !gotWwn) {
                 agtCopyText(ad.adapterWwnStr, ioc.nodeWwnStr);
@@ -278,7 +278,7 @@ int completeAdapter(int pos, pvtAdapterInfo_t& ad)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 AgtInventoryReadGuard::AgtInventoryReadGuard()
 {
@@ -302,11 +302,11 @@ AgtInventoryWriteGuard::~AgtInventoryWriteGuard()
 
 void cleanCacheAndMap()
 {
-    for (auto* m : {&adapterPosInAdapterListWwnMap, &portPosInAdapterListWwnMap,
-                    &portPosInPortListWwnMap, &iocPosInAdapterListWwnMap, &iocPosInPortListWwnMap,
-                    &iocPosInIocListWwnMap, &adapterPosInAdapterListMacMap,
-                    &portPosInAdapterListMacMap, &portPosInPortListMacMap,
-                    &iocPosInAdapterListMacMap, &iocPosInPortListMacMap, &iocPosInIocListMacMap})
+    for (auto *m :
+         {&adapterPosInAdapterListWwnMap, &portPosInAdapterListWwnMap, &portPosInPortListWwnMap,
+          &iocPosInAdapterListWwnMap, &iocPosInPortListWwnMap, &iocPosInIocListWwnMap,
+          &adapterPosInAdapterListMacMap, &portPosInAdapterListMacMap, &portPosInPortListMacMap,
+          &iocPosInAdapterListMacMap, &iocPosInPortListMacMap, &iocPosInIocListMacMap})
         m->clear();
     AGT_LOG(AGT_LOG_TRACE, "Cleared the Map");
 }
@@ -335,7 +335,7 @@ int init_for_qvtl(qvt_aen_app_t appId)
         hba_cache.adapterInfo.push_back(std::move(ad));
     }
     for (size_t p = 0; p < hba_cache.adapterInfo.size(); ++p) {
-        pvtAdapterInfo_t& ad = hba_cache.adapterInfo[p];
+        pvtAdapterInfo_t &ad = hba_cache.adapterInfo[p];
         if (ad.unreadable)
             continue;
         int adRc = completeAdapter(static_cast<int>(p), ad);
@@ -357,22 +357,22 @@ void print_cache()
     AGT_LOG(AGT_LOG_TRACE, "Number Of Adapters = %u",
             static_cast<unsigned>(hba_cache.adapterInfo.size()));
     static const char kStars[] = "*******************************";
-    for (const pvtAdapterInfo_t& ad : hba_cache.adapterInfo) {
+    for (const pvtAdapterInfo_t &ad : hba_cache.adapterInfo) {
         std::string type = std::string(ad.mezz ? "Mezzanine " : "") + ad.adapterType;
         AGT_LOG(AGT_LOG_TRACE,
                 "Adapter Index = %d Name = %s Adapter WWN = %s Adapter Mac = %s Serial# = %s  "
                 "Adapter Type = %s\n",
                 ad.index, ad.adapterName, ad.adapterWwnStr, ad.adapterMacStr,
-                reinterpret_cast<const char*>(ad.stdAttrib.SerialNumber), type.c_str());
+                reinterpret_cast<const char *>(ad.stdAttrib.SerialNumber), type.c_str());
         AGT_LOG(AGT_LOG_TRACE, "Number of Ports in Adapter[%u]= %u", ad.index,
                 static_cast<unsigned>(ad.portList.size()));
         AGT_LOG(AGT_LOG_TRACE, "%s", kStars);
-        for (const pvtPortInfo_t& port : ad.portList) {
+        for (const pvtPortInfo_t &port : ad.portList) {
             AGT_LOG(AGT_LOG_TRACE, "Port# = %u IOCCount on port[%u] = %u", port.pIndex, port.pIndex,
                     static_cast<unsigned>(port.iocList.size()));
             for (size_t k = 0; k < port.iocList.size(); ++k) {
-                const pvtIocInfo_t& ioc = port.iocList[k];
-                const char* type = ioc.iocType == QVT_IOC_TYPE_FC     ? "FC"
+                const pvtIocInfo_t &ioc = port.iocList[k];
+                const char *type = ioc.iocType == QVT_IOC_TYPE_FC     ? "FC"
                                    : ioc.iocType == QVT_IOC_TYPE_FCoE ? "FCoE"
                                                                       : "Ethernet";
                 AGT_LOG(AGT_LOG_TRACE,
@@ -395,8 +395,8 @@ void print_maplist()
     if (agtGetLogMsgCb() == nullptr)
         return;
     struct Named {
-        const char* name;
-        const std::map<std::string, int>* map;
+        const char *name;
+        const std::map<std::string, int> *map;
     };
     const Named maps[] = {
         {"iocPosInIocListWwnMap", &iocPosInIocListWwnMap},
@@ -412,10 +412,10 @@ void print_maplist()
         {"adapterPosInAdapterListMacMap", &adapterPosInAdapterListMacMap},
         {"portPosInAdapterListMacMap", &portPosInAdapterListMacMap},
     };
-    for (const Named& m : maps) {
+    for (const Named &m : maps) {
         AGT_LOG(AGT_LOG_TRACE, "%s Details", m.name);
         AGT_LOG(AGT_LOG_TRACE, "\t%s size = %d", m.name, static_cast<int>(m.map->size()));
-        for (const auto& kv : *m.map)
+        for (const auto &kv : *m.map)
             AGT_LOG(AGT_LOG_TRACE, "\t\t%s[%s] = %d", m.name, kv.first.c_str(), kv.second);
     }
 }

@@ -31,7 +31,7 @@ typedef char mac_str_t[18];
 
 typedef struct _pvtIocInfo_s {
     uint32_t iocIndex;
-    qvtl_t* pQvtl;
+    qvtl_t *pQvtl;
     qvt_ioc_type_t iocType;
     wwn_str_t nodeWwnStr;
     wwn_str_t portWwnStr;
@@ -118,8 +118,8 @@ class AgtInventoryReadGuard {
 public:
     AgtInventoryReadGuard();
     ~AgtInventoryReadGuard();
-    AgtInventoryReadGuard(const AgtInventoryReadGuard&) = delete;
-    AgtInventoryReadGuard& operator=(const AgtInventoryReadGuard&) = delete;
+    AgtInventoryReadGuard(const AgtInventoryReadGuard &) = delete;
+    AgtInventoryReadGuard &operator=(const AgtInventoryReadGuard &) = delete;
 };
 
 // Exclusive hold, for the build and for emptying the inventory.
@@ -127,8 +127,8 @@ class AgtInventoryWriteGuard {
 public:
     AgtInventoryWriteGuard();
     ~AgtInventoryWriteGuard();
-    AgtInventoryWriteGuard(const AgtInventoryWriteGuard&) = delete;
-    AgtInventoryWriteGuard& operator=(const AgtInventoryWriteGuard&) = delete;
+    AgtInventoryWriteGuard(const AgtInventoryWriteGuard &) = delete;
+    AgtInventoryWriteGuard &operator=(const AgtInventoryWriteGuard &) = delete;
 };
 
 #endif

@@ -9,20 +9,20 @@ namespace {
 
 // Set during start-up and read from any thread afterwards; atomic so that a
 // late registration is never a data race.
-std::atomic<logMsgCallback*> logMsgCb{nullptr};
+std::atomic<logMsgCallback *> logMsgCb{nullptr};
 
-const char* unitName(const char* file)
+const char *unitName(const char *file)
 {
     if (file == nullptr)
         return "";
-    const char* slash = std::strrchr(file, '/');
+    const char *slash = std::strrchr(file, '/');
     return slash ? slash + 1 : file;
 }
 
 template <size_t N>
-void forward(int level, const char* file, int line, const char* fmt, va_list ap)
+void forward(int level, const char *file, int line, const char *fmt, va_list ap)
 {
-    logMsgCallback* cb = logMsgCb.load(std::memory_order_acquire);
+    logMsgCallback *cb = logMsgCb.load(std::memory_order_acquire);
     if (cb == nullptr || fmt == nullptr)
         return;
     char text[N];
@@ -30,19 +30,19 @@ void forward(int level, const char* file, int line, const char* fmt, va_list ap)
     cb(level, unitName(file), line, text);
 }
 
-} // namespace
+}  // namespace
 
-extern "C" void registerLogMsgCb(logMsgCallback* cb)
+extern "C" void registerLogMsgCb(logMsgCallback *cb)
 {
     logMsgCb.store(cb, std::memory_order_release);
 }
 
-logMsgCallback* agtGetLogMsgCb()
+logMsgCallback *agtGetLogMsgCb()
 {
     return logMsgCb.load(std::memory_order_acquire);
 }
 
-void agtLogMsg(int level, const char* file, int line, const char* fmt, ...)
+void agtLogMsg(int level, const char *file, int line, const char *fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
@@ -50,7 +50,7 @@ void agtLogMsg(int level, const char* file, int line, const char* fmt, ...)
     va_end(ap);
 }
 
-void agtLogMsgLong(int level, const char* file, int line, const char* fmt, ...)
+void agtLogMsgLong(int level, const char *file, int line, const char *fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);

@@ -16,16 +16,16 @@ enum AgtLogLevel {
 };
 
 // The registered callback, or null.
-logMsgCallback* agtGetLogMsgCb();
+logMsgCallback *agtGetLogMsgCb();
 
 // Formats the text (printf style) into a 256-byte buffer, cutting longer
 // texts, and hands it to the callback with the source unit (file name without
 // its directories) and line. Does nothing when no callback is registered.
-void agtLogMsg(int level, const char* file, int line, const char* fmt, ...)
+void agtLogMsg(int level, const char *file, int line, const char *fmt, ...)
     __attribute__((format(printf, 4, 5)));
 
 // The same with a 512-byte buffer, for the few long lines (support data).
-void agtLogMsgLong(int level, const char* file, int line, const char* fmt, ...)
+void agtLogMsgLong(int level, const char *file, int line, const char *fmt, ...)
     __attribute__((format(printf, 4, 5)));
 
 #define AGT_LOG(level, ...) agtLogMsg((level), __FILE__, __LINE__, __VA_ARGS__)

@@ -12,7 +12,7 @@
 namespace {
 
 // The value of `key` in `map`, or -1.
-int find(const std::map<std::string, int>& map, const char* key)
+int find(const std::map<std::string, int> &map, const char *key)
 {
     if (key == nullptr)
         return -1;
@@ -22,37 +22,37 @@ int find(const std::map<std::string, int>& map, const char* key)
 
 // The records at the positions, or null when any is out of range (a map and
 // the lists always agree; this only guards against an emptied inventory).
-pvtAdapterInfo_t* adapterAt(int a)
+pvtAdapterInfo_t *adapterAt(int a)
 {
     if (a < 0 || static_cast<size_t>(a) >= hba_cache.adapterInfo.size())
         return nullptr;
     return &hba_cache.adapterInfo[static_cast<size_t>(a)];
 }
 
-pvtPortInfo_t* portAt(int a, int p)
+pvtPortInfo_t *portAt(int a, int p)
 {
-    pvtAdapterInfo_t* ad = adapterAt(a);
+    pvtAdapterInfo_t *ad = adapterAt(a);
     if (ad == nullptr || p < 0 || static_cast<size_t>(p) >= ad->portList.size())
         return nullptr;
     return &ad->portList[static_cast<size_t>(p)];
 }
 
-pvtIocInfo_t* iocAt(int a, int p, int i)
+pvtIocInfo_t *iocAt(int a, int p, int i)
 {
-    pvtPortInfo_t* port = portAt(a, p);
+    pvtPortInfo_t *port = portAt(a, p);
     if (port == nullptr || i < 0 || static_cast<size_t>(i) >= port->iocList.size())
         return nullptr;
     return &port->iocList[static_cast<size_t>(i)];
 }
 
-void miss(const char* text)
+void miss(const char *text)
 {
     AGT_LOG(AGT_LOG_DEBUG, "%s", text);
 }
 
 // The one-based adapter id of adapter position a, or 0 after logging `text`
 // when there is no such position.
-uint32_t adapterIdAt(int a, const char* text)
+uint32_t adapterIdAt(int a, const char *text)
 {
     if (a < 0) {
         miss(text);
@@ -63,9 +63,9 @@ uint32_t adapterIdAt(int a, const char* text)
 
 // Whether adapter position a is a mezzanine card; false after logging `text`
 // when there is no such adapter.
-bool mezzAt(int a, const char* text)
+bool mezzAt(int a, const char *text)
 {
-    pvtAdapterInfo_t* ad = adapterAt(a);
+    pvtAdapterInfo_t *ad = adapterAt(a);
     if (ad == nullptr) {
         miss(text);
         return false;
@@ -74,47 +74,47 @@ bool mezzAt(int a, const char* text)
 }
 
 // Handle of IOC 0 of port 0 of adapter position a, or null.
-qvtl_t* firstHandle(int a)
+qvtl_t *firstHandle(int a)
 {
-    pvtIocInfo_t* ioc = iocAt(a, 0, 0);
+    pvtIocInfo_t *ioc = iocAt(a, 0, 0);
     return ioc ? ioc->pQvtl : nullptr;
 }
 
 // Steps 4 and 5 of the first-Ethernet-IOC lookups.
-qvtl_t* firstEthOfAdapter(qvtl_adapter_t* adapter)
+qvtl_t *firstEthOfAdapter(qvtl_adapter_t *adapter)
 {
     if (adapter == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Unable to find Adapter details");
         return nullptr;
     }
-    qvtl_port_t* port = qvtl_adapter_get_port(adapter, 0);
+    qvtl_port_t *port = qvtl_adapter_get_port(adapter, 0);
     if (port == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Unable to find first port of Adapter");
         return nullptr;
     }
-    qvtl_t* eth = qvtl_port_get_first_ethioc(port);
+    qvtl_t *eth = qvtl_port_get_first_ethioc(port);
     if (eth == nullptr)
         AGT_LOG(AGT_LOG_ERROR, "Unable to find first Eth IOC");
     return eth;
 }
 
 // Whether an index string names by MAC (17 characters) rather than by WWN.
-bool isMacIndex(const char* indexStr)
+bool isMacIndex(const char *indexStr)
 {
     return indexStr != nullptr && strlen(indexStr) == 17;
 }
 
 // The index-string texts pass through a field of the inventory's width.
-std::string cutTo(const char* text, size_t width)
+std::string cutTo(const char *text, size_t width)
 {
     if (text == nullptr)
         return std::string();
     return std::string(text, strnlen(text, width - 1));
 }
 
-} // namespace
+}  // namespace
 
-int get_port_index_by_pwwn(const char* pwwn)
+int get_port_index_by_pwwn(const char *pwwn)
 {
     AgtInventoryReadGuard guard;
     int p = find(portPosInPortListWwnMap, pwwn);
@@ -123,11 +123,12 @@ int get_port_index_by_pwwn(const char* pwwn)
     return p;
 }
 
-qvtl_t* get_qvtl_handler_by_pwwn(const char* pwwn)
+qvtl_t *get_qvtl_handler_by_pwwn(const char *pwwn)
 {
     AgtInventoryReadGuard guard;
-    pvtIocInfo_t* ioc = iocAt(find(portPosInAdapterListWwnMap, pwwn),
-                              find(portPosInPortListWwnMap, pwwn), find(iocPosInIocListWwnMap, pwwn));
+    pvtIocInfo_t *ioc =
+        iocAt(find(portPosInAdapterListWwnMap, pwwn), find(portPosInPortListWwnMap, pwwn),
+              find(iocPosInIocListWwnMap, pwwn));
     if (ioc == nullptr) {
         miss("get_qvtl_handler_by_pwwn() returns NULL.");
         return nullptr;
@@ -135,10 +136,10 @@ qvtl_t* get_qvtl_handler_by_pwwn(const char* pwwn)
     return ioc->pQvtl;
 }
 
-qvtl_t* get_eth_qvtl_handler_by_mac(const char* mac)
+qvtl_t *get_eth_qvtl_handler_by_mac(const char *mac)
 {
     AgtInventoryReadGuard guard;
-    pvtIocInfo_t* ioc = iocAt(find(portPosInAdapterListMacMap, mac),
+    pvtIocInfo_t *ioc = iocAt(find(portPosInAdapterListMacMap, mac),
                               find(portPosInPortListMacMap, mac), find(iocPosInIocListMacMap, mac));
     if (ioc == nullptr) {
         miss("get_eth_qvtl_handler_by_mac() returns NULL.");
@@ -147,61 +148,65 @@ qvtl_t* get_eth_qvtl_handler_by_mac(const char* mac)
     return ioc->pQvtl;
 }
 
-qvtl_t* get_fc_qvtl_handler_by_mac(const char* mac)
+qvtl_t *get_fc_qvtl_handler_by_mac(const char *mac)
 {
     AgtInventoryReadGuard guard;
-    pvtPortInfo_t* port = portAt(find(portPosInAdapterListMacMap, mac), find(portPosInPortListMacMap, mac));
+    pvtPortInfo_t *port =
+        portAt(find(portPosInAdapterListMacMap, mac), find(portPosInPortListMacMap, mac));
     if (port != nullptr)
-        for (pvtIocInfo_t& ioc : port->iocList)
+        for (pvtIocInfo_t &ioc : port->iocList)
             if (ioc.iocType == QVT_IOC_TYPE_FC || ioc.iocType == QVT_IOC_TYPE_FCoE)
                 return ioc.pQvtl;
     miss("get_fc_qvtl_handler_by_mac() returns NULL.");
     return nullptr;
 }
 
-qvtl_t* get_qvtl_handler_by_awwn(const char* awwn)
+qvtl_t *get_qvtl_handler_by_awwn(const char *awwn)
 {
     AgtInventoryReadGuard guard;
-    qvtl_t* h = firstHandle(find(adapterPosInAdapterListWwnMap, awwn));
+    qvtl_t *h = firstHandle(find(adapterPosInAdapterListWwnMap, awwn));
     if (h == nullptr)
         miss("get_qvtl_handler_by_awwn() returns NULL.");
     return h;
 }
 
-qvtl_t* get_qvtl_handler_by_amac(const char* amac)
+qvtl_t *get_qvtl_handler_by_amac(const char *amac)
 {
     AgtInventoryReadGuard guard;
-    qvtl_t* h = firstHandle(find(adapterPosInAdapterListMacMap, amac));
+    qvtl_t *h = firstHandle(find(adapterPosInAdapterListMacMap, amac));
     if (h == nullptr)
         miss("get_qvtl_handler_by_amac() returns NULL.");
     return h;
 }
 
-uint32_t get_adapter_id(const char* awwn)
+uint32_t get_adapter_id(const char *awwn)
 {
     AgtInventoryReadGuard guard;
     return adapterIdAt(find(adapterPosInAdapterListWwnMap, awwn), "get_adapter_id() returns 0.");
 }
 
-uint32_t get_adapter_id_by_mac(const char* amac)
+uint32_t get_adapter_id_by_mac(const char *amac)
 {
     AgtInventoryReadGuard guard;
-    return adapterIdAt(find(adapterPosInAdapterListMacMap, amac), "get_adapter_id_by_mac() returns 0.");
+    return adapterIdAt(find(adapterPosInAdapterListMacMap, amac),
+                       "get_adapter_id_by_mac() returns 0.");
 }
 
-uint32_t get_adapter_id_by_pwwn(const char* pwwn)
+uint32_t get_adapter_id_by_pwwn(const char *pwwn)
 {
     AgtInventoryReadGuard guard;
-    return adapterIdAt(find(portPosInAdapterListWwnMap, pwwn), "get_adapter_id_by_pwwn() returns 0.");
+    return adapterIdAt(find(portPosInAdapterListWwnMap, pwwn),
+                       "get_adapter_id_by_pwwn() returns 0.");
 }
 
-uint32_t get_adapter_id_by_port_mac(const char* mac)
+uint32_t get_adapter_id_by_port_mac(const char *mac)
 {
     AgtInventoryReadGuard guard;
-    return adapterIdAt(find(portPosInAdapterListMacMap, mac), "get_adapter_id_by_port_mac() returns 0.");
+    return adapterIdAt(find(portPosInAdapterListMacMap, mac),
+                       "get_adapter_id_by_port_mac() returns 0.");
 }
 
-void get_adapterId_by_mac(const char* mac, uint32_t* adapterId, uint32_t* portPos)
+void get_adapterId_by_mac(const char *mac, uint32_t *adapterId, uint32_t *portPos)
 {
     AgtInventoryReadGuard guard;
     int a = find(portPosInAdapterListMacMap, mac);
@@ -220,10 +225,11 @@ void get_adapterId_by_mac(const char* mac, uint32_t* adapterId, uint32_t* portPo
         *portPos = static_cast<uint32_t>(p);
 }
 
-bool is_it_cna_port(const char* pwwn)
+bool is_it_cna_port(const char *pwwn)
 {
     AgtInventoryReadGuard guard;
-    pvtPortInfo_t* port = portAt(find(portPosInAdapterListWwnMap, pwwn), find(portPosInPortListWwnMap, pwwn));
+    pvtPortInfo_t *port =
+        portAt(find(portPosInAdapterListWwnMap, pwwn), find(portPosInPortListWwnMap, pwwn));
     if (port == nullptr) {
         miss("is_it_cna_port() returns NULL.");
         return false;
@@ -231,26 +237,27 @@ bool is_it_cna_port(const char* pwwn)
     return port->portMode == QVT_MODE_CNA;
 }
 
-bool is_it_mezz(const char* pwwn)
+bool is_it_mezz(const char *pwwn)
 {
     AgtInventoryReadGuard guard;
     return mezzAt(find(portPosInAdapterListWwnMap, pwwn), "is_it_mezz() returns NULL.");
 }
 
-bool is_it_mezz_by_mac(const char* mac)
+bool is_it_mezz_by_mac(const char *mac)
 {
     AgtInventoryReadGuard guard;
     return mezzAt(find(portPosInAdapterListMacMap, mac), "is_it_mezz_by_mac() returns NULL.");
 }
 
-void get_fcoe_mac_by_pwwn(const char* pwwn, char* fcoeMac)
+void get_fcoe_mac_by_pwwn(const char *pwwn, char *fcoeMac)
 {
     if (fcoeMac == nullptr)
         return;
     fcoeMac[0] = '\0';
     AgtInventoryReadGuard guard;
-    pvtIocInfo_t* ioc = iocAt(find(portPosInAdapterListWwnMap, pwwn),
-                              find(portPosInPortListWwnMap, pwwn), find(iocPosInIocListWwnMap, pwwn));
+    pvtIocInfo_t *ioc =
+        iocAt(find(portPosInAdapterListWwnMap, pwwn), find(portPosInPortListWwnMap, pwwn),
+              find(iocPosInIocListWwnMap, pwwn));
     if (ioc == nullptr) {
         miss("get_fcoe_mac_by_pwwn(): no port with this WWN.");
         return;
@@ -258,10 +265,10 @@ void get_fcoe_mac_by_pwwn(const char* pwwn, char* fcoeMac)
     memcpy(fcoeMac, ioc->fcoeMacStr, sizeof ioc->fcoeMacStr);
 }
 
-int get_pvt_adapter(const char* pwwn, pvtAdapterInfo_t* out)
+int get_pvt_adapter(const char *pwwn, pvtAdapterInfo_t *out)
 {
     AgtInventoryReadGuard guard;
-    pvtAdapterInfo_t* ad = adapterAt(find(portPosInAdapterListWwnMap, pwwn));
+    pvtAdapterInfo_t *ad = adapterAt(find(portPosInAdapterListWwnMap, pwwn));
     if (ad == nullptr || out == nullptr) {
         miss("get_pvt_adapter() returns ADAPTER_NOT_FOUND.");
         return -3;
@@ -270,10 +277,10 @@ int get_pvt_adapter(const char* pwwn, pvtAdapterInfo_t* out)
     return 0;
 }
 
-int get_adapter_mac_by_eth_mac(const char* mac, char* adapterMac)
+int get_adapter_mac_by_eth_mac(const char *mac, char *adapterMac)
 {
     AgtInventoryReadGuard guard;
-    pvtAdapterInfo_t* ad = adapterAt(find(portPosInAdapterListMacMap, mac));
+    pvtAdapterInfo_t *ad = adapterAt(find(portPosInAdapterListMacMap, mac));
     if (ad == nullptr || adapterMac == nullptr) {
         miss("get_adapter_mac_by_eth_mac() returns ADAPTER_NOT_FOUND.");
         return -3;
@@ -282,7 +289,7 @@ int get_adapter_mac_by_eth_mac(const char* mac, char* adapterMac)
     return 0;
 }
 
-int get_pvt_iocList_by_mac(const char* mac, std::list<pvtIocInfo_t>& list)
+int get_pvt_iocList_by_mac(const char *mac, std::list<pvtIocInfo_t> &list)
 {
     AgtInventoryReadGuard guard;
     int a = find(portPosInAdapterListMacMap, mac);
@@ -290,7 +297,7 @@ int get_pvt_iocList_by_mac(const char* mac, std::list<pvtIocInfo_t>& list)
         miss("get_pvt_iocList_by_mac() returns NULL. Couldnt find adapter with the port");
         return -4;
     }
-    pvtPortInfo_t* port = portAt(a, find(portPosInPortListMacMap, mac));
+    pvtPortInfo_t *port = portAt(a, find(portPosInPortListMacMap, mac));
     if (port == nullptr) {
         miss("get_pvt_iocList_by_mac() returns NULL. Couldnt find port with this mac.");
         return -4;
@@ -299,7 +306,7 @@ int get_pvt_iocList_by_mac(const char* mac, std::list<pvtIocInfo_t>& list)
     return 0;
 }
 
-qvtl_t* get_first_eth_qvtl_handler_by_pci_funciton(const char* pciFn)
+qvtl_t *get_first_eth_qvtl_handler_by_pci_funciton(const char *pciFn)
 {
     if (pciFn == nullptr || !validatePciFn(pciFn)) {
         AGT_LOG(AGT_LOG_ERROR, "Invalid pciFnStr");
@@ -314,7 +321,7 @@ qvtl_t* get_first_eth_qvtl_handler_by_pci_funciton(const char* pciFn)
     return firstEthOfAdapter(qvtl_adapter_get_by_idx(adapter));
 }
 
-qvtl_t* get_first_eth_qvtl_handler_by_awwn(const char* awwn)
+qvtl_t *get_first_eth_qvtl_handler_by_awwn(const char *awwn)
 {
     AgtInventoryReadGuard guard;
     int a = find(adapterPosInAdapterListWwnMap, awwn);
@@ -325,7 +332,7 @@ qvtl_t* get_first_eth_qvtl_handler_by_awwn(const char* awwn)
     return firstEthOfAdapter(qvtl_adapter_get_by_idx(a + 1));
 }
 
-qvtl_t* get_first_eth_qvtl_handler_by_amac(const char* amac)
+qvtl_t *get_first_eth_qvtl_handler_by_amac(const char *amac)
 {
     AgtInventoryReadGuard guard;
     int a = find(adapterPosInAdapterListMacMap, amac);
@@ -336,16 +343,16 @@ qvtl_t* get_first_eth_qvtl_handler_by_amac(const char* amac)
     return firstEthOfAdapter(qvtl_adapter_get_by_idx(a + 1));
 }
 
-qvtl_t* get_first_eth_qvtl_handler_by_index(const char* indexStr)
+qvtl_t *get_first_eth_qvtl_handler_by_index(const char *indexStr)
 {
     AgtInventoryReadGuard guard;
     bool isMac = isMacIndex(indexStr);
-    qvtl_t* h = isMac ? get_eth_qvtl_handler_by_mac(indexStr) : get_qvtl_handler_by_pwwn(indexStr);
+    qvtl_t *h = isMac ? get_eth_qvtl_handler_by_mac(indexStr) : get_qvtl_handler_by_pwwn(indexStr);
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Unable to find QVTL handler");
         return nullptr;
     }
-    qvtl_adapter_t* adapter = qvtl_adapter_get_by_idx(qvtl_ioc_get_adapter_id(h));
+    qvtl_adapter_t *adapter = qvtl_adapter_get_by_idx(qvtl_ioc_get_adapter_id(h));
     if (adapter == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Unable to find Adapter");
         return nullptr;
@@ -359,32 +366,32 @@ uint32_t getNumberOfAdapters()
     return static_cast<uint32_t>(hba_cache.adapterInfo.size());
 }
 
-int getAdapterIndexStrings(std::list<std::string>& list)
+int getAdapterIndexStrings(std::list<std::string> &list)
 {
     AgtInventoryReadGuard guard;
-    for (const pvtAdapterInfo_t& ad : hba_cache.adapterInfo)
+    for (const pvtAdapterInfo_t &ad : hba_cache.adapterInfo)
         list.push_back(ad.adapterWwnStr[0] != '\0' ? ad.adapterWwnStr : ad.adapterMacStr);
     return 0;
 }
 
-int getPhyPortIndexStringsByAdapter(const char* indexStr, qvtj_port_type_t kind,
-                                    std::list<std::string>& list)
+int getPhyPortIndexStringsByAdapter(const char *indexStr, qvtj_port_type_t kind,
+                                    std::list<std::string> &list)
 {
     AgtInventoryReadGuard guard;
     uint32_t id = get_adapter_id(indexStr);
     if (id == 0)
         id = get_adapter_id_by_mac(indexStr);
-    pvtAdapterInfo_t* ad = adapterAt(static_cast<int>(id) - 1);
+    pvtAdapterInfo_t *ad = adapterAt(static_cast<int>(id) - 1);
     if (ad == nullptr)
         return 1;
-    for (const pvtPortInfo_t& port : ad->portList) {
+    for (const pvtPortInfo_t &port : ad->portList) {
         bool eth = kind == QVTJ_ETH_PORT;
         bool modeOk = eth ? (port.portMode == QVT_MODE_CNA || port.portMode == QVT_MODE_NIC)
                           : (port.portMode == QVT_MODE_CNA || port.portMode == QVT_MODE_HBA);
         if (!modeOk)
             continue;
-        for (const pvtIocInfo_t& ioc : port.iocList) {
-            const char* text = eth ? ioc.ethMacStr : ioc.portWwnStr;
+        for (const pvtIocInfo_t &ioc : port.iocList) {
+            const char *text = eth ? ioc.ethMacStr : ioc.portWwnStr;
             if (text[0] != '\0') {
                 list.push_back(text);
                 break;
@@ -394,14 +401,14 @@ int getPhyPortIndexStringsByAdapter(const char* indexStr, qvtj_port_type_t kind,
     return 0;
 }
 
-uint32_t getAdapterIdByPortIndexStr(const char* indexStr)
+uint32_t getAdapterIdByPortIndexStr(const char *indexStr)
 {
     if (isMacIndex(indexStr))
         return get_adapter_id_by_port_mac(cutTo(indexStr, sizeof(mac_str_t)).c_str());
     return get_adapter_id_by_pwwn(cutTo(indexStr, sizeof(wwn_str_t)).c_str());
 }
 
-uint32_t getAdapterIdByIndexStr(const char* indexStr)
+uint32_t getAdapterIdByIndexStr(const char *indexStr)
 {
     if (isMacIndex(indexStr))
         return get_adapter_id_by_mac(cutTo(indexStr, sizeof(mac_str_t)).c_str());

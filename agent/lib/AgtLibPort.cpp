@@ -30,7 +30,7 @@ namespace {
 
 // "%d/%d/%d" of the handle's adapter, port and PCI function; a negative
 // function number leaves the text as it was.
-void fillPciFunctionIndex(qvtl_t* h, char (&dst)[16])
+void fillPciFunctionIndex(qvtl_t *h, char (&dst)[16])
 {
     const int fn = qvtl_ioc_get_pcifn(h);
     if (fn < 0) {
@@ -43,7 +43,7 @@ void fillPciFunctionIndex(qvtl_t* h, char (&dst)[16])
 
 // The port state text, or "Loopback" while the CEE status says so.
 template <size_t N>
-void fillStateText(qvtl_t* h, uint32_t portState, char (&dst)[N])
+void fillStateText(qvtl_t *h, uint32_t portState, char (&dst)[N])
 {
     qvt_cee_attr_t cee{};
     if (qvtl_cee_get_attr(h, &cee) == QVT_STATUS_OK && cee.cee_status == CEE_LOOPBACK)
@@ -52,7 +52,7 @@ void fillStateText(qvtl_t* h, uint32_t portState, char (&dst)[N])
         agtCopyText(dst, qvtl_port_states_to_string(portState));
 }
 
-void fillMediaText(qvtl_t* h, char (&dst)[16])
+void fillMediaText(qvtl_t *h, char (&dst)[16])
 {
     qvt_defs_sfp_media_t media = QVT_SFP_MEDIA_UNKNOWN;
     const qvt_status_t st = qvtl_sfp_media(h, &media);
@@ -61,7 +61,7 @@ void fillMediaText(qvtl_t* h, char (&dst)[16])
     agtCopyText(dst, getSfpMediaText(st == QVT_STATUS_OK, media));
 }
 
-void fillPortTypeText(qvtl_t* h, char (&dst)[16])
+void fillPortTypeText(qvtl_t *h, char (&dst)[16])
 {
     char type[16] = {};
     const qvt_status_t st = qvtl_port_get_type(h, type);
@@ -73,7 +73,7 @@ void fillPortTypeText(qvtl_t* h, char (&dst)[16])
     agtCopyText(dst, type, sizeof type);
 }
 
-void fillQos(qvtl_t* h, hbaExtPortAttributes_t& ext)
+void fillQos(qvtl_t *h, hbaExtPortAttributes_t &ext)
 {
     qvt_qos_attr_t qos{};
     const qvt_status_t st = qvtl_qos_get_attr(h, &qos);
@@ -81,14 +81,14 @@ void fillQos(qvtl_t* h, hbaExtPortAttributes_t& ext)
         AGT_LOG(AGT_LOG_ERROR, "qvtl_qos_get_attr failed with code = %d", st);
         return;
     }
-    qosOperParam_t& op = ext.opQosPara;
+    qosOperParam_t &op = ext.opQosPara;
     agtCopyText(op.qosOperState, getQosOperStateText(qos.state));
     op.totalBBCredit = qos.total_bb_cr;
     agtCopyText(op.priorityLevels, "High, Medium, Low");
     op.qosBwHigh = qos.qos_bw_op.high;
     op.qosBwMed = qos.qos_bw_op.med;
     op.qosBwLow = qos.qos_bw_op.low;
-    qosOperParam_t& cfg = ext.cfgQosPara;
+    qosOperParam_t &cfg = ext.cfgQosPara;
     agtCopyText(cfg.priorityLevels, "High, Medium, Low");
     cfg.qosBwHigh = qos.qos_bw.high;
     cfg.qosBwMed = qos.qos_bw.med;
@@ -97,7 +97,7 @@ void fillQos(qvtl_t* h, hbaExtPortAttributes_t& ext)
 
 // The state text, and the configured and the peer's BB_SC_N while recovery
 // is not disabled.
-void fillBbCreditRecovery(qvtl_t* h, uint8_t configuredBbScn, hbaExtPortAttributes_t& ext)
+void fillBbCreditRecovery(qvtl_t *h, uint8_t configuredBbScn, hbaExtPortAttributes_t &ext)
 {
     qvt_bbcr_attr_t bbcr{};
     const qvt_status_t st = qvtl_port_bbcr_get_attr(h, &bbcr);
@@ -119,14 +119,14 @@ void fillBbCreditRecovery(qvtl_t* h, uint8_t configuredBbScn, hbaExtPortAttribut
 
 }  // namespace
 
-int agtGetStoragePortInfo(qvtl_t* h, bool mezz, const qvt_port_attr_t& attr, hbaPortInfo_t* info)
+int agtGetStoragePortInfo(qvtl_t *h, bool mezz, const qvt_port_attr_t &attr, hbaPortInfo_t *info)
 {
     if (info == nullptr)
         return -1;
     if (h == nullptr)
         return -4;
-    hbaExtPortAttributes_t& ext = info->ext_attribs;
-    const qvt_port_cfg_t& cfg = attr.pport_cfg;
+    hbaExtPortAttributes_t &ext = info->ext_attribs;
+    const qvt_port_cfg_t &cfg = attr.pport_cfg;
     const qvt_port_states_t state = static_cast<qvt_port_states_t>(attr.port_state);
 
     info->fc = true;
@@ -223,7 +223,7 @@ int agtGetStoragePortInfo(qvtl_t* h, bool mezz, const qvt_port_attr_t& attr, hba
         AGT_LOG(AGT_LOG_ERROR, "qvtl_fcpim_throttle_query failed with code = %d", st);
     }
 
-    const char* dportState = getDPortStateText(state);
+    const char *dportState = getDPortStateText(state);
     ext.dport = dportState != nullptr;
     if (dportState != nullptr)
         agtCopyText(ext.dPortState, dportState);
@@ -239,13 +239,13 @@ int agtGetStoragePortInfo(qvtl_t* h, bool mezz, const qvt_port_attr_t& attr, hba
     return 0;
 }
 
-int hba_getPortAttributesByMac(hbaPortInfo_t* info)
+int hba_getPortAttributesByMac(hbaPortInfo_t *info)
 {
     if (info == nullptr)
         return -1;
-    hbaExtPortAttributes_t& ext = info->ext_attribs;
+    hbaExtPortAttributes_t &ext = info->ext_attribs;
     AgtInventoryReadGuard inventory;
-    qvtl_t* eth = get_eth_qvtl_handler_by_mac(info->fcoe_mac_str);
+    qvtl_t *eth = get_eth_qvtl_handler_by_mac(info->fcoe_mac_str);
     if (eth == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, " Unable to find the handler for mac %s ", info->fcoe_mac_str);
         return -4;
@@ -258,17 +258,17 @@ int hba_getPortAttributesByMac(hbaPortInfo_t* info)
     }
     const qvt_port_states_t state = static_cast<qvt_port_states_t>(attr.port_state);
     ext.ethPortStateMOFValue = static_cast<int>(getPortStateMofValue(state));
-    if (const char* name = qvtl_ioc_get_name(eth))
+    if (const char *name = qvtl_ioc_get_name(eth))
         agtCopyText(ext.portName, name, sizeof ext.portName);
 
-    qvtl_t* fc = get_fc_qvtl_handler_by_mac(info->fcoe_mac_str);
-    qvtl_t* side = fc != nullptr ? fc : eth;
+    qvtl_t *fc = get_fc_qvtl_handler_by_mac(info->fcoe_mac_str);
+    qvtl_t *side = fc != nullptr ? fc : eth;
     if (is_it_mezz_by_mac(info->fcoe_mac_str))
         agtCopyText(ext.media, "Mezz");
     else
         fillMediaText(side, ext.media);
     fillPortTypeText(side, ext.portType);
-    if (const char* dev = qvtl_ioc_get_eth_name(eth))
+    if (const char *dev = qvtl_ioc_get_eth_name(eth))
         agtCopyText(ext.osEthDevice, dev, sizeof ext.osEthDevice);
 
     int level = 0;
@@ -291,15 +291,15 @@ int hba_getPortAttributesByMac(hbaPortInfo_t* info)
     return 0;
 }
 
-int hba_getPortAttributes(hbaPortInfo_t* info)
+int hba_getPortAttributes(hbaPortInfo_t *info)
 {
     if (info == nullptr)
         return -1;
-    hbaExtPortAttributes_t& ext = info->ext_attribs;
+    hbaExtPortAttributes_t &ext = info->ext_attribs;
     // The handles stay in use for the whole query.
     AgtInventoryReadGuard inventory;
-    qvtl_t* fc = nullptr;
-    qvtl_t* eth = nullptr;
+    qvtl_t *fc = nullptr;
+    qvtl_t *eth = nullptr;
     bool mezz = false;
     if (info->wwn_str[0] != '\0') {
         fc = get_qvtl_handler_by_pwwn(info->wwn_str);
@@ -315,7 +315,7 @@ int hba_getPortAttributes(hbaPortInfo_t* info)
         return -4;
     }
 
-    qvtl_t* work = fc != nullptr ? fc : eth;
+    qvtl_t *work = fc != nullptr ? fc : eth;
     qvt_port_attr_t attr{};
     const qvt_status_t st = qvtl_port_get_attr(work, &attr);
     if (st != QVT_STATUS_OK) {

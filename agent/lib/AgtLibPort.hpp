@@ -39,8 +39,8 @@ typedef struct _pxeBootConfig_s {
 } pxeBootConfig_t;
 
 typedef struct _bosBootLun_s {
-    wwn_str_t rwwn_str;  // remote port
-    char lun[128];       // LUN text
+    wwn_str_t rwwn_str;           // remote port
+    char lun[128];                // LUN text
     char isPreBootConfigured[8];  // "true", "false" or empty
 } bosBootLun_t;
 
@@ -83,9 +83,9 @@ typedef struct _hbaExtPortInfo_s {
     bool trunk;
     uint32_t configuredSpeed;  // speed value (0 automatic)
     uint32_t trunk_pp_bmap;
-    int logging;      // port log on (0/1)
-    int logLevel;     // driver log level of the FC module
-    int ethLogLevel;  // driver log level of the Ethernet module
+    int logging;             // port log on (0/1)
+    int logLevel;            // driver log level of the FC module
+    int ethLogLevel;         // driver log level of the Ethernet module
     int topology;            // topology value
     int configuredTopology;  // topology value
     char alias[64];
@@ -257,22 +257,22 @@ uint32_t getSniaPortState(qvt_port_states_t state);
 // SNIA state of an Ethernet port state: up 2, disabled 3, link down 6, else 1.
 uint32_t getEthPortSniaState(qvt_port_states_t state);
 // "Online", "Offline" or "Unknown" of a QoS state.
-const char* getQosOperStateText(uint32_t state);
+const char *getQosOperStateText(uint32_t state);
 // "Static", "Dynamic" or null (not a diagnostic port).
-const char* getDPortStateText(qvt_port_states_t state);
+const char *getDPortStateText(qvt_port_states_t state);
 // Boot option between console (0, 1, 2) and driver forms.
 int getDriverBootOption(int consoleOption);
 int getConsoleBootOption(int driverOption);
 // QVT_MODE_HBA for a text starting "HBA", QVT_MODE_NIC for "NIC", else CNA.
-qvt_mode_t getPortModeFromText(const char* text);
+qvt_mode_t getPortModeFromText(const char *text);
 // Media text of a transceiver query: "Unknown" when it failed, "Unsupported
 // SFP" for type 5, else the media text of the access library.
-const char* getSfpMediaText(bool answered, uint32_t media);
+const char *getSfpMediaText(bool answered, uint32_t media);
 
 // Fills the SNIA record from the driver port attributes; FabricName and the
 // FC-4 type sets are left as they are.
-void conv_qvtl_to_std_port_attribs(qvtl_t* handle, const qvt_port_attr_t* attr,
-                                   HBA_PORTATTRIBUTES* std);
+void conv_qvtl_to_std_port_attribs(qvtl_t *handle, const qvt_port_attr_t *attr,
+                                   HBA_PORTATTRIBUTES *std);
 
 // ---- Queries -------------------------------------------------------------------
 
@@ -280,28 +280,28 @@ void conv_qvtl_to_std_port_attribs(qvtl_t* handle, const qvt_port_attr_t* attr,
 // Returns 0; -1 for a null record; -4 when no handle matches; else the
 // status of the port attribute query (the record is then partly filled).
 // Every later query only degrades its own fields when it fails.
-int hba_getPortAttributes(hbaPortInfo_t* info);
+int hba_getPortAttributes(hbaPortInfo_t *info);
 
 // The FC side of the port behind `handle`, attributes already read. Returns
 // 0; -1 for a null record; -4 for a null handle.
-int agtGetStoragePortInfo(qvtl_t* handle, bool mezz, const qvt_port_attr_t& attr,
-                          hbaPortInfo_t* info);
+int agtGetStoragePortInfo(qvtl_t *handle, bool mezz, const qvt_port_attr_t &attr,
+                          hbaPortInfo_t *info);
 
 // The Ethernet side of the port whose MAC is fcoe_mac_str. Returns 0; -4
 // when no Ethernet handle matches; else the status of the Ethernet port
 // query.
-int hba_getPortAttributesByMac(hbaPortInfo_t* info);
+int hba_getPortAttributesByMac(hbaPortInfo_t *info);
 
 // The FC settings of the PCI function named by wwn_str (or else the FC
 // function of fcoeMac); with isFcoe also fcoeMac from the function. Returns
 // 0; -1 for a null record; -4 when no handle matches; else the status of the
 // IOC, vHBA or IOC-FC query that failed (the record then partly filled). A
 // failed throttle query is only logged.
-int hba_getvhbaPortAttributes(vhbaPortInfo_t* info, bool isFcoe);
+int hba_getvhbaPortAttributes(vhbaPortInfo_t *info, bool isFcoe);
 
 // Interrupt coalescing and the configured queue depth of the port named by
 // fcoe_mac_str (or else wwn_str). Returns 0; -1; -4; else the status of the
 // first query that failed.
-int hba_getAdvPortData(hbaPortInfo_t* info);
+int hba_getAdvPortData(hbaPortInfo_t *info);
 
 #endif

@@ -16,12 +16,12 @@
 #include "qvtl_state_names.h"
 #include "qvtl_status.h"
 
-int hba_getvhbaPortAttributes(vhbaPortInfo_t* info, bool isFcoe)
+int hba_getvhbaPortAttributes(vhbaPortInfo_t *info, bool isFcoe)
 {
     if (info == nullptr)
         return -1;
     AgtInventoryReadGuard inventory;
-    qvtl_t* h = info->wwn_str[0] != '\0' ? get_qvtl_handler_by_pwwn(info->wwn_str)
+    qvtl_t *h = info->wwn_str[0] != '\0' ? get_qvtl_handler_by_pwwn(info->wwn_str)
                                          : get_fc_qvtl_handler_by_mac(info->fcoeMac);
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, " Unable to find the handler for %s ",
@@ -63,7 +63,8 @@ int hba_getvhbaPortAttributes(vhbaPortInfo_t* info, bool isFcoe)
         AGT_LOG(AGT_LOG_ERROR, "PCI Function Index failed with value - %d", fn);
     else
         snprintf(info->pciFunctionIndex, sizeof info->pciFunctionIndex, "%u/%d/%d",
-                 get_adapter_id_by_pwwn(info->pwwn_str), get_port_index_by_pwwn(info->pwwn_str), fn);
+                 get_adapter_id_by_pwwn(info->pwwn_str), get_port_index_by_pwwn(info->pwwn_str),
+                 fn);
     agtCopyText(info->portTypeStr, is_it_cna_port(info->pwwn_str) ? "FCoE" : "FC");
 
     qvt_defs_fcpim_throttle_t throttle{};
@@ -78,12 +79,12 @@ int hba_getvhbaPortAttributes(vhbaPortInfo_t* info, bool isFcoe)
     return 0;
 }
 
-int hba_getAdvPortData(hbaPortInfo_t* info)
+int hba_getAdvPortData(hbaPortInfo_t *info)
 {
     if (info == nullptr)
         return -1;
     AgtInventoryReadGuard inventory;
-    qvtl_t* h = info->fcoe_mac_str[0] != '\0' ? get_fc_qvtl_handler_by_mac(info->fcoe_mac_str)
+    qvtl_t *h = info->fcoe_mac_str[0] != '\0' ? get_fc_qvtl_handler_by_mac(info->fcoe_mac_str)
                                               : get_qvtl_handler_by_pwwn(info->wwn_str);
     if (h == nullptr)
         return -4;
@@ -91,7 +92,7 @@ int hba_getAdvPortData(hbaPortInfo_t* info)
     qvt_status_t st = qvtl_iocfc_get_attr(h, &iocfc);
     if (st != QVT_STATUS_OK)
         return st;
-    hbaExtPortAttributes_t& ext = info->ext_attribs;
+    hbaExtPortAttributes_t &ext = info->ext_attribs;
     ext.coalesce = iocfc.intr_attr.coalesce ? 1 : 0;
     ext.latency = iocfc.intr_attr.latency;
     ext.delay = iocfc.intr_attr.delay;

@@ -97,7 +97,7 @@ uint32_t getEthPortSniaState(qvt_port_states_t state)
     }
 }
 
-const char* getQosOperStateText(uint32_t state)
+const char *getQosOperStateText(uint32_t state)
 {
     if (state == QVT_QOS_ONLINE)
         return "Online";
@@ -106,7 +106,7 @@ const char* getQosOperStateText(uint32_t state)
     return "Unknown";
 }
 
-const char* getDPortStateText(qvt_port_states_t state)
+const char *getDPortStateText(qvt_port_states_t state)
 {
     if (state == QVT_PORT_ST_DPORT)
         return "Static";
@@ -133,7 +133,7 @@ int getConsoleBootOption(int driverOption)
     return 0;
 }
 
-qvt_mode_t getPortModeFromText(const char* text)
+qvt_mode_t getPortModeFromText(const char *text)
 {
     if (text != nullptr && strncmp(text, "HBA", 3) == 0)
         return QVT_MODE_HBA;
@@ -142,7 +142,7 @@ qvt_mode_t getPortModeFromText(const char* text)
     return QVT_MODE_CNA;
 }
 
-const char* getSfpMediaText(bool answered, uint32_t media)
+const char *getSfpMediaText(bool answered, uint32_t media)
 {
     if (!answered)
         return "Unknown";
@@ -151,8 +151,8 @@ const char* getSfpMediaText(bool answered, uint32_t media)
     return qvtl_get_sfp_media(media);
 }
 
-void conv_qvtl_to_std_port_attribs(qvtl_t* handle, const qvt_port_attr_t* attr,
-                                   HBA_PORTATTRIBUTES* std)
+void conv_qvtl_to_std_port_attribs(qvtl_t *handle, const qvt_port_attr_t *attr,
+                                   HBA_PORTATTRIBUTES *std)
 {
     if (handle == nullptr || attr == nullptr || std == nullptr)
         return;

@@ -5,16 +5,16 @@
 #include <cstring>
 #include <stdexcept>
 
-const Json::Value& agtMember(const Json::Value& request, const char* key)
+const Json::Value &agtMember(const Json::Value &request, const char *key)
 {
     static const Json::Value null;
     if (!request.isObject())
         return null;
-    const Json::Value* v = request.find(key, key + strlen(key));
+    const Json::Value *v = request.find(key, key + strlen(key));
     return v ? *v : null;
 }
 
-std::string agtText(const Json::Value& v)
+std::string agtText(const Json::Value &v)
 {
     switch (v.type()) {
     case Json::nullValue:
@@ -28,7 +28,7 @@ std::string agtText(const Json::Value& v)
     }
 }
 
-int agtInt(const Json::Value& v)
+int agtInt(const Json::Value &v)
 {
     switch (v.type()) {
     case Json::nullValue:
@@ -52,7 +52,7 @@ int agtInt(const Json::Value& v)
     throw std::invalid_argument("Value is not convertible to Int");
 }
 
-bool agtBool(const Json::Value& v)
+bool agtBool(const Json::Value &v)
 {
     switch (v.type()) {
     case Json::nullValue:

@@ -10,18 +10,18 @@
 
 // The member `key` of request, or null when the request is not an object
 // or lacks it. Never throws.
-const Json::Value& agtMember(const Json::Value& request, const char* key);
+const Json::Value &agtMember(const Json::Value &request, const char *key);
 
 // Text of v: null gives "", a flag "true" or "false", a string itself.
 // Throws std::invalid_argument for a number, array or object.
-std::string agtText(const Json::Value& v);
+std::string agtText(const Json::Value &v);
 
 // v as a 32-bit int: null 0, a flag 1 or 0, an integral number in range, a
 // real truncated. Throws std::invalid_argument otherwise.
-int agtInt(const Json::Value& v);
+int agtInt(const Json::Value &v);
 
 // v as a flag: null false, a flag itself, a number non-zero. Throws
 // std::invalid_argument for a text, array or object.
-bool agtBool(const Json::Value& v);
+bool agtBool(const Json::Value &v);
 
 #endif

@@ -16,10 +16,14 @@ constexpr int kMaxDepth = 16;
 size_t counter_width(qvtl_field_type type)
 {
     switch (type) {
-    case QVTL_UINT16: return sizeof(uint16_t);
-    case QVTL_UINT32: return sizeof(uint32_t);
-    case QVTL_UINT64: return sizeof(uint64_t);
-    default: return 0;
+    case QVTL_UINT16:
+        return sizeof(uint16_t);
+    case QVTL_UINT32:
+        return sizeof(uint32_t);
+    case QVTL_UINT64:
+        return sizeof(uint64_t);
+    default:
+        return 0;
     }
 }
 

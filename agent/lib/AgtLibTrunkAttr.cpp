@@ -17,24 +17,24 @@ namespace {
 
 // The trunk's FC address: the three address bytes of port_id in wire order,
 // first byte lowest, printed most significant first.
-void fcAddressText(uint32_t portId, char* out, size_t size)
+void fcAddressText(uint32_t portId, char *out, size_t size)
 {
     unsigned value = ((portId & 0xFFu) << 16) | (portId & 0xFF00u) | ((portId >> 16) & 0xFFu);
     snprintf(out, size, "%06x", value);
 }
 
-} // namespace
+}  // namespace
 
-void fill_trunk_attributes(int id, hbaInfo_t* info)
+void fill_trunk_attributes(int id, hbaInfo_t *info)
 {
-    qvtl_adapter_t* adapter = id > 0 ? qvtl_adapter_get_by_idx(id) : nullptr;
+    qvtl_adapter_t *adapter = id > 0 ? qvtl_adapter_get_by_idx(id) : nullptr;
     if (adapter == nullptr || !adapter->trunk_capable) {
         info->trunkCapable = false;
         return;
     }
     info->trunkCapable = true;
 
-    fcTrunkAttr_t& tr = info->trunkingAttr;
+    fcTrunkAttr_t &tr = info->trunkingAttr;
     qvt_trunk_attr_t ta{};
     qvt_status_t st = qvtl_trunk_query(static_cast<uint32_t>(id), &ta);
     if (st != QVT_STATUS_OK) {
@@ -59,14 +59,14 @@ void fill_trunk_attributes(int id, hbaInfo_t* info)
     int ports = qvtl_adapter_get_port_count(id);
     tr.trunkInformation.assign(ports > 0 ? static_cast<size_t>(ports) : 0, trunkPortInfo_t{});
     for (int p = 0; p < ports; ++p) {
-        qvtl_port_t* port = qvtl_adapter_get_port(adapter, p);
-        qvtl_t* fc = port ? qvtl_port_get_first_fcioc(port) : nullptr;
+        qvtl_port_t *port = qvtl_adapter_get_port(adapter, p);
+        qvtl_t *fc = port ? qvtl_port_get_first_fcioc(port) : nullptr;
         if (fc == nullptr)
             continue;
-        trunkPortInfo_t& t = tr.trunkInformation[static_cast<size_t>(p)];
+        trunkPortInfo_t &t = tr.trunkInformation[static_cast<size_t>(p)];
         snprintf(t.portId, sizeof t.portId, "%d(%d)", id, p);
         if (p >= 2)
-            continue; // the trunk reports two member links
+            continue;  // the trunk reports two member links
         qvt_port_attr_t pa{};
         st = qvtl_port_get_attr(fc, &pa);
         if (st != QVT_STATUS_OK) {
@@ -74,7 +74,7 @@ void fill_trunk_attributes(int id, hbaInfo_t* info)
                     static_cast<int>(st), qvtl_status_to_string(st));
             continue;
         }
-        const qvt_trunk_link_attr_t& l = ta.link_attr[p];
+        const qvt_trunk_link_attr_t &l = ta.link_attr[p];
         if (pa.port_state == QVT_PORT_ST_LINKDOWN || pa.port_state == QVT_PORT_ST_LINKUP)
             snprintf(t.portState, sizeof t.portState, "Enabled");
         else

@@ -7,6 +7,6 @@ struct _hbaInfo;
 // Sets trunkCapable for adapter id `id` and, for a trunk-capable adapter,
 // fills trunkingAttr from the trunk query (left zero when it fails), with one
 // member entry per port number.
-void fill_trunk_attributes(int id, struct _hbaInfo* info);
+void fill_trunk_attributes(int id, struct _hbaInfo *info);
 
 #endif

@@ -22,8 +22,8 @@ namespace {
 
 // Checks an index string by the 17-character rule; on a bad text writes the
 // error object into result and returns false.
-bool checkIndexStr(const std::string& s, Json::Value& result, const char* macLog,
-                   const char* wwnLog)
+bool checkIndexStr(const std::string &s, Json::Value &result, const char *macLog,
+                   const char *wwnLog)
 {
     if (s.size() == 17) {
         if (validateMAC(s) != 0) {
@@ -39,9 +39,9 @@ bool checkIndexStr(const std::string& s, Json::Value& result, const char* macLog
     return true;
 }
 
-void addOemMembers(const hbaOemInfo_t& o, Json::Value& d)
+void addOemMembers(const hbaOemInfo_t &o, Json::Value &d)
 {
-    auto optional = [&](const char* name, const char* field, size_t width) {
+    auto optional = [&](const char *name, const char *field, size_t width) {
         if (field[0] != '\0')
             d[name] = agtFieldText(field, width);
     };
@@ -95,19 +95,19 @@ void addOemMembers(const hbaOemInfo_t& o, Json::Value& d)
 #undef OPT
 }
 
-Json::Value trunkData(const hbaInfo_t& info)
+Json::Value trunkData(const hbaInfo_t &info)
 {
-    const fcTrunkAttr_t& t = info.trunkingAttr;
+    const fcTrunkAttr_t &t = info.trunkingAttr;
     Json::Value d;
     d["state"] = TEXT(t.trunkStateStr);
     d["portAddress"] = TEXT(t.portAddr);
     d["trunkPortID"] = TEXT(t.trunkPortId);
     d["trunkSpeed"] = t.trunkSpeed;
     d["trunkPortList"] = Json::Value(Json::arrayValue);
-    size_t members = info.numOfPorts < t.trunkInformation.size() ? info.numOfPorts
-                                                                  : t.trunkInformation.size();
+    size_t members =
+        info.numOfPorts < t.trunkInformation.size() ? info.numOfPorts : t.trunkInformation.size();
     for (size_t p = 0; p < members; ++p) {
-        const trunkPortInfo_t& m = t.trunkInformation[p];
+        const trunkPortInfo_t &m = t.trunkInformation[p];
         Json::Value e;
         e["id"] = TEXT(m.portId);
         e["portState"] = TEXT(m.portState);
@@ -124,9 +124,9 @@ Json::Value trunkData(const hbaInfo_t& info)
     return d;
 }
 
-Json::Value hbaData(const hbaInfo_t& i)
+Json::Value hbaData(const hbaInfo_t &i)
 {
-    const HBA_ADAPTERATTRIBUTES& s = i.std_attribs;
+    const HBA_ADAPTERATTRIBUTES &s = i.std_attribs;
     const std::string mezz = i.mezz ? "Mezzanine " : "";
     const std::string type = TEXT(i.adapterType);
     Json::Value d;
@@ -153,7 +153,7 @@ Json::Value hbaData(const hbaInfo_t& i)
     if (i.brdTmpStatus)
         d["boardTempSensorStr"] = TEXT(i.boardTmpSensorValue);
     d["hbaStatus"] = i.hbaStatus;
-    const hbaOemInfo_t& o = i.oemInfo;
+    const hbaOemInfo_t &o = i.oemInfo;
     d["oemInfo"] = TEXT(o.oemInfo);
     d["oem"] = TEXT(o.oemName);
     d["partNum"] = TEXT(o.partNumber);
@@ -172,7 +172,7 @@ Json::Value hbaData(const hbaInfo_t& i)
     return d;
 }
 
-Json::Value indexStrings(const char* name, const Json::Value& request, qvtj_port_type_t kind)
+Json::Value indexStrings(const char *name, const Json::Value &request, qvtj_port_type_t kind)
 {
     return agtGuardedEntry(name, [&] {
         Json::Value result;
@@ -182,15 +182,15 @@ Json::Value indexStrings(const char* name, const Json::Value& request, qvtj_port
             return result;
         std::list<std::string> list;
         if (getPhyPortIndexStringsByAdapter(s.c_str(), kind, list) == 0)
-            for (const std::string& t : list)
+            for (const std::string &t : list)
                 result["indexStrings"].append(t);
         return result;
     });
 }
 
-} // namespace
+}  // namespace
 
-Json::Value getGlobalInfo(const Json::Value& /*request*/)
+Json::Value getGlobalInfo(const Json::Value & /*request*/)
 {
     return agtGuardedEntry("getGlobalInfo", [&] {
         AgtInventoryReadGuard inventory;
@@ -198,7 +198,7 @@ Json::Value getGlobalInfo(const Json::Value& /*request*/)
         hba_getGlobalInfo(&g);
         Json::Value result;
         result["numOfAdapters"] = static_cast<int>(g.numOfAdapters);
-        for (const hbaAdapterInfo_t& a : g.adapterList) {
+        for (const hbaAdapterInfo_t &a : g.adapterList) {
             Json::Value e;
             e["cna"] = a.cna;
             e["mezz"] = a.mezz;
@@ -206,10 +206,10 @@ Json::Value getGlobalInfo(const Json::Value& /*request*/)
             e["mac"] = TEXT(a.mac_str);
             e["wwn"] = TEXT(a.wwn_str);
             e["numOfPorts"] = a.numOfPorts;
-            for (const char* k : {"portHasFc", "portHasEth", "portHasFcoe", "portWwn", "portMac",
-                                  "fcoeMac"})
+            for (const char *k :
+                 {"portHasFc", "portHasEth", "portHasFcoe", "portWwn", "portMac", "fcoeMac"})
                 e[k] = Json::Value(Json::arrayValue);
-            for (const hbaPortSummary_t& p : a.ports) {
+            for (const hbaPortSummary_t &p : a.ports) {
                 e["portHasFc"].append(p.portHasFc);
                 e["portHasEth"].append(p.portHasEth);
                 e["portHasFcoe"].append(p.portHasFcoe);
@@ -226,13 +226,13 @@ Json::Value getGlobalInfo(const Json::Value& /*request*/)
     });
 }
 
-Json::Value getHbaByWwn(const Json::Value& request)
+Json::Value getHbaByWwn(const Json::Value &request)
 {
     return agtGuardedEntry("getHbaByWwn", [&] {
         AgtInventoryReadGuard inventory;
         hbaInfo_t info{};
-        const Json::Value& wwn = agtMember(request, "wwn");
-        const Json::Value& mac = agtMember(request, "mac");
+        const Json::Value &wwn = agtMember(request, "wwn");
+        const Json::Value &mac = agtMember(request, "mac");
         if (!wwn.isNull())
             snprintf(info.wwn_str, sizeof info.wwn_str, "%s", agtText(wwn).c_str());
         if (!mac.isNull())
@@ -285,19 +285,20 @@ Json::Value getHbaByWwn(const Json::Value& request)
     });
 }
 
-Json::Value getHbaByMac(const Json::Value& request)
+Json::Value getHbaByMac(const Json::Value &request)
 {
     return getHbaByWwn(request);
 }
 
-int hba_getAdvAdapterData(const char* indexStr, advAdapterInfo_t* info)
+int hba_getAdvAdapterData(const char *indexStr, advAdapterInfo_t *info)
 {
     if (indexStr == nullptr || info == nullptr)
         return -1;
     AgtInventoryReadGuard inventory;
     size_t len = strlen(indexStr);
-    qvtl_t* h = len == 17 ? get_qvtl_handler_by_amac(std::string(indexStr, 17).c_str())
-                          : get_qvtl_handler_by_awwn(std::string(indexStr, len < 23 ? len : 23).c_str());
+    qvtl_t *h = len == 17
+                    ? get_qvtl_handler_by_amac(std::string(indexStr, 17).c_str())
+                    : get_qvtl_handler_by_awwn(std::string(indexStr, len < 23 ? len : 23).c_str());
     if (h == nullptr)
         return -3;
     qvt_status_t st = qvtl_boot_get_cfg_version(h, info->flashBiosVersion);
@@ -308,7 +309,7 @@ int hba_getAdvAdapterData(const char* indexStr, advAdapterInfo_t* info)
     return 0;
 }
 
-Json::Value getAdvAdapterData(const Json::Value& request)
+Json::Value getAdvAdapterData(const Json::Value &request)
 {
     return agtGuardedEntry("getAdvAdapterData", [&] {
         Json::Value result;
@@ -325,42 +326,44 @@ Json::Value getAdvAdapterData(const Json::Value& request)
     });
 }
 
-Json::Value getAllAdaptersIndexString(const Json::Value& /*request*/)
+Json::Value getAllAdaptersIndexString(const Json::Value & /*request*/)
 {
     return agtGuardedEntry("getAllAdaptersIndexString", [&] {
         Json::Value result;
         std::list<std::string> list;
         getAdapterIndexStrings(list);
-        for (const std::string& s : list)
+        for (const std::string &s : list)
             result["indexStrings"].append(s);
         return result;
     });
 }
 
-Json::Value getFcPhyPortIndicesByAdapter(const Json::Value& request)
+Json::Value getFcPhyPortIndicesByAdapter(const Json::Value &request)
 {
     return indexStrings("getFcPhyPortIndicesByAdapter", request, QVTJ_FC_PORT);
 }
 
-Json::Value getEthPhyPortIndicesByAdapter(const Json::Value& request)
+Json::Value getEthPhyPortIndicesByAdapter(const Json::Value &request)
 {
     return indexStrings("getEthPhyPortIndicesByAdapter", request, QVTJ_ETH_PORT);
 }
 
-Json::Value getAdapterId(const Json::Value& request)
+Json::Value getAdapterId(const Json::Value &request)
 {
     return agtGuardedEntry("getAdapterId", [&] {
         Json::Value result;
-        result["adapterId"] = getAdapterIdByIndexStr(agtText(agtMember(request, "indexStr")).c_str());
+        result["adapterId"] =
+            getAdapterIdByIndexStr(agtText(agtMember(request, "indexStr")).c_str());
         return result;
     });
 }
 
-Json::Value getAdapterIdByPort(const Json::Value& request)
+Json::Value getAdapterIdByPort(const Json::Value &request)
 {
     return agtGuardedEntry("getAdapterIdByPort", [&] {
         Json::Value result;
-        result["adapterId"] = getAdapterIdByPortIndexStr(agtText(agtMember(request, "indexStr")).c_str());
+        result["adapterId"] =
+            getAdapterIdByPortIndexStr(agtText(agtMember(request, "indexStr")).c_str());
         return result;
     });
 }

@@ -14,18 +14,18 @@ typedef struct _advAdapterInfo_s {
 
 // 0 and the boot-code version of the adapter named by indexStr; -1 for a
 // null argument; -3 when no adapter matches. A failed read is only logged.
-int hba_getAdvAdapterData(const char* indexStr, advAdapterInfo_t* info);
+int hba_getAdvAdapterData(const char *indexStr, advAdapterInfo_t *info);
 
 AGT_JSON_ENTRY_POINTS_BEGIN
-Json::Value getGlobalInfo(const Json::Value& request);
-Json::Value getHbaByWwn(const Json::Value& request);
-Json::Value getHbaByMac(const Json::Value& request);
-Json::Value getAdvAdapterData(const Json::Value& request);
-Json::Value getAllAdaptersIndexString(const Json::Value& request);
-Json::Value getFcPhyPortIndicesByAdapter(const Json::Value& request);
-Json::Value getEthPhyPortIndicesByAdapter(const Json::Value& request);
-Json::Value getAdapterId(const Json::Value& request);
-Json::Value getAdapterIdByPort(const Json::Value& request);
+Json::Value getGlobalInfo(const Json::Value &request);
+Json::Value getHbaByWwn(const Json::Value &request);
+Json::Value getHbaByMac(const Json::Value &request);
+Json::Value getAdvAdapterData(const Json::Value &request);
+Json::Value getAllAdaptersIndexString(const Json::Value &request);
+Json::Value getFcPhyPortIndicesByAdapter(const Json::Value &request);
+Json::Value getEthPhyPortIndicesByAdapter(const Json::Value &request);
+Json::Value getAdapterId(const Json::Value &request);
+Json::Value getAdapterIdByPort(const Json::Value &request);
 AGT_JSON_ENTRY_POINTS_END
 
 #endif

@@ -11,14 +11,14 @@
 
 namespace {
 char agentVersionText[64] = QVTJ_AGENT_VERSION " " __DATE__ " " __TIME__;
-} // namespace
+}  // namespace
 
-char* get_agt_version(void)
+char *get_agt_version(void)
 {
     return agentVersionText;
 }
 
-Json::Value getHost(const Json::Value& /*request*/)
+Json::Value getHost(const Json::Value & /*request*/)
 {
     return agtGuardedEntry("getHost", [&] {
         // The host record and the platform root are written by a start.
@@ -48,7 +48,7 @@ Json::Value getHost(const Json::Value& /*request*/)
     });
 }
 
-Json::Value getServerTime(const Json::Value& /*request*/)
+Json::Value getServerTime(const Json::Value & /*request*/)
 {
     return Json::Value(static_cast<Json::UInt64>(time(nullptr)));
 }

@@ -12,11 +12,11 @@
 
 AGT_JSON_ENTRY_POINTS_BEGIN
 // The host description: twelve string members; ErrorHost (100) on failure.
-Json::Value getHost(const Json::Value& request);
+Json::Value getHost(const Json::Value &request);
 // The current time in seconds since the epoch, as a bare number.
-Json::Value getServerTime(const Json::Value& request);
+Json::Value getServerTime(const Json::Value &request);
 // The version text, owned by the library and never changed.
-char* get_agt_version(void);
+char *get_agt_version(void);
 AGT_JSON_ENTRY_POINTS_END
 
 #endif

@@ -47,7 +47,8 @@ void addFcKeys(const hbaPortInfo_t &info, Json::Value &r)
     r["portType"] = agtFieldText(ext.portType);
     r["portMode"] = agtFieldText(ext.portMode);
     r["connectionType"] = ext.topology;
-    r["fcAddress"] = ext.dport ? std::string("D-Port") : fcid_to_str_port(std.PortFcId, ext.loopback);
+    r["fcAddress"] =
+        ext.dport ? std::string("D-Port") : fcid_to_str_port(std.PortFcId, ext.loopback);
     r["optState"] = ext.opState;
     r["preBootDisabled"] = ext.preBootDisabled;
     r["linkBeaconState"] = ext.linkBeaconState;

@@ -10,7 +10,7 @@
 
 RecursiveMutex agtEvtBufferMutex;
 
-AgentEventManager* AgentEventManager::s_evtMgrInstance = nullptr;
+AgentEventManager *AgentEventManager::s_evtMgrInstance = nullptr;
 log4cxx::LoggerPtr AgentEventManager::logger = log4cxx::Logger::getLogger("AgentEventManager");
 log4cxx::LoggerPtr AgentEventManager::loggerEVT = log4cxx::Logger::getLogger("EvtLogger");
 log4cxx::LoggerPtr AgentEventManager::loggerSyslog = log4cxx::Logger::getLogger("SyslogEvtLogger");
@@ -21,8 +21,9 @@ const uint32_t kMaxEvents = 2000;
 
 // Copies a string member into a fixed field, cut to the field's width.
 template <size_t N>
-void copyField(char (&field)[N], const Json::Value& event, const char* key) {
-    const Json::Value& v = event[key];
+void copyField(char (&field)[N], const Json::Value &event, const char *key)
+{
+    const Json::Value &v = event[key];
     if (!v.isString())
         return;
     std::string text = v.asString();
@@ -31,8 +32,9 @@ void copyField(char (&field)[N], const Json::Value& event, const char* key) {
 }
 
 // A numeric member as a 32-bit unsigned, 0 when absent or not a number.
-uint32_t numberField(const Json::Value& event, const char* key) {
-    const Json::Value& v = event[key];
+uint32_t numberField(const Json::Value &event, const char *key)
+{
+    const Json::Value &v = event[key];
     if (v.isUInt() || v.isInt())
         return static_cast<uint32_t>(v.asLargestInt());
     if (v.isBool())
@@ -42,8 +44,9 @@ uint32_t numberField(const Json::Value& event, const char* key) {
     return 0;
 }
 
-int32_t timeField(const Json::Value& event) {
-    const Json::Value& v = event["eventTime"];
+int32_t timeField(const Json::Value &event)
+{
+    const Json::Value &v = event["eventTime"];
     if (v.isString())
         return static_cast<int32_t>(atol(v.asCString()));
     if (v.isIntegral())
@@ -51,7 +54,8 @@ int32_t timeField(const Json::Value& event) {
     return 0;
 }
 
-log4cxx::LevelPtr levelForSeverity(uint32_t severity) {
+log4cxx::LevelPtr levelForSeverity(uint32_t severity)
+{
     if (severity == 1 || severity == 2)
         return log4cxx::Level::getError();
     if (severity == 3)
@@ -61,28 +65,31 @@ log4cxx::LevelPtr levelForSeverity(uint32_t severity) {
 
 }  // namespace
 
-AgentEventManager* AgentEventManager::instance() {
+AgentEventManager *AgentEventManager::instance()
+{
     if (s_evtMgrInstance == nullptr)
         s_evtMgrInstance = new AgentEventManager();
     return s_evtMgrInstance;
 }
 
-bool AgentEventManager::initEventBuffer() {
+bool AgentEventManager::initEventBuffer()
+{
     size_t size = sizeof(_adapterEventBuffer) + (kMaxEvents - 1) * sizeof(_adapterEventInfo);
-    void* block = calloc(1, size);
+    void *block = calloc(1, size);
     if (block == nullptr) {
         printf("Unable to allocate memory for event buffer\n");
         return false;
     }
     ScopedLock lock(agtEvtBufferMutex);
     free(agentEventBuffer);
-    agentEventBuffer = static_cast<_adapterEventBuffer*>(block);
+    agentEventBuffer = static_cast<_adapterEventBuffer *>(block);
     agentEventBuffer->maxEvents = kMaxEvents;
     agentEventBuffer->nextseqIndex = 1;
     return true;
 }
 
-bool AgentEventManager::processEvent(const std::string& eventText) {
+bool AgentEventManager::processEvent(const std::string &eventText)
+{
     try {
         if (agentEventBuffer == nullptr) {
             LOG4CXX_ERROR(logger, "Agent event buffer is not available. Return error");
@@ -108,7 +115,7 @@ bool AgentEventManager::processEvent(const std::string& eventText) {
         if (!updateEventBuffer(&record))
             LOG4CXX_ERROR(logger, "updateEventBuffer returned error. Return error");
         return updateEventLogs(record);
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         // The library's event thread must never see an exception.
         LOG4CXX_ERROR(logger, "Unable to store event: " << e.what());
         return false;
@@ -117,13 +124,14 @@ bool AgentEventManager::processEvent(const std::string& eventText) {
     }
 }
 
-bool AgentEventManager::updateEventBuffer(_adapterEventInfo* evt) {
+bool AgentEventManager::updateEventBuffer(_adapterEventInfo *evt)
+{
     if (agentEventBuffer == nullptr) {
         LOG4CXX_INFO(logger, "The agentEventBuffer is not available. Return false");
         return false;
     }
     ScopedLock lock(agtEvtBufferMutex);
-    _adapterEventBuffer* ring = agentEventBuffer;
+    _adapterEventBuffer *ring = agentEventBuffer;
     evt->seqId = ring->nextseqIndex;
     ring->adapterEventList[ring->writeIndex] = *evt;
     ring->nextseqIndex++;
@@ -135,7 +143,8 @@ bool AgentEventManager::updateEventBuffer(_adapterEventInfo* evt) {
     return true;
 }
 
-bool AgentEventManager::updateEventLogs(_adapterEventInfo evt) {
+bool AgentEventManager::updateEventLogs(_adapterEventInfo evt)
+{
     try {
         time_t when = evt.eventTime;
         char timeText[100] = "";
@@ -166,7 +175,7 @@ bool AgentEventManager::updateEventLogs(_adapterEventInfo evt) {
             loggerEVT->log(level, std::string(logLine));
         if (isSyslogOpen && loggerSyslog->isEnabledFor(level))
             loggerSyslog->log(level, std::string(syslogLine));
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         char text[128];
         snprintf(text, sizeof(text), "Unable to send event to Syslog host. Exception=%s", e.what());
         LOG4CXX_ERROR(logger, std::string(text));
@@ -174,8 +183,9 @@ bool AgentEventManager::updateEventLogs(_adapterEventInfo evt) {
     return true;
 }
 
-Json::Value AgentEventManager::getJsonFormatedEvent(int loc) {
-    const _adapterEventInfo& e = agentEventBuffer->adapterEventList[loc];
+Json::Value AgentEventManager::getJsonFormatedEvent(int loc)
+{
+    const _adapterEventInfo &e = agentEventBuffer->adapterEventList[loc];
     Json::Value event;
     event["seqId"] = e.seqId;
     event["eventCategory"] = e.eventCategory;
@@ -193,7 +203,8 @@ Json::Value AgentEventManager::getJsonFormatedEvent(int loc) {
     return event;
 }
 
-Json::Value AgentEventManager::adapter_getEvents(uint32_t seqId) {
+Json::Value AgentEventManager::adapter_getEvents(uint32_t seqId)
+{
     Json::Value events;
     LOG4CXX_TRACE(logger, "hba_getEvents invoked. seqId = " << seqId);
     if (agentEventBuffer == nullptr) {
@@ -201,7 +212,7 @@ Json::Value AgentEventManager::adapter_getEvents(uint32_t seqId) {
         return events;
     }
     ScopedLock lock(agtEvtBufferMutex);
-    _adapterEventBuffer* ring = agentEventBuffer;
+    _adapterEventBuffer *ring = agentEventBuffer;
     if (seqId >= ring->nextseqIndex) {
         LOG4CXX_TRACE(logger, "Returned error since  nextseqIndex = "
                                   << ring->nextseqIndex << ", is lessthan seqId = " << seqId);
@@ -241,14 +252,15 @@ Json::Value AgentEventManager::adapter_getEvents(uint32_t seqId) {
     return events;
 }
 
-Json::Value AgentEventManager::adapter_getEvents_timeStamp(uint32_t timeStamp) {
+Json::Value AgentEventManager::adapter_getEvents_timeStamp(uint32_t timeStamp)
+{
     Json::Value events;
     if (agentEventBuffer == nullptr) {
         LOG4CXX_TRACE(logger, "Returned error since agentEventBuffer");
         return events;
     }
     ScopedLock lock(agtEvtBufferMutex);
-    _adapterEventBuffer* ring = agentEventBuffer;
+    _adapterEventBuffer *ring = agentEventBuffer;
     const uint32_t max = ring->maxEvents;
     auto timeAt = [ring](uint32_t slot) {
         return static_cast<uint32_t>(ring->adapterEventList[slot].eventTime);
@@ -299,7 +311,8 @@ Json::Value AgentEventManager::adapter_getEvents_timeStamp(uint32_t timeStamp) {
     return events;
 }
 
-void agentHandleEvent(const char* eventDetails) {
+void agentHandleEvent(const char *eventDetails)
+{
     if (eventDetails == nullptr)
         return;
     std::string text(eventDetails);

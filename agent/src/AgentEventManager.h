@@ -44,7 +44,7 @@ extern RecursiveMutex agtEvtBufferMutex;
 class AgentEventManager {
 public:
     // The one manager, created on the first call (start-up, main thread).
-    static AgentEventManager* instance();
+    static AgentEventManager *instance();
 
     // Allocates the 2000-slot ring. False (after a line on standard output)
     // when it cannot be allocated; events are then dropped.
@@ -52,11 +52,11 @@ public:
 
     // Stores and logs one event given as the library's JSON text. False when
     // there is no ring or the text is not a JSON object. Never throws.
-    bool processEvent(const std::string& eventText);
+    bool processEvent(const std::string &eventText);
 
     // Stores a copy of evt in the next slot and writes its sequence id into
     // evt->seqId. False when there is no ring.
-    bool updateEventBuffer(_adapterEventInfo* evt);
+    bool updateEventBuffer(_adapterEventInfo *evt);
 
     // Writes the event-log and syslog lines of one record. Always true.
     bool updateEventLogs(_adapterEventInfo evt);
@@ -75,16 +75,16 @@ public:
 private:
     AgentEventManager() = default;
 
-    _adapterEventBuffer* agentEventBuffer = nullptr;
+    _adapterEventBuffer *agentEventBuffer = nullptr;
     bool isSyslogOpen = true;
 
-    static AgentEventManager* s_evtMgrInstance;
+    static AgentEventManager *s_evtMgrInstance;
     static log4cxx::LoggerPtr logger;
     static log4cxx::LoggerPtr loggerEVT;
     static log4cxx::LoggerPtr loggerSyslog;
 };
 
 // The event callback handed to the library: copies the text and stores it.
-void agentHandleEvent(const char* eventDetails);
+void agentHandleEvent(const char *eventDetails);
 
 #endif

@@ -23,12 +23,14 @@ namespace {
 const char kLogConfigFile[] = "conf/log4j.properties";
 const char kLogConfigTemp[] = "conf/.log4j.properties";
 
-bool isSyslogHostLine(const std::string& line) {
+bool isSyslogHostLine(const std::string &line)
+{
     return line.find("SyslogHost") != std::string::npos &&
            line.find("log4j.appender.AppenderSyslog") != std::string::npos;
 }
 
-[[noreturn]] void failWith(const std::string& text) {
+[[noreturn]] void failWith(const std::string &text)
+{
     ErrorLog4cxxCfgFileHandling error;
     if (!text.empty())
         error.setErrorString(text);
@@ -36,12 +38,14 @@ bool isSyslogHostLine(const std::string& line) {
 }
 
 // Logs `text` as a warning, then fails with it.
-[[noreturn]] void warnAndFail(const log4cxx::LoggerPtr& logger, const std::string& text) {
+[[noreturn]] void warnAndFail(const log4cxx::LoggerPtr &logger, const std::string &text)
+{
     LOG4CXX_WARN(logger, text);
     failWith(text);
 }
 
-bool isPort(const std::string& text) {
+bool isPort(const std::string &text)
+{
     if (text.empty() || text.size() > 5)
         return false;
     for (char c : text)
@@ -51,19 +55,22 @@ bool isPort(const std::string& text) {
     return port >= 1 && port <= 65535;
 }
 
-bool isIPv4(const std::string& text) {
+bool isIPv4(const std::string &text)
+{
     in_addr addr;
     return inet_pton(AF_INET, text.c_str(), &addr) == 1;
 }
 
-bool isIPv6(const std::string& text) {
+bool isIPv6(const std::string &text)
+{
     in6_addr addr;
     return inet_pton(AF_INET6, text.c_str(), &addr) == 1;
 }
 
 // RFC 1123 host name: dot-separated labels of letters, digits and '-', each
 // 1-63 characters and not beginning or ending with '-'.
-bool isHostName(const std::string& text) {
+bool isHostName(const std::string &text)
+{
     if (text.empty() || text.size() > 253)
         return false;
     size_t start = 0;
@@ -89,7 +96,8 @@ bool isHostName(const std::string& text) {
 
 }  // namespace
 
-bool AgentLoggerManager::isValidSyslogHost(const std::string& host) {
+bool AgentLoggerManager::isValidSyslogHost(const std::string &host)
+{
     if (host.empty())
         return true;
     if (host[0] == '[') {
@@ -108,11 +116,13 @@ bool AgentLoggerManager::isValidSyslogHost(const std::string& host) {
     return isIPv4(name) || isHostName(name);
 }
 
-void AgentLoggerManager::readHostNames(std::list<std::string>& names) {
+void AgentLoggerManager::readHostNames(std::list<std::string> &names)
+{
     ScopedLock lock(logFileCfgMutex);
     std::ifstream in(kLogConfigFile);
     if (!in.is_open())
-        warnAndFail(logger, std::string("Unable to open the original config file: ") + kLogConfigFile);
+        warnAndFail(logger,
+                    std::string("Unable to open the original config file: ") + kLogConfigFile);
     std::string line;
     while (std::getline(in, line)) {
         if (!isSyslogHostLine(line))
@@ -128,12 +138,14 @@ void AgentLoggerManager::readHostNames(std::list<std::string>& names) {
     }
 }
 
-void AgentLoggerManager::setHostNames(std::list<std::string> names) {
+void AgentLoggerManager::setHostNames(std::list<std::string> names)
+{
     ScopedLock lock(logFileCfgMutex);
     std::ifstream in(kLogConfigFile);
     if (!in.is_open())
-        warnAndFail(logger, std::string("Unable to open the original config file: ") + kLogConfigFile);
-    FILE* out = fopen(kLogConfigTemp, "w");
+        warnAndFail(logger,
+                    std::string("Unable to open the original config file: ") + kLogConfigFile);
+    FILE *out = fopen(kLogConfigTemp, "w");
     if (out == nullptr)
         warnAndFail(logger, std::string("Unable to open the temporary config file for writing: ") +
                                 kLogConfigTemp);
@@ -172,26 +184,28 @@ void AgentLoggerManager::setHostNames(std::list<std::string> names) {
     }
 }
 
-Json::Value AgentLoggerManager::getSyslogHostNames() {
+Json::Value AgentLoggerManager::getSyslogHostNames()
+{
     LOG4CXX_TRACE(logger, "inside the getSyslogHostNames. Invoking readHostNames");
     std::list<std::string> names;
     readHostNames(names);
     Json::Value result(Json::arrayValue);
-    for (const std::string& name : names)
+    for (const std::string &name : names)
         result.append(name);
     LOG4CXX_TRACE(logger, "getSyslogHostNames is successfull.");
     return result;
 }
 
-Json::Value AgentLoggerManager::setSyslogHostNames(const Json::Value& request) {
-    const Json::Value& hostNames = request["hostNames"];
+Json::Value AgentLoggerManager::setSyslogHostNames(const Json::Value &request)
+{
+    const Json::Value &hostNames = request["hostNames"];
     LOG4CXX_TRACE(logger, "inside the setSyslogHostNames");
     std::list<std::string> names;
     if (!hostNames.isNull() && !hostNames.isArray())
         throw ErrorBadJsonArray();
-    for (const Json::Value& element : hostNames)
+    for (const Json::Value &element : hostNames)
         names.push_back(RpcParams::toText(element));
-    for (const std::string& name : names)
+    for (const std::string &name : names)
         if (!isValidSyslogHost(name))
             failWith(std::string());
     setHostNames(names);

@@ -27,14 +27,14 @@ public:
     // name or address with an optional port (or empty) fails with error 200
     // before the file is touched, as do the other failures; on any failure
     // the file stays as it was.
-    static Json::Value setSyslogHostNames(const Json::Value& request);
+    static Json::Value setSyslogHostNames(const Json::Value &request);
 
-    static void readHostNames(std::list<std::string>& names);
+    static void readHostNames(std::list<std::string> &names);
     static void setHostNames(std::list<std::string> names);
 
     // True for "", a host name, an IPv4 address or a bracketed IPv6 address,
     // each with an optional ":port" (1-65535), or a bare IPv6 address.
-    static bool isValidSyslogHost(const std::string& host);
+    static bool isValidSyslogHost(const std::string &host);
 
 private:
     static log4cxx::LoggerPtr logger;

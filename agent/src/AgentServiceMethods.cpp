@@ -8,19 +8,22 @@
 #include "HbaAgentError.h"
 #include "RpcParams.h"
 
-void DiscoveryMethods::getEventLog(const Json::Value& request, Json::Value& response) {
+void DiscoveryMethods::getEventLog(const Json::Value &request, Json::Value &response)
+{
     RpcParams::checkCount(request, 1, "getEventLog");
     unsigned seqId = RpcParams::toUInt(RpcParams::element(request, 0));
     response = AgentEventManager::instance()->adapter_getEvents(seqId);
 }
 
-void DiscoveryMethods::getEventLogByTimestamp(const Json::Value& request, Json::Value& response) {
+void DiscoveryMethods::getEventLogByTimestamp(const Json::Value &request, Json::Value &response)
+{
     RpcParams::checkCount(request, 1, "getEventLogByTimestamp");
     unsigned timeStamp = RpcParams::toUInt(RpcParams::element(request, 0));
     response = AgentEventManager::instance()->adapter_getEvents_timeStamp(timeStamp);
 }
 
-void DiscoveryMethods::changeAgentPassword(const Json::Value& request, Json::Value&) {
+void DiscoveryMethods::changeAgentPassword(const Json::Value &request, Json::Value &)
+{
     RpcParams::checkCount(request, 3, "changeAgentPassword");
     Json::Value change(Json::arrayValue);
     change.append(RpcParams::toText(RpcParams::element(request, 0)));
@@ -33,12 +36,14 @@ void DiscoveryMethods::changeAgentPassword(const Json::Value& request, Json::Val
     CredentialManager::storePassword(change);
 }
 
-void DiscoveryMethods::getSyslogHostNames(const Json::Value& request, Json::Value& response) {
+void DiscoveryMethods::getSyslogHostNames(const Json::Value &request, Json::Value &response)
+{
     RpcParams::checkCount(request, 0, "getSyslogHostNames");
     response = AgentLoggerManager::getSyslogHostNames();
 }
 
-void DiscoveryMethods::setSyslogHostNames(const Json::Value& request, Json::Value& response) {
+void DiscoveryMethods::setSyslogHostNames(const Json::Value &request, Json::Value &response)
+{
     RpcParams::checkCount(request, 1, "setSyslogHostNames");
     Json::Value named;
     named["hostNames"] = RpcParams::requireArray(RpcParams::element(request, 0));

@@ -32,17 +32,18 @@ const size_t kSaltLength = 8;
 std::map<std::string, std::string> g_userCredentials;
 struct stat g_credential_file_stats;
 
-thread_local const std::string* t_requestUser = nullptr;
+thread_local const std::string *t_requestUser = nullptr;
 
 // Puts a base64 filter without line breaks in front of the memory BIO `mem`.
 // Returns the chain; null when either BIO could not be had (logged, and mem
 // freed).
-BIO* base64Chain(BIO* mem, const log4cxx::LoggerPtr& logger) {
+BIO *base64Chain(BIO *mem, const log4cxx::LoggerPtr &logger)
+{
     if (mem == nullptr) {
         LOG4CXX_WARN(logger, "Can't allocate BIO_s_mem");
         return nullptr;
     }
-    BIO* b64 = BIO_new(BIO_f_base64());
+    BIO *b64 = BIO_new(BIO_f_base64());
     if (b64 == nullptr) {
         LOG4CXX_WARN(logger, "Can't allocate BIO_f_base64");
         BIO_free(mem);
@@ -53,7 +54,8 @@ BIO* base64Chain(BIO* mem, const log4cxx::LoggerPtr& logger) {
 }
 
 // Status of path, all zero when it cannot be read.
-bool agt_get_file_stat(const std::string& path, struct stat* status) {
+bool agt_get_file_stat(const std::string &path, struct stat *status)
+{
     memset(status, 0, sizeof(*status));
     if (stat(path.c_str(), status) != 0) {
         memset(status, 0, sizeof(*status));
@@ -64,15 +66,20 @@ bool agt_get_file_stat(const std::string& path, struct stat* status) {
 
 }  // namespace
 
-void InitCredentialManager() { CredentialManager::resetCache(); }
+void InitCredentialManager()
+{
+    CredentialManager::resetCache();
+}
 
-void CredentialManager::resetCache() {
+void CredentialManager::resetCache()
+{
     ScopedLock lock(m_credentialMutex);
     g_userCredentials.clear();
     memset(&g_credential_file_stats, 0, sizeof(g_credential_file_stats));
 }
 
-bool CredentialManager::isValidUserName(const std::string& name) {
+bool CredentialManager::isValidUserName(const std::string &name)
+{
     if (name.empty())
         return false;
     for (unsigned char c : name)
@@ -81,7 +88,8 @@ bool CredentialManager::isValidUserName(const std::string& name) {
     return true;
 }
 
-std::pair<std::string, std::string> CredentialManager::splitCredentials(const std::string& line) {
+std::pair<std::string, std::string> CredentialManager::splitCredentials(const std::string &line)
+{
     size_t colon = line.find(':');
     if (colon == std::string::npos) {
         std::cerr << "Error parsing line: " << line << std::endl;
@@ -90,7 +98,8 @@ std::pair<std::string, std::string> CredentialManager::splitCredentials(const st
     return {line.substr(0, colon), line.substr(colon + 1)};
 }
 
-std::map<std::string, std::string> CredentialManager::read() {
+std::map<std::string, std::string> CredentialManager::read()
+{
     std::map<std::string, std::string> entries;
     std::ifstream in(m_filename);
     if (!in.is_open()) {
@@ -107,7 +116,8 @@ std::map<std::string, std::string> CredentialManager::read() {
     return entries;
 }
 
-bool CredentialManager::write(const std::map<std::string, std::string>& entries) {
+bool CredentialManager::write(const std::map<std::string, std::string> &entries)
+{
     // Written to a private temporary file beside the target and renamed over
     // it, so readers see the old or the new file, never a partial one.
     std::string temp = m_filename + ".XXXXXX";
@@ -117,7 +127,7 @@ bool CredentialManager::write(const std::map<std::string, std::string>& entries)
         return false;
     }
     std::string text;
-    for (const auto& entry : entries)
+    for (const auto &entry : entries)
         text += entry.first + ":" + entry.second + "\n";
     bool ok = fchmod(fd, 0600) == 0;
     size_t done = 0;
@@ -138,23 +148,25 @@ bool CredentialManager::write(const std::map<std::string, std::string>& entries)
     return ok;
 }
 
-std::string CredentialManager::base64Encode(const std::string& bytes) {
-    BIO* mem = BIO_new(BIO_s_mem());
-    BIO* chain = base64Chain(mem, logger);
+std::string CredentialManager::base64Encode(const std::string &bytes)
+{
+    BIO *mem = BIO_new(BIO_s_mem());
+    BIO *chain = base64Chain(mem, logger);
     if (chain == nullptr)
         return std::string();
     if (!bytes.empty())
         BIO_write(chain, bytes.data(), static_cast<int>(bytes.size()));
     (void)BIO_flush(chain);
-    char* data = nullptr;
+    char *data = nullptr;
     long length = BIO_get_mem_data(mem, &data);
     std::string text(data != nullptr ? data : "", length > 0 ? static_cast<size_t>(length) : 0);
     BIO_free_all(chain);
     return text;
 }
 
-std::string CredentialManager::base64Decode(const std::string& text) {
-    BIO* chain = base64Chain(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())), logger);
+std::string CredentialManager::base64Decode(const std::string &text)
+{
+    BIO *chain = base64Chain(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())), logger);
     if (chain == nullptr)
         return std::string();
     std::string bytes;
@@ -166,8 +178,9 @@ std::string CredentialManager::base64Decode(const std::string& text) {
     return bytes;
 }
 
-std::string CredentialManager::computeHashedPassword(const std::string& saltText,
-                                                     const std::string& password) {
+std::string CredentialManager::computeHashedPassword(const std::string &saltText,
+                                                     const std::string &password)
+{
     std::string salt = saltText;
     if (salt.compare(0, kHashPrefixLength, kHashPrefix) == 0) {
         salt = salt.substr(kHashPrefixLength);
@@ -179,7 +192,7 @@ std::string CredentialManager::computeHashedPassword(const std::string& saltText
 
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestLength = 0;
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
     bool ok = ctx != nullptr && EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) == 1 &&
               EVP_DigestUpdate(ctx, password.data(), password.size()) == 1 &&
               EVP_DigestUpdate(ctx, salt.data(), salt.size()) == 1 &&
@@ -189,10 +202,11 @@ std::string CredentialManager::computeHashedPassword(const std::string& saltText
     if (!ok)
         return std::string();  // matches no stored value
     return std::string(kHashPrefix) + salt + "$" +
-           base64Encode(std::string(reinterpret_cast<char*>(digest), digestLength));
+           base64Encode(std::string(reinterpret_cast<char *>(digest), digestLength));
 }
 
-bool CredentialManager::update(const std::string& name, const std::string& password) {
+bool CredentialManager::update(const std::string &name, const std::string &password)
+{
     if (!isValidUserName(name))
         return false;
     ScopedLock lock(m_credentialMutex);
@@ -200,7 +214,7 @@ bool CredentialManager::update(const std::string& name, const std::string& passw
     unsigned char random[16];
     if (RAND_bytes(random, sizeof(random)) != 1)
         return false;  // no salt without real randomness
-    std::string salt = base64Encode(std::string(reinterpret_cast<char*>(random), sizeof(random)));
+    std::string salt = base64Encode(std::string(reinterpret_cast<char *>(random), sizeof(random)));
     salt = salt.substr(0, kSaltLength);
     std::string hashed = computeHashedPassword(salt, password);
     if (hashed.empty())
@@ -209,7 +223,8 @@ bool CredentialManager::update(const std::string& name, const std::string& passw
     return write(entries);
 }
 
-bool CredentialManager::authenticate(const std::string& name, const std::string& password) {
+bool CredentialManager::authenticate(const std::string &name, const std::string &password)
+{
     ScopedLock lock(m_credentialMutex);
     struct stat current;
     agt_get_file_stat(m_filename, &current);
@@ -221,7 +236,7 @@ bool CredentialManager::authenticate(const std::string& name, const std::string&
     auto found = g_userCredentials.find(name);
     if (found == g_userCredentials.end())
         return false;
-    const std::string& stored = found->second;
+    const std::string &stored = found->second;
     std::string candidate = stored.compare(0, kHashPrefixLength, kHashPrefix) == 0
                                 ? computeHashedPassword(stored, password)
                                 : password;
@@ -229,9 +244,13 @@ bool CredentialManager::authenticate(const std::string& name, const std::string&
            CRYPTO_memcmp(candidate.data(), stored.data(), stored.size()) == 0;
 }
 
-void CredentialManager::setRequestUser(const std::string* user) { t_requestUser = user; }
+void CredentialManager::setRequestUser(const std::string *user)
+{
+    t_requestUser = user;
+}
 
-void CredentialManager::storePassword(const Json::Value& params) {
+void CredentialManager::storePassword(const Json::Value &params)
+{
     if (!params.isArray() && !params.isNull())
         throw ErrorBadJsonArray();
     std::string name = RpcParams::toText(params[0]);
@@ -248,7 +267,8 @@ void CredentialManager::storePassword(const Json::Value& params) {
     }
 }
 
-void CredentialManager::changePassword(const Json::Value& params, Json::Value&) {
+void CredentialManager::changePassword(const Json::Value &params, Json::Value &)
+{
     if (!params.isArray() && !params.isNull())
         throw ErrorBadJsonArray();
     // Without an old password, a caller may only change its own password.

@@ -78,7 +78,7 @@ Json::Value postTargets(const Json::Value &params, const char *handler, const ch
     return outcome;
 }
 
-} // namespace
+}  // namespace
 
 void DiscoveryMethods::getOpticsPOM(const Json::Value &request, Json::Value &response)
 {
@@ -114,15 +114,15 @@ void DiscoveryMethods::getDiagnosticsResults(const Json::Value &request, Json::V
 
 void DiscoveryMethods::dPortEnable(const Json::Value &request, Json::Value &response)
 {
-    response = libSetDport(P::build(
-        request, "dPortEnable",
-        {{"requestID", P::Text}, {"portWwn", P::Text}, {"state", P::Bool}}));
+    response =
+        libSetDport(P::build(request, "dPortEnable",
+                             {{"requestID", P::Text}, {"portWwn", P::Text}, {"state", P::Bool}}));
 }
 
 void DiscoveryMethods::getDPortTestResult(const Json::Value &request, Json::Value &response)
 {
-    response = libGetDPortTestResult(
-        P::build(request, "getDPortTestResult", {{"portWwn", P::Text}}));
+    response =
+        libGetDPortTestResult(P::build(request, "getDPortTestResult", {{"portWwn", P::Text}}));
 }
 
 void DiscoveryMethods::doQuickTest(const Json::Value &request, Json::Value &response)
@@ -133,8 +133,8 @@ void DiscoveryMethods::doQuickTest(const Json::Value &request, Json::Value &resp
 
 void DiscoveryMethods::doPOSTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTest(request, "doPOSTest", "POSTest",
-                        {{"requestID", P::Text}, {"hbaWwn", P::Text}});
+    response =
+        postTest(request, "doPOSTest", "POSTest", {{"requestID", P::Text}, {"hbaWwn", P::Text}});
 }
 
 void DiscoveryMethods::doMemoryTest(const Json::Value &request, Json::Value &response)
@@ -152,38 +152,60 @@ void DiscoveryMethods::doQueueTest(const Json::Value &request, Json::Value &resp
 void DiscoveryMethods::doPCILoopbackTest(const Json::Value &request, Json::Value &response)
 {
     response = postTest(request, "doPCILoopbackTest", "PCILoopbackTest",
-                        {{"requestID", P::Text}, {"hbaWwn", P::Text}, {"portWwn", P::Text},
-                         {"frameCount", P::Text}, {"dataPattern", P::Text}, {"numCycles", P::Int}});
+                        {{"requestID", P::Text},
+                         {"hbaWwn", P::Text},
+                         {"portWwn", P::Text},
+                         {"frameCount", P::Text},
+                         {"dataPattern", P::Text},
+                         {"numCycles", P::Int}});
 }
 
 void DiscoveryMethods::doDportTest(const Json::Value &request, Json::Value &response)
 {
     response = postTest(request, "doDportTest", "DPortTest",
-                        {{"requestID", P::Text}, {"hbaWwn", P::Text}, {"portWwn", P::Text},
-                         {"frameCount", P::Text}, {"dataPattern", P::Text}, {"numCycles", P::Int}});
+                        {{"requestID", P::Text},
+                         {"hbaWwn", P::Text},
+                         {"portWwn", P::Text},
+                         {"frameCount", P::Text},
+                         {"dataPattern", P::Text},
+                         {"numCycles", P::Int}});
 }
 
 void DiscoveryMethods::doLoopbackTest(const Json::Value &request, Json::Value &response)
 {
     response = postTest(request, "doLoopbackTest", "LoopbackTest",
-                        {{"requestID", P::Text}, {nullptr, P::Skip}, {"portWwn", P::Text},
-                         {"mode", P::Int}, {"speed", P::Int}, {"numCycles", P::Int},
-                         {"frameCount", P::Text}, {"dataPattern", P::Text}});
+                        {{"requestID", P::Text},
+                         {nullptr, P::Skip},
+                         {"portWwn", P::Text},
+                         {"mode", P::Int},
+                         {"speed", P::Int},
+                         {"numCycles", P::Int},
+                         {"frameCount", P::Text},
+                         {"dataPattern", P::Text}});
 }
 
 void DiscoveryMethods::doEthLoopbackTest(const Json::Value &request, Json::Value &response)
 {
     response = postTest(request, "doEthLoopbackTest", "EthLoopbackTest",
-                        {{"requestID", P::Text}, {nullptr, P::Skip}, {"portWwn", P::Text},
-                         {"mode", P::Int}, {"speed", P::Int}, {"numCycles", P::Int},
-                         {"frameCount", P::Text}, {"dataPattern", P::Text}});
+                        {{"requestID", P::Text},
+                         {nullptr, P::Skip},
+                         {"portWwn", P::Text},
+                         {"mode", P::Int},
+                         {"speed", P::Int},
+                         {"numCycles", P::Int},
+                         {"frameCount", P::Text},
+                         {"dataPattern", P::Text}});
 }
 
 void DiscoveryMethods::doLEDTest(const Json::Value &request, Json::Value &response)
 {
     response = postTest(request, "doLEDTest", "LEDTest",
-                        {{"requestID", P::Text}, {"hbaWwn", P::Text}, {"portWwn", P::Text},
-                         {"ledBitmap", P::Int}, {"command", P::Int}, {"color", P::Int},
+                        {{"requestID", P::Text},
+                         {"hbaWwn", P::Text},
+                         {"portWwn", P::Text},
+                         {"ledBitmap", P::Int},
+                         {"command", P::Int},
+                         {"color", P::Int},
                          {"frequency", P::Int}});
 }
 

@@ -137,14 +137,17 @@ public:
     static void getLunMaskDataByPort(const Json::Value &request, Json::Value &response);
     static void setAdvancedIoProfile(const Json::Value &request, Json::Value &response);
     static void clearAdvancedIoProfilesAtPort(const Json::Value &request, Json::Value &response);
-    static void clearAdvancedIoProfilesAtLogicalPort(const Json::Value &request, Json::Value &response);
-    static void clearAdvancedIoProfilesAtRemotePort(const Json::Value &request, Json::Value &response);
+    static void clearAdvancedIoProfilesAtLogicalPort(const Json::Value &request,
+                                                     Json::Value &response);
+    static void clearAdvancedIoProfilesAtRemotePort(const Json::Value &request,
+                                                    Json::Value &response);
     static void clearAdvancedIoProfileOfLun(const Json::Value &request, Json::Value &response);
     static void resetDataForAdvancedIoAtPPort(const Json::Value &request, Json::Value &response);
     static void resetDataForAdvancedIoAtLPort(const Json::Value &request, Json::Value &response);
     static void resetDataForAdvancedIoAtRPort(const Json::Value &request, Json::Value &response);
     static void resetDataForAdvancedIoAtLun(const Json::Value &request, Json::Value &response);
-    static void resetDataForAdvancedIoForLunRange(const Json::Value &request, Json::Value &response);
+    static void resetDataForAdvancedIoForLunRange(const Json::Value &request,
+                                                  Json::Value &response);
     static void getAdvancedIoProfile(const Json::Value &request, Json::Value &response);
 
     // Event log, agent password and syslog targets: served by the daemon's

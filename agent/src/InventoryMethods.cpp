@@ -59,7 +59,7 @@ bool sameIndex(const std::string &wanted, const Json::Value &index)
     return text.size() == wanted.size() && strcasecmp(text.c_str(), wanted.c_str()) == 0;
 }
 
-} // namespace
+}  // namespace
 
 void DiscoveryMethods::getHost(const Json::Value &request, Json::Value &response)
 {
@@ -78,10 +78,10 @@ void DiscoveryMethods::getAllHbasByHost(const Json::Value &request, Json::Value 
     const Json::Value &list = P::member(summary, "adapter");
     for (int i = 0; i < adapters; ++i) {
         const Json::Value &adapter = P::element(list, static_cast<Json::ArrayIndex>(i));
-        const bool byMac = P::toBool(P::member(adapter, "cna")) ||
-                           (!P::toBool(P::member(adapter, "fc")) &&
-                            !P::toBool(P::member(adapter, "fcoe")) &&
-                            P::toBool(P::member(adapter, "ethPort")));
+        const bool byMac =
+            P::toBool(P::member(adapter, "cna")) ||
+            (!P::toBool(P::member(adapter, "fc")) && !P::toBool(P::member(adapter, "fcoe")) &&
+             P::toBool(P::member(adapter, "ethPort")));
         Json::Value one;
         if (byMac) {
             one["mac"] = P::toText(P::member(adapter, "mac"));
@@ -151,14 +151,14 @@ void DiscoveryMethods::getAllFcByPort(const Json::Value &request, Json::Value &r
 
 void DiscoveryMethods::getPortAuthentication(const Json::Value &request, Json::Value &response)
 {
-    response = libGetPortAuthentication(
-        P::build(request, "getPortAuthentication", {{"wwn", P::Text}}));
+    response =
+        libGetPortAuthentication(P::build(request, "getPortAuthentication", {{"wwn", P::Text}}));
 }
 
 void DiscoveryMethods::getAllRemotePorts(const Json::Value &request, Json::Value &response)
 {
-    response = libGetAllRemotePorts(P::build(
-        request, "getAllRemotePorts", {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}}));
+    response = libGetAllRemotePorts(
+        P::build(request, "getAllRemotePorts", {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}}));
 }
 
 void DiscoveryMethods::getCompleteRemotePort(const Json::Value &request, Json::Value &response)
@@ -182,8 +182,8 @@ void DiscoveryMethods::getAllVPorts(const Json::Value &request, Json::Value &res
 
 void DiscoveryMethods::getVPort(const Json::Value &request, Json::Value &response)
 {
-    response = libGetVPort(
-        P::build(request, "getVPort", {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}}));
+    response =
+        libGetVPort(P::build(request, "getVPort", {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}}));
 }
 
 void DiscoveryMethods::setAlias(const Json::Value &request, Json::Value &response)
@@ -222,9 +222,10 @@ void DiscoveryMethods::setAliases(const Json::Value &request, Json::Value &respo
     }
 
     std::string message;
-    const std::pair<const char *, const std::string *> lists[] = {
-        {"Adapter:", &adapterList}, {"Port:", &portList},
-        {"Invalid:", &invalidList}, {"Unknown:", &unknownList}};
+    const std::pair<const char *, const std::string *> lists[] = {{"Adapter:", &adapterList},
+                                                                  {"Port:", &portList},
+                                                                  {"Invalid:", &invalidList},
+                                                                  {"Unknown:", &unknownList}};
     for (const auto &list : lists) {
         if (list.second->empty())
             continue;
@@ -241,15 +242,15 @@ void DiscoveryMethods::setAliases(const Json::Value &request, Json::Value &respo
 
 void DiscoveryMethods::setPortByWwn(const Json::Value &request, Json::Value &response)
 {
-    response = libSetPortByWwn(P::build(
-        request, "setPortByWwn",
-        {{"indexStr", P::Text}, {"port", P::Object}, {"propArray", P::Array}}));
+    response = libSetPortByWwn(
+        P::build(request, "setPortByWwn",
+                 {{"indexStr", P::Text}, {"port", P::Object}, {"propArray", P::Array}}));
 }
 
 void DiscoveryMethods::setPortAuthentication(const Json::Value &request, Json::Value &response)
 {
-    response = libSetPortAuthentication(P::build(
-        request, "setPortAuthentication", {{"pPortWwn", P::Text}, {"portAuth", P::Object}}));
+    response = libSetPortAuthentication(P::build(request, "setPortAuthentication",
+                                                 {{"pPortWwn", P::Text}, {"portAuth", P::Object}}));
 }
 
 void DiscoveryMethods::setFcByFcWwn(const Json::Value &request, Json::Value &response)

@@ -22,11 +22,12 @@ Json::Value lunList(const Json::Value &lun)
     return list;
 }
 
-} // namespace
+}  // namespace
 
 void DiscoveryMethods::clearLogsForPort(const Json::Value &request, Json::Value &response)
 {
-    response = libClearLogsForPort(P::build(request, "clearLogsForPort", {{"propArray", P::Array}}));
+    response =
+        libClearLogsForPort(P::build(request, "clearLogsForPort", {{"propArray", P::Array}}));
 }
 
 void DiscoveryMethods::setLunMaskDataForPort(const Json::Value &request, Json::Value &response)
@@ -45,7 +46,8 @@ void DiscoveryMethods::setLunMaskDataForPort(const Json::Value &request, Json::V
 
 void DiscoveryMethods::getLunMaskDataByPort(const Json::Value &request, Json::Value &response)
 {
-    response = libGetLunMaskData(P::build(request, "getLunMaskDataByPort", {{"indexStr", P::Text}}));
+    response =
+        libGetLunMaskData(P::build(request, "getLunMaskDataByPort", {{"indexStr", P::Text}}));
 }
 
 void DiscoveryMethods::setAdvancedIoProfile(const Json::Value &request, Json::Value &response)
@@ -136,13 +138,16 @@ void DiscoveryMethods::resetDataForAdvancedIoAtLun(const Json::Value &request,
 void DiscoveryMethods::resetDataForAdvancedIoForLunRange(const Json::Value &request,
                                                          Json::Value &response)
 {
-    response = libResetDataForAdvIoProf(
-        P::build(request, "resetDataForAdvancedIoForLunRange",
-                 {{"indexStr", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text},
-                  {"lunId", P::Text}, {"endLunRange", P::Text}}));
+    response = libResetDataForAdvIoProf(P::build(request, "resetDataForAdvancedIoForLunRange",
+                                                 {{"indexStr", P::Text},
+                                                  {"lPortWwn", P::Text},
+                                                  {"rPortWwn", P::Text},
+                                                  {"lunId", P::Text},
+                                                  {"endLunRange", P::Text}}));
 }
 
 void DiscoveryMethods::getAdvancedIoProfile(const Json::Value &request, Json::Value &response)
 {
-    response = libGetAdvIoProfile(P::build(request, "getAdvancedIoProfile", {{"indexStr", P::Text}}));
+    response =
+        libGetAdvIoProfile(P::build(request, "getAdvancedIoProfile", {{"indexStr", P::Text}}));
 }

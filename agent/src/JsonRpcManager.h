@@ -14,7 +14,7 @@ public:
     // A method handler: request is a copy of the call's "params" (null when
     // the call has none); response is the reply's "result", null on entry.
     // A handler fails by throwing or by leaving {"error": ...} in response.
-    typedef void (*Method)(const Json::Value& request, Json::Value& response);
+    typedef void (*Method)(const Json::Value &request, Json::Value &response);
 
     // Outcome of one call: the body to send and its HTTP status (200 or 500).
     struct response {
@@ -27,37 +27,37 @@ public:
     // sequence (MethodRegistration::registerMethods), which registers every
     // method and starts the agent library. Not thread-safe on first call:
     // start-up makes it on the main thread before any connection exists.
-    static JsonRpcManager& instance();
+    static JsonRpcManager &instance();
 
     // Files function under method in the table; the last registration of a
     // name wins. Only called during start-up.
-    static void registerMethod(const std::string& method, Method function);
+    static void registerMethod(const std::string &method, Method function);
 
     // Handles one request body: fills outResponse with the reply text and
     // status. Never throws: every failure becomes an error answer.
-    void process(const std::string& data, response& outResponse);
+    void process(const std::string &data, response &outResponse);
 
     // Registered names in ascending byte order.
     std::vector<std::string> getMethods() const;
 
 private:
     JsonRpcManager() = default;
-    void _registerMethod(const std::string& method, Method function);
+    void _registerMethod(const std::string &method, Method function);
 
     std::map<std::string, Method> m_methods;
-    static JsonRpcManager* s_instance;
+    static JsonRpcManager *s_instance;
 };
 
 // Built-in method "os.version": {"version": first line of /proc/version}.
 class VersionMethod {
 public:
-    static void execute(const Json::Value& request, Json::Value& response);
+    static void execute(const Json::Value &request, Json::Value &response);
 };
 
 // Built-in method "system.describe": {"procs": [{"name", "idempotent"}...]}.
 class SystemDescription {
 public:
-    static void execute(const Json::Value& request, Json::Value& response);
+    static void execute(const Json::Value &request, Json::Value &response);
 };
 
 #endif

@@ -15,20 +15,28 @@ namespace {
 
 log4cxx::LoggerPtr qvtjLogger = log4cxx::Logger::getLogger("Qvtj");
 
-log4cxx::LevelPtr levelFor(int level) {
+log4cxx::LevelPtr levelFor(int level)
+{
     switch (level) {
-    case 1: return log4cxx::Level::getDebug();
-    case 2: return log4cxx::Level::getInfo();
-    case 3: return log4cxx::Level::getWarn();
-    case 4: return log4cxx::Level::getError();
-    case 5: return log4cxx::Level::getFatal();
-    default: return log4cxx::Level::getTrace();
+    case 1:
+        return log4cxx::Level::getDebug();
+    case 2:
+        return log4cxx::Level::getInfo();
+    case 3:
+        return log4cxx::Level::getWarn();
+    case 4:
+        return log4cxx::Level::getError();
+    case 5:
+        return log4cxx::Level::getFatal();
+    default:
+        return log4cxx::Level::getTrace();
     }
 }
 
 }  // namespace
 
-void logMsg(int level, const char* file, int line, const char* msg) {
+void logMsg(int level, const char *file, int line, const char *msg)
+{
     try {
         log4cxx::LevelPtr logLevel = levelFor(level);
         if (!qvtjLogger->isEnabledFor(logLevel))
@@ -44,7 +52,8 @@ void logMsg(int level, const char* file, int line, const char* msg) {
     }
 }
 
-void MethodRegistration::registerMethods() {
+void MethodRegistration::registerMethods()
+{
     DiscoveryMethods::registerMethods(JsonRpcManager::instance());
     JsonRpcManager::registerMethod("os.version", VersionMethod::execute);
     JsonRpcManager::registerMethod("system.describe", SystemDescription::execute);

@@ -17,7 +17,7 @@ public:
 // The library's log callback: logs "file:line text" on the logger "Qvtj" at
 // DEBUG (1), INFO (2), WARN (3), ERROR (4), FATAL (5), else TRACE. The
 // "file:line " prefix is cut to 31 characters. Never fails towards the caller.
-void logMsg(int level, const char* file, int line, const char* msg);
+void logMsg(int level, const char *file, int line, const char *msg);
 
 // The stop-server callback handed to the library; defined by the start-up code.
 void agentStopServer();

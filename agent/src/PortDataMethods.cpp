@@ -7,29 +7,30 @@
 
 namespace {
 typedef RpcParams P;
-} // namespace
+}  // namespace
 
 void DiscoveryMethods::getBootOverSanByPort(const Json::Value &request, Json::Value &response)
 {
-    response = libGetBootOverSanByPort(
-        P::build(request, "getBootOverSanByPort", {{"indexStr", P::Text}}));
+    response =
+        libGetBootOverSanByPort(P::build(request, "getBootOverSanByPort", {{"indexStr", P::Text}}));
 }
 
 void DiscoveryMethods::getAdvPortDataByPort(const Json::Value &request, Json::Value &response)
 {
-    response = libGetAdvPortDataByPort(
-        P::build(request, "getAdvPortDataByPort", {{"indexStr", P::Text}}));
+    response =
+        libGetAdvPortDataByPort(P::build(request, "getAdvPortDataByPort", {{"indexStr", P::Text}}));
 }
 
 void DiscoveryMethods::getAdvAdapterData(const Json::Value &request, Json::Value &response)
 {
-    response = libGetAdvAdapterData(P::build(request, "getAdvAdapterData", {{"indexStr", P::Text}}));
+    response =
+        libGetAdvAdapterData(P::build(request, "getAdvAdapterData", {{"indexStr", P::Text}}));
 }
 
 void DiscoveryMethods::getAllPCIFunctions(const Json::Value &request, Json::Value &response)
 {
-    response = libGetAdapterPciFnData(
-        P::build(request, "getAllPCIFunctions", {{"indexStr", P::Text}}));
+    response =
+        libGetAdapterPciFnData(P::build(request, "getAllPCIFunctions", {{"indexStr", P::Text}}));
 }
 
 void DiscoveryMethods::getFcoeByPort(const Json::Value &request, Json::Value &response)
@@ -39,7 +40,8 @@ void DiscoveryMethods::getFcoeByPort(const Json::Value &request, Json::Value &re
 
 void DiscoveryMethods::getAllFcoeByPort(const Json::Value &request, Json::Value &response)
 {
-    response.append(libGetFcoeByPort(P::build(request, "getAllFcoeByPort", {{"indexStr", P::Text}})));
+    response.append(
+        libGetFcoeByPort(P::build(request, "getAllFcoeByPort", {{"indexStr", P::Text}})));
 }
 
 void DiscoveryMethods::getCompleteEthByPort(const Json::Value &request, Json::Value &response)
@@ -49,7 +51,8 @@ void DiscoveryMethods::getCompleteEthByPort(const Json::Value &request, Json::Va
 
 void DiscoveryMethods::getCompleteEthByEthMac(const Json::Value &request, Json::Value &response)
 {
-    response = libGetEthPortByEthMac(P::build(request, "getCompleteEthByEthMac", {{"mac", P::Text}}));
+    response =
+        libGetEthPortByEthMac(P::build(request, "getCompleteEthByEthMac", {{"mac", P::Text}}));
 }
 
 void DiscoveryMethods::getAllEthByPort(const Json::Value &request, Json::Value &response)

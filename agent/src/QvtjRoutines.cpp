@@ -44,10 +44,11 @@ bool gQvtjLibLoaded = false;
 
 namespace {
 
-void* libHandle = nullptr;
+void *libHandle = nullptr;
 
 // Directory of the running program file, or "" if it cannot be read.
-std::string programDirectory() {
+std::string programDirectory()
+{
     char path[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
     if (n <= 0)
@@ -58,21 +59,23 @@ std::string programDirectory() {
     return slash == std::string::npos ? std::string() : exe.substr(0, slash);
 }
 
-void* openLibrary() {
+void *openLibrary()
+{
     std::string dir = programDirectory();
     if (!dir.empty()) {
         std::string beside = dir + "/../lib/" + kLibraryName;
-        if (void* handle = dlopen(beside.c_str(), RTLD_NOW))
+        if (void *handle = dlopen(beside.c_str(), RTLD_NOW))
             return handle;
     }
     return dlopen(kLibraryName, RTLD_NOW);
 }
 
 // Looks one name up; null (after printing the name) when the library lacks it.
-void* lookUp(const char* name) {
+void *lookUp(const char *name)
+{
     dlerror();
-    void* symbol = dlsym(libHandle, name);
-    const char* error = dlerror();
+    void *symbol = dlsym(libHandle, name);
+    const char *error = dlerror();
     if (error != nullptr || symbol == nullptr) {
         printf("%s not found\n", name);
         return nullptr;
@@ -81,27 +84,47 @@ void* lookUp(const char* name) {
 }
 
 template <typename FP>
-void bind(FP& pointer, FP stub, const char* name) {
+void bind(FP &pointer, FP stub, const char *name)
+{
     pointer = stub;
     if (libHandle == nullptr)
         return;
-    if (void* symbol = lookUp(name))
+    if (void *symbol = lookUp(name))
         pointer = reinterpret_cast<FP>(symbol);
 }
 
 }  // namespace
 
-Json::Value default_JsonReqFP(const Json::Value&) { return Json::Value(); }
-int default_voidRetIntFP(void) { return -1; }
-char* default_voidRetStrFP(void) { return nullptr; }
-int default_flashUpgradeFP(char*, char*, uint32_t, int, char*, uint32_t) { return -1; }
-int default_updateDriverFP(char*, char*, uint32_t) { return -1; }
-int default_strRetIntFP(char*) { return -1; }
+Json::Value default_JsonReqFP(const Json::Value &)
+{
+    return Json::Value();
+}
+int default_voidRetIntFP(void)
+{
+    return -1;
+}
+char *default_voidRetStrFP(void)
+{
+    return nullptr;
+}
+int default_flashUpgradeFP(char *, char *, uint32_t, int, char *, uint32_t)
+{
+    return -1;
+}
+int default_updateDriverFP(char *, char *, uint32_t)
+{
+    return -1;
+}
+int default_strRetIntFP(char *)
+{
+    return -1;
+}
 void default_evtProcessCBRetVoidFP(evtProcessCB) {}
 void default_updateAgentStopRetVoidFP(agentStop) {}
-void default_log4cxxMsgRetVoidFP(logMsgCallback*) {}
+void default_log4cxxMsgRetVoidFP(logMsgCallback *) {}
 
-void setupDLLEntryPoints() {
+void setupDLLEntryPoints()
+{
     if (libHandle == nullptr)
         libHandle = openLibrary();
     if (libHandle != nullptr)
@@ -112,8 +135,9 @@ void setupDLLEntryPoints() {
     fflush(stdout);
 }
 
-const char* qvtjLibraryVersion() {
-    const char* version = libGetAgtVersion();
+const char *qvtjLibraryVersion()
+{
+    const char *version = libGetAgtVersion();
     if (version != nullptr)
         return version;
     return gQvtjLibLoaded ? "Unknown" : "NOT Loaded";

@@ -18,21 +18,21 @@
 #include "QvtjEntryPoints.h"
 
 // Shapes of the entry points (QvtjEntryPoints.h names them by kind).
-typedef Json::Value (*JsonReqFP)(const Json::Value& request);
+typedef Json::Value (*JsonReqFP)(const Json::Value &request);
 typedef int (*voidRetIntFP)(void);
-typedef char* (*voidRetStrFP)(void);
-typedef int (*flashUpgradeFP)(char* wwn, char* file, uint32_t size, int flag, char* pErrStr,
+typedef char *(*voidRetStrFP)(void);
+typedef int (*flashUpgradeFP)(char *wwn, char *file, uint32_t size, int flag, char *pErrStr,
                               uint32_t len);
-typedef int (*updateDriverFP)(char* pFile, char* pErrStr, uint32_t len);
-typedef int (*strRetIntFP)(char* ssfile);
+typedef int (*updateDriverFP)(char *pFile, char *pErrStr, uint32_t len);
+typedef int (*strRetIntFP)(char *ssfile);
 
 // Daemon-side names of the callback types the library is handed.
-typedef void (*evtProcessCB)(const char* eventDetails);
+typedef void (*evtProcessCB)(const char *eventDetails);
 typedef void (*agentStop)(void);
 
 typedef void (*evtProcessCBRetVoidFP)(evtProcessCB cb);
 typedef void (*updateAgentStopRetVoidFP)(agentStop cb);
-typedef void (*log4cxxMsgRetVoidFP)(logMsgCallback* cb);
+typedef void (*log4cxxMsgRetVoidFP)(logMsgCallback *cb);
 
 // kind -> pointer type, for the generated declarations.
 typedef JsonReqFP QvtjJsonReqFP;
@@ -51,16 +51,16 @@ QVTJ_ENTRY_POINTS(QVTJ_DECLARE_POINTER)
 #undef QVTJ_DECLARE_POINTER
 
 // The stubs, one per shape.
-Json::Value default_JsonReqFP(const Json::Value& request);
+Json::Value default_JsonReqFP(const Json::Value &request);
 int default_voidRetIntFP(void);
-char* default_voidRetStrFP(void);
-int default_flashUpgradeFP(char* wwn, char* file, uint32_t size, int flag, char* pErrStr,
+char *default_voidRetStrFP(void);
+int default_flashUpgradeFP(char *wwn, char *file, uint32_t size, int flag, char *pErrStr,
                            uint32_t len);
-int default_updateDriverFP(char* pFile, char* pErrStr, uint32_t len);
-int default_strRetIntFP(char* ssfile);
+int default_updateDriverFP(char *pFile, char *pErrStr, uint32_t len);
+int default_strRetIntFP(char *ssfile);
 void default_evtProcessCBRetVoidFP(evtProcessCB cb);
 void default_updateAgentStopRetVoidFP(agentStop cb);
-void default_log4cxxMsgRetVoidFP(logMsgCallback* cb);
+void default_log4cxxMsgRetVoidFP(logMsgCallback *cb);
 
 // True once the library has been loaded.
 extern bool gQvtjLibLoaded;
@@ -74,6 +74,6 @@ void setupDLLEntryPoints();
 
 // The library's version text, or "NOT Loaded" without a library, or
 // "Unknown" when a loaded library gives none. Never null.
-const char* qvtjLibraryVersion();
+const char *qvtjLibraryVersion();
 
 #endif

@@ -13,7 +13,7 @@
 namespace {
 
 typedef RpcParams P;
-} // namespace
+}  // namespace
 
 void DiscoveryMethods::getServerTime(const Json::Value &request, Json::Value &response)
 {
@@ -37,8 +37,7 @@ void DiscoveryMethods::deleteVPort(const Json::Value &request, Json::Value &resp
     response = libDeleteVport(vport);
 }
 
-void DiscoveryMethods::resetStatisticsForPortAuth(const Json::Value &request,
-                                                  Json::Value &response)
+void DiscoveryMethods::resetStatisticsForPortAuth(const Json::Value &request, Json::Value &response)
 {
     response = libResetStatisticsForPortAuth(
         P::build(request, "resetStatisticsForPortAuth", {{"wwn", P::Text}}));
@@ -105,20 +104,20 @@ void DiscoveryMethods::resetStatisticsForFcpim(const Json::Value &request, Json:
 // missing, null or empty value is refused (error 50) instead of disabling it.
 void DiscoveryMethods::setHbaStatus(const Json::Value &request, Json::Value &response)
 {
-    response = libSetAdapterState(P::build(
-        request, "setHbaStatus", {{"indexStr", P::Text}, {"enableState", P::StrictBool}}));
+    response = libSetAdapterState(
+        P::build(request, "setHbaStatus", {{"indexStr", P::Text}, {"enableState", P::StrictBool}}));
 }
 
 void DiscoveryMethods::setAdapterMode(const Json::Value &request, Json::Value &response)
 {
-    response = libSetAdapterMode(P::build(
-        request, "setAdapterMode", {{"indexStr", P::Text}, {"adapterMode", P::Text}}));
+    response = libSetAdapterMode(
+        P::build(request, "setAdapterMode", {{"indexStr", P::Text}, {"adapterMode", P::Text}}));
 }
 
 void DiscoveryMethods::resetStatisticsForIoc(const Json::Value &request, Json::Value &response)
 {
-    response = libResetStatisticsForIoc(
-        P::build(request, "resetStatisticsForIoc", {{"pwwn", P::Text}}));
+    response =
+        libResetStatisticsForIoc(P::build(request, "resetStatisticsForIoc", {{"pwwn", P::Text}}));
 }
 
 void DiscoveryMethods::resetStatisticsForFabric(const Json::Value &request, Json::Value &response)

@@ -8,32 +8,32 @@
 
 namespace {
 typedef RpcParams P;
-} // namespace
+}  // namespace
 
 void DiscoveryMethods::createVnic(const Json::Value &request, Json::Value &response)
 {
-    response = libCreatevNIC(P::build(
-        request, "createVnic",
-        {{"mac", P::Text}, {"minBandwidth", P::Int}, {"maxBandwidth", P::Int}}));
+    response = libCreatevNIC(
+        P::build(request, "createVnic",
+                 {{"mac", P::Text}, {"minBandwidth", P::Int}, {"maxBandwidth", P::Int}}));
 }
 
 void DiscoveryMethods::deleteVnics(const Json::Value &request, Json::Value &response)
 {
-    response = libDeletevNICs(P::build(
-        request, "deleteVnics", {{"mac", P::Text}, {"pciFunctionIndices", P::Array}}));
+    response = libDeletevNICs(
+        P::build(request, "deleteVnics", {{"mac", P::Text}, {"pciFunctionIndices", P::Array}}));
 }
 
 void DiscoveryMethods::modifyVnic(const Json::Value &request, Json::Value &response)
 {
-    response = libModifyvNIC(
-        P::build(request, "modifyVnic", {{"mac", P::Text}, {"vNICs", P::Array}}));
+    response =
+        libModifyvNIC(P::build(request, "modifyVnic", {{"mac", P::Text}, {"vNICs", P::Array}}));
 }
 
 void DiscoveryMethods::setPciFnType(const Json::Value &request, Json::Value &response)
 {
-    response = libSetPciFnType(P::build(
-        request, "setPciFnType",
-        {{"indexStr", P::Text}, {"pciFnNumber", P::Text}, {"type", P::Text}}));
+    response = libSetPciFnType(
+        P::build(request, "setPciFnType",
+                 {{"indexStr", P::Text}, {"pciFnNumber", P::Text}, {"type", P::Text}}));
 }
 
 void DiscoveryMethods::setPciFnStatus(const Json::Value &request, Json::Value &response)
@@ -43,9 +43,9 @@ void DiscoveryMethods::setPciFnStatus(const Json::Value &request, Json::Value &r
 
 void DiscoveryMethods::setEthPort(const Json::Value &request, Json::Value &response)
 {
-    response = libSetEthPort(P::build(
-        request, "setEthPort",
-        {{"mac", P::Text}, {"ethPort", P::Object}, {"propArray", P::Array}}));
+    response = libSetEthPort(
+        P::build(request, "setEthPort",
+                 {{"mac", P::Text}, {"ethPort", P::Object}, {"propArray", P::Array}}));
 }
 
 void DiscoveryMethods::getDynamicFcpimModStatistics(const Json::Value &request,
@@ -55,8 +55,7 @@ void DiscoveryMethods::getDynamicFcpimModStatistics(const Json::Value &request,
         P::build(request, "getDynamicFcpimModStatistics", {{"indexStr", P::Text}}));
 }
 
-void DiscoveryMethods::resetStatisticsForFcpimMod(const Json::Value &request,
-                                                  Json::Value &response)
+void DiscoveryMethods::resetStatisticsForFcpimMod(const Json::Value &request, Json::Value &response)
 {
     response = libResetStatisticsForFcpimMod(
         P::build(request, "resetStatisticsForFcpimMod", {{"indexStr", P::Text}}));
@@ -64,9 +63,9 @@ void DiscoveryMethods::resetStatisticsForFcpimMod(const Json::Value &request,
 
 void DiscoveryMethods::setFcoePort(const Json::Value &request, Json::Value &response)
 {
-    response = libSetFcoeByPort(P::build(
-        request, "setFcoePort",
-        {{"indexStr", P::Text}, {"fcoePort", P::Object}, {"propArray", P::Array}}));
+    response = libSetFcoeByPort(
+        P::build(request, "setFcoePort",
+                 {{"indexStr", P::Text}, {"fcoePort", P::Object}, {"propArray", P::Array}}));
 }
 
 // Trunking changes only for a value that says on or off: a missing, null or

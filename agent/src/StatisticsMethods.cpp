@@ -9,11 +9,12 @@
 namespace {
 
 typedef RpcParams P;
-} // namespace
+}  // namespace
 
 void DiscoveryMethods::getPortStatistics(const Json::Value &request, Json::Value &response)
 {
-    response = libGetPortStatistics(P::build(request, "getPortStatistics", {{"indexStr", P::Text}}));
+    response =
+        libGetPortStatistics(P::build(request, "getPortStatistics", {{"indexStr", P::Text}}));
 }
 
 void DiscoveryMethods::getDynamicQosStatistics(const Json::Value &request, Json::Value &response)
@@ -44,9 +45,9 @@ void DiscoveryMethods::getDynamicVportStatistics(const Json::Value &request, Jso
 void DiscoveryMethods::getDynamicLogicalPortStatistics(const Json::Value &request,
                                                        Json::Value &response)
 {
-    response = libGetDynamicLogicalPortStatistics(P::withFabric(P::build(
-        request, "getDynamicLogicalPortStatistics",
-        {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}})));
+    response = libGetDynamicLogicalPortStatistics(
+        P::withFabric(P::build(request, "getDynamicLogicalPortStatistics",
+                               {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}})));
 }
 
 void DiscoveryMethods::getDynamicFcpimStatistics(const Json::Value &request, Json::Value &response)
@@ -149,8 +150,7 @@ void DiscoveryMethods::resetEthernetPortStatistics(const Json::Value &request,
         P::build(request, "resetEthernetPortStatistics", {{"mac", P::Text}}));
 }
 
-void DiscoveryMethods::resetIOCEthernetStatistics(const Json::Value &request,
-                                                  Json::Value &response)
+void DiscoveryMethods::resetIOCEthernetStatistics(const Json::Value &request, Json::Value &response)
 {
     response = libResetIOCEthernetStatistics(
         P::build(request, "resetIOCEthernetStatistics", {{"mac", P::Text}}));
@@ -158,8 +158,8 @@ void DiscoveryMethods::resetIOCEthernetStatistics(const Json::Value &request,
 
 void DiscoveryMethods::resetFcoeStatistics(const Json::Value &request, Json::Value &response)
 {
-    response = libResetFcoeStatistics(
-        P::build(request, "resetFcoeStatistics", {{"indexStr", P::Text}}));
+    response =
+        libResetFcoeStatistics(P::build(request, "resetFcoeStatistics", {{"indexStr", P::Text}}));
 }
 
 void DiscoveryMethods::getDynamicvHBAStatistics(const Json::Value &request, Json::Value &response)
@@ -212,9 +212,9 @@ void DiscoveryMethods::getDynamicAdvancedIoDataAtPPort(const Json::Value &reques
 void DiscoveryMethods::getDynamicAdvancedIoDataAtLPort(const Json::Value &request,
                                                        Json::Value &response)
 {
-    response = libGetDynamicAdvancedIoDataAtLPort(P::withFabric(P::build(
-        request, "getDynamicAdvancedIoDataAtLPort",
-        {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}})));
+    response = libGetDynamicAdvancedIoDataAtLPort(
+        P::withFabric(P::build(request, "getDynamicAdvancedIoDataAtLPort",
+                               {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}})));
 }
 
 void DiscoveryMethods::getDynamicAdvancedIoDataAtRPort(const Json::Value &request,
@@ -228,7 +228,10 @@ void DiscoveryMethods::getDynamicAdvancedIoDataAtRPort(const Json::Value &reques
 void DiscoveryMethods::getDynamicAdvancedIoDataAtLun(const Json::Value &request,
                                                      Json::Value &response)
 {
-    response = libGetDynamicAdvancedIoDataAtLun(P::withFabric(P::build(
-        request, "getDynamicAdvancedIoDataAtLun",
-        {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}, {"lunId", P::Text}})));
+    response = libGetDynamicAdvancedIoDataAtLun(
+        P::withFabric(P::build(request, "getDynamicAdvancedIoDataAtLun",
+                               {{"pPortWwn", P::Text},
+                                {"lPortWwn", P::Text},
+                                {"rPortWwn", P::Text},
+                                {"lunId", P::Text}})));
 }

@@ -5,7 +5,8 @@
 
 #include "JsonRpcManager.h"
 
-void VersionMethod::execute(const Json::Value&, Json::Value& response) {
+void VersionMethod::execute(const Json::Value &, Json::Value &response)
+{
     std::ifstream in("/proc/version");
     if (!in.is_open())
         throw std::runtime_error("Could not open '/proc/version'");
@@ -14,10 +15,11 @@ void VersionMethod::execute(const Json::Value&, Json::Value& response) {
     response["version"] = line;
 }
 
-void SystemDescription::execute(const Json::Value&, Json::Value& response) {
-    Json::Value& procs = response["procs"];
+void SystemDescription::execute(const Json::Value &, Json::Value &response)
+{
+    Json::Value &procs = response["procs"];
     procs = Json::Value(Json::arrayValue);
-    for (const std::string& name : JsonRpcManager::instance().getMethods()) {
+    for (const std::string &name : JsonRpcManager::instance().getMethods()) {
         Json::Value proc;
         proc["name"] = name;
         proc["idempotent"] = false;

@@ -57,7 +57,7 @@ Json::Value appId()
     return r;
 }
 
-void BM_InitHbaLib(benchmark::State& state)
+void BM_InitHbaLib(benchmark::State &state)
 {
     qvtsim::SimRoot sim(topology(static_cast<int>(state.range(0))));
     sim.activate();
@@ -70,7 +70,7 @@ void BM_InitHbaLib(benchmark::State& state)
 }
 BENCHMARK(BM_InitHbaLib)->Arg(2)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
 
-void BM_GlobalInfo(benchmark::State& state)
+void BM_GlobalInfo(benchmark::State &state)
 {
     qvtsim::SimRoot sim(topology(static_cast<int>(state.range(0))));
     sim.activate();
@@ -83,6 +83,6 @@ void BM_GlobalInfo(benchmark::State& state)
 }
 BENCHMARK(BM_GlobalInfo)->Arg(2)->Arg(16)->Arg(128)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

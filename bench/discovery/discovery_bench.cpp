@@ -73,8 +73,8 @@ void BM_Rescan128(benchmark::State &state)
 
     qvtl_adapter_free();
     state.counters["iocs"] = iocs;
-    state.counters["time_per_ioc"] =
-        benchmark::Counter((double)iocs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_ioc"] = benchmark::Counter(
+        (double)iocs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["driver_cmds_per_scan"] = (double)commands;
     state.counters["cfg_rewrites_per_scan"] = (double)rewrites;
 }
@@ -100,12 +100,12 @@ void BM_FirstDiscovery128(benchmark::State &state)
         scans++;
     }
     qvtl_adapter_free();
-    state.counters["time_per_ioc"] =
-        benchmark::Counter(128.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_ioc"] = benchmark::Counter(
+        128.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["cfg_rewrites_per_scan"] = scans ? (double)rewrites / scans : 0;
 }
 BENCHMARK(BM_FirstDiscovery128)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -47,7 +47,7 @@ uint32_t reload_fw(Command &c)
     return QVT_STATUS_OK;
 }
 
-} // namespace
+}  // namespace
 
 const HandlerEntry adapter_handlers[] = {
     {QVT_IOCMD_ADAPTER_SET_NAME, set_adapter_name},
@@ -56,4 +56,4 @@ const HandlerEntry adapter_handlers[] = {
 };
 const size_t adapter_handlers_len = sizeof adapter_handlers / sizeof adapter_handlers[0];
 
-} // namespace qvtsim
+}  // namespace qvtsim

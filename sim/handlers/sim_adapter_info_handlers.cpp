@@ -19,7 +19,10 @@ namespace qvtsim {
 
 namespace {
 
-bool is_fc(const Json::Value &fn) { return fn["type"].asString() == "fc"; }
+bool is_fc(const Json::Value &fn)
+{
+    return fn["type"].asString() == "fc";
+}
 
 void put_lldp(qvt_cee_lldp_str_t &s, uint8_t sub_type, const std::string &text)
 {
@@ -52,8 +55,9 @@ uint32_t cee_get_attr(Command &c)
     qvt_cee_attr_t a;
     memset(&a, 0, sizeof a);
     a.cee_status = (uint8_t)uint_of(fn["cee_status"], 0);
-    put_lldp(a.lldp_remote.chassis_id, 7, ad["cee_peer_chassis"].asString().empty() ? "qvt-switch-1"
-                                                                                  : ad["cee_peer_chassis"].asString());
+    put_lldp(a.lldp_remote.chassis_id, 7,
+             ad["cee_peer_chassis"].asString().empty() ? "qvt-switch-1"
+                                                       : ad["cee_peer_chassis"].asString());
     put_lldp(a.lldp_remote.port_id, 5, "te0/" + std::to_string(uint_of(fn["port"], 0) + 1));
     put_lldp(a.lldp_remote.sys_name, 0, "qvt-switch-1");
     a.lldp_remote.time_to_live = 120;
@@ -99,17 +103,19 @@ uint32_t boot_get_cfg_version(Command &c)
     if (!area)
         return QVT_STATUS_EINVAL;
     memset(area, 0, QVT_BOOT_CFG_VERSION_LEN);
-    put_text(reinterpret_cast<char *>(area), QVT_BOOT_CFG_VERSION_LEN, ad["boot_cfg_version"], "3.2.1.0");
+    put_text(reinterpret_cast<char *>(area), QVT_BOOT_CFG_VERSION_LEN, ad["boot_cfg_version"],
+             "3.2.1.0");
     return QVT_STATUS_OK;
 }
 
-} // namespace
+}  // namespace
 
 const HandlerEntry adapter_info_handlers[] = {
     {QVT_IOCMD_CEE_GET_ATTR, cee_get_attr},
     {QVT_IOCMD_DIAG_GET_TEMP, diag_get_temp},
     {QVT_IOCMD_BOOT_GET_CFG_VERSION, boot_get_cfg_version},
 };
-const size_t adapter_info_handlers_len = sizeof adapter_info_handlers / sizeof adapter_info_handlers[0];
+const size_t adapter_info_handlers_len =
+    sizeof adapter_info_handlers / sizeof adapter_info_handlers[0];
 
-} // namespace qvtsim
+}  // namespace qvtsim

@@ -89,7 +89,7 @@ uint32_t pbc_query(Command &c)
     return QVT_STATUS_OK;
 }
 
-} // namespace
+}  // namespace
 
 const HandlerEntry boot_handlers[] = {
     {QVT_IOCMD_BIOS_CFG, bios_cfg},
@@ -98,4 +98,4 @@ const HandlerEntry boot_handlers[] = {
 };
 const size_t boot_handlers_len = sizeof boot_handlers / sizeof boot_handlers[0];
 
-} // namespace qvtsim
+}  // namespace qvtsim

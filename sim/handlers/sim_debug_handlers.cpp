@@ -38,11 +38,11 @@ uint32_t log_get_level(Command &c)
     return QVT_STATUS_OK;
 }
 
-} // namespace
+}  // namespace
 
 const HandlerEntry debug_handlers[] = {
     {QVT_IOCMD_LOG_GET_LEVEL, log_get_level},
 };
 const size_t debug_handlers_len = sizeof debug_handlers / sizeof debug_handlers[0];
 
-} // namespace qvtsim
+}  // namespace qvtsim

@@ -20,11 +20,11 @@ uint32_t sfp_media(Command &c)
     return QVT_STATUS_OK;
 }
 
-} // namespace
+}  // namespace
 
 const HandlerEntry diag_handlers[] = {
     {QVT_IOCMD_SFP_MEDIA, sfp_media},
 };
 const size_t diag_handlers_len = sizeof diag_handlers / sizeof diag_handlers[0];
 
-} // namespace qvtsim
+}  // namespace qvtsim

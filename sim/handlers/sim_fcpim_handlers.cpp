@@ -9,7 +9,10 @@ namespace qvtsim {
 
 namespace {
 
-bool is_fc_side(const Json::Value &fn) { return fn["driver"].asString() == "qvt"; }
+bool is_fc_side(const Json::Value &fn)
+{
+    return fn["driver"].asString() == "qvt";
+}
 
 // Masking is on unless the function says "lunmask_enabled": false; the mask
 // allows the first LUN above 0 of the function's first remote port.
@@ -55,7 +58,7 @@ uint32_t throttle_query(Command &c)
     return QVT_STATUS_OK;
 }
 
-} // namespace
+}  // namespace
 
 const HandlerEntry fcpim_handlers[] = {
     {QVT_IOCMD_FCPIM_LUNMASK_QUERY, lunmask_query},
@@ -63,4 +66,4 @@ const HandlerEntry fcpim_handlers[] = {
 };
 const size_t fcpim_handlers_len = sizeof fcpim_handlers / sizeof fcpim_handlers[0];
 
-} // namespace qvtsim
+}  // namespace qvtsim

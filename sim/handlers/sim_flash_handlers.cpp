@@ -31,7 +31,7 @@ uint32_t get_attr(Command &c)
         e.part_len = (uint32_t)(p["data"].asString().size() / 2);
         e.part_status = e.part_len ? QVT_FLASH_STATUS_GOOD : QVT_FLASH_STATUS_EMPTY;
     }
-    c.changed = true; // the table may have been created
+    c.changed = true;  // the table may have been created
     return QVT_STATUS_OK;
 }
 
@@ -104,10 +104,16 @@ uint32_t optrom(Command &c, bool on)
     return QVT_STATUS_OK;
 }
 
-uint32_t optrom_enable(Command &c) { return optrom(c, true); }
-uint32_t optrom_disable(Command &c) { return optrom(c, false); }
+uint32_t optrom_enable(Command &c)
+{
+    return optrom(c, true);
+}
+uint32_t optrom_disable(Command &c)
+{
+    return optrom(c, false);
+}
 
-} // namespace
+}  // namespace
 
 const HandlerEntry flash_handlers[] = {
     {QVT_IOCMD_FLASH_GET_ATTR, get_attr},
@@ -119,4 +125,4 @@ const HandlerEntry flash_handlers[] = {
 };
 const size_t flash_handlers_len = sizeof flash_handlers / sizeof flash_handlers[0];
 
-} // namespace qvtsim
+}  // namespace qvtsim

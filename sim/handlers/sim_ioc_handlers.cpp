@@ -24,7 +24,8 @@ uint32_t ioc_type_of(const Json::Value &fn)
 
 uint32_t get_version(Command &c)
 {
-    c.rec<qvt_ioctl_ioc_get_version_t>().version = uint_of(c.state["control"]["interface_version"], kInterfaceVersion);
+    c.rec<qvt_ioctl_ioc_get_version_t>().version =
+        uint_of(c.state["control"]["interface_version"], kInterfaceVersion);
     return QVT_STATUS_OK;
 }
 
@@ -294,22 +295,16 @@ uint32_t intr_set(Command &c)
     return QVT_STATUS_OK;
 }
 
-} // namespace
+}  // namespace
 
 const HandlerEntry ioc_handlers[] = {
-    {QVT_IOCMD_IOC_GET_VERSION, get_version},
-    {QVT_IOCMD_IOC_ENABLE, enable},
-    {QVT_IOCMD_IOC_DISABLE, disable},
-    {QVT_IOCMD_IOC_GET_ATTR, get_attr},
-    {QVT_IOCMD_IOC_GET_INFO, get_info},
-    {QVT_IOCMD_IOC_GET_STATS, get_stats},
-    {QVT_IOCMD_IOC_RESET_STATS, reset_stats},
-    {QVT_IOCMD_IOC_SET_NAME, set_name},
-    {QVT_IOCMD_IOC_GET_FWSTATS, get_fwstats},
-    {QVT_IOCMD_IOC_RESET_FWSTATS, reset_fwstats},
-    {QVT_IOCMD_IOCFC_GET_ATTR, iocfc_get_attr},
-    {QVT_IOCMD_IOCFC_SET_INTR, intr_set},
+    {QVT_IOCMD_IOC_GET_VERSION, get_version},   {QVT_IOCMD_IOC_ENABLE, enable},
+    {QVT_IOCMD_IOC_DISABLE, disable},           {QVT_IOCMD_IOC_GET_ATTR, get_attr},
+    {QVT_IOCMD_IOC_GET_INFO, get_info},         {QVT_IOCMD_IOC_GET_STATS, get_stats},
+    {QVT_IOCMD_IOC_RESET_STATS, reset_stats},   {QVT_IOCMD_IOC_SET_NAME, set_name},
+    {QVT_IOCMD_IOC_GET_FWSTATS, get_fwstats},   {QVT_IOCMD_IOC_RESET_FWSTATS, reset_fwstats},
+    {QVT_IOCMD_IOCFC_GET_ATTR, iocfc_get_attr}, {QVT_IOCMD_IOCFC_SET_INTR, intr_set},
 };
 const size_t ioc_handlers_len = sizeof ioc_handlers / sizeof ioc_handlers[0];
 
-} // namespace qvtsim
+}  // namespace qvtsim

@@ -13,9 +13,15 @@ namespace qvtsim {
 
 namespace {
 
-bool is_fc_side(const Json::Value &fn) { return fn["driver"].asString() == "qvt"; }
+bool is_fc_side(const Json::Value &fn)
+{
+    return fn["driver"].asString() == "qvt";
+}
 
-Json::Value &port(Command &c) { return port_state(c.state, *c.fn); }
+Json::Value &port(Command &c)
+{
+    return port_state(c.state, *c.fn);
+}
 
 uint32_t get_attr(Command &c)
 {
@@ -54,14 +60,16 @@ uint32_t get_attr(Command &c)
                  (uint8_t)p["qos_bw"]["low"].asUInt()};
     a.port_state = p["state"].asUInt();
     bool up = a.port_state == QVT_PORT_ST_LINKUP;
-    a.speed = up ? (pc.speed == QVT_PORT_SPEED_AUTO ? a.speed_supported : pc.speed) : QVT_PORT_SPEED_UNKNOWN;
-    a.topology = up ? (pc.topology == QVT_PORT_TOPOLOGY_LOOP ? QVT_PORT_TOPOLOGY_LOOP : QVT_PORT_TOPOLOGY_P2P)
+    a.speed = up ? (pc.speed == QVT_PORT_SPEED_AUTO ? a.speed_supported : pc.speed)
+                 : QVT_PORT_SPEED_UNKNOWN;
+    a.topology = up ? (pc.topology == QVT_PORT_TOPOLOGY_LOOP ? QVT_PORT_TOPOLOGY_LOOP
+                                                             : QVT_PORT_TOPOLOGY_P2P)
                     : QVT_PORT_TOPOLOGY_NONE;
     a.fec_state = p["fec_state"].asUInt();
     a.pid = up ? p["pid"].asUInt() : 0;
     a.port_type = up ? QVT_PORT_TYPE_NPORT : QVT_PORT_TYPE_UNKNOWN;
     a.fcoe_vlan = (uint16_t)p["fcoe_vlan"].asUInt();
-    c.changed = true; // the port object may have been created
+    c.changed = true;  // the port object may have been created
     return QVT_STATUS_OK;
 }
 
@@ -127,10 +135,22 @@ uint32_t set_port_state(Command &c, uint32_t state, bool fcoe_only)
     return QVT_STATUS_OK;
 }
 
-uint32_t port_enable(Command &c) { return set_port_state(c, QVT_PORT_ST_LINKUP, false); }
-uint32_t port_disable(Command &c) { return set_port_state(c, QVT_PORT_ST_DISABLED, false); }
-uint32_t fcoe_enable(Command &c) { return set_port_state(c, QVT_PORT_ST_LINKUP, true); }
-uint32_t fcoe_disable(Command &c) { return set_port_state(c, QVT_PORT_ST_DISABLED, true); }
+uint32_t port_enable(Command &c)
+{
+    return set_port_state(c, QVT_PORT_ST_LINKUP, false);
+}
+uint32_t port_disable(Command &c)
+{
+    return set_port_state(c, QVT_PORT_ST_DISABLED, false);
+}
+uint32_t fcoe_enable(Command &c)
+{
+    return set_port_state(c, QVT_PORT_ST_LINKUP, true);
+}
+uint32_t fcoe_disable(Command &c)
+{
+    return set_port_state(c, QVT_PORT_ST_DISABLED, true);
+}
 
 // Sets one configured value of an FC-side port.
 uint32_t set_cfg(Command &c, const char *key, uint32_t value)
@@ -156,8 +176,13 @@ uint32_t cfg_speed(Command &c)
 {
     uint32_t speed = c.rec<qvt_ioctl_port_cfg_speed_t>().speed;
     switch (speed) {
-    case QVT_PORT_SPEED_1GBPS: case QVT_PORT_SPEED_2GBPS: case QVT_PORT_SPEED_4GBPS: case QVT_PORT_SPEED_8GBPS:
-    case QVT_PORT_SPEED_10GBPS: case QVT_PORT_SPEED_16GBPS: case QVT_PORT_SPEED_AUTO:
+    case QVT_PORT_SPEED_1GBPS:
+    case QVT_PORT_SPEED_2GBPS:
+    case QVT_PORT_SPEED_4GBPS:
+    case QVT_PORT_SPEED_8GBPS:
+    case QVT_PORT_SPEED_10GBPS:
+    case QVT_PORT_SPEED_16GBPS:
+    case QVT_PORT_SPEED_AUTO:
         break;
     default:
         return QVT_STATUS_UNSUPP_SPEED;
@@ -265,13 +290,20 @@ uint32_t bbcr_switch(Command &c, bool on)
         return QVT_STATUS_BBCR_CFG_NO_CHANGE;
     cfg["bb_cr_enabled"] = on ? 1u : 0u;
     if (on)
-        cfg["bb_scn"] = c.rec<qvt_ioctl_bbcr_enable_t>().bb_scn ? c.rec<qvt_ioctl_bbcr_enable_t>().bb_scn : 11;
+        cfg["bb_scn"] =
+            c.rec<qvt_ioctl_bbcr_enable_t>().bb_scn ? c.rec<qvt_ioctl_bbcr_enable_t>().bb_scn : 11;
     c.changed = true;
     return QVT_STATUS_OK;
 }
 
-uint32_t bbcr_enable(Command &c) { return bbcr_switch(c, true); }
-uint32_t bbcr_disable(Command &c) { return bbcr_switch(c, false); }
+uint32_t bbcr_enable(Command &c)
+{
+    return bbcr_switch(c, true);
+}
+uint32_t bbcr_disable(Command &c)
+{
+    return bbcr_switch(c, false);
+}
 
 uint32_t bbcr_get_attr(Command &c)
 {
@@ -281,7 +313,8 @@ uint32_t bbcr_get_attr(Command &c)
     qvt_bbcr_attr_t &a = c.rec<qvt_ioctl_bbcr_attr_t>().attr;
     a.state = cfg["bb_cr_enabled"].asUInt() ? QVT_BBCR_ONLINE : QVT_BBCR_DISABLED;
     a.peer_bb_scn = 11;
-    a.reason = cfg["bb_cr_enabled"].asUInt() ? QVT_BBCR_ERR_REASON_NONE : QVT_BBCR_ERR_REASON_PEER_UNSUP;
+    a.reason =
+        cfg["bb_cr_enabled"].asUInt() ? QVT_BBCR_ERR_REASON_NONE : QVT_BBCR_ERR_REASON_PEER_UNSUP;
     c.changed = true;
     return QVT_STATUS_OK;
 }
@@ -295,8 +328,14 @@ uint32_t nwpart(Command &c, bool on)
     return QVT_STATUS_OK;
 }
 
-uint32_t nwpart_enable(Command &c) { return nwpart(c, true); }
-uint32_t nwpart_disable(Command &c) { return nwpart(c, false); }
+uint32_t nwpart_enable(Command &c)
+{
+    return nwpart(c, true);
+}
+uint32_t nwpart_disable(Command &c)
+{
+    return nwpart(c, false);
+}
 
 uint32_t ethport_get_attr(Command &c)
 {
@@ -312,7 +351,7 @@ uint32_t ethport_get_attr(Command &c)
     return QVT_STATUS_OK;
 }
 
-} // namespace
+}  // namespace
 
 const HandlerEntry port_handlers[] = {
     {QVT_IOCMD_PORT_ENABLE, port_enable},
@@ -342,4 +381,4 @@ const HandlerEntry port_handlers[] = {
 };
 const size_t port_handlers_len = sizeof port_handlers / sizeof port_handlers[0];
 
-} // namespace qvtsim
+}  // namespace qvtsim

@@ -40,8 +40,14 @@ uint32_t qos_switch(Command &c, bool on)
     return QVT_STATUS_OK;
 }
 
-uint32_t qos_enable(Command &c) { return qos_switch(c, true); }
-uint32_t qos_disable(Command &c) { return qos_switch(c, false); }
+uint32_t qos_enable(Command &c)
+{
+    return qos_switch(c, true);
+}
+uint32_t qos_disable(Command &c)
+{
+    return qos_switch(c, false);
+}
 
 uint32_t qos_get_attr(Command &c)
 {
@@ -53,7 +59,8 @@ uint32_t qos_get_attr(Command &c)
     qvt_qos_attr_t &a = c.rec<qvt_ioctl_qos_attr_t>().attr;
     a.state = (*cfg)["qos_enabled"].asUInt() ? QVT_QOS_ONLINE : QVT_QOS_DISABLED;
     a.total_bb_cr = 32;
-    a.qos_bw = {1, (uint8_t)bw["high"].asUInt(), (uint8_t)bw["med"].asUInt(), (uint8_t)bw["low"].asUInt()};
+    a.qos_bw = {1, (uint8_t)bw["high"].asUInt(), (uint8_t)bw["med"].asUInt(),
+                (uint8_t)bw["low"].asUInt()};
     a.qos_bw_op = a.qos_bw;
     c.changed = true;
     return QVT_STATUS_OK;
@@ -84,7 +91,8 @@ uint32_t qos_get_stats(Command &c)
     if (c.len < sizeof(qvt_ioctl_qos_stats_t))
         return QVT_STATUS_EINVAL;
     Json::Value &p = port_state(c.state, *c.fn);
-    uint64_t base = p.get("qos_stats_base", 500).asUInt64() + p.get("qos_stats_reads", 0).asUInt64();
+    uint64_t base =
+        p.get("qos_stats_base", 500).asUInt64() + p.get("qos_stats_reads", 0).asUInt64();
     p["qos_stats_reads"] = p.get("qos_stats_reads", 0).asUInt64() + 1;
     qvt_fcport_stats_t &s = c.rec<qvt_ioctl_qos_stats_t>().stats;
     for (size_t i = 0; i < sizeof s.words / sizeof s.words[0]; i++)
@@ -135,8 +143,14 @@ uint32_t ratelim_switch(Command &c, bool on)
     return QVT_STATUS_OK;
 }
 
-uint32_t ratelim_enable(Command &c) { return ratelim_switch(c, true); }
-uint32_t ratelim_disable(Command &c) { return ratelim_switch(c, false); }
+uint32_t ratelim_enable(Command &c)
+{
+    return ratelim_switch(c, true);
+}
+uint32_t ratelim_disable(Command &c)
+{
+    return ratelim_switch(c, false);
+}
 
 uint32_t ratelim_set_speed(Command &c)
 {
@@ -164,8 +178,14 @@ uint32_t trunk_switch(Command &c, bool on)
     return QVT_STATUS_OK;
 }
 
-uint32_t trunk_enable(Command &c) { return trunk_switch(c, true); }
-uint32_t trunk_disable(Command &c) { return trunk_switch(c, false); }
+uint32_t trunk_enable(Command &c)
+{
+    return trunk_switch(c, true);
+}
+uint32_t trunk_disable(Command &c)
+{
+    return trunk_switch(c, false);
+}
 
 uint32_t trunk_get_attr(Command &c)
 {
@@ -184,7 +204,8 @@ uint32_t trunk_get_attr(Command &c)
         if (links < 2) {
             qvt_trunk_link_attr_t &l = a.link_attr[links];
             l.trunk_wwn = wwn_of(fn["pwwn"]);
-            l.fctl = p["cfg"]["qos_enabled"].asUInt() ? QVT_TRUNK_LINK_FCTL_VC_QOS : QVT_TRUNK_LINK_FCTL_NORMAL;
+            l.fctl = p["cfg"]["qos_enabled"].asUInt() ? QVT_TRUNK_LINK_FCTL_VC_QOS
+                                                      : QVT_TRUNK_LINK_FCTL_NORMAL;
             l.link_state = t ? QVT_TRUNK_LINK_STATE_UP : QVT_TRUNK_LINK_STATE_DN_LINKDN;
             l.speed = p["cfg"]["speed"].asUInt();
             l.deskew = 12 + links;
@@ -192,7 +213,9 @@ uint32_t trunk_get_attr(Command &c)
         }
         links++;
     }
-    a.state = trunked == 0 ? QVT_TRUNK_DISABLED : trunked == links ? QVT_TRUNK_ONLINE : QVT_TRUNK_OFFLINE;
+    a.state = trunked == 0       ? QVT_TRUNK_DISABLED
+              : trunked == links ? QVT_TRUNK_ONLINE
+                                 : QVT_TRUNK_OFFLINE;
     a.speed = trunked ? speed : QVT_PORT_SPEED_UNKNOWN;
     a.port_id = 0;
     // A topology may describe the trunk's links as the switch sees them.
@@ -216,23 +239,17 @@ uint32_t trunk_get_attr(Command &c)
     return QVT_STATUS_OK;
 }
 
-} // namespace
+}  // namespace
 
 const HandlerEntry qos_handlers[] = {
-    {QVT_IOCMD_QOS_ENABLE, qos_enable},
-    {QVT_IOCMD_QOS_DISABLE, qos_disable},
-    {QVT_IOCMD_QOS_GET_ATTR, qos_get_attr},
-    {QVT_IOCMD_QOS_GET_VC_ATTR, qos_get_vc_attr},
-    {QVT_IOCMD_QOS_GET_STATS, qos_get_stats},
-    {QVT_IOCMD_QOS_RESET_STATS, qos_reset_stats},
-    {QVT_IOCMD_QOS_SET_BW, qos_set_bw},
-    {QVT_IOCMD_RATELIM_ENABLE, ratelim_enable},
-    {QVT_IOCMD_RATELIM_DISABLE, ratelim_disable},
-    {QVT_IOCMD_RATELIM_SET_SPEED, ratelim_set_speed},
-    {QVT_IOCMD_TRUNK_ENABLE, trunk_enable},
-    {QVT_IOCMD_TRUNK_DISABLE, trunk_disable},
+    {QVT_IOCMD_QOS_ENABLE, qos_enable},           {QVT_IOCMD_QOS_DISABLE, qos_disable},
+    {QVT_IOCMD_QOS_GET_ATTR, qos_get_attr},       {QVT_IOCMD_QOS_GET_VC_ATTR, qos_get_vc_attr},
+    {QVT_IOCMD_QOS_GET_STATS, qos_get_stats},     {QVT_IOCMD_QOS_RESET_STATS, qos_reset_stats},
+    {QVT_IOCMD_QOS_SET_BW, qos_set_bw},           {QVT_IOCMD_RATELIM_ENABLE, ratelim_enable},
+    {QVT_IOCMD_RATELIM_DISABLE, ratelim_disable}, {QVT_IOCMD_RATELIM_SET_SPEED, ratelim_set_speed},
+    {QVT_IOCMD_TRUNK_ENABLE, trunk_enable},       {QVT_IOCMD_TRUNK_DISABLE, trunk_disable},
     {QVT_IOCMD_TRUNK_GET_ATTR, trunk_get_attr},
 };
 const size_t qos_handlers_len = sizeof qos_handlers / sizeof qos_handlers[0];
 
-} // namespace qvtsim
+}  // namespace qvtsim

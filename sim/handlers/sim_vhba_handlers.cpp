@@ -26,15 +26,15 @@ uint32_t vhba_get_attr(Command &c)
     r.attr.io_profile = fn.get("io_profile", false).asBool() ? QVT_TRUE : QVT_FALSE;
     r.attr.plog_enabled = fn.get("plog_enabled", true).asBool() ? QVT_TRUE : QVT_FALSE;
     r.attr.path_tov = (uint16_t)p["cfg"]["path_tov"].asUInt();
-    c.changed = true; // the port object may have been created
+    c.changed = true;  // the port object may have been created
     return QVT_STATUS_OK;
 }
 
-} // namespace
+}  // namespace
 
 const HandlerEntry vhba_handlers[] = {
     {QVT_IOCMD_VHBA_GET_ATTR, vhba_get_attr},
 };
 const size_t vhba_handlers_len = sizeof vhba_handlers / sizeof vhba_handlers[0];
 
-} // namespace qvtsim
+}  // namespace qvtsim

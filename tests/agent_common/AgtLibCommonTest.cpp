@@ -14,7 +14,13 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-enum Validator { HEX0, HEX16, WWN, MAC, PCIFN };
+enum Validator {
+    HEX0,
+    HEX16,
+    WWN,
+    MAC,
+    PCIFN
+};
 
 struct ValidatorCase {
     Validator which;
@@ -22,14 +28,19 @@ struct ValidatorCase {
     bool valid;
 };
 
-bool runValidator(const ValidatorCase& c)
+bool runValidator(const ValidatorCase &c)
 {
     switch (c.which) {
-    case HEX0: return validateHexString(c.text, 0) == 0;
-    case HEX16: return validateHexString(c.text, 16) == 0;
-    case WWN: return validateWWN(c.text) == 0;
-    case MAC: return validateMAC(c.text) == 0;
-    case PCIFN: return validatePciFn(c.text);
+    case HEX0:
+        return validateHexString(c.text, 0) == 0;
+    case HEX16:
+        return validateHexString(c.text, 16) == 0;
+    case WWN:
+        return validateWWN(c.text) == 0;
+    case MAC:
+        return validateMAC(c.text) == 0;
+    case PCIFN:
+        return validatePciFn(c.text);
     }
     return false;
 }
@@ -40,13 +51,17 @@ TEST(AgtLibCommon, ValidatorTable)
         {HEX0, "", true},
         {HEX0, "0123456789abcdefABCDEF", true},
         {HEX0, "12g4", false},
-        {HEX0, std::string("12\0" "4", 4), false},
+        {HEX0,
+         std::string("12\0"
+                     "4",
+                     4),
+         false},
         {HEX16, "0123456789abcdef", true},
         {HEX16, "0123456789abcde", false},
 
         {WWN, "10:00:00:05:1e:0f:a1:b2", true},
         {WWN, "10:00:00:05:1E:0F:A1:B2", true},
-        {WWN, "100000051e0fa1b2:::::::", true}, // colons may stand anywhere
+        {WWN, "100000051e0fa1b2:::::::", true},  // colons may stand anywhere
         {WWN, "10-00-00-05-1e-0f-a1-b2", false},
         {WWN, "10.00.00.05.1e.0f.a1.b2", false},
         {WWN, "10:00:00:05:1e:0f:a1", false},
@@ -54,7 +69,7 @@ TEST(AgtLibCommon, ValidatorTable)
         {WWN, "10:00:00:05:1e:0f:a1:b", false},
         {WWN, "10:00:00:05:1e:0g:a1:b2", false},
         {WWN, "10:00:00:05:1e:0f:a1: 2", false},
-        {WWN, "1000000051e0fa1b2::::::", false}, // 23 long but 17 digits
+        {WWN, "1000000051e0fa1b2::::::", false},  // 23 long but 17 digits
         {WWN, std::string("10:00:00:05:1e:0f:a1:b\0", 23), false},
         {WWN, "", false},
 
@@ -70,7 +85,7 @@ TEST(AgtLibCommon, ValidatorTable)
         {PCIFN, "1/0/2", true},
         {PCIFN, "0/0/0", true},
         {PCIFN, "-1/0/2", true},
-        {PCIFN, "123/4567/890123", true}, // 15 characters
+        {PCIFN, "123/4567/890123", true},  // 15 characters
         {PCIFN, "2147483647/0/0", true},
         {PCIFN, "01/0/2", false},
         {PCIFN, "1/0/2 ", false},
@@ -82,14 +97,14 @@ TEST(AgtLibCommon, ValidatorTable)
         {PCIFN, "1-0-2", false},
         {PCIFN, "1/0/2/3", false},
         {PCIFN, "", false},
-        {PCIFN, "1234/5678/901234", false}, // 16 characters
-        {PCIFN, "2147483648/0/0", false},   // out of int range
-        {PCIFN, "1/0/4294967298", false},   // would wrap to 2
+        {PCIFN, "1234/5678/901234", false},  // 16 characters
+        {PCIFN, "2147483648/0/0", false},    // out of int range
+        {PCIFN, "1/0/4294967298", false},    // would wrap to 2
         {PCIFN, "-2147483649/0/1", false},
         {PCIFN, "99999999999999999999/0/1", false},
         {PCIFN, std::string("1/0/2\0", 6), false},
     };
-    for (const ValidatorCase& c : cases) {
+    for (const ValidatorCase &c : cases) {
         SCOPED_TRACE("validator " + std::to_string(c.which) + " text '" + c.text + "'");
         EXPECT_EQ(runValidator(c), c.valid);
     }
@@ -106,7 +121,7 @@ TEST(AgtLibCommon, GetPciFn)
 
 std::vector<std::pair<int, std::string>> gLog;
 
-void record(int level, const char*, int, const char* msg)
+void record(int level, const char *, int, const char *msg)
 {
     gLog.emplace_back(level, msg);
 }
@@ -146,7 +161,7 @@ TEST(AgtLibCommon, WwnAndMacTextsAreCutAndTerminated)
     std::memset(buf, 'Z', sizeof buf);
     wwn_to_str(wwn, buf, 0);
     EXPECT_EQ(buf[0], 'Z');
-    wwn_to_str(wwn, nullptr, 24); // no crash
+    wwn_to_str(wwn, nullptr, 24);  // no crash
 
     HBA_WWN hba;
     std::memcpy(hba.wwn, wwnBytes, 8);
@@ -159,7 +174,7 @@ TEST(AgtLibCommon, WwnAndMacTextsAreCutAndTerminated)
     EXPECT_STREQ(buf, "00");
 }
 
-Bytes parsedWwn(const char* text)
+Bytes parsedWwn(const char *text)
 {
     Bytes out(8, 0xEE);
     get_raw_wwn_from_str(text, out.data());
@@ -175,7 +190,8 @@ TEST(AgtLibCommon, WwnParser)
     EXPECT_EQ(parsedWwn("11:zz:22"), (Bytes{0x11, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(parsedWwn("11-22"), (Bytes{0x11, 0, 0, 0, 0, 0, 0, 0}));
     // A field of any length keeps its low byte; a huge one cannot overflow.
-    EXPECT_EQ(parsedWwn("1ff:ffffffffffffffffffffffffffff02:3"), (Bytes{0xff, 0x02, 0x03, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(parsedWwn("1ff:ffffffffffffffffffffffffffff02:3"),
+              (Bytes{0xff, 0x02, 0x03, 0, 0, 0, 0, 0}));
 
     wwn_t wwn = 1;
     get_qvtl_wwn_from_str("10:00:00:05:1e:0f:a1:b2", &wwn);
@@ -224,7 +240,7 @@ TEST(AgtLibCommon, LunTexts)
 
     convertLunToString(lun, buf, 5);
     EXPECT_STREQ(buf, "abcd");
-    convertLunToString(lun, nullptr, 20); // no crash
+    convertLunToString(lun, nullptr, 20);  // no crash
 
     back = ~0ull;
     convertStringToLun("0001-00", 0, &back);
@@ -284,4 +300,4 @@ TEST(AgtLibCommon, NumberTextsAndSmallHelpers)
     EXPECT_FALSE(agtGetFileStat("./no-such-file-here", &st));
 }
 
-} // namespace
+}  // namespace

@@ -17,7 +17,7 @@ struct Line {
 
 std::vector<Line> gLines;
 
-void record(int level, const char* file, int line, const char* msg)
+void record(int level, const char *file, int line, const char *msg)
 {
     gLines.push_back({level, file, line, msg});
 }
@@ -63,4 +63,4 @@ TEST_F(AgtLibLog, LongTextsAreCutAndTerminated)
     EXPECT_EQ(gLines[1].text, std::string(511, 'x'));
 }
 
-} // namespace
+}  // namespace

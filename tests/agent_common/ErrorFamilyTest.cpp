@@ -12,13 +12,17 @@
 namespace {
 
 struct ErrorCase {
-    const char* className;
+    const char *className;
     std::function<HbaAgentError()> make;
     int code;
-    const char* message;
+    const char *message;
 };
 
-#define E(cls, code, message)                                                                  ErrorCase{#cls, [] {                                                                                     static_assert(std::is_base_of<HbaAgentError, cls>::value, #cls);                           return HbaAgentError(cls());                                                           },                                                                                         code, message}
+#define E(cls, code, message)                                                                                                                                                                                                                                                                                                                                                             \
+    ErrorCase                                                                                                                                                                                                                                                                                                                                                                             \
+    {                                                                                                                                                                                                                                                                                                                                                                                     \
+#cls, [] {                                                                                     static_assert(std::is_base_of<HbaAgentError, cls>::value, #cls);                           return HbaAgentError(cls());                                                           },                                                                                         code, message \
+    }
 
 const ErrorCase kErrorCases[] = {
     E(ErrorUserSpecify, 1, "User specified error string."),
@@ -62,7 +66,8 @@ const ErrorCase kErrorCases[] = {
     E(ErrorFetchAdvFcpIoProfile, 1309, "Unable to fetch Advanced IO Profile Configuration Data."),
     E(ErrorAddAdvFcpIoProfile, 1310, "Unable to Add Advanced IO Profile Configuration Data."),
     E(ErrorRemoveAdvFcpIoProfile, 1311, "Unable to Remove Advanced IO Profile Configuration Data."),
-    E(ErrorClearAdvFcpIoProfile, 1312, "Unable to Clear or Stop Advanced IO Profile Configuration Data."),
+    E(ErrorClearAdvFcpIoProfile, 1312,
+      "Unable to Clear or Stop Advanced IO Profile Configuration Data."),
     E(ErrorFetchLUN, 1402, "Unable to fetch LUN info."),
     E(ErrorDiagTooManyTests, 1701, "Too many tests."),
     E(ErrorDiagInvalidFunction, 1702, "Unknown diagnostic function."),
@@ -113,7 +118,7 @@ const ErrorCase kErrorCases[] = {
 TEST(ErrorFamily, EveryClassHasItsCodeAndMessage)
 {
     std::set<int> codes;
-    for (const ErrorCase& c : kErrorCases) {
+    for (const ErrorCase &c : kErrorCases) {
         SCOPED_TRACE(c.className);
         HbaAgentError e = c.make();
         EXPECT_EQ(e.getErrorCode(), c.code);
@@ -143,7 +148,7 @@ TEST(ErrorFamily, ThrownByValueCaughtByBase)
         ErrorLog4cxxCfgFileHandling e;
         e.setErrorString("cannot rename");
         throw e;
-    } catch (HbaAgentError& caught) {
+    } catch (HbaAgentError &caught) {
         EXPECT_EQ(caught.getErrorCode(), 200);
         EXPECT_EQ(caught.getErrorString(), "cannot rename");
     }
@@ -190,4 +195,4 @@ TEST(ErrorFamily, UpdateErrorDetails)
     EXPECT_EQ(notAnObject["error"]["code"], 1101);
 }
 
-} // namespace
+}  // namespace

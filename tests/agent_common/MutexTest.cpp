@@ -11,18 +11,20 @@ namespace {
 
 // Asks from a second thread, so that the owner's recursive try-lock does not
 // hide the state.
-bool inUseSeenFromOtherThread(RecursiveMutex& m)
+bool inUseSeenFromOtherThread(RecursiveMutex &m)
 {
     return std::async(std::launch::async, [&m] { return m.IsMutexInUse(); }).get();
 }
 
-bool lockableFromOtherThread(RecursiveMutex& m)
+bool lockableFromOtherThread(RecursiveMutex &m)
 {
-    return std::async(std::launch::async, [&m] {
-               if (m.IsMutexInUse())
-                   return false;
-               return m.lock() == 0 && m.unlock() == 0;
-           }).get();
+    return std::async(std::launch::async,
+                      [&m] {
+                          if (m.IsMutexInUse())
+                              return false;
+                          return m.lock() == 0 && m.unlock() == 0;
+                      })
+        .get();
 }
 
 TEST(Mutex, RecursiveLockNeedsOneUnlockPerLock)
@@ -60,15 +62,15 @@ TEST(Mutex, ScopedLockReleasesOnExceptionAndNests)
     try {
         ScopedLock outer(m);
         {
-            ScopedLock inner(m); // a nested taker on the same thread does not block
+            ScopedLock inner(m);  // a nested taker on the same thread does not block
             EXPECT_TRUE(inUseSeenFromOtherThread(m));
         }
         EXPECT_TRUE(inUseSeenFromOtherThread(m));
         throw std::runtime_error("leave the scope");
-    } catch (const std::runtime_error&) {
+    } catch (const std::runtime_error &) {
     }
     EXPECT_FALSE(inUseSeenFromOtherThread(m));
     EXPECT_TRUE(lockableFromOtherThread(m));
 }
 
-} // namespace
+}  // namespace

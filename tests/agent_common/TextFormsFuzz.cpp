@@ -6,16 +6,16 @@
 #include <cstdint>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    std::string text(reinterpret_cast<const char*>(data), size);
-    const char* cstr = text.c_str();
+    std::string text(reinterpret_cast<const char *>(data), size);
+    const char *cstr = text.c_str();
 
     validateWWN(text);
     validateMAC(text);
     validateHexString(text, 0);
     if (validatePciFn(text) && getPciFn(text) == -1 && text.compare(text.size() - 2, 2, "-1") != 0)
-        __builtin_trap(); // a valid text must give its function number
+        __builtin_trap();  // a valid text must give its function number
 
     uint8_t bytes[8];
     get_raw_wwn_from_str(cstr, bytes);

@@ -20,45 +20,50 @@
 namespace {
 
 const char kRpcPath[] = "/JSONRPCServiceApp/JSON-RPC";
-const char kParsePrefix[] = "There was an error parsing the JSON text comprising the Procedure Call:\n";
+const char kParsePrefix[] =
+    "There was an error parsing the JSON text comprising the Procedure Call:\n";
 
 class AgentTest : public AgentFixture {
 protected:
-    bool hasMethod(const std::string& name, const std::string& auth = "admin:secret") {
+    bool hasMethod(const std::string &name, const std::string &auth = "admin:secret")
+    {
         Json::Value d = agent->rpc("system.describe", Json::Value(), auth);
-        for (const Json::Value& p : d["result"]["procs"])
+        for (const Json::Value &p : d["result"]["procs"])
             if (p["name"].asString() == name)
                 return true;
         return false;
     }
 };
 
-Json::Value array(std::initializer_list<Json::Value> items) {
+Json::Value array(std::initializer_list<Json::Value> items)
+{
     Json::Value v(Json::arrayValue);
-    for (const Json::Value& i : items)
+    for (const Json::Value &i : items)
         v.append(i);
     return v;
 }
 
-std::vector<std::string> headerNames(const HttpReply& reply) {
+std::vector<std::string> headerNames(const HttpReply &reply)
+{
     std::vector<std::string> names;
-    for (const auto& h : reply.headers)
+    for (const auto &h : reply.headers)
         names.push_back(h.first);
     return names;
 }
 
-TEST_F(AgentTest, ProtectedUrlsAnswer401WithTheRealmWithoutValidCredentials) {
+TEST_F(AgentTest, ProtectedUrlsAnswer401WithTheRealmWithoutValidCredentials)
+{
     startAgent();
     struct Case {
         std::string request;
     };
     const std::string basic = "Authorization: Basic ";
     std::vector<std::string> auths = {
-        "",                                                          // none
-        basic + AgentHarness::basicAuth("admin:wrong") + "\r\n",     // wrong password
-        basic + AgentHarness::basicAuth("nobody:secret") + "\r\n",   // unknown user
-        basic + AgentHarness::basicAuth("adminsecret") + "\r\n",     // no colon
-        "Authorization: Basic\r\n",                                  // no blank
+        "",                                                         // none
+        basic + AgentHarness::basicAuth("admin:wrong") + "\r\n",    // wrong password
+        basic + AgentHarness::basicAuth("nobody:secret") + "\r\n",  // unknown user
+        basic + AgentHarness::basicAuth("adminsecret") + "\r\n",    // no colon
+        "Authorization: Basic\r\n",                                 // no blank
     };
     std::vector<std::string> heads = {
         "POST /JSONRPCServiceApp/JSON-RPC HTTP/1.1\r\nContent-Length: 2\r\n",
@@ -66,16 +71,16 @@ TEST_F(AgentTest, ProtectedUrlsAnswer401WithTheRealmWithoutValidCredentials) {
         "PUT /JSONRPCServiceApp/EfiUpload/image.bin HTTP/1.1\r\nContent-Length: 2\r\n",
         "PUT /JSONRPCServiceApp/DriverUpdate/pkg.tgz HTTP/1.1\r\nContent-Length: 2\r\n",
     };
-    for (const auto& head : heads) {
-        for (const auto& auth : auths) {
+    for (const auto &head : heads) {
+        for (const auto &auth : auths) {
             HttpReply reply = agent->raw(head + "Host: localhost\r\n" + auth + "\r\n{}");
             SCOPED_TRACE(head + auth);
             EXPECT_EQ(401, reply.status);
             ASSERT_FALSE(reply.headers.empty());
             EXPECT_EQ("WWW-Authenticate", reply.headers[0].first);
             EXPECT_EQ("Basic realm=\"Agent\"", reply.headers[0].second);
-            EXPECT_EQ((std::vector<std::string>{"WWW-Authenticate", "Content-type", "Content-length",
-                                                "Connection", "Date", "Server"}),
+            EXPECT_EQ((std::vector<std::string>{"WWW-Authenticate", "Content-type",
+                                                "Content-length", "Connection", "Date", "Server"}),
                       headerNames(reply));
             EXPECT_EQ("text/html", reply.header("Content-type"));
             EXPECT_EQ("close", reply.header("Connection"));
@@ -84,7 +89,7 @@ TEST_F(AgentTest, ProtectedUrlsAnswer401WithTheRealmWithoutValidCredentials) {
         }
     }
     // Nothing reached the library.
-    for (const Json::Value& call : agent->journal()) {
+    for (const Json::Value &call : agent->journal()) {
         std::string entry = call["entry"].asString();
         EXPECT_TRUE(entry != "hba_flashUpgrade" && entry != "agtUpdateDriver" &&
                     entry != "create_support_save_file")
@@ -92,7 +97,8 @@ TEST_F(AgentTest, ProtectedUrlsAnswer401WithTheRealmWithoutValidCredentials) {
     }
 }
 
-TEST_F(AgentTest, DispatcherAnswersEveryKindOfBody) {
+TEST_F(AgentTest, DispatcherAnswersEveryKindOfBody)
+{
     startAgent();
     // The exact reply for an unknown method.
     HttpReply reply = agent->post(kRpcPath, "{\"method\": \"no.such\", \"id\": 7}");
@@ -120,7 +126,7 @@ TEST_F(AgentTest, DispatcherAnswersEveryKindOfBody) {
         {"{\"id\": 3}", 200, "JSONRPCError", 105},
         {"/* comment */ {\"method\": \"os.version\", \"id\": \"x\"}", 200, "", 0},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.body.substr(0, 40));
         HttpReply r = agent->post(kRpcPath, c.body);
         EXPECT_EQ(c.status, r.status);
@@ -142,33 +148,37 @@ TEST_F(AgentTest, DispatcherAnswersEveryKindOfBody) {
     }
     // A request without "id" gets none back; the daemon still serves.
     Json::Value noId;
-    ASSERT_TRUE(Json::Reader().parse(agent->post(kRpcPath, "{\"method\": \"os.version\"}").body, noId));
+    ASSERT_TRUE(
+        Json::Reader().parse(agent->post(kRpcPath, "{\"method\": \"os.version\"}").body, noId));
     EXPECT_FALSE(noId.isMember("id"));
     // No body: the error page.
     EXPECT_EQ(500, agent->get(kRpcPath).status);
 }
 
-TEST_F(AgentTest, SystemDescribeListsRegisteredMethodsInByteOrder) {
+TEST_F(AgentTest, SystemDescribeListsRegisteredMethodsInByteOrder)
+{
     startAgent();
     Json::Value reply = agent->rpc("system.describe", Json::Value());
-    const Json::Value& procs = reply["result"]["procs"];
+    const Json::Value &procs = reply["result"]["procs"];
     ASSERT_GE(procs.size(), 3u);
     std::vector<std::string> names;
-    for (const Json::Value& p : procs) {
+    for (const Json::Value &p : procs) {
         names.push_back(p["name"].asString());
         EXPECT_FALSE(p["idempotent"].asBool());
     }
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
-    for (const char* builtin : {"os.version", "system.describe", "system.changePassword"})
+    for (const char *builtin : {"os.version", "system.describe", "system.changePassword"})
         EXPECT_NE(names.end(), std::find(names.begin(), names.end(), builtin)) << builtin;
 }
 
-TEST_F(AgentTest, LibraryStartSequenceAndBannerLines) {
+TEST_F(AgentTest, LibraryStartSequenceAndBannerLines)
+{
     startAgent();
     std::vector<std::string> entries;
-    for (const Json::Value& call : agent->journal())
+    for (const Json::Value &call : agent->journal())
         entries.push_back(call["entry"].asString());
-    std::vector<std::string> start(entries.begin(), entries.begin() + std::min<size_t>(3, entries.size()));
+    std::vector<std::string> start(entries.begin(),
+                                   entries.begin() + std::min<size_t>(3, entries.size()));
     EXPECT_EQ((std::vector<std::string>{"init_hba_lib", "init_for_agent", "register_for_events"}),
               start);
     Json::Value first = agent->journal().at(0)["request"];
@@ -178,12 +188,14 @@ TEST_F(AgentTest, LibraryStartSequenceAndBannerLines) {
     std::string log = agent->readFile("log/agent.log");
     EXPECT_NE(std::string::npos, log.find("Libray version = fake-dqvtj 1.0"));
     // The library's log line came through the log callback, prefixed with its source.
-    EXPECT_NE(std::string::npos, log.find("INFO  [Qvtj] fake_dqvtj.cpp:1 fake library initialised"));
+    EXPECT_NE(std::string::npos,
+              log.find("INFO  [Qvtj] fake_dqvtj.cpp:1 fake library initialised"));
     EXPECT_EQ(std::string::npos, agent->output().find("not found"));
     EXPECT_EQ(std::to_string(agent->pid()), agent->readFile("log/vltagent.pid"));
 }
 
-TEST_F(AgentTest, MissingEntryPointIsReportedAndMissingLibraryRunsWithStubs) {
+TEST_F(AgentTest, MissingEntryPointIsReportedAndMissingLibraryRunsWithStubs)
+{
     AgentOptions missing;
     missing.library = AgentOptions::Library::MissingGetLldp;
     startAgent(missing);
@@ -194,12 +206,14 @@ TEST_F(AgentTest, MissingEntryPointIsReportedAndMissingLibraryRunsWithStubs) {
     none.library = AgentOptions::Library::None;
     startAgent(none);
     EXPECT_EQ(std::string::npos, agent->output().find("not found"));
-    EXPECT_NE(std::string::npos, agent->readFile("log/agent.log").find("Libray version = NOT Loaded"));
+    EXPECT_NE(std::string::npos,
+              agent->readFile("log/agent.log").find("Libray version = NOT Loaded"));
     // The support-data download fails through the stub.
     EXPECT_EQ(500, agent->get("/JSONRPCServiceApp/SupportSaveController.do").status);
 }
 
-TEST_F(AgentTest, ServesJsonRpcOverHttps) {
+TEST_F(AgentTest, ServesJsonRpcOverHttps)
+{
     AgentOptions options;
     options.secure = true;
     startAgent(options);
@@ -210,17 +224,20 @@ TEST_F(AgentTest, ServesJsonRpcOverHttps) {
     EXPECT_EQ(401, agent->post(kRpcPath, "{}", "admin:wrong").status);
 }
 
-TEST_F(AgentTest, SigtermWritesTheSignalAndStopLinesAndExitsWithStatusOne) {
+TEST_F(AgentTest, SigtermWritesTheSignalAndStopLinesAndExitsWithStatusOne)
+{
     startAgent();
     int status = agent->stop(SIGTERM);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(1, WEXITSTATUS(status));
     EXPECT_NE(std::string::npos, agent->output().find("Signal 15 received. Exiting...\n\n"));
-    EXPECT_NE(std::string::npos,
-              agent->readFile("log/agent.log").find("Stopping vltagent. Version = fake-dqvtj 1.0."));
+    EXPECT_NE(
+        std::string::npos,
+        agent->readFile("log/agent.log").find("Stopping vltagent. Version = fake-dqvtj 1.0."));
 }
 
-TEST_F(AgentTest, PasswordFileSaltedHashesHandEditsAndPasswordMethods) {
+TEST_F(AgentTest, PasswordFileSaltedHashesHandEditsAndPasswordMethods)
+{
     AgentOptions options;
     options.passwd = "";  // no file: nobody can log in
     agent.reset(new AgentHarness(options));
@@ -233,7 +250,8 @@ TEST_F(AgentTest, PasswordFileSaltedHashesHandEditsAndPasswordMethods) {
     EXPECT_EQ(0, agent->runTool({"-s", "admin"}, "first pw\r\nfirst pw\r\n", &out));
     EXPECT_NE(std::string::npos, out.find("Updating password for user admin"));
     std::string file = agent->readFile("conf/agent.passwd");
-    EXPECT_TRUE(std::regex_match(file, std::regex("admin:\\$zqmt1\\$[A-Za-z0-9+/]{8}\\$[A-Za-z0-9+/]{22}==\n")))
+    EXPECT_TRUE(std::regex_match(
+        file, std::regex("admin:\\$zqmt1\\$[A-Za-z0-9+/]{8}\\$[A-Za-z0-9+/]{22}==\n")))
         << file;
     struct stat status;
     ASSERT_EQ(0, stat(agent->path("conf/agent.passwd").c_str(), &status));
@@ -249,19 +267,16 @@ TEST_F(AgentTest, PasswordFileSaltedHashesHandEditsAndPasswordMethods) {
     EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "other:plain").status);
 
     // Without an old password a user may change only its own password.
-    Json::Value r = agent->rpc("system.changePassword", array({"admin", "x"}),
-                               "other:plain");
+    Json::Value r = agent->rpc("system.changePassword", array({"admin", "x"}), "other:plain");
     EXPECT_EQ(101, r["error"]["code"].asInt());
     EXPECT_EQ("Agent authentication is failed.", r["error"]["message"].asString());
-    r = agent->rpc("system.changePassword", array({"other", "new other"}),
-                   "other:plain");
+    r = agent->rpc("system.changePassword", array({"other", "new other"}), "other:plain");
     EXPECT_FALSE(r.isMember("error"));
     EXPECT_TRUE(r["result"].isNull());
     EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "other:new other").status);
     EXPECT_EQ(401, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "other:plain").status);
     // Names that would break the file are refused.
-    r = agent->rpc("system.changePassword", array({"ot:her", "x"}),
-                   "other:new other");
+    r = agent->rpc("system.changePassword", array({"ot:her", "x"}), "other:new other");
     EXPECT_TRUE(r.isMember("error"));
     EXPECT_EQ(std::string::npos, agent->readFile("conf/agent.passwd").find("ot:her"));
 
@@ -278,7 +293,8 @@ TEST_F(AgentTest, PasswordFileSaltedHashesHandEditsAndPasswordMethods) {
     EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "admin:second").status);
 }
 
-TEST_F(AgentTest, EventRingKeepsTheLast2000Events) {
+TEST_F(AgentTest, EventRingKeepsTheLast2000Events)
+{
     startAgent();
     if (!hasMethod("event.getEventLog"))
         GTEST_SKIP() << "the console's methods are not built in";
@@ -303,7 +319,7 @@ TEST_F(AgentTest, EventRingKeepsTheLast2000Events) {
         unsigned firstSeq;
     };
     const Case cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 2000, 2}, {2001, 1, 2001}, {2002, 0, 0}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.param.asUInt());
         Json::Value params(Json::arrayValue);
         params.append(c.param);
@@ -338,27 +354,30 @@ TEST_F(AgentTest, EventRingKeepsTheLast2000Events) {
     EXPECT_EQ(200, bad["error"]["code"].asInt());
 
     std::string log = agent->readFile("log/events.log");
-    EXPECT_NE(std::string::npos,
-              log.find("ERROR SeqId: 2001; Category: 3; EventId: 12; EventSeverity: 2; eventTime: "));
+    EXPECT_NE(
+        std::string::npos,
+        log.find("ERROR SeqId: 2001; Category: 3; EventId: 12; EventSeverity: 2; eventTime: "));
     EXPECT_NE(std::string::npos, log.find("eventMsg: Port %s%s%n online;"));
     EXPECT_NE(std::string::npos, agent->readFile("log/syslog-events.log").find("hba: "));
 }
 
-TEST_F(AgentTest, SyslogTargetsAreReadAndRewrittenInPlace) {
+TEST_F(AgentTest, SyslogTargetsAreReadAndRewrittenInPlace)
+{
     startAgent();
     if (!hasMethod("configuration.setSyslogHostNames"))
         GTEST_SKIP() << "the console's methods are not built in";
-    const std::string head = "log4j.rootLogger=TRACE, AgentLog\nlog4j.appender.AgentLog=org.apache.log4j.FileAppender\n"
-                             "log4j.appender.AgentLog.File=log/agent.log\n";
+    const std::string head =
+        "log4j.rootLogger=TRACE, AgentLog\nlog4j.appender.AgentLog=org.apache.log4j.FileAppender\n"
+        "log4j.appender.AgentLog.File=log/agent.log\n";
     struct Case {
         std::string before;
         Json::Value names;
         std::string after;
         Json::Value readBack;
     };
-    auto list = [](std::initializer_list<const char*> items) {
+    auto list = [](std::initializer_list<const char *> items) {
         Json::Value v(Json::arrayValue);
-        for (const char* i : items)
+        for (const char *i : items)
             v.append(i);
         return v;
     };
@@ -368,14 +387,16 @@ TEST_F(AgentTest, SyslogTargetsAreReadAndRewrittenInPlace) {
         {a + "=old1\n" + a + "=old2\n", list({"h1", "h2:514", "h3"}), a + "=h1\n" + a + "=h2:514\n",
          list({"h1", "h2:514"})},
         // Two lines, one name: the second is emptied.
-        {a + "=old1\n" + a + "=old2\n", list({"10.0.0.1"}), a + "=10.0.0.1\n" + a + "=\n", list({"10.0.0.1"})},
+        {a + "=old1\n" + a + "=old2\n", list({"10.0.0.1"}), a + "=10.0.0.1\n" + a + "=\n",
+         list({"10.0.0.1"})},
         // Blanks around "=", a value holding "=", a commented line, no final line feed.
         {a + " = x=y\n#" + a + "=c\nother=1", list({"[::1]:514", "loghost.example"}),
-         a + " =[::1]:514\n#" + a + "=loghost.example\nother=1\n", list({"[::1]:514", "loghost.example"})},
+         a + " =[::1]:514\n#" + a + "=loghost.example\nother=1\n",
+         list({"[::1]:514", "loghost.example"})},
         // Null empties every target.
         {a + "=old1\n", Json::Value(), a + "=\n", Json::Value(Json::arrayValue)},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.before);
         agent->writeFile("conf/log4j.properties", head + c.before);
         Json::Value params(Json::arrayValue);
@@ -388,7 +409,8 @@ TEST_F(AgentTest, SyslogTargetsAreReadAndRewrittenInPlace) {
 
     // Refused before the file is touched.
     const std::string kept = head + a + "=keep\n";
-    for (const Json::Value& names : {list({"bad host"}), list({"a\nb"}), list({"h;rm -rf"}), list({"h:99999"})}) {
+    for (const Json::Value &names :
+         {list({"bad host"}), list({"a\nb"}), list({"h;rm -rf"}), list({"h:99999"})}) {
         agent->writeFile("conf/log4j.properties", kept);
         Json::Value params(Json::arrayValue);
         params.append(names);
@@ -408,10 +430,12 @@ TEST_F(AgentTest, SyslogTargetsAreReadAndRewrittenInPlace) {
     Json::Value r = agent->rpc("discovery.getSyslogHostNames", Json::Value());
     EXPECT_EQ("USERDEFINEDError", r["error"]["name"].asString());
     EXPECT_EQ(200, r["error"]["code"].asInt());
-    EXPECT_EQ("Unable to open the original config file: conf/log4j.properties", r["error"]["message"].asString());
+    EXPECT_EQ("Unable to open the original config file: conf/log4j.properties",
+              r["error"]["message"].asString());
 }
 
-TEST_F(AgentTest, UploadsGoToThePrivateDirectoryAndReachTheLibrary) {
+TEST_F(AgentTest, UploadsGoToThePrivateDirectoryAndReachTheLibrary)
+{
     startAgent();
     struct stat status;
     ASSERT_EQ(0, stat(agent->path("private").c_str(), &status));
@@ -427,7 +451,8 @@ TEST_F(AgentTest, UploadsGoToThePrivateDirectoryAndReachTheLibrary) {
     const Case cases[] = {
         {efi + "boot_1.2+x-y.img", "GOOD image", 200, ""},
         {efi + "good.img?AdapterWWN=10:00:00:00:00:00:00:01", "GOOD image", 200, ""},
-        {efi + "bad.img?AdapterWWN1=A&AdapterWWN2=B", "BAD image", 500, "A ; Flash is bad |B ; Flash is bad "},
+        {efi + "bad.img?AdapterWWN1=A&AdapterWWN2=B", "BAD image", 500,
+         "A ; Flash is bad |B ; Flash is bad "},
         {efi + "bad.img?AdapterWWN1=A&Other=1", "BAD image", 500, "A ; Flash is bad |"},
         {efi + ".hidden", "x", 400, ""},
         {efi + "sp%20ace", "x", 400, ""},
@@ -436,7 +461,7 @@ TEST_F(AgentTest, UploadsGoToThePrivateDirectoryAndReachTheLibrary) {
         {"/JSONRPCServiceApp/DriverUpdate/pkg.tgz", "driver package", 500,
          "Driver update refused by the test library"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.target);
         HttpReply r = agent->put(c.target, c.body);
         EXPECT_EQ(c.status, r.status);
@@ -445,15 +470,16 @@ TEST_F(AgentTest, UploadsGoToThePrivateDirectoryAndReachTheLibrary) {
         }
     }
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(agent->path("private")))
+    for (const auto &entry : std::filesystem::directory_iterator(agent->path("private")))
         files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ((std::vector<std::string>{"bad.img", "boot_1.2+x-y.img", "good.img", "pkg.tgz"}), files);
+    EXPECT_EQ((std::vector<std::string>{"bad.img", "boot_1.2+x-y.img", "good.img", "pkg.tgz"}),
+              files);
     EXPECT_FALSE(std::filesystem::exists(agent->path("htdocs/good.img")));
     EXPECT_EQ(404, agent->get("/good.img").status);
 
     int flashes = 0;
-    for (const Json::Value& call : agent->journal()) {
+    for (const Json::Value &call : agent->journal()) {
         if (call["entry"].asString() == "hba_flashUpgrade") {
             flashes++;
             EXPECT_EQ(0, call["request"]["flag"].asInt());
@@ -466,22 +492,23 @@ TEST_F(AgentTest, UploadsGoToThePrivateDirectoryAndReachTheLibrary) {
     EXPECT_EQ(4, flashes);
 
     // A body shorter than announced leaves nothing behind.
-    HttpReply shortBody = agent->raw("PUT " + efi + "short.img HTTP/1.1\r\nHost: localhost\r\nAuthorization: Basic " +
-                                     AgentHarness::basicAuth("admin:secret") +
-                                     "\r\nContent-Length: 100\r\n\r\nonly this");
+    HttpReply shortBody = agent->raw(
+        "PUT " + efi + "short.img HTTP/1.1\r\nHost: localhost\r\nAuthorization: Basic " +
+        AgentHarness::basicAuth("admin:secret") + "\r\nContent-Length: 100\r\n\r\nonly this");
     EXPECT_FALSE(std::filesystem::exists(agent->path("private/short.img")));
-    for (const auto& entry : std::filesystem::directory_iterator(agent->path("private")))
+    for (const auto &entry : std::filesystem::directory_iterator(agent->path("private")))
         EXPECT_NE(0u, entry.path().filename().string().find(".upload-"));
     // Lengths that are not plain decimal numbers are refused.
-    for (const char* length : {"12x", "-1", "99999999999"}) {
-        HttpReply r = agent->raw("PUT " + efi + "len.img HTTP/1.1\r\nHost: localhost\r\nAuthorization: Basic " +
-                                 AgentHarness::basicAuth("admin:secret") + "\r\nContent-Length: " + length +
-                                 "\r\n\r\n");
+    for (const char *length : {"12x", "-1", "99999999999"}) {
+        HttpReply r = agent->raw(
+            "PUT " + efi + "len.img HTTP/1.1\r\nHost: localhost\r\nAuthorization: Basic " +
+            AgentHarness::basicAuth("admin:secret") + "\r\nContent-Length: " + length + "\r\n\r\n");
         EXPECT_TRUE(r.status == 400 || r.status == 413) << length << " " << r.status;
     }
 }
 
-TEST_F(AgentTest, PrivateDirectoryInsideTheDocumentRootIsNotUsed) {
+TEST_F(AgentTest, PrivateDirectoryInsideTheDocumentRootIsNotUsed)
+{
     agent.reset(new AgentHarness());
     std::string conf = agent->readFile("conf/tarsel.conf");
     conf.replace(conf.find("Path htdocs"), 11, "Path .");
@@ -493,7 +520,8 @@ TEST_F(AgentTest, PrivateDirectoryInsideTheDocumentRootIsNotUsed) {
     EXPECT_TRUE(std::filesystem::is_empty(agent->path("private")));
 }
 
-TEST_F(AgentTest, SupportDataIsBuiltPrivatelyAndSentWithRanges) {
+TEST_F(AgentTest, SupportDataIsBuiltPrivatelyAndSentWithRanges)
+{
     startAgent();
     const std::string url = "/JSONRPCServiceApp/SupportSaveController.do";
     HttpReply r = agent->get(url);
@@ -510,8 +538,9 @@ TEST_F(AgentTest, SupportDataIsBuiltPrivatelyAndSentWithRanges) {
     EXPECT_EQ(405, posted.status);
     EXPECT_EQ("GET, HEAD", posted.header("Allow"));
     EXPECT_EQ(std::string::npos, posted.body.find("PK"));
-    HttpReply options = agent->raw("OPTIONS " + url + " HTTP/1.1\r\nHost: h\r\nAuthorization: Basic " +
-                                   AgentHarness::basicAuth("admin:secret") + "\r\n\r\n");
+    HttpReply options =
+        agent->raw("OPTIONS " + url + " HTTP/1.1\r\nHost: h\r\nAuthorization: Basic " +
+                   AgentHarness::basicAuth("admin:secret") + "\r\n\r\n");
     EXPECT_EQ(200, options.status);
     EXPECT_EQ("GET, HEAD", options.header("Allow"));
     EXPECT_EQ("", options.body);
@@ -522,7 +551,8 @@ TEST_F(AgentTest, SupportDataIsBuiltPrivatelyAndSentWithRanges) {
     EXPECT_EQ(500, agent->get(url).status);
 }
 
-TEST_F(AgentTest, WebStartDescriptorChecksFieldsEscapesAndMasksThePassword) {
+TEST_F(AgentTest, WebStartDescriptorChecksFieldsEscapesAndMasksThePassword)
+{
     AgentOptions options;
     options.passwd = "admin:s&<cret\n";
     startAgent(options);
@@ -531,18 +561,22 @@ TEST_F(AgentTest, WebStartDescriptorChecksFieldsEscapesAndMasksThePassword) {
     EXPECT_EQ(200, r.status);
     EXPECT_EQ("application/x-java-jnlp-file", r.header("Content-type"));
     EXPECT_EQ("no-store", r.header("Cache-Control"));
-    EXPECT_NE(std::string::npos, r.body.find("codebase=\"https://agent.example:8443/VLTWebStart\">\n"));
-    EXPECT_NE(std::string::npos, r.body.find("<argument>agent.example</argument>\n<argument>8443</argument>\n"
-                                             "<argument>admin</argument>\n<argument>s&amp;&lt;cret</argument>\n"));
+    EXPECT_NE(std::string::npos,
+              r.body.find("codebase=\"https://agent.example:8443/VLTWebStart\">\n"));
+    EXPECT_NE(std::string::npos,
+              r.body.find("<argument>agent.example</argument>\n<argument>8443</argument>\n"
+                          "<argument>admin</argument>\n<argument>s&amp;&lt;cret</argument>\n"));
     EXPECT_EQ(std::string::npos, agent->readFile("log/access.log").find("cret"));
     EXPECT_NE(std::string::npos, agent->readFile("log/access.log").find("agentPasswd=****"));
 
-    HttpReply wrong = agent->raw("GET /VLTWebStart?agentUser=admin&agentPasswd=no HTTP/1.1\r\nHost: h\r\n\r\n");
+    HttpReply wrong =
+        agent->raw("GET /VLTWebStart?agentUser=admin&agentPasswd=no HTTP/1.1\r\nHost: h\r\n\r\n");
     EXPECT_EQ(200, wrong.status);
     EXPECT_EQ("text/html", wrong.header("Content-type"));
     EXPECT_NE(std::string::npos,
-              wrong.body.find("<div  class=\"agentform\"> <form>\n<font color=red><B>Invalid User Name or "
-                              "Password</B></font>\n\n</form>"));
+              wrong.body.find(
+                  "<div  class=\"agentform\"> <form>\n<font color=red><B>Invalid User Name or "
+                  "Password</B></font>\n\n</form>"));
 }
 
 }  // namespace
@@ -550,7 +584,8 @@ TEST_F(AgentTest, WebStartDescriptorChecksFieldsEscapesAndMasksThePassword) {
 namespace {
 
 // A process that has ended (gone, or a zombie nobody reaped yet) is not alive.
-bool isAlive(pid_t pid) {
+bool isAlive(pid_t pid)
+{
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
     if (!std::getline(stat, text))
@@ -559,7 +594,8 @@ bool isAlive(pid_t pid) {
     return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
 }
 
-TEST(AgentCommandLine, OptionsAreActedOnAsTheyAreMet) {
+TEST(AgentCommandLine, OptionsAreActedOnAsTheyAreMet)
+{
     AgentHarness agent;
     struct Case {
         std::vector<std::string> args;
@@ -567,7 +603,9 @@ TEST(AgentCommandLine, OptionsAreActedOnAsTheyAreMet) {
         std::string output;  // a text the output holds
     };
     const Case cases[] = {
-        {{"-x"}, 1, "Usage: ./vltagent  [-d] [-h] [-i] [-u] [-c configuration file] [-s username]\n\n"},
+        {{"-x"},
+         1,
+         "Usage: ./vltagent  [-d] [-h] [-i] [-u] [-c configuration file] [-s username]\n\n"},
         {{"-x", "-v"}, 0, " qvt "},
         {{"-c"}, 1, "Usage: "},
         {{"-s"}, 1, "Usage: "},
@@ -577,7 +615,7 @@ TEST(AgentCommandLine, OptionsAreActedOnAsTheyAreMet) {
         {{"-u"}, 255, ""},
         {{"-l"}, 0, "Library version : fake-dqvtj 1.0\nAgent version   : "},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         std::string out;
         SCOPED_TRACE(c.args[0]);
         EXPECT_EQ(c.status, agent.runTool(c.args, "", &out));
@@ -588,7 +626,8 @@ TEST(AgentCommandLine, OptionsAreActedOnAsTheyAreMet) {
 // -s on a terminal: only echo is off while the two entries are typed, so the
 // terminal's line editing still works (an erase character removes the byte
 // before it), and the terminal is restored afterwards.
-TEST(AgentCommandLine, PasswordTypedOnATerminalKeepsLineEditing) {
+TEST(AgentCommandLine, PasswordTypedOnATerminalKeepsLineEditing)
+{
     AgentHarness agent;
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
@@ -606,7 +645,7 @@ TEST(AgentCommandLine, PasswordTypedOnATerminalKeepsLineEditing) {
         dup2(slave, 0);
         dup2(out, 1);
         dup2(out, 2);
-        execl("./vltagent", "./vltagent", "-s", "pat", static_cast<char*>(nullptr));
+        execl("./vltagent", "./vltagent", "-s", "pat", static_cast<char *>(nullptr));
         _exit(127);
     }
     ASSERT_GT(pid, 0);
@@ -620,7 +659,9 @@ TEST(AgentCommandLine, PasswordTypedOnATerminalKeepsLineEditing) {
     for (int i = 0; i < 600 && !(quiet = lineMode() == tcflag_t(ICANON)); i++)
         usleep(10000);
     EXPECT_TRUE(quiet) << "only echo is switched off while the password is typed";
-    const char typed[] = "ab\x7f" "c\nab\x7f" "c\n";
+    const char typed[] = "ab\x7f"
+                         "c\nab\x7f"
+                         "c\n";
     ASSERT_EQ(ssize_t(sizeof(typed) - 1), write(master, typed, sizeof(typed) - 1));
     int status = 0;
     pid_t reaped = 0;
@@ -634,15 +675,21 @@ TEST(AgentCommandLine, PasswordTypedOnATerminalKeepsLineEditing) {
     EXPECT_EQ(before, lineMode());
     close(slave);
     close(master);
-    EXPECT_NE(std::string::npos, agent.readFile("log/tool-output.txt").find("Updating password for user pat"));
+    EXPECT_NE(std::string::npos,
+              agent.readFile("log/tool-output.txt").find("Updating password for user pat"));
 
     std::string why;
     ASSERT_TRUE(agent.start(&why)) << why;
     EXPECT_EQ(200, agent.post(kRpcPath, "{\"method\": \"os.version\"}", "pat:ac").status);
-    EXPECT_EQ(401, agent.post(kRpcPath, "{\"method\": \"os.version\"}", "pat:ab\x7f" "c").status);
+    EXPECT_EQ(401, agent
+                       .post(kRpcPath, "{\"method\": \"os.version\"}",
+                             "pat:ab\x7f"
+                             "c")
+                       .status);
 }
 
-TEST(AgentCommandLine, DaemonModeReturnsAtOnceAndThePidFileNamesTheChild) {
+TEST(AgentCommandLine, DaemonModeReturnsAtOnceAndThePidFileNamesTheChild)
+{
     AgentHarness agent;
     std::string out;
     ASSERT_EQ(0, agent.runTool({"-d", "-c", "../conf/tarsel.conf"}, "", &out)) << out;

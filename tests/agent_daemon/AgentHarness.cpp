@@ -26,45 +26,46 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int freePort() {
+int freePort()
+{
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
     socklen_t length = sizeof(addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
+    getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &length);
     int port = ntohs(addr.sin_port);
     close(fd);
     return port;
 }
 
-const char kLogConfig[] =
-    "log4j.rootLogger=TRACE, AgentLog\n"
-    "log4j.appender.AgentLog=org.apache.log4j.FileAppender\n"
-    "log4j.appender.AgentLog.File=log/agent.log\n"
-    "log4j.appender.AgentLog.layout=org.apache.log4j.PatternLayout\n"
-    "log4j.appender.AgentLog.layout.ConversionPattern=%-5p [%c] %m%n\n"
-    "log4j.logger.EvtLogger=TRACE, EventLog\n"
-    "log4j.additivity.EvtLogger=false\n"
-    "log4j.appender.EventLog=org.apache.log4j.FileAppender\n"
-    "log4j.appender.EventLog.File=log/events.log\n"
-    "log4j.appender.EventLog.layout=org.apache.log4j.PatternLayout\n"
-    "log4j.appender.EventLog.layout.ConversionPattern=%-5p %m%n\n"
-    "log4j.logger.SyslogEvtLogger=TRACE, SyslogEvents\n"
-    "log4j.additivity.SyslogEvtLogger=false\n"
-    "log4j.appender.SyslogEvents=org.apache.log4j.FileAppender\n"
-    "log4j.appender.SyslogEvents.File=log/syslog-events.log\n"
-    "log4j.appender.SyslogEvents.layout=org.apache.log4j.PatternLayout\n"
-    "log4j.appender.SyslogEvents.layout.ConversionPattern=%-5p %m%n\n"
-    "log4j.appender.AppenderSyslog.SyslogHost=loghost1\n"
-    "#log4j.appender.AppenderSyslog.SyslogHost=loghost2:514\n";
+const char kLogConfig[] = "log4j.rootLogger=TRACE, AgentLog\n"
+                          "log4j.appender.AgentLog=org.apache.log4j.FileAppender\n"
+                          "log4j.appender.AgentLog.File=log/agent.log\n"
+                          "log4j.appender.AgentLog.layout=org.apache.log4j.PatternLayout\n"
+                          "log4j.appender.AgentLog.layout.ConversionPattern=%-5p [%c] %m%n\n"
+                          "log4j.logger.EvtLogger=TRACE, EventLog\n"
+                          "log4j.additivity.EvtLogger=false\n"
+                          "log4j.appender.EventLog=org.apache.log4j.FileAppender\n"
+                          "log4j.appender.EventLog.File=log/events.log\n"
+                          "log4j.appender.EventLog.layout=org.apache.log4j.PatternLayout\n"
+                          "log4j.appender.EventLog.layout.ConversionPattern=%-5p %m%n\n"
+                          "log4j.logger.SyslogEvtLogger=TRACE, SyslogEvents\n"
+                          "log4j.additivity.SyslogEvtLogger=false\n"
+                          "log4j.appender.SyslogEvents=org.apache.log4j.FileAppender\n"
+                          "log4j.appender.SyslogEvents.File=log/syslog-events.log\n"
+                          "log4j.appender.SyslogEvents.layout=org.apache.log4j.PatternLayout\n"
+                          "log4j.appender.SyslogEvents.layout.ConversionPattern=%-5p %m%n\n"
+                          "log4j.appender.AppenderSyslog.SyslogHost=loghost1\n"
+                          "#log4j.appender.AppenderSyslog.SyslogHost=loghost2:514\n";
 
 const char kLoginPage[] =
     "<html><body>\n<div  class=\"agentform\"> <form>\n</form></div>\n</body></html>\n";
 
-std::string dechunk(const std::string& body) {
+std::string dechunk(const std::string &body)
+{
     std::string out;
     size_t pos = 0;
     while (pos < body.size()) {
@@ -80,7 +81,8 @@ std::string dechunk(const std::string& body) {
     return out;
 }
 
-std::string exchangePlain(int fd, const std::string& request) {
+std::string exchangePlain(int fd, const std::string &request)
+{
     size_t sent = 0;
     while (sent < request.size()) {
         ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
@@ -99,10 +101,11 @@ std::string exchangePlain(int fd, const std::string& request) {
 }
 
 // The same over TLS (the test trusts the daemon's self-signed certificate).
-std::string exchangeTls(int fd, const std::string& request) {
+std::string exchangeTls(int fd, const std::string &request)
+{
     std::string text;
-    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
-    SSL* ssl = ctx != nullptr ? SSL_new(ctx) : nullptr;
+    SSL_CTX *ctx = SSL_CTX_new(TLS_client_method());
+    SSL *ssl = ctx != nullptr ? SSL_new(ctx) : nullptr;
     if (ssl != nullptr && SSL_set_fd(ssl, fd) == 1 && SSL_connect(ssl) == 1 &&
         SSL_write(ssl, request.data(), static_cast<int>(request.size())) > 0) {
         char buffer[65536];
@@ -116,20 +119,23 @@ std::string exchangeTls(int fd, const std::string& request) {
 }
 
 // Runs "qvtsim init --root DIR [--topology FILE]"; false when it fails.
-bool layOutSimulator(const std::string& dir, const std::string& topology) {
+bool layOutSimulator(const std::string &dir, const std::string &topology)
+{
     pid_t pid = fork();
     if (pid == 0) {
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         if (topology.empty())
-            execl(QVTSIM_TOOL, QVTSIM_TOOL, "init", "--root", dir.c_str(), static_cast<char*>(nullptr));
+            execl(QVTSIM_TOOL, QVTSIM_TOOL, "init", "--root", dir.c_str(),
+                  static_cast<char *>(nullptr));
         else
             execl(QVTSIM_TOOL, QVTSIM_TOOL, "init", "--root", dir.c_str(), "--topology",
-                  topology.c_str(), static_cast<char*>(nullptr));
+                  topology.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
         fprintf(stderr, "qvtsim init failed for %s\n", dir.c_str());
         return false;
     }
@@ -138,26 +144,29 @@ bool layOutSimulator(const std::string& dir, const std::string& topology) {
 
 }  // namespace
 
-std::string HttpReply::header(const std::string& name) const {
-    for (const auto& h : headers)
+std::string HttpReply::header(const std::string &name) const
+{
+    for (const auto &h : headers)
         if (strcasecmp(h.first.c_str(), name.c_str()) == 0)
             return h.second;
     return std::string();
 }
 
-std::string AgentHarness::basicAuth(const std::string& userColonPassword) {
+std::string AgentHarness::basicAuth(const std::string &userColonPassword)
+{
     std::string out(4 * ((userColonPassword.size() + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]),
-                            reinterpret_cast<const unsigned char*>(userColonPassword.data()),
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(&out[0]),
+                            reinterpret_cast<const unsigned char *>(userColonPassword.data()),
                             static_cast<int>(userColonPassword.size()));
     out.resize(static_cast<size_t>(n));
     return out;
 }
 
-AgentHarness::AgentHarness(AgentOptions options) : m_options(std::move(options)) {
+AgentHarness::AgentHarness(AgentOptions options) : m_options(std::move(options))
+{
     char pattern[] = "/tmp/vltagent-test-XXXXXX";
     m_root = mkdtemp(pattern);
-    for (const char* dir : {"bin", "lib", "conf", "htdocs", "log", "scripts"})
+    for (const char *dir : {"bin", "lib", "conf", "htdocs", "log", "scripts"})
         fs::create_directories(m_root + "/" + dir);
     fs::copy_file(VLTAGENT_BINARY, m_root + "/bin/vltagent");
     fs::permissions(m_root + "/bin/vltagent", fs::perms::owner_all);
@@ -167,16 +176,17 @@ AgentHarness::AgentHarness(AgentOptions options) : m_options(std::move(options))
         m_options.env["QVT_ROOT"] = path("sim-root");
         m_options.env["QVT_PLATFORM"] = QVTSIM_LIBRARY;
     } else if (m_options.library != AgentOptions::Library::None) {
-        std::string lib = m_options.library == AgentOptions::Library::Full ? FAKE_LIB_FULL
-                                                                          : FAKE_LIB_MISSING;
+        std::string lib =
+            m_options.library == AgentOptions::Library::Full ? FAKE_LIB_FULL : FAKE_LIB_MISSING;
         fs::copy_file(lib, m_root + "/lib/libdqvtj.so");
     }
     m_port = freePort();
     std::string tls;
     if (m_options.secure) {
-        std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost"
-                              " -keyout " + path("conf/key.pem") + " -out " + path("conf/cert.pem") +
-                              " >/dev/null 2>&1";
+        std::string command =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost"
+            " -keyout " +
+            path("conf/key.pem") + " -out " + path("conf/cert.pem") + " >/dev/null 2>&1";
         if (system(command.c_str()) != 0)
             fprintf(stderr, "openssl could not make a certificate\n");
         tls = "SecureServer yes\nSecurePort " + std::to_string(m_port) +
@@ -184,7 +194,8 @@ AgentHarness::AgentHarness(AgentOptions options) : m_options(std::move(options))
     }
     writeFile("conf/tarsel.conf", "ServerRoot " + m_root + "\nPort " + std::to_string(m_port) +
                                       "\nPath htdocs\nPidFile log/vltagent.pid\n"
-                                      "LogFile log/access.log\nKeepAlive 100\n" + tls);
+                                      "LogFile log/access.log\nKeepAlive 100\n" +
+                                      tls);
     writeFile("conf/log4j.properties", kLogConfig);
     if (!m_options.passwd.empty())
         writeFile("conf/agent.passwd", m_options.passwd);
@@ -193,26 +204,30 @@ AgentHarness::AgentHarness(AgentOptions options) : m_options(std::move(options))
     mkfifo(path("log/events.fifo.ack").c_str(), 0600);
 }
 
-AgentHarness::~AgentHarness() {
+AgentHarness::~AgentHarness()
+{
     if (m_pid > 0)
         stop(SIGKILL);
     std::error_code ignored;
     fs::remove_all(m_root, ignored);
 }
 
-std::string AgentHarness::readFile(const std::string& relative) const {
+std::string AgentHarness::readFile(const std::string &relative) const
+{
     std::ifstream in(path(relative), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-void AgentHarness::writeFile(const std::string& relative, const std::string& text) const {
+void AgentHarness::writeFile(const std::string &relative, const std::string &text) const
+{
     std::ofstream out(path(relative), std::ios::binary | std::ios::trunc);
     out << text;
 }
 
-std::vector<Json::Value> AgentHarness::journal() const {
+std::vector<Json::Value> AgentHarness::journal() const
+{
     std::vector<Json::Value> lines;
     std::istringstream in(readFile("log/journal.txt"));
     std::string line;
@@ -225,7 +240,8 @@ std::vector<Json::Value> AgentHarness::journal() const {
     return lines;
 }
 
-bool AgentHarness::start(std::string* why) {
+bool AgentHarness::start(std::string *why)
+{
     // A port taken by someone else between our probe and the daemon's bind
     // gets a fresh port and another start.
     for (int attempt = 0; attempt < 3; attempt++) {
@@ -243,7 +259,8 @@ bool AgentHarness::start(std::string* why) {
     return false;
 }
 
-bool AgentHarness::startOnce(std::string* why) {
+bool AgentHarness::startOnce(std::string *why)
+{
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(path("bin").c_str()) != 0)
@@ -255,9 +272,10 @@ bool AgentHarness::startOnce(std::string* why) {
         setenv("FAKE_DQVTJ_JOURNAL", path("log/journal.txt").c_str(), 1);
         setenv("FAKE_DQVTJ_EVENTS", path("log/events.fifo").c_str(), 1);
         unsetenv("LD_LIBRARY_PATH");
-        for (const auto& e : m_options.env)
+        for (const auto &e : m_options.env)
             setenv(e.first.c_str(), e.second.c_str(), 1);
-        execl("./vltagent", "./vltagent", "-c", "../conf/tarsel.conf", static_cast<char*>(nullptr));
+        execl("./vltagent", "./vltagent", "-c", "../conf/tarsel.conf",
+              static_cast<char *>(nullptr));
         _exit(127);
     }
     m_pid = pid;
@@ -277,7 +295,8 @@ bool AgentHarness::startOnce(std::string* why) {
     return false;
 }
 
-int AgentHarness::stop(int sig) {
+int AgentHarness::stop(int sig)
+{
     if (m_pid <= 0)
         return -1;
     kill(m_pid, sig);
@@ -287,14 +306,15 @@ int AgentHarness::stop(int sig) {
     return status;
 }
 
-HttpReply AgentHarness::raw(const std::string& request) const {
+HttpReply AgentHarness::raw(const std::string &request) const
+{
     HttpReply reply;
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(static_cast<uint16_t>(m_port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
         close(fd);
         return reply;
     }
@@ -324,33 +344,38 @@ HttpReply AgentHarness::raw(const std::string& request) const {
 
 namespace {
 
-std::string authHeader(const std::string& auth) {
+std::string authHeader(const std::string &auth)
+{
     return auth.empty() ? std::string()
                         : "Authorization: Basic " + AgentHarness::basicAuth(auth) + "\r\n";
 }
 
 }  // namespace
 
-HttpReply AgentHarness::get(const std::string& target, const std::string& auth,
-                            const std::string& extraHeaders) const {
+HttpReply AgentHarness::get(const std::string &target, const std::string &auth,
+                            const std::string &extraHeaders) const
+{
     return raw("GET " + target + " HTTP/1.1\r\nHost: localhost\r\n" + authHeader(auth) +
                extraHeaders + "\r\n");
 }
 
-HttpReply AgentHarness::post(const std::string& target, const std::string& body,
-                             const std::string& auth) const {
+HttpReply AgentHarness::post(const std::string &target, const std::string &body,
+                             const std::string &auth) const
+{
     return raw("POST " + target + " HTTP/1.1\r\nHost: localhost\r\n" + authHeader(auth) +
                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 
-HttpReply AgentHarness::put(const std::string& target, const std::string& body,
-                            const std::string& auth) const {
+HttpReply AgentHarness::put(const std::string &target, const std::string &body,
+                            const std::string &auth) const
+{
     return raw("PUT " + target + " HTTP/1.1\r\nHost: localhost\r\n" + authHeader(auth) +
                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 
-Json::Value AgentHarness::rpc(const std::string& method, const Json::Value& params,
-                              const std::string& auth, HttpReply* replyOut) const {
+Json::Value AgentHarness::rpc(const std::string &method, const Json::Value &params,
+                              const std::string &auth, HttpReply *replyOut) const
+{
     Json::Value call;
     call["method"] = method;
     call["params"] = params;
@@ -363,8 +388,9 @@ Json::Value AgentHarness::rpc(const std::string& method, const Json::Value& para
     return parsed;
 }
 
-int AgentHarness::runTool(const std::vector<std::string>& args, const std::string& input,
-                          std::string* out) const {
+int AgentHarness::runTool(const std::vector<std::string> &args, const std::string &input,
+                          std::string *out) const
+{
     writeFile("log/tool-input.txt", input);
     pid_t pid = fork();
     if (pid == 0) {
@@ -375,11 +401,11 @@ int AgentHarness::runTool(const std::vector<std::string>& args, const std::strin
         dup2(in, 0);
         dup2(o, 1);
         dup2(o, 2);
-        std::vector<char*> argv;
+        std::vector<char *> argv;
         std::string program = "./vltagent";
         argv.push_back(&program[0]);
         std::vector<std::string> copy = args;
-        for (auto& a : copy)
+        for (auto &a : copy)
             argv.push_back(&a[0]);
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
@@ -392,7 +418,8 @@ int AgentHarness::runTool(const std::vector<std::string>& args, const std::strin
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void AgentHarness::fireEvents(int count, const Json::Value& event) const {
+void AgentHarness::fireEvents(int count, const Json::Value &event) const
+{
     Json::Value order;
     order["count"] = count;
     order["event"] = event;

@@ -20,18 +20,23 @@ struct HttpReply {
     int status = 0;
     std::vector<std::pair<std::string, std::string>> headers;  // in order
     std::string body;                                          // de-chunked
-    std::string header(const std::string& name) const;
+    std::string header(const std::string &name) const;
 };
 
 struct AgentOptions {
     // Real: the built agent library over a simulator root laid out from
     // `topology` (a topology file; empty: the simulator's default).
-    enum class Library { Full, MissingGetLldp, None, Real };
+    enum class Library {
+        Full,
+        MissingGetLldp,
+        None,
+        Real
+    };
     Library library = Library::Full;
     std::string topology;
-    std::string passwd = "admin:secret\n";  // conf/agent.passwd; empty: no file
+    std::string passwd = "admin:secret\n";   // conf/agent.passwd; empty: no file
     std::map<std::string, std::string> env;  // extra environment of the daemon
-    bool secure = false;  // HTTPS with a fresh self-signed certificate
+    bool secure = false;                     // HTTPS with a fresh self-signed certificate
 };
 
 class AgentHarness {
@@ -41,43 +46,43 @@ public:
 
     // Starts bin/vltagent -c ../conf/tarsel.conf in bin/ and waits until it
     // reports that it serves. False (with the output in *why) otherwise.
-    bool start(std::string* why);
+    bool start(std::string *why);
     // Sends sig and waits for the daemon; returns its wait status.
     int stop(int sig);
     pid_t pid() const { return m_pid; }
 
-    const std::string& root() const { return m_root; }
-    std::string path(const std::string& relative) const { return m_root + "/" + relative; }
-    std::string readFile(const std::string& relative) const;
-    void writeFile(const std::string& relative, const std::string& text) const;
+    const std::string &root() const { return m_root; }
+    std::string path(const std::string &relative) const { return m_root + "/" + relative; }
+    std::string readFile(const std::string &relative) const;
+    void writeFile(const std::string &relative, const std::string &text) const;
     std::string output() const { return readFile("log/stdout.txt"); }
     // Lines of the stand-in library's journal, parsed.
     std::vector<Json::Value> journal() const;
 
     // One request on its own connection; the raw text is sent as given.
-    HttpReply raw(const std::string& request) const;
-    HttpReply get(const std::string& target, const std::string& auth = "admin:secret",
-                  const std::string& extraHeaders = "") const;
-    HttpReply post(const std::string& target, const std::string& body,
-                   const std::string& auth = "admin:secret") const;
-    HttpReply put(const std::string& target, const std::string& body,
-                  const std::string& auth = "admin:secret") const;
+    HttpReply raw(const std::string &request) const;
+    HttpReply get(const std::string &target, const std::string &auth = "admin:secret",
+                  const std::string &extraHeaders = "") const;
+    HttpReply post(const std::string &target, const std::string &body,
+                   const std::string &auth = "admin:secret") const;
+    HttpReply put(const std::string &target, const std::string &body,
+                  const std::string &auth = "admin:secret") const;
     // A JSON-RPC call; the reply body parsed (null when it is not JSON).
-    Json::Value rpc(const std::string& method, const Json::Value& params,
-                    const std::string& auth = "admin:secret", HttpReply* reply = nullptr) const;
+    Json::Value rpc(const std::string &method, const Json::Value &params,
+                    const std::string &auth = "admin:secret", HttpReply *reply = nullptr) const;
 
     // Runs bin/vltagent with args in bin/, stdin fed from input; returns
     // the exit status and fills *out with standard output.
-    int runTool(const std::vector<std::string>& args, const std::string& input,
-                std::string* out) const;
+    int runTool(const std::vector<std::string> &args, const std::string &input,
+                std::string *out) const;
 
     // Sends one order to the stand-in's event FIFO and waits for its ack.
-    void fireEvents(int count, const Json::Value& event) const;
+    void fireEvents(int count, const Json::Value &event) const;
 
-    static std::string basicAuth(const std::string& userColonPassword);
+    static std::string basicAuth(const std::string &userColonPassword);
 
 private:
-    bool startOnce(std::string* why);
+    bool startOnce(std::string *why);
 
     AgentOptions m_options;
     std::string m_root;
@@ -87,7 +92,7 @@ private:
 
 // Fails the running test when the daemon's standard error holds a sanitizer
 // report (the daemon runs sanitized in the sanitized build).
-inline void expectNoSanitizerReport(const AgentHarness& agent)
+inline void expectNoSanitizerReport(const AgentHarness &agent)
 {
     std::string errors = agent.readFile("log/stderr.txt");
     EXPECT_EQ(std::string::npos, errors.find("Sanitizer")) << errors;

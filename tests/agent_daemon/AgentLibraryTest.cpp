@@ -11,26 +11,29 @@ namespace {
 
 class AgentLibraryTest : public AgentFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         AgentOptions options;
         options.library = AgentOptions::Library::Real;
         options.topology = QVT_LAB_TOPOLOGY;
         options.secure = true;
         startAgent(std::move(options));
     }
-    Json::Value params(const std::string& index) {
+    Json::Value params(const std::string &index)
+    {
         Json::Value p(Json::arrayValue);
         p.append(index);
         return p;
     }
 };
 
-TEST_F(AgentLibraryTest, AllHbasByHostDescribesEverySimulatedAdapter) {
+TEST_F(AgentLibraryTest, AllHbasByHostDescribesEverySimulatedAdapter)
+{
     HttpReply reply;
     Json::Value v = agent->rpc("discovery.getAllHbasByHost", Json::Value(Json::arrayValue),
                                "admin:secret", &reply);
     ASSERT_EQ(200, reply.status) << reply.body;
-    const Json::Value& hbas = v["result"];
+    const Json::Value &hbas = v["result"];
     ASSERT_EQ(5u, hbas.size()) << reply.body;
     EXPECT_EQ("QVS0000101", hbas[0]["hbaData"]["serialNumber"].asString());
     EXPECT_EQ("0A:7E:51:00:02:90", hbas[1]["hbaData"]["hbaMAC"].asString());  // CEE source MAC
@@ -40,7 +43,8 @@ TEST_F(AgentLibraryTest, AllHbasByHostDescribesEverySimulatedAdapter) {
     EXPECT_NE(std::string::npos, agent->readFile("log/agent.log").find("Libray version = 3."));
 }
 
-TEST_F(AgentLibraryTest, HbaByWwnKnownAndUnknown) {
+TEST_F(AgentLibraryTest, HbaByWwnKnownAndUnknown)
+{
     Json::Value known = agent->rpc("discovery.getHbaByWwn", params("20:00:0A:7E:51:00:01:01"));
     EXPECT_EQ("lab-fc-1", known["result"]["hbaData"]["alias"].asString()) << known;
     EXPECT_EQ("0a0b0c", known["result"]["hbaData"]["trunkData"]["portAddress"].asString());

@@ -13,7 +13,7 @@
 namespace {
 
 // FC port 1 of the FC adapter (served through the FC driver's own device).
-const char* const kFcPort = R"({
+const char *const kFcPort = R"({
   "wwn": "20:00:0A:7E:51:00:01:01", "nodeWwn": "10:00:0A:7E:51:00:01:01",
   "factoryPortWwn": "", "factoryNodeWwn": "", "portNumber": 1, "type": 5,
   "portType": "16G FC", "portMode": "FC", "connectionType": 0, "fcAddress": "000104",
@@ -43,7 +43,7 @@ const char* const kFcPort = R"({
 // The FCoE function of port 1 of the converged adapter, named by its MAC:
 // the FC keys, the converged-port keys and "isFCoE". FEC and BB-credit
 // recovery are FC-only, so their texts stay empty.
-const char* const kFcoePort = R"({
+const char *const kFcoePort = R"({
   "wwn": "20:00:0A:7E:51:00:02:01", "nodeWwn": "10:00:0A:7E:51:00:02:01",
   "factoryPortWwn": "", "factoryNodeWwn": "", "portNumber": 1, "type": 5,
   "portType": "10G Eth", "portMode": "CNA", "connectionType": 0, "fcAddress": "000106",
@@ -72,20 +72,23 @@ const char* const kFcoePort = R"({
 
 class AgentPortTest : public AgentFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         AgentOptions options;
         options.library = AgentOptions::Library::Real;  // default topology
         options.secure = true;
         startAgent(std::move(options));
     }
-    Json::Value port(const std::string& index) {
+    Json::Value port(const std::string &index)
+    {
         Json::Value p(Json::arrayValue);
         p.append(index);
         return agent->rpc("discovery.getPortByWwn", p);
     }
 };
 
-TEST_F(AgentPortTest, KnownPortsByWwnAndByMac) {
+TEST_F(AgentPortTest, KnownPortsByWwnAndByMac)
+{
     Json::Value fc = port("20:00:0A:7E:51:00:01:01");
     EXPECT_EQ(parseJson(kFcPort), fc["result"]) << fc;
 
@@ -104,17 +107,18 @@ TEST_F(AgentPortTest, KnownPortsByWwnAndByMac) {
     EXPECT_TRUE(eth["portStatus"].asBool());
 }
 
-TEST_F(AgentPortTest, UnknownAndMalformedIndexes) {
+TEST_F(AgentPortTest, UnknownAndMalformedIndexes)
+{
     struct Case {
-        const char* index;
+        const char *index;
         int code;
-        const char* message;
+        const char *message;
     } cases[] = {
         {"20:00:0A:7E:51:99:99:99", 1101, "Port not found."},
         {"20:00:0A:7E:51:00:01:0G", 52, "Invalid WWN format."},
         {"0A:7E:51:00:02:1Z", 56, "Invalid MAC format."},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         Json::Value v = port(c.index);
         EXPECT_FALSE(v.isMember("result") && !v["result"].isNull()) << v;
         EXPECT_EQ(c.code, v["error"]["code"].asInt()) << c.index << " " << v;

@@ -10,8 +10,9 @@
 // The dispatcher's start sequence hands this to the library; no server here.
 void agentStopServer() {}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string body(reinterpret_cast<const char*>(data), size);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    std::string body(reinterpret_cast<const char *>(data), size);
     JsonRpcManager::response answer;
     JsonRpcManager::instance().process(body, answer);
     if (answer.code != 200 && answer.code != 500)

@@ -11,7 +11,7 @@ namespace {
 
 using AdapterEntry = AgentSim;
 
-Json::Value byWwn(const char* wwn)
+Json::Value byWwn(const char *wwn)
 {
     return getHbaByWwn(request("wwn", wwn));
 }
@@ -22,16 +22,16 @@ TEST_F(AdapterEntry, GlobalInfoCountsEveryAdapter)
     ASSERT_EQ(g["numOfAdapters"].asInt(), 5);
     ASSERT_EQ(g["adapter"].size(), 5u);
 
-    const Json::Value& cna = g["adapter"][1];
+    const Json::Value &cna = g["adapter"][1];
     EXPECT_EQ(cna["index"].asUInt(), 2u);
     EXPECT_EQ(cna["mac"].asString(), "0A:7E:51:00:02:90");
     EXPECT_TRUE(cna["cna"].asBool());
     EXPECT_TRUE(cna["portHasFcoe"][1].asBool());
     EXPECT_EQ(cna["fcoeMac"][1].asString(), "0A:7E:51:00:02:11");
-    EXPECT_EQ(cna["portWwn"][1].asString(), ""); // only FC IOCs fill it
+    EXPECT_EQ(cna["portWwn"][1].asString(), "");  // only FC IOCs fill it
     EXPECT_EQ(cna["portMac"][0].asString(), "0A:7E:51:00:02:20");
 
-    const Json::Value& fc = g["adapter"][0];
+    const Json::Value &fc = g["adapter"][0];
     EXPECT_EQ(fc["mac"].asString(), "");
     EXPECT_EQ(fc["wwn"].asString(), "10:00:0A:7E:51:00:01:00");
     EXPECT_EQ(fc["portWwn"][1].asString(), "20:00:0A:7E:51:00:01:01");
@@ -45,13 +45,13 @@ TEST_F(AdapterEntry, GlobalInfoCountsEveryAdapter)
 
 TEST_F(AdapterEntry, FcAdapterWithTrunkAndFixedOemLayout)
 {
-    Json::Value r = byWwn("20:00:0A:7E:51:00:01:01"); // a port WWN finds its adapter
+    Json::Value r = byWwn("20:00:0A:7E:51:00:01:01");  // a port WWN finds its adapter
     ASSERT_FALSE(r.isMember("error")) << text(r);
-    const Json::Value& d = r["hbaData"];
+    const Json::Value &d = r["hbaData"];
     EXPECT_FALSE(d.isMember("hbaMAC"));
     EXPECT_EQ(d["cardType"].asString(), "FC");
     EXPECT_EQ(d["adapterMode"].asString(), "HBA");
-    EXPECT_EQ(d["wwn"].asString(), "20:00:0A:7E:51:00:01:01"); // kept: not FCoE
+    EXPECT_EQ(d["wwn"].asString(), "20:00:0A:7E:51:00:01:01");  // kept: not FCoE
     EXPECT_EQ(d["serialNumber"].asString(), "QVS0000101");
     EXPECT_EQ(d["alias"].asString(), "lab-fc-1");
     EXPECT_TRUE(d["hbaStatus"].asBool());
@@ -62,7 +62,7 @@ TEST_F(AdapterEntry, FcAdapterWithTrunkAndFixedOemLayout)
 
     ASSERT_TRUE(d["trunkingSupported"].asBool());
     ASSERT_TRUE(d["enableTrunking"].asBool());
-    const Json::Value& t = d["trunkData"];
+    const Json::Value &t = d["trunkData"];
     EXPECT_EQ(t["portAddress"].asString(), "0a0b0c");
     EXPECT_EQ(t["trunkPortID"].asString(), "1(0)");
     EXPECT_EQ(t["trunkSpeed"].asInt(), 16);
@@ -73,7 +73,7 @@ TEST_F(AdapterEntry, FcAdapterWithTrunkAndFixedOemLayout)
     EXPECT_EQ(t["trunkPortList"][0]["portState"].asString(), "Enabled") << text(t);
     EXPECT_EQ(t["trunkPortList"][0]["linkState"].asString(), qvtl_trunk_link_state_to_string(1));
     EXPECT_EQ(t["trunkPortList"][0]["flowCTLMode"].asString(), qvtl_trunk_link_fctl_to_string(1));
-    EXPECT_EQ(t["trunkPortList"][1]["deskewValue"].asString(), "--"); // link not up
+    EXPECT_EQ(t["trunkPortList"][1]["deskewValue"].asString(), "--");  // link not up
 
     EXPECT_TRUE(r["driver"].isMember("storageDriverName"));
     EXPECT_FALSE(r["driver"].isMember("networkDriverName"));
@@ -85,12 +85,12 @@ TEST_F(AdapterEntry, MezzanineConvergedAdapter)
 {
     Json::Value r = getHbaByMac(request("mac", "0A:7E:51:00:03:22"));
     ASSERT_FALSE(r.isMember("error")) << text(r);
-    const Json::Value& d = r["hbaData"];
+    const Json::Value &d = r["hbaData"];
     EXPECT_EQ(d["hbaMAC"].asString(), "0A:7E:51:00:03:C0");
     EXPECT_EQ(d["wwn"].asString(), "10:00:0A:7E:51:00:03:00");
     EXPECT_EQ(d["cardMode"].asString(), "Mezzanine " + d["adapterMode"].asString());
     EXPECT_TRUE(d["isMezz"].asBool());
-    EXPECT_EQ(d["junctionTempValueStr"].asString(), "112.250691"); // group C conversion
+    EXPECT_EQ(d["junctionTempValueStr"].asString(), "112.250691");  // group C conversion
     EXPECT_EQ(d["boardTempSensorStr"].asString(), "-0.500000");
     EXPECT_EQ(d["oem"].asString(), "TOVIK");
     EXPECT_EQ(d["mdc"].asString(), "MDC-3");
@@ -99,8 +99,8 @@ TEST_F(AdapterEntry, MezzanineConvergedAdapter)
     EXPECT_FALSE(d["trunkingSupported"].asBool());
     EXPECT_FALSE(d.isMember("enableTrunking"));
     EXPECT_EQ(r["driver"]["version"].asString(),
-              r["driver"]["storageDriverVersion"].asString() + " & "
-                  + r["driver"]["networkDriverVersion"].asString());
+              r["driver"]["storageDriverVersion"].asString() + " & " +
+                  r["driver"]["networkDriverVersion"].asString());
     EXPECT_EQ(r["pcieInfo"]["deviceID"].asInt(), 0x0C31);
 
     Json::Value adv = getAdvAdapterData(request("indexStr", "0A:7E:51:00:03:C0"));
@@ -130,14 +130,14 @@ TEST_F(AdapterEntry, KeywordVpdAndUuid)
     EXPECT_EQ(d["mfgId"].asString(), "QVTSIM");
     EXPECT_EQ(d["vendor3Data"].asString(), "FFV3.2.1.0");
     EXPECT_EQ(d["vendor5Data"].asString(), "slot-5 bay-2");
-    EXPECT_FALSE(d.isMember("vendor1Data")); // the FRU record fills fruNum
+    EXPECT_FALSE(d.isMember("vendor1Data"));  // the FRU record fills fruNum
     EXPECT_EQ(d["uuid"].asString().size(), 32u);
 }
 
 TEST_F(AdapterEntry, ErrorsAndIndexQueries)
 {
     struct {
-        Json::Value (*entry)(const Json::Value&);
+        Json::Value (*entry)(const Json::Value &);
         Json::Value req;
         int code;
     } errors[] = {
@@ -152,7 +152,7 @@ TEST_F(AdapterEntry, ErrorsAndIndexQueries)
         {getFcPhyPortIndicesByAdapter, request("indexStr", "zz"), 52},
         {getAdapterId, request("indexStr", Json::Value(Json::objectValue)), 50},
     };
-    for (auto& e : errors) {
+    for (auto &e : errors) {
         Json::Value r = e.entry(e.req);
         EXPECT_EQ(r["error"]["code"].asInt(), e.code) << text(e.req);
         EXPECT_EQ(r["error"]["name"].asString(), "USERDEFINEDError");
@@ -164,19 +164,23 @@ TEST_F(AdapterEntry, ErrorsAndIndexQueries)
     ASSERT_EQ(all["indexStrings"].size(), 5u);
     EXPECT_EQ(all["indexStrings"][0].asString(), "10:00:0A:7E:51:00:01:00");
 
-    Json::Value fcPorts = getFcPhyPortIndicesByAdapter(request("indexStr", "10:00:0A:7E:51:00:01:00"));
+    Json::Value fcPorts =
+        getFcPhyPortIndicesByAdapter(request("indexStr", "10:00:0A:7E:51:00:01:00"));
     ASSERT_EQ(fcPorts["indexStrings"].size(), 2u);
     EXPECT_EQ(fcPorts["indexStrings"][1].asString(), "20:00:0A:7E:51:00:01:01");
     Json::Value ethPorts = getEthPhyPortIndicesByAdapter(request("indexStr", "0A:7E:51:00:02:90"));
     ASSERT_EQ(ethPorts["indexStrings"].size(), 2u);
     EXPECT_EQ(ethPorts["indexStrings"][1].asString(), "0A:7E:51:00:02:21");
-    EXPECT_TRUE(getFcPhyPortIndicesByAdapter(request("indexStr", "10:00:0A:7E:51:00:09:00")).isNull());
+    EXPECT_TRUE(
+        getFcPhyPortIndicesByAdapter(request("indexStr", "10:00:0A:7E:51:00:09:00")).isNull());
 
     EXPECT_EQ(getAdapterId(request("indexStr", "0A:7E:51:00:03:22"))["adapterId"].asUInt(), 3u);
-    EXPECT_EQ(getAdapterIdByPort(request("indexStr", "10:00:0A:7E:51:00:01:00"))["adapterId"].asUInt(), 0u);
+    EXPECT_EQ(
+        getAdapterIdByPort(request("indexStr", "10:00:0A:7E:51:00:01:00"))["adapterId"].asUInt(),
+        0u);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -228,4 +232,4 @@ TEST_F(AdapterEntry, AdapterWithoutPorts)
     EXPECT_EQ(getGlobalInfo(Json::Value())["adapter"][5]["numOfPorts"].asUInt(), 0u);
 }
 
-} // namespace
+}  // namespace

@@ -9,12 +9,11 @@
 
 namespace {
 
-const char kDmidecode[] =
-    "#!/bin/sh\n"
-    "case \"$2\" in\n"
-    "  system-manufacturer) echo 'Zentrix Systems'; echo 'second line' ;;\n"
-    "  system-product-name) echo 'ZX-4400 G7' ;;\n"
-    "esac\n";
+const char kDmidecode[] = "#!/bin/sh\n"
+                          "case \"$2\" in\n"
+                          "  system-manufacturer) echo 'Zentrix Systems'; echo 'second line' ;;\n"
+                          "  system-product-name) echo 'ZX-4400 G7' ;;\n"
+                          "esac\n";
 
 class HostInfoTest : public ::testing::Test {
 protected:
@@ -39,27 +38,27 @@ protected:
 };
 
 struct ReleaseCase {
-    const char* name;
-    const char* oracle;  // null: no such file
-    const char* redhat;
-    const char* suse;
-    const char* osType; // before ", <machine>"
-    const char* osBaseRelease;
-    const char* major;
-    const char* patch;
+    const char *name;
+    const char *oracle;  // null: no such file
+    const char *redhat;
+    const char *suse;
+    const char *osType;  // before ", <machine>"
+    const char *osBaseRelease;
+    const char *major;
+    const char *patch;
 };
 
 const ReleaseCase kReleases[] = {
     {"redhat", nullptr, "Red Hat Enterprise Linux Server release 6.5 (Santiago)\n", nullptr,
      "Red Hat Enterprise Linux Server release 6.5 (Santiago)",
      "Red Hat Enterprise Linux Server release 6.5 (Santiago)", "6.5", "5"},
-    {"redhat_update", nullptr, "Red Hat Enterprise Linux AS release 4 (Nahant Update 7)\n",
-     nullptr, "Red Hat Enterprise Linux AS release 4 (Nahant Update 7)",
+    {"redhat_update", nullptr, "Red Hat Enterprise Linux AS release 4 (Nahant Update 7)\n", nullptr,
+     "Red Hat Enterprise Linux AS release 4 (Nahant Update 7)",
      "Red Hat Enterprise Linux AS release 4 (Nahant Update 7)", "4.7", "7"},
     {"suse", nullptr, nullptr,
      "SUSE Linux Enterprise Server 11 (x86_64)\nVERSION = 11\nPATCHLEVEL = 2\n",
-     "SUSE Linux Enterprise Server 11 (x86_64), SP2", "SUSE Linux Enterprise Server 11 (x86_64), SP2",
-     "11.2", "2"},
+     "SUSE Linux Enterprise Server 11 (x86_64), SP2",
+     "SUSE Linux Enterprise Server 11 (x86_64), SP2", "11.2", "2"},
     {"oracle", "Oracle Linux Server release 6.4\n",
      "Red Hat Enterprise Linux Server release 6.4 (Santiago)\n", nullptr,
      "Oracle Linux Server release 6.4", "Red Hat Enterprise Linux Server release 6.4 (Santiago)",
@@ -73,7 +72,7 @@ const ReleaseCase kReleases[] = {
 TEST_F(HostInfoTest, ReleaseFilesOfEachFamily)
 {
     root.write("/usr/sbin/dmidecode", kDmidecode, 0755);
-    for (const ReleaseCase& c : kReleases) {
+    for (const ReleaseCase &c : kReleases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(root.path() + "/etc");
         if (c.oracle)
@@ -122,26 +121,26 @@ TEST_F(HostInfoTest, ReleaseTextIsNeverRun)
 TEST(HostVersionRules, Table)
 {
     struct {
-        const char* text;
-        const char* redhat;
+        const char *text;
+        const char *redhat;
     } redhat[] = {
         {"CentOS release 5.8 (Final)\n", "5.8"},
         {"Fedora release 20 ()\n", "20"},
         {"", ""},
     };
-    for (auto& c : redhat)
+    for (auto &c : redhat)
         EXPECT_EQ(agtRedhatVersion(c.text), c.redhat) << c.text;
 
     struct {
-        const char* text;
-        const char* suse;
+        const char *text;
+        const char *suse;
     } suse[] = {
         {"SUSE Linux Enterprise Server 11\nVERSION = 11\nPATCHLEVEL = 3\n", "11.3"},
         {"VERSION = 12\n", "12."},
         {"VERSION = 12", "12."},
         {"no settings here\n", ""},
     };
-    for (auto& c : suse)
+    for (auto &c : suse)
         EXPECT_EQ(agtSuseVersion(c.text), c.suse) << c.text;
 }
 
@@ -152,4 +151,4 @@ TEST(ServerTime, IsABareNumber)
     EXPECT_NEAR(static_cast<double>(t.asUInt64()), static_cast<double>(time(nullptr)), 5.0);
 }
 
-} // namespace
+}  // namespace

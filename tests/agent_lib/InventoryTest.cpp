@@ -21,20 +21,20 @@ TEST_F(Inventory, AdaptersPortsAndIdentities)
     EXPECT_EQ(startResult["result"].asInt(), 0);
     ASSERT_EQ(hba_cache.adapterInfo.size(), 5u);
 
-    const pvtAdapterInfo_t& fc = hba_cache.adapterInfo[0];
-    EXPECT_STREQ(fc.adapterWwnStr, "10:00:0A:7E:51:00:01:00"); // node WWN of port 0's FC IOC
-    EXPECT_STREQ(fc.adapterMacStr, "");                        // FC only
+    const pvtAdapterInfo_t &fc = hba_cache.adapterInfo[0];
+    EXPECT_STREQ(fc.adapterWwnStr, "10:00:0A:7E:51:00:01:00");  // node WWN of port 0's FC IOC
+    EXPECT_STREQ(fc.adapterMacStr, "");                         // FC only
     EXPECT_TRUE(fc.fc);
     EXPECT_FALSE(fc.eth);
 
     // Converged adapter: the MAC the port's CEE data reports as source.
-    const pvtAdapterInfo_t& cna = hba_cache.adapterInfo[1];
+    const pvtAdapterInfo_t &cna = hba_cache.adapterInfo[1];
     EXPECT_STREQ(cna.adapterMacStr, "0A:7E:51:00:02:90");
     EXPECT_TRUE(cna.cna && cna.fcoe && cna.eth);
     EXPECT_STREQ(cna.rznDriverName, "rzn");
 
     // Mezzanine card with functions on ports 0 and 2: port 1 takes no place.
-    const pvtAdapterInfo_t& mezz = hba_cache.adapterInfo[2];
+    const pvtAdapterInfo_t &mezz = hba_cache.adapterInfo[2];
     EXPECT_TRUE(mezz.mezz);
     EXPECT_EQ(mezz.numOfPorts, 3u);
     ASSERT_EQ(mezz.portList.size(), 2u);
@@ -44,9 +44,9 @@ TEST_F(Inventory, AdaptersPortsAndIdentities)
 }
 
 struct LookupCase {
-    const char* text;
-    uint32_t adapterId;   // getAdapterIdByIndexStr
-    uint32_t byPort;      // getAdapterIdByPortIndexStr
+    const char *text;
+    uint32_t adapterId;  // getAdapterIdByIndexStr
+    uint32_t byPort;     // getAdapterIdByPortIndexStr
 };
 
 TEST_F(Inventory, LookupsByIndexStrings)
@@ -59,10 +59,10 @@ TEST_F(Inventory, LookupsByIndexStrings)
         {"0A:7E:51:00:02:21", 2, 2},        // Ethernet port MAC
         {"0A:7E:51:00:03:12", 3, 3},        // FCoE MAC on port 2 of the mezzanine card
         {"20:00:0A:7E:51:00:05:00", 5, 5},
-        {"20:00:0A:7E:51:00:05:00:99", 5, 5}, // cut to 23 characters
+        {"20:00:0A:7E:51:00:05:00:99", 5, 5},  // cut to 23 characters
         {"", 0, 0},
     };
-    for (const LookupCase& c : cases) {
+    for (const LookupCase &c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(getAdapterIdByIndexStr(c.text), c.adapterId);
         EXPECT_EQ(getAdapterIdByPortIndexStr(c.text), c.byPort);
@@ -75,7 +75,7 @@ TEST_F(Inventory, LookupsByIndexStrings)
     EXPECT_FALSE(is_it_cna_port("20:00:0A:7E:51:00:01:00"));
 
     char mac[18] = "stale";
-    get_fcoe_mac_by_pwwn("20:00:0A:7E:51:00:01:00", mac); // an FC port has none
+    get_fcoe_mac_by_pwwn("20:00:0A:7E:51:00:01:00", mac);  // an FC port has none
     EXPECT_STREQ(mac, "");
     get_fcoe_mac_by_pwwn("20:00:0A:7E:51:00:02:01", mac);
     EXPECT_STREQ(mac, "0A:7E:51:00:02:11");
@@ -83,22 +83,22 @@ TEST_F(Inventory, LookupsByIndexStrings)
     std::list<pvtIocInfo_t> iocs;
     ASSERT_EQ(get_pvt_iocList_by_mac("0A:7E:51:00:02:20", iocs), 0);
     ASSERT_EQ(get_pvt_iocList_by_mac("0A:7E:51:00:02:20", iocs), 0);
-    EXPECT_EQ(iocs.size(), 4u); // the port's two IOCs, twice
+    EXPECT_EQ(iocs.size(), 4u);  // the port's two IOCs, twice
     EXPECT_EQ(get_pvt_iocList_by_mac("0A:7E:51:00:09:20", iocs), -4);
 }
 
 TEST_F(Inventory, FirstEthernetIocByPciFunction)
 {
-    qvtl_t* first = get_first_eth_qvtl_handler_by_pci_funciton("2/0/0");
+    qvtl_t *first = get_first_eth_qvtl_handler_by_pci_funciton("2/0/0");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(get_first_eth_qvtl_handler_by_pci_funciton("2/1/3"), first);
     EXPECT_EQ(get_first_eth_qvtl_handler_by_pci_funciton("02/0/0"), nullptr);
-    EXPECT_EQ(get_first_eth_qvtl_handler_by_pci_funciton("1/0/0"), nullptr); // FC only
+    EXPECT_EQ(get_first_eth_qvtl_handler_by_pci_funciton("1/0/0"), nullptr);  // FC only
     EXPECT_EQ(get_first_eth_qvtl_handler_by_awwn("10:00:0A:7E:51:00:02:00"), first);
 
     std::list<std::string> ports;
     EXPECT_EQ(getPhyPortIndexStringsByAdapter("10:00:0A:7E:51:00:01:00", QVTJ_ETH_PORT, ports), 0);
-    EXPECT_TRUE(ports.empty()); // HBA-mode ports have no Ethernet index
+    EXPECT_TRUE(ports.empty());  // HBA-mode ports have no Ethernet index
     EXPECT_EQ(getPhyPortIndexStringsByAdapter("10:00:0A:7E:51:00:09:00", QVTJ_FC_PORT, ports), 1);
 }
 
@@ -116,7 +116,7 @@ TEST_F(Inventory, UnreadableAdapterKeepsItsPlace)
         qvtsim::SimRoot probe(text(t));
         probe.activate();
         qvtl_adapter_scan();
-        for (const qvtsim::JournalEntry& e : probe.journal())
+        for (const qvtsim::JournalEntry &e : probe.journal())
             if (e.code == QVT_IOCMD_IOC_GET_ATTR && e.node == "/dev/fc_host5")
                 ++scanReads;
         qvtl_adapter_free();
@@ -142,7 +142,7 @@ TEST_F(Inventory, StoppedLibraryMisses)
     EXPECT_EQ(getNumberOfAdapters(), 0u);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -171,12 +171,12 @@ TEST_F(Inventory, StopWaitsForRequestsInFlight)
     std::this_thread::yield();
     free_hba_lib();
     stopped = true;
-    for (std::thread& t : readers)
+    for (std::thread &t : readers)
         t.join();
     EXPECT_EQ(getNumberOfAdapters(), 0u);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -189,8 +189,8 @@ TEST(LabTopology, ExtendsTheDefault)
     Json::Value lab = labTopology();
     ASSERT_GT(lab["adapters"].size(), def["adapters"].size());
     for (Json::ArrayIndex i = 0; i < def["adapters"].size(); ++i)
-        for (const std::string& key : def["adapters"][i].getMemberNames())
+        for (const std::string &key : def["adapters"][i].getMemberNames())
             EXPECT_EQ(def["adapters"][i][key], lab["adapters"][i][key]) << i << " " << key;
 }
 
-} // namespace
+}  // namespace

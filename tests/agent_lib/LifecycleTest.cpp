@@ -7,9 +7,12 @@
 
 namespace {
 
-void noEvent(const char*) {}
+void noEvent(const char *) {}
 int stopCalls = 0;
-void stopServer() { ++stopCalls; }
+void stopServer()
+{
+    ++stopCalls;
+}
 
 TEST(Lifecycle, InitWithoutAppIdIsLoggedAndStillStarts)
 {
@@ -20,7 +23,11 @@ TEST(Lifecycle, InitWithoutAppIdIsLoggedAndStillStarts)
     EXPECT_TRUE(log.has(0, "Agent INIT is success."));
     EXPECT_EQ(agtGetAppId(), 0);
 
-    init_hba_lib([] { Json::Value q; q["appId"] = 1; return q; }());
+    init_hba_lib([] {
+        Json::Value q;
+        q["appId"] = 1;
+        return q;
+    }());
     EXPECT_EQ(agtGetAppId(), 1);
     EXPECT_EQ(init_for_agent(Json::Value())["result"].asInt(), 0);
     free_hba_lib();
@@ -46,7 +53,7 @@ TEST(Lifecycle, EventRegistrationOnceThenNull)
     Json::Value drop;
     drop["dropOldEvents"] = true;
     EXPECT_EQ(register_for_events(drop)["result"].asInt(), 0);
-    EXPECT_EQ(free_hba_lib(), 0); // unregisters as well
+    EXPECT_EQ(free_hba_lib(), 0);  // unregisters as well
     EXPECT_TRUE(unregister_for_events(Json::Value()).isNull());
 }
 
@@ -63,4 +70,4 @@ TEST(Lifecycle, CallbacksAreStoredAndReplaced)
     EXPECT_EQ(stopCalls, 0);
 }
 
-} // namespace
+}  // namespace

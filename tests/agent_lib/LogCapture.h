@@ -22,27 +22,27 @@ public:
     }
     ~LogCapture() { registerLogMsgCb(nullptr); }
 
-    bool has(int level, const std::string& text) const
+    bool has(int level, const std::string &text) const
     {
         std::lock_guard<std::mutex> g(mutex());
-        for (const LogLine& l : lines())
+        for (const LogLine &l : lines())
             if (l.level == level && l.text == text)
                 return true;
         return false;
     }
 
 private:
-    static void record(int level, const char*, int, const char* text)
+    static void record(int level, const char *, int, const char *text)
     {
         std::lock_guard<std::mutex> g(mutex());
         lines().push_back({level, text});
     }
-    static std::vector<LogLine>& lines()
+    static std::vector<LogLine> &lines()
     {
         static std::vector<LogLine> all;
         return all;
     }
-    static std::mutex& mutex()
+    static std::mutex &mutex()
     {
         static std::mutex m;
         return m;

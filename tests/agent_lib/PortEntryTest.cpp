@@ -17,34 +17,22 @@ TEST(PortValueMappings, EveryDriverValue)
 {
     struct Row {
         uint32_t driver;
-        int topology;        // getVltValueForTopology
-        uint32_t stateMof;   // getPortStateMofValue
-        uint32_t snia;       // getSniaPortState
-        uint32_t ethSnia;    // getEthPortSniaState
-        uint32_t typeMof;    // getPortTypeMofValue
-        int speed;           // getSpeedValueFromEnum
+        int topology;       // getVltValueForTopology
+        uint32_t stateMof;  // getPortStateMofValue
+        uint32_t snia;      // getSniaPortState
+        uint32_t ethSnia;   // getEthPortSniaState
+        uint32_t typeMof;   // getPortTypeMofValue
+        int speed;          // getSpeedValueFromEnum
     } rows[] = {
-        {0, -1, 0, 1, 1, 0, 99999},
-        {1, -1, 0, 1, 1, 0, 1},
-        {2, 1, 8, 1, 1, 0, 2},
-        {3, -1, 8, 1, 1, 0, 3},
-        {4, 2, 13, 6, 6, 0, 4},
-        {5, 0, 11, 2, 2, 10, 5},
-        {6, -1, 9, 1, 1, 11, 6},
-        {7, -1, 9, 1, 1, 0, 7},
-        {8, -1, 10, 3, 3, 0, 8},
-        {9, -1, 10, 1, 1, 0, 9},
-        {10, -1, 6, 1, 1, 0, 10},
-        {11, -1, 0, 1, 1, 0, 11},
-        {13, -1, 0, 1, 1, 0, 13},
-        {15, -1, 0, 1, 1, 0, 0},
-        {16, -1, 0, 3, 1, 0, 16},
-        {17, -1, 0, 2, 1, 0, 17},
-        {20, -1, 0, 1, 1, 11, 20},
-        {21, -1, 0, 1, 1, 10, 21},
+        {0, -1, 0, 1, 1, 0, 99999}, {1, -1, 0, 1, 1, 0, 1},    {2, 1, 8, 1, 1, 0, 2},
+        {3, -1, 8, 1, 1, 0, 3},     {4, 2, 13, 6, 6, 0, 4},    {5, 0, 11, 2, 2, 10, 5},
+        {6, -1, 9, 1, 1, 11, 6},    {7, -1, 9, 1, 1, 0, 7},    {8, -1, 10, 3, 3, 0, 8},
+        {9, -1, 10, 1, 1, 0, 9},    {10, -1, 6, 1, 1, 0, 10},  {11, -1, 0, 1, 1, 0, 11},
+        {13, -1, 0, 1, 1, 0, 13},   {15, -1, 0, 1, 1, 0, 0},   {16, -1, 0, 3, 1, 0, 16},
+        {17, -1, 0, 2, 1, 0, 17},   {20, -1, 0, 1, 1, 11, 20}, {21, -1, 0, 1, 1, 10, 21},
         {22, -1, 0, 1, 1, 10, 22},
     };
-    for (const Row& r : rows) {
+    for (const Row &r : rows) {
         SCOPED_TRACE(r.driver);
         EXPECT_EQ(getVltValueForTopology(static_cast<qvt_port_topology_t>(r.driver)), r.topology);
         EXPECT_EQ(getPortStateMofValue(static_cast<qvt_port_states_t>(r.driver)), r.stateMof);
@@ -122,8 +110,9 @@ TEST_F(PortEntry, FailedQueriesDegradeOnlyTheirKeys)
     ASSERT_EQ(good["pathTov"].asInt(), 30) << text(good);
     ASSERT_EQ(good["media"].asString(), "sw");
 
-    const uint32_t failing[] = {QVT_IOCMD_VHBA_GET_ATTR, QVT_IOCMD_SFP_MEDIA, QVT_IOCMD_LOG_GET_LEVEL,
-                                QVT_IOCMD_FCPIM_LUNMASK_QUERY, QVT_IOCMD_FCPIM_THROTTLE_QUERY};
+    const uint32_t failing[] = {QVT_IOCMD_VHBA_GET_ATTR, QVT_IOCMD_SFP_MEDIA,
+                                QVT_IOCMD_LOG_GET_LEVEL, QVT_IOCMD_FCPIM_LUNMASK_QUERY,
+                                QVT_IOCMD_FCPIM_THROTTLE_QUERY};
     for (uint32_t code : failing)
         ASSERT_TRUE(qvtsim::force_status(root->root(), code, QVT_STATUS_FAILED));
     const Json::Value degraded = getPortByWwn(wwn);

@@ -23,13 +23,13 @@ inline Json::Value labTopology()
     return t;
 }
 
-inline std::string text(const Json::Value& v)
+inline std::string text(const Json::Value &v)
 {
     Json::StreamWriterBuilder b;
     return Json::writeString(b, v);
 }
 
-inline Json::Value request(const char* key, const Json::Value& value)
+inline Json::Value request(const char *key, const Json::Value &value)
 {
     Json::Value r(Json::objectValue);
     r[key] = value;
@@ -39,9 +39,10 @@ inline Json::Value request(const char* key, const Json::Value& value)
 class AgentSim : public ::testing::Test {
 protected:
     // Starts the library over `topology` (the lab one when null).
-    void start(const Json::Value& topology = Json::Value())
+    void start(const Json::Value &topology = Json::Value())
     {
-        root = std::make_unique<qvtsim::SimRoot>(text(topology.isNull() ? labTopology() : topology));
+        root =
+            std::make_unique<qvtsim::SimRoot>(text(topology.isNull() ? labTopology() : topology));
         root->activate();
         startResult = init_hba_lib(request("appId", 1));
     }

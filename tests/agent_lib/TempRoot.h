@@ -24,13 +24,13 @@ public:
         if (!dir_.empty())
             std::filesystem::remove_all(dir_, ec);
     }
-    TempRoot(const TempRoot&) = delete;
-    TempRoot& operator=(const TempRoot&) = delete;
+    TempRoot(const TempRoot &) = delete;
+    TempRoot &operator=(const TempRoot &) = delete;
 
-    const std::string& path() const { return dir_; }
+    const std::string &path() const { return dir_; }
 
     // Writes `text` to root + plain, creating folders; mode as given.
-    void write(const std::string& plain, const std::string& text, mode_t mode = 0644) const
+    void write(const std::string &plain, const std::string &text, mode_t mode = 0644) const
     {
         std::filesystem::path p = dir_ + plain;
         std::filesystem::create_directories(p.parent_path());

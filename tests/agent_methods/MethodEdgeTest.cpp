@@ -36,13 +36,20 @@ TEST_F(MethodEdgeTest, BadParametersAreRefusedBeforeAnyCall)
     } cases[] = {
         // text, integer and type tests, in position order
         {"discovery.getPortByWwn", "[5]", "JSONRPCError", 200, "Type is not convertible to string"},
-        {"discovery.getVPort", "[\"P\", {}]", "JSONRPCError", 200, "Type is not convertible to string"},
-        {"configuration.createVnic", "[\"M\", \"100\", 2]", "JSONRPCError", 200, "Type is not convertible to int"},
-        {"configuration.createVnic", "[\"M\", 1e10, 2]", "JSONRPCError", 200, "Real out of signed integer range"},
-        {"configuration.deleteVnics", "[\"M\", \"1/0/2\"]", "USERDEFINEDError", 54, "Not a JSON array format."},
-        {"configuration.setEthPort", "[\"M\", [], \"x\"]", "USERDEFINEDError", 55, "Not a JSON Object format."},
-        {"configuration.setEthPort", "[\"M\", {}, \"x\"]", "USERDEFINEDError", 54, "Not a JSON array format."},
-        {"configuration.setPortByWwn", "[3, [], \"x\"]", "JSONRPCError", 200, "Type is not convertible to string"},
+        {"discovery.getVPort", "[\"P\", {}]", "JSONRPCError", 200,
+         "Type is not convertible to string"},
+        {"configuration.createVnic", "[\"M\", \"100\", 2]", "JSONRPCError", 200,
+         "Type is not convertible to int"},
+        {"configuration.createVnic", "[\"M\", 1e10, 2]", "JSONRPCError", 200,
+         "Real out of signed integer range"},
+        {"configuration.deleteVnics", "[\"M\", \"1/0/2\"]", "USERDEFINEDError", 54,
+         "Not a JSON array format."},
+        {"configuration.setEthPort", "[\"M\", [], \"x\"]", "USERDEFINEDError", 55,
+         "Not a JSON Object format."},
+        {"configuration.setEthPort", "[\"M\", {}, \"x\"]", "USERDEFINEDError", 54,
+         "Not a JSON array format."},
+        {"configuration.setPortByWwn", "[3, [], \"x\"]", "JSONRPCError", 200,
+         "Type is not convertible to string"},
         {"configuration.resetStatisticsForPorts", "[\"W\"]", "USERDEFINEDError", 54, nullptr},
         {"configuration.clearLogsForPort", "[\"W\"]", "USERDEFINEDError", 54, nullptr},
         {"configuration.deleteVPort", "[\"P\", {}]", "USERDEFINEDError", 54, nullptr},
@@ -57,20 +64,30 @@ TEST_F(MethodEdgeTest, BadParametersAreRefusedBeforeAnyCall)
         {"configuration.setFCTrunkingState", "[\"W\", []]", "USERDEFINEDError", 50, "Bad Value."},
         // lists inside parameters
         {"configuration.setLunMaskDataForPort", "[\"W\", \"x\"]", "USERDEFINEDError", 55, nullptr},
-        {"configuration.setLunMaskDataForPort", "[\"W\", {\"addedLunMaskData\": {}}]", "USERDEFINEDError", 54, nullptr},
+        {"configuration.setLunMaskDataForPort", "[\"W\", {\"addedLunMaskData\": {}}]",
+         "USERDEFINEDError", 54, nullptr},
         {"configuration.setAdvancedIoProfile", "[\"W\", {}]", "USERDEFINEDError", 55, nullptr},
         {"configuration.setAdvancedIoProfile", "[\"W\", null]", "USERDEFINEDError", 55, nullptr},
-        {"configuration.setAdvancedIoProfile", "[\"W\", {\"removedAdvancedIoProfiles\": \"x\"}]", "USERDEFINEDError", 54, nullptr},
+        {"configuration.setAdvancedIoProfile", "[\"W\", {\"removedAdvancedIoProfiles\": \"x\"}]",
+         "USERDEFINEDError", 54, nullptr},
         {"configuration.setAlias", "[\"W\"]", "USERDEFINEDError", 55, nullptr},
-        {"configuration.setAlias", "[{\"type\": 1}]", "JSONRPCError", 200, "Type is not convertible to string"},
-        {"configuration.setAliases", "[[{\"type\": \"Node\"}, 7]]", "USERDEFINEDError", 55, nullptr},
-        {"configuration.resetStatisticsForPorts", "[[\"W\", 7]]", "JSONRPCError", 200, "Type is not convertible to string"},
-        {"configuration.resetStatisticsForPorts", "[[]]", "JSONRPCError", 200, "Couldnt reset any of the port statistics"},
-        {"diagnostics.startTests", "[7, true]", "JSONRPCError", 200, "Type is not convertible to string"},
+        {"configuration.setAlias", "[{\"type\": 1}]", "JSONRPCError", 200,
+         "Type is not convertible to string"},
+        {"configuration.setAliases", "[[{\"type\": \"Node\"}, 7]]", "USERDEFINEDError", 55,
+         nullptr},
+        {"configuration.resetStatisticsForPorts", "[[\"W\", 7]]", "JSONRPCError", 200,
+         "Type is not convertible to string"},
+        {"configuration.resetStatisticsForPorts", "[[]]", "JSONRPCError", 200,
+         "Couldnt reset any of the port statistics"},
+        {"diagnostics.startTests", "[7, true]", "JSONRPCError", 200,
+         "Type is not convertible to string"},
         {"diagnostics.doEchoTest", "[\"1\", \"H\", {}, 1]", "USERDEFINEDError", 54, nullptr},
-        {"diagnostics.doEchoTest", "[\"1\", {}, {}, 1]", "JSONRPCError", 200, "Type is not convertible to string"},
-        {"diagnostics.doFCPingTest", "[\"1\", \"H\", [{}, \"P\"], 1]", "USERDEFINEDError", 55, nullptr},
-        {"diagnostics.doFCTraceRoute", "[\"1\", \"H\", [{}, {\"vfID\": \"x\"}], 1]", "JSONRPCError", 200, "Type is not convertible to int"},
+        {"diagnostics.doEchoTest", "[\"1\", {}, {}, 1]", "JSONRPCError", 200,
+         "Type is not convertible to string"},
+        {"diagnostics.doFCPingTest", "[\"1\", \"H\", [{}, \"P\"], 1]", "USERDEFINEDError", 55,
+         nullptr},
+        {"diagnostics.doFCTraceRoute", "[\"1\", \"H\", [{}, {\"vfID\": \"x\"}], 1]", "JSONRPCError",
+         200, "Type is not convertible to int"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.params);
@@ -92,8 +109,8 @@ TEST_F(MethodEdgeTest, ValuesThatSayOnOrOffAreSent)
     const struct {
         const char *value;
         bool sent;
-    } cases[] = {{"true", true}, {"false", false}, {"1", true}, {"0", false},
-                 {"\"true\"", true}, {"\"false\"", false}};
+    } cases[] = {{"true", true}, {"false", false},   {"1", true},
+                 {"0", false},   {"\"true\"", true}, {"\"false\"", false}};
     for (const char *method : {"configuration.setHbaStatus", "configuration.setFCTrunkingState"}) {
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(method) + " " + c.value);
@@ -120,7 +137,8 @@ TEST_F(MethodEdgeTest, IndexTextChoosesMacOrWwn)
         params.append(c.index);
         Outcome outcome = harness().call(c.method, params);
         ASSERT_EQ(1u, outcome.calls.size());
-        EXPECT_EQ(c.index, outcome.calls[0].request[c.key].asString()) << c.method << " " << c.index;
+        EXPECT_EQ(c.index, outcome.calls[0].request[c.key].asString())
+            << c.method << " " << c.index;
     }
     // A null parameter reads as the empty text.
     EXPECT_EQ("", call("discovery.getLldp", "[null]").calls.at(0).request["mac"].asString());
@@ -207,14 +225,20 @@ TEST_F(MethodEdgeTest, RequestIdIsTheEntryPointsNumber)
 
 // Entry points that raise agent errors instead of answering them: the
 // collecting methods sort or count the failures.
-Json::Value raiseAdapterAlias(const Json::Value &) { throw ErrorAdapterAliasSet(); }
+Json::Value raiseAdapterAlias(const Json::Value &)
+{
+    throw ErrorAdapterAliasSet();
+}
 Json::Value raisePortAliasOrBadWwn(const Json::Value &request)
 {
     if (request["wwn"].asString() == "bad")
         throw ErrorBadWwn();
     throw ErrorPortAliasSet();
 }
-Json::Value raisePort(const Json::Value &) { throw ErrorPort(); }
+Json::Value raisePort(const Json::Value &)
+{
+    throw ErrorPort();
+}
 
 TEST_F(MethodEdgeTest, RaisedAgentErrorsAreCollected)
 {
@@ -231,7 +255,8 @@ TEST_F(MethodEdgeTest, RaisedAgentErrorsAreCollected)
     EXPECT_EQ("Adapter:A1,A2;Port:P1;Invalid:bad;", aliases.reply["error"]["message"].asString());
 
     Outcome resets = call("configuration.resetStatisticsForPorts", "[[\"A\", \"B\"]]");
-    EXPECT_EQ("Couldnt reset any of the port statistics", resets.reply["error"]["message"].asString());
+    EXPECT_EQ("Couldnt reset any of the port statistics",
+              resets.reply["error"]["message"].asString());
 
     libSetAdapterAlias = adapterAlias;
     libSetPortAlias = portAlias;
@@ -268,4 +293,4 @@ TEST_F(MethodEdgeTest, DescribeListsEveryMethodInByteOrder)
     EXPECT_EQ("system.describe", procs[133]["name"].asString());
 }
 
-} // namespace
+}  // namespace

@@ -52,7 +52,7 @@ void writeFile(const std::string &path, const std::string &text)
     out << text;
 }
 
-} // namespace
+}  // namespace
 
 // The program's start-up code owns the stop-server callback; the stand-in
 // library never calls it.

@@ -18,8 +18,8 @@ struct Call {
 };
 
 struct Outcome {
-    Json::Value reply;               // the parsed reply object
-    std::vector<Call> calls;         // entry points called, in order
+    Json::Value reply;                  // the parsed reply object
+    std::vector<Call> calls;            // entry points called, in order
     std::vector<std::string> warnings;  // "DiscoveryMethods" lines at WARN
 };
 

@@ -69,14 +69,16 @@ TEST(MethodHttpTest, HostAndIocMethodsAnswerFromTheRealLibrary)
     Json::Value now = agent.rpc("discovery.getServerTime", parseJson("[\"ignored\"]"));
     ASSERT_TRUE(now["result"].isUInt()) << now.toStyledString();
     EXPECT_LT(std::abs(static_cast<long long>(now["result"].asUInt()) -
-                       static_cast<long long>(time(nullptr))), 60);
+                       static_cast<long long>(time(nullptr))),
+              60);
 
     // An FCoE port of the converged mezzanine card.
     const char *port = "[\"20:00:0A:7E:51:00:03:00\"]";
     Json::Value stats = agent.rpc("discovery.getDynamicIocStatistics", parseJson(port));
     ASSERT_TRUE(stats["result"].isArray()) << stats.toStyledString();
     EXPECT_FALSE(stats["result"].empty());
-    EXPECT_EQ(parseJson("{\"status\": 0}"), agent.rpc("configuration.resetStatisticsForIoc", parseJson(port))["result"]);
+    EXPECT_EQ(parseJson("{\"status\": 0}"),
+              agent.rpc("configuration.resetStatisticsForIoc", parseJson(port))["result"]);
 
     Json::Value bad = agent.rpc("discovery.getDynamicIocStatistics", parseJson("[\"20:00:0A\"]"));
     EXPECT_EQ(52, bad["error"]["code"].asInt()) << bad.toStyledString();
@@ -85,4 +87,4 @@ TEST(MethodHttpTest, HostAndIocMethodsAnswerFromTheRealLibrary)
     expectNoSanitizerReport(agent);
 }
 
-} // namespace
+}  // namespace

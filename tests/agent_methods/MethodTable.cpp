@@ -1,6 +1,7 @@
 // The console methods in registration order, one valid call each.
 #include "MethodTable.h"
 
+// clang-format off
 const MethodCase kMethodCases[] = {
     {"discovery.getHost", "getHost", -1,
      R"(["any"])",
@@ -380,6 +381,6 @@ const MethodCase kMethodCases[] = {
     {"diagnostics.getDPortTestResults", "getDPortTestResult", 1,
      R"(["P"])",
      R"([["getDPortTestResult", {"portWwn": "P"}]])"},
-};
+};  // clang-format on
 
 const size_t kMethodCaseCount = sizeof(kMethodCases) / sizeof(kMethodCases[0]);

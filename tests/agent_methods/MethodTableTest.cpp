@@ -101,4 +101,4 @@ INSTANTIATE_TEST_SUITE_P(ConsoleMethods, MethodTableTest,
                          ::testing::ValuesIn(kMethodCases, kMethodCases + kMethodCaseCount),
                          caseName);
 
-} // namespace
+}  // namespace

@@ -20,8 +20,9 @@ std::string outcome(F conversion, const char *text)
 {
     try {
         Json::Value result(conversion(parseJson(text)));
-        return result.isString() ? result.asString() : result.toStyledString().substr(
-                                                            0, result.toStyledString().size() - 1);
+        return result.isString()
+                   ? result.asString()
+                   : result.toStyledString().substr(0, result.toStyledString().size() - 1);
     } catch (const RpcConversionError &e) {
         return std::string("!") + e.what();
     } catch (const HbaAgentError &e) {
@@ -37,8 +38,11 @@ struct Case {
 TEST(RpcParamsTest, TextConversion)
 {
     const Case cases[] = {
-        {"null", ""},          {"\"abc\"", "abc"}, {"\"\"", ""},
-        {"true", "true"},      {"false", "false"},
+        {"null", ""},
+        {"\"abc\"", "abc"},
+        {"\"\"", ""},
+        {"true", "true"},
+        {"false", "false"},
         {"5", "!Type is not convertible to string"},
         {"-5", "!Type is not convertible to string"},
         {"1.5", "!Type is not convertible to string"},
@@ -52,8 +56,13 @@ TEST(RpcParamsTest, TextConversion)
 TEST(RpcParamsTest, IntegerConversions)
 {
     const Case ints[] = {
-        {"null", "0"}, {"true", "1"}, {"false", "0"}, {"-7", "-7"}, {"2.9", "2"},
-        {"2147483647", "2147483647"}, {"-2147483648", "-2147483648"},
+        {"null", "0"},
+        {"true", "1"},
+        {"false", "0"},
+        {"-7", "-7"},
+        {"2.9", "2"},
+        {"2147483647", "2147483647"},
+        {"-2147483648", "-2147483648"},
         {"2147483648", "!integer out of signed integer range"},
         {"-2147483649", "!integer out of signed integer range"},
         {"1e12", "!Real out of signed integer range"},
@@ -65,7 +74,10 @@ TEST(RpcParamsTest, IntegerConversions)
         EXPECT_EQ(c.expected, outcome(RpcParams::toInt, c.input)) << c.input;
 
     const Case uints[] = {
-        {"null", "0"}, {"true", "1"}, {"7", "7"}, {"4294967295", "4294967295"},
+        {"null", "0"},
+        {"true", "1"},
+        {"7", "7"},
+        {"4294967295", "4294967295"},
         {"-1", "!Negative integer can not be converted to unsigned integer"},
         {"4294967296", "!integer out of unsigned integer range"},
         {"-0.5", "!Real out of unsigned integer range"},
@@ -85,11 +97,11 @@ TEST(RpcParamsTest, BooleanConversions)
         const char *plain;
         const char *strict;
     } cases[] = {
-        {"true", "true", "true"},   {"false", "false", "false"}, {"1", "true", "true"},
-        {"0", "false", "false"},    {"-2", "true", "true"},      {"0.0", "false", "false"},
-        {"\"true\"", "true", "true"}, {"\"false\"", "true", "false"},
-        {"null", "false", "#50"},   {"\"\"", "false", "#50"},    {"\"yes\"", "true", "#50"},
-        {"[]", "false", "#50"},     {"[0]", "true", "#50"},      {"{}", "false", "#50"},
+        {"true", "true", "true"},     {"false", "false", "false"},    {"1", "true", "true"},
+        {"0", "false", "false"},      {"-2", "true", "true"},         {"0.0", "false", "false"},
+        {"\"true\"", "true", "true"}, {"\"false\"", "true", "false"}, {"null", "false", "#50"},
+        {"\"\"", "false", "#50"},     {"\"yes\"", "true", "#50"},     {"[]", "false", "#50"},
+        {"[0]", "true", "#50"},       {"{}", "false", "#50"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.plain, outcome(RpcParams::toBool, c.input)) << c.input;
@@ -111,4 +123,4 @@ TEST(RpcParamsTest, TypeTestsPassNull)
     EXPECT_TRUE(RpcParams::element(parseJson("[1]"), 1).isNull());
 }
 
-} // namespace
+}  // namespace

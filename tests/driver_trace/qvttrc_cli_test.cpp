@@ -12,107 +12,119 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+extern char **environ;
 
 namespace {
 
 struct RunResult {
-  int status = -1;
-  std::string out, err;
+    int status = -1;
+    std::string out, err;
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
+std::string slurp(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
 }
 
 class QvttrcTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/qvttrc_cli_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    for (const std::string& f : files_) unlink(f.c_str());
-    unlink((dir_ + "/out").c_str());
-    unlink((dir_ + "/err").c_str());
-    rmdir(dir_.c_str());
-  }
-  std::string make_file(const std::string& name, const std::string& bytes) {
-    std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    files_.push_back(path);
-    return path;
-  }
-  RunResult run(const std::vector<std::string>& args) {
-    std::vector<char*> argv{const_cast<char*>(QVTTRC_PATH)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::string out = dir_ + "/out", err = dir_ + "/err";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    RunResult r;
-    pid_t pid;
-    int rc = posix_spawn(&pid, QVTTRC_PATH, &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    EXPECT_EQ(0, rc);
-    if (rc != 0) return r;
-    int ws = 0;
-    waitpid(pid, &ws, 0);
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
-  }
-  std::string dir_;
-  std::vector<std::string> files_;
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/qvttrc_cli_XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        dir_ = tmpl;
+    }
+    void TearDown() override
+    {
+        for (const std::string &f : files_)
+            unlink(f.c_str());
+        unlink((dir_ + "/out").c_str());
+        unlink((dir_ + "/err").c_str());
+        rmdir(dir_.c_str());
+    }
+    std::string make_file(const std::string &name, const std::string &bytes)
+    {
+        std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        files_.push_back(path);
+        return path;
+    }
+    RunResult run(const std::vector<std::string> &args)
+    {
+        std::vector<char *> argv{const_cast<char *>(QVTTRC_PATH)};
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        std::string out = dir_ + "/out", err = dir_ + "/err";
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        RunResult r;
+        pid_t pid;
+        int rc = posix_spawn(&pid, QVTTRC_PATH, &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        EXPECT_EQ(0, rc);
+        if (rc != 0)
+            return r;
+        int ws = 0;
+        waitpid(pid, &ws, 0);
+        r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+    std::string dir_;
+    std::vector<std::string> files_;
 };
 
-TEST_F(QvttrcTest, RefusedCommandLines) {
-  const std::string two_blanks = "Usage: qvttrc  \"trace file name\"\ntrace: require a trace file\n";
-  const std::string one_blank = "Usage: qvttrc \"trace file name\"\n";
-  std::string helpdesk = make_file("helpdesk.bin", std::string(64, '\0'));
-  std::string missing = dir_ + "/missing.bin";
-  struct Case {
-    std::vector<std::string> args;
-    std::string out;
-  } cases[] = {
-      {{}, two_blanks},
-      {{missing, missing}, two_blanks},
-      {{helpdesk}, one_blank},
-      {{"--help"}, one_blank},
-      {{missing}, "qvttrc: unable to open trace file: " + missing + "\n"},
-  };
-  for (const Case& c : cases) {
-    RunResult r = run(c.args);
-    EXPECT_EQ(1, r.status) << c.out;
-    EXPECT_EQ(c.out, r.out);
-    EXPECT_EQ("", r.err) << c.out;
-  }
+TEST_F(QvttrcTest, RefusedCommandLines)
+{
+    const std::string two_blanks =
+        "Usage: qvttrc  \"trace file name\"\ntrace: require a trace file\n";
+    const std::string one_blank = "Usage: qvttrc \"trace file name\"\n";
+    std::string helpdesk = make_file("helpdesk.bin", std::string(64, '\0'));
+    std::string missing = dir_ + "/missing.bin";
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{}, two_blanks},
+        {{missing, missing}, two_blanks},
+        {{helpdesk}, one_blank},
+        {{"--help"}, one_blank},
+        {{missing}, "qvttrc: unable to open trace file: " + missing + "\n"},
+    };
+    for (const Case &c : cases) {
+        RunResult r = run(c.args);
+        EXPECT_EQ(1, r.status) << c.out;
+        EXPECT_EQ(c.out, r.out);
+        EXPECT_EQ("", r.err) << c.out;
+    }
 }
 
-TEST_F(QvttrcTest, EmptyFilePrintsTheRingHeader) {
-  RunResult r = run({make_file("empty.bin", "")});
-  EXPECT_EQ(0, r.status);
-  EXPECT_EQ("head\ttail\tntrc\tstopped\tticks\t\t\n" + std::string(80, '-') + "\n" +
-                "0    \t0    \t0    \t0    \t0    \t\n\n",
-            r.out);
-  EXPECT_EQ("", r.err);
+TEST_F(QvttrcTest, EmptyFilePrintsTheRingHeader)
+{
+    RunResult r = run({make_file("empty.bin", "")});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("head\ttail\tntrc\tstopped\tticks\t\t\n" + std::string(80, '-') + "\n" +
+                  "0    \t0    \t0    \t0    \t0    \t\n\n",
+              r.out);
+    EXPECT_EQ("", r.err);
 }
 
-TEST_F(QvttrcTest, FirmwareLogSizedFileReportsCorruptSectionsOnStandardError) {
-  RunResult r = run({make_file("fw.log", std::string(131072, '\0'))});
-  EXPECT_EQ(0, r.status);
-  EXPECT_EQ("", r.out);
-  const std::string stars(29, '*');
-  EXPECT_EQ(stars + "\nFW log section 0 is corrupted\n" + stars + "\n" + stars +
-                "\nFW log section 1 is corrupted\n" + stars + "\n",
-            r.err);
+TEST_F(QvttrcTest, FirmwareLogSizedFileReportsCorruptSectionsOnStandardError)
+{
+    RunResult r = run({make_file("fw.log", std::string(131072, '\0'))});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.out);
+    const std::string stars(29, '*');
+    EXPECT_EQ(stars + "\nFW log section 0 is corrupted\n" + stars + "\n" + stars +
+                  "\nFW log section 1 is corrupted\n" + stars + "\n",
+              r.err);
 }
 
 }  // namespace

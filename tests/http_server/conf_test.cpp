@@ -42,7 +42,9 @@ TEST_F(Configuration, ValuesAreApplied)
     std::string text = "# settings\n"
                        "Port 8080 # the plain port\n"
                        "\t \n"
-                       "PATH " + dir.path() + "/docs\n"
+                       "PATH " +
+                       dir.path() +
+                       "/docs\n"
                        "Default index.html\n"
                        "default main.html  start.html\n"
                        "KeepAlive 7\r\n"
@@ -50,7 +52,8 @@ TEST_F(Configuration, ValuesAreApplied)
                        "SecureServer yes#no blank before the comment\n"
                        "SecurePort 8443\n"
                        "AdvertiseServer NO\n"
-                       "MimeTypes " + dir.path() + "/mime.types\n";
+                       "MimeTypes " +
+                       dir.path() + "/mime.types\n";
     ASSERT_TRUE(ConfReadServerFile(write(text).c_str(), &srv));
     EXPECT_EQ(srv.port, 8080);
     EXPECT_EQ(std::string(srv.filespath), dir.path() + "/docs");
@@ -86,9 +89,9 @@ TEST_F(Configuration, BadLinesEndTheProcessWithTheirMessage)
     };
     for (const Case &c : cases) {
         std::string output;
-        int status = RunProgram({DemoServerPath(), "-c", write(c.text), "-p", "0", "-b",
-                                 "127.0.0.1", "-r", dir.path()},
-                                &output, 20000);
+        int status = RunProgram(
+            {DemoServerPath(), "-c", write(c.text), "-p", "0", "-b", "127.0.0.1", "-r", dir.path()},
+            &output, 20000);
         EXPECT_EQ(status, 1) << c.text;
         EXPECT_EQ(output, c.message) << c.text;
     }
@@ -97,11 +100,11 @@ TEST_F(Configuration, BadLinesEndTheProcessWithTheirMessage)
 TEST_F(Configuration, BadPidFileOnlyReports)
 {
     std::string output;
-    int status = RunProgram({DemoServerPath(), "-c", write("PidFile /no/such/dir/pid\n"), "-p",
-                             "0", "-b", "127.0.0.1", "-r", dir.path()},
+    int status = RunProgram({DemoServerPath(), "-c", write("PidFile /no/such/dir/pid\n"), "-p", "0",
+                             "-b", "127.0.0.1", "-r", dir.path()},
                             &output, 1500);
     EXPECT_EQ(status, -2) << "the server goes on and keeps running";
     EXPECT_EQ(output.rfind("Bad PidFile value '/no/such/dir/pid'\n", 0), 0u) << output;
 }
 
-} // namespace
+}  // namespace

@@ -55,7 +55,7 @@ void runConnection(const uint8_t *data, size_t size, size_t piece)
     ServerFunc(conn.get());
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -79,12 +79,23 @@ TEST_F(Hostile, NothingOutsideTheRootIsServed)
     // The secret lies beside the document directory: root/secret.txt is not reachable either.
     root.write("secret.txt", kSecret);
     const char *paths[] = {
-        "/../secret.txt",           "/%2e%2e/secret.txt",     "/%2E%2E%2Fsecret.txt",
-        "/..\\secret.txt",          "/..%5csecret.txt",       "/a/../../secret.txt",
-        "/link_out",                "/dir_out/secret.txt",    "/relative_out",
-        "/dir_out/",                "//secret.txt",           "/a%00/../../secret.txt",
-        "/./../secret.txt",         "/a/./../../secret.txt",  "http://x/../secret.txt",
-        "/%2e%2e%5c%2e%2e%5csecret.txt", "*",
+        "/../secret.txt",
+        "/%2e%2e/secret.txt",
+        "/%2E%2E%2Fsecret.txt",
+        "/..\\secret.txt",
+        "/..%5csecret.txt",
+        "/a/../../secret.txt",
+        "/link_out",
+        "/dir_out/secret.txt",
+        "/relative_out",
+        "/dir_out/",
+        "//secret.txt",
+        "/a%00/../../secret.txt",
+        "/./../secret.txt",
+        "/a/./../../secret.txt",
+        "http://x/../secret.txt",
+        "/%2e%2e%5c%2e%2e%5csecret.txt",
+        "*",
     };
     for (const char *path : paths) {
         bool closed = false;
@@ -166,8 +177,8 @@ TEST_F(Hostile, BodyLengthsAreChecked)
         {"5\r\nContent-Length: 5", "hello", "HTTP/1.1 200 OK", "got 5"},
     };
     for (const Case &c : cases) {
-        std::string request = std::string("POST /echo HTTP/1.0\r\nContent-Length: ") + c.length +
-                              "\r\n\r\n" + c.body;
+        std::string request =
+            std::string("POST /echo HTTP/1.0\r\nContent-Length: ") + c.length + "\r\n\r\n" + c.body;
         std::string response = Exchange(server->port(), request);
         EXPECT_EQ(StatusLine(response), c.status) << c.length;
         if (*c.answer) {
@@ -175,9 +186,8 @@ TEST_F(Hostile, BodyLengthsAreChecked)
         }
     }
     // A short body is refused after the timeout, not waited for forever (5 s in the fixture).
-    std::string shortBody = Exchange(server->port(),
-                                     "POST /echo HTTP/1.0\r\nContent-Length: 10\r\n\r\nabcd", nullptr,
-                                     15000);
+    std::string shortBody = Exchange(
+        server->port(), "POST /echo HTTP/1.0\r\nContent-Length: 10\r\n\r\nabcd", nullptr, 15000);
     EXPECT_EQ(StatusLine(shortBody), "HTTP/1.1 400 Bad Request");
     expectAlive();
 }
@@ -192,8 +202,8 @@ TEST_F(Hostile, StreamedBodiesAreFramedByVersion)
     } cases[] = {
         {"GET /stream HTTP/1.1\r\nConnection: keep-alive\r\n\r\n", false,
          "Transfer-Encoding: chunked", "3\r\nabc\r\n3\r\ndef\r\n0\r\n\r\n"},
-        {"GET /stream HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", true,
-         "Connection: Keep-Alive", "abcdef"},
+        {"GET /stream HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", true, "Connection: Keep-Alive",
+         "abcdef"},
         {"GET /stream HTTP/1.1\r\n\r\n", true, "Connection: close", "abcdef"},
     };
     for (const Case &c : cases) {
@@ -254,4 +264,4 @@ TEST_F(Hostile, EleventhConnectionIsServedOnceASlotIsReleased)
         close(idle[i]);
 }
 
-} // namespace
+}  // namespace

@@ -35,7 +35,7 @@ uint32 memoryAvailable(void *context)
 
 const TSocketOps kOps = {memoryRead, memoryWrite, memoryWait, memoryAvailable};
 
-} // namespace
+}  // namespace
 
 const TSocketOps *MemoryTransportOps()
 {

@@ -75,7 +75,8 @@ TEST_F(Responses, StatusLinesOfTheTypicalCases)
         if (*c.field) {
             std::vector<std::string> lines = HeaderLines(response);
             EXPECT_NE(std::find(lines.begin(), lines.end(), c.field), lines.end())
-                << c.request << "\n" << response;
+                << c.request << "\n"
+                << response;
         }
     }
 }
@@ -115,15 +116,16 @@ TEST_F(Responses, SeveralRangesAreSentAsDelimitedParts)
     EXPECT_EQ(StatusLine(response), "HTTP/1.1 206 Partial Content");
     std::string body = Body(response);
     EXPECT_NE(body.find("Content-range: bytes 0-1/100\r\nContent-length: 2\r\n\r\nAB\r\n"),
-              std::string::npos) << body;
+              std::string::npos)
+        << body;
     EXPECT_NE(body.find("Content-range: bytes 26-27/100\r\nContent-length: 2\r\n\r\nAB\r\n"),
               std::string::npos);
     EXPECT_NE(body.find("--##123456789###BOUNDARY--\r\n"), std::string::npos);
     std::vector<std::string> lines = HeaderLines(response);
     EXPECT_EQ(lines[0], "Content-type: multipart/ranges; boundary=##123456789###BOUNDARY");
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "Content-length: " + std::to_string(body.size())),
-              lines.end());
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "Content-length: " + std::to_string(body.size())),
+        lines.end());
 }
 
 TEST_F(Responses, IfModifiedSince)
@@ -179,8 +181,7 @@ TEST_F(Responses, KeepAliveEndsWithTheThirtiethRequest)
 TEST_F(Responses, ErrorPageOfAKeepAliveRequestCloses)
 {
     bool closed = false;
-    std::string response =
-        get("GET /missing HTTP/1.1\r\nConnection: keep-alive\r\n\r\n", &closed);
+    std::string response = get("GET /missing HTTP/1.1\r\nConnection: keep-alive\r\n\r\n", &closed);
     EXPECT_EQ(StatusLine(response), "HTTP/1.1 404 Not Found");
     EXPECT_NE(response.find("Connection: close\r\n"), std::string::npos);
     EXPECT_NE(Body(response).find("<H1>Error 404</H1><P>Not Found</P>"), std::string::npos);
@@ -231,7 +232,8 @@ TEST_F(Responses, AccessLogLines)
                                             "HTTP/1\\.0\" 200 \\d+\n")))
         << lines[0];
     // Control bytes and quotes of a request line are written escaped.
-    EXPECT_NE(lines[1].find("\"GET /a\\x1B[2J\\x22 HTTP/1.0\" 400 "), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("\"GET /a\\x1B[2J\\x22 HTTP/1.0\" 400 "), std::string::npos)
+        << lines[1];
 }
 
 TEST_F(Responses, PipelinedRequestsAndFoldedHeaders)
@@ -261,4 +263,4 @@ TEST_F(Responses, ChunkedListingForHttp11KeepAlive)
     EXPECT_EQ(response.substr(response.size() - 5), "0\r\n\r\n");
 }
 
-} // namespace
+}  // namespace

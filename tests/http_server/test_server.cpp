@@ -34,7 +34,7 @@ long long nowMs()
         .count();
 }
 
-} // namespace
+}  // namespace
 
 TempDir::TempDir()
 {
@@ -132,8 +132,8 @@ std::string ReadUntil(int fd, const std::string &suffix, int waitMs)
 {
     std::string out;
     long long deadline = nowMs() + waitMs;
-    while (out.size() < suffix.size() || out.compare(out.size() - suffix.size(), suffix.size(),
-                                                     suffix) != 0) {
+    while (out.size() < suffix.size() ||
+           out.compare(out.size() - suffix.size(), suffix.size(), suffix) != 0) {
         long long left = deadline - nowMs();
         struct pollfd pfd = {fd, POLLIN, 0};
         if (left <= 0 || poll(&pfd, 1, int(left)) <= 0)

@@ -21,9 +21,10 @@ protected:
         std::string d = dir.path();
         std::string make =
             "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " +
-            d + "/server.key -out " + d + "/server.crt -days 2 -subj /CN=localhost >/dev/null 2>&1"
-            " && openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out " + d +
-            "/other.key >/dev/null 2>&1";
+            d + "/server.key -out " + d +
+            "/server.crt -days 2 -subj /CN=localhost >/dev/null 2>&1"
+            " && openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out " +
+            d + "/other.key >/dev/null 2>&1";
         ASSERT_EQ(system(make.c_str()), 0) << "the openssl command is needed";
     }
 
@@ -129,4 +130,4 @@ TEST_F(TlsServing, PlainHttpOnTheSecurePortIsClosed)
     EXPECT_EQ(response.find("hello over tls"), std::string::npos);
 }
 
-} // namespace
+}  // namespace

@@ -19,10 +19,18 @@ TEST(RangeDecode, SelectsBytesOfA300ByteFile)
         bool valid;
         uint64 first, last;
     } cases[] = {
-        {"-500", true, 0, 299},     {"100-", true, 100, 299},   {"100-999", true, 100, 299},
-        {"0-9", true, 0, 9},        {"-10", true, 290, 299},    {"200-100", false, 0, 0},
-        {"400-500", false, 0, 0},   {"-0", false, 0, 0},        {"abc", false, 0, 0},
-        {"1-2x", false, 0, 0},      {"-", false, 0, 0},         {"", false, 0, 0},
+        {"-500", true, 0, 299},
+        {"100-", true, 100, 299},
+        {"100-999", true, 100, 299},
+        {"0-9", true, 0, 9},
+        {"-10", true, 290, 299},
+        {"200-100", false, 0, 0},
+        {"400-500", false, 0, 0},
+        {"-0", false, 0, 0},
+        {"abc", false, 0, 0},
+        {"1-2x", false, 0, 0},
+        {"-", false, 0, 0},
+        {"", false, 0, 0},
         {"99999999999999999999-", false, 0, 0},
     };
     for (const Case &c : cases) {
@@ -101,9 +109,9 @@ TEST(UriPath, StaysInsideTheRoot)
         const char *uri;
         bool valid;
     } cases[] = {
-        {"/", true},         {"/a/../b", true},  {"/./a", true},     {"/docs/", true},
-        {"/a\\b", true},     {"/..", false},     {"/a//b", false},   {"/.hidden", false},
-        {"/a/../..", false}, {"\\..\\x", false}, {"a", false},       {"/a/./../../b", false},
+        {"/", true},         {"/a/../b", true},  {"/./a", true},   {"/docs/", true},
+        {"/a\\b", true},     {"/..", false},     {"/a//b", false}, {"/.hidden", false},
+        {"/a/../..", false}, {"\\..\\x", false}, {"a", false},     {"/a/./../../b", false},
     };
     for (const Case &c : cases) {
         TSession r;
@@ -120,7 +128,7 @@ TEST(SetUri, DecodesEscapesAndRefusesControlBytes)
         const char *text;
         const char *uri;  // null: refused
     } cases[] = {
-        {"/a%41", "/aA"}, {"/a+b", "/a+b"}, {"/a%2", nullptr}, {"/a%zz", nullptr},
+        {"/a%41", "/aA"},    {"/a+b", "/a+b"},       {"/a%2", nullptr},  {"/a%zz", nullptr},
         {"/a%00b", nullptr}, {"/a%0d%0aX", nullptr}, {"/a%7f", nullptr}, {"/%2e%2e", "/.."},
     };
     for (const Case &c : cases) {
@@ -186,7 +194,7 @@ TEST(MimeTypes, ByExtensionAndByContent)
     EXPECT_EQ(MIMETypeFromExt("html"), nullptr);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -256,4 +264,4 @@ TEST(ConnWrites, FileRangePastTheEndReportsFailure)
     unlink(path);
 }
 
-} // namespace
+}  // namespace

@@ -25,7 +25,7 @@ void load_text(const std::string &text)
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -35,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string second = qvtl_config_render();
     load_text(second);
     if (qvtl_config_render() != second)
-        abort(); // the written file must be a fixed point of read and write
+        abort();  // the written file must be a fixed point of read and write
     return 0;
 }

@@ -60,7 +60,8 @@ void load_text(const std::string &text)
     size_t pos = 0;
     while (pos < text.size()) {
         size_t nl = text.find('\n', pos);
-        std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl + 1 - pos);
+        std::string line =
+            text.substr(pos, nl == std::string::npos ? std::string::npos : nl + 1 - pos);
         pos = nl == std::string::npos ? text.size() : nl + 1;
         if (line[0] != '#')
             qvtl_config_parse(line.c_str());
@@ -75,7 +76,10 @@ void write_host_file(const std::string &path, const std::string &text)
     fclose(f);
 }
 
-wwn_t wwn(const char *text) { return qvtl_wwn_convert(text); }
+wwn_t wwn(const char *text)
+{
+    return qvtl_wwn_convert(text);
+}
 
 TEST(ConfigFormat, WorkedExampleReadAndWrittenBackByteForByte)
 {
@@ -93,7 +97,7 @@ TEST(ConfigFormat, WorkedExampleReadAndWrittenBackByteForByte)
     EXPECT_EQ(s1->vpcount, 1);
     EXPECT_STREQ(s1->vport->name.symname, "vp1");
     EXPECT_STREQ(s0->mac, "00:11:22:33:44:66");
-    EXPECT_EQ(s0->qos, QVT_TRUE); // the global line gave both FC slots the value
+    EXPECT_EQ(s0->qos, QVT_TRUE);  // the global line gave both FC slots the value
     EXPECT_EQ(s1->qos, QVT_TRUE);
     EXPECT_EQ(qvtl_config_ad_lookup("SER0000001"), 0);
     EXPECT_STREQ(qvtl_config_ad_slot(0)->name, "lab host A");
@@ -122,10 +126,11 @@ TEST(ConfigFormat, WorkedExampleBuiltThroughTheStore)
 // Edge cases of single lines: (line read) -> (line written back, or none).
 TEST(ConfigFormat, LinesRoundTrip)
 {
-    const std::string wwns = "qvt0-port-wwn = \"20:00:00:11:22:33:44:55\";\nqvt1-port-wwn = \"20:00:00:11:22:33:44:56\";\n";
+    const std::string wwns = "qvt0-port-wwn = \"20:00:00:11:22:33:44:55\";\nqvt1-port-wwn = "
+                             "\"20:00:00:11:22:33:44:56\";\n";
     struct Case {
         const char *in;
-        const char *out; // expected in the rewrite; "" = nothing beyond the WWN lines
+        const char *out;  // expected in the rewrite; "" = nothing beyond the WWN lines
     } cases[] = {
         {"port-speed = 8;\n", "port-speed = 8;\n"},
         {"qvt0-port-enable = \"FALSE\";\n", "qvt0-port-enable = \"FALSE\";\n"},
@@ -149,7 +154,7 @@ TEST(ConfigFormat, LinesRoundTrip)
         if (*c.out) {
             EXPECT_NE(out.find(std::string("\n") + c.out), std::string::npos) << out;
         }
-        load_text(out); // and the rewrite reads back to the same text
+        load_text(out);  // and the rewrite reads back to the same text
         EXPECT_EQ(qvtl_config_render(), out);
     }
     load_text(wwns + "port-speed = 8;\n");
@@ -165,8 +170,8 @@ TEST(ConfigFormat, UnregeneratedLinesAreKept)
     load_text("num-ios = 512;\nmsix-disable = 1;\npower = \"on\";\nadapter-SER1-power = \"off\";\n"
               "rzn0-port-mac = \"00:11:22:33:44:66\";\nrzn0-port-mtu = 9000;\n");
     std::string out = qvtl_config_render();
-    for (const char *line : {"num-ios = 512;\n", "msix-disable = 1;\n", "power = \"on\";\n", "adapter-SER1-power = \"off\";\n",
-                             "rzn0-port-mtu = 9000;\n"})
+    for (const char *line : {"num-ios = 512;\n", "msix-disable = 1;\n", "power = \"on\";\n",
+                             "adapter-SER1-power = \"off\";\n", "rzn0-port-mtu = 9000;\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line;
     load_text(out);
     EXPECT_EQ(qvtl_config_render(), out);
@@ -263,14 +268,14 @@ TEST_F(ConfigFile, MissingFileLoadsEmptyAndIsCreated0600)
 {
     ASSERT_EQ(qvtl_config_load("/etc/qvt.conf"), QVT_STATUS_OK);
     EXPECT_EQ(qvtl_config_ioc_get_num(), 0);
-    EXPECT_EQ(qvtl_config_load("/etc/qvt.conf"), QVT_STATUS_FAILED); // same thread: at once
+    EXPECT_EQ(qvtl_config_load("/etc/qvt.conf"), QVT_STATUS_FAILED);  // same thread: at once
     qvtl_config_ioc_add(wwn("20:00:00:11:22:33:44:55"));
     ASSERT_EQ(qvtl_config_sync("/etc/qvt.conf"), QVT_STATUS_OK);
     struct stat st;
     ASSERT_EQ(stat(conf().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_NE(sim.read("/etc/qvt.conf").find("qvt0-port-wwn"), std::string::npos);
-    EXPECT_EQ(qvtl_config_sync("/etc/qvt.conf"), QVT_STATUS_FAILED); // no open transaction
+    EXPECT_EQ(qvtl_config_sync("/etc/qvt.conf"), QVT_STATUS_FAILED);  // no open transaction
 }
 
 TEST_F(ConfigFile, ExampleFileRewrittenUnchanged)
@@ -282,7 +287,7 @@ TEST_F(ConfigFile, ExampleFileRewrittenUnchanged)
     ASSERT_EQ(qvtl_config_sync("/etc/qvt.conf"), QVT_STATUS_OK);
     EXPECT_EQ(sim.read("/etc/qvt.conf"), kWorkedExample);
     ASSERT_EQ(stat(conf().c_str(), &after), 0);
-    EXPECT_EQ(before.st_ino, after.st_ino); // nothing changed, nothing rewritten
+    EXPECT_EQ(before.st_ino, after.st_ino);  // nothing changed, nothing rewritten
 
     // A change is written through a new file.
     ASSERT_EQ(qvtl_config_load("/etc/qvt.conf"), QVT_STATUS_OK);
@@ -322,7 +327,7 @@ TEST_F(ConfigFile, LockHeldByAnotherProcessGivesEfopen)
 {
     int fd = open(conf().c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(flock(fd, LOCK_EX), 0); // another open file description: another holder
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);  // another open file description: another holder
     EXPECT_EQ(qvtl_config_load("/etc/qvt.conf"), QVT_STATUS_EFOPEN);
     close(fd);
     EXPECT_EQ(qvtl_config_load("/etc/qvt.conf"), QVT_STATUS_OK);
@@ -346,7 +351,7 @@ TEST_F(ConfigFile, SecondThreadWaitsForTheTransaction)
     ASSERT_EQ(qvtl_config_sync("/etc/qvt.conf"), QVT_STATUS_OK);
     t.join();
     EXPECT_EQ(other, QVT_STATUS_OK);
-    EXPECT_EQ(slots_seen, 1); // it loaded what the first transaction wrote
+    EXPECT_EQ(slots_seen, 1);  // it loaded what the first transaction wrote
     std::string text = sim.read("/etc/qvt.conf");
     EXPECT_NE(text.find("20:00:00:00:00:00:00:01"), std::string::npos);
     EXPECT_NE(text.find("20:00:00:00:00:00:00:02"), std::string::npos);
@@ -388,4 +393,4 @@ TEST_F(ConfigFile, TwoProcessesLoseNoChange)
     qvtl_config_unload();
 }
 
-} // namespace
+}  // namespace

@@ -46,14 +46,18 @@ TEST_F(Discovery, DefaultTopologyIdentities)
         int adapter, port;
         const char *pci, *type, *devpath, *pwwn, *mac, *eth_name, *port_name;
     } expect[] = {
-        {1, 0, "0000:04:00.0", "fc", "/dev/bsg/fc_host3", "20:00:0a:7e:51:00:01:00", nullptr, nullptr, "fc-1-port-0"},
-        {1, 1, "0000:04:00.1", "fc", "/dev/qvt", "20:00:0a:7e:51:00:01:01", nullptr, nullptr, "fc-1-port-1"},
-        {2, 0, "0000:05:00.0", "fcoe", "/dev/fc_host5", "20:00:0a:7e:51:00:02:00", "0a:7e:51:00:02:10", nullptr,
-         "cna-1-fcoe-0"},
-        {2, 0, "0000:05:00.2", "eth", "/dev/rzn", nullptr, "0a:7e:51:00:02:20", "qvteth0", "cna-1-eth-0"},
-        {2, 1, "0000:05:00.1", "fcoe", "/dev/qvt", "20:00:0a:7e:51:00:02:01", "0a:7e:51:00:02:11", nullptr,
-         "cna-1-fcoe-1"},
-        {2, 1, "0000:05:00.3", "eth", "/dev/rzn", nullptr, "0a:7e:51:00:02:21", "qvteth1", "cna-1-eth-1"},
+        {1, 0, "0000:04:00.0", "fc", "/dev/bsg/fc_host3", "20:00:0a:7e:51:00:01:00", nullptr,
+         nullptr, "fc-1-port-0"},
+        {1, 1, "0000:04:00.1", "fc", "/dev/qvt", "20:00:0a:7e:51:00:01:01", nullptr, nullptr,
+         "fc-1-port-1"},
+        {2, 0, "0000:05:00.0", "fcoe", "/dev/fc_host5", "20:00:0a:7e:51:00:02:00",
+         "0a:7e:51:00:02:10", nullptr, "cna-1-fcoe-0"},
+        {2, 0, "0000:05:00.2", "eth", "/dev/rzn", nullptr, "0a:7e:51:00:02:20", "qvteth0",
+         "cna-1-eth-0"},
+        {2, 1, "0000:05:00.1", "fcoe", "/dev/qvt", "20:00:0a:7e:51:00:02:01", "0a:7e:51:00:02:11",
+         nullptr, "cna-1-fcoe-1"},
+        {2, 1, "0000:05:00.3", "eth", "/dev/rzn", nullptr, "0a:7e:51:00:02:21", "qvteth1",
+         "cna-1-eth-1"},
     };
     qvtl_adapter_t *a1 = qvtl_adapter_get_by_idx(1), *a2 = qvtl_adapter_get_by_idx(2);
     ASSERT_TRUE(a1 && a2);
@@ -76,7 +80,7 @@ TEST_F(Discovery, DefaultTopologyIdentities)
         EXPECT_EQ(h->port_num, e.port);
         EXPECT_STREQ(h->devpath, e.devpath);
         EXPECT_STREQ(h->port_name, e.port_name);
-        qvt_ioc_type_t type = !strcmp(e.type, "fc") ? QVT_IOC_TYPE_FC
+        qvt_ioc_type_t type = !strcmp(e.type, "fc")     ? QVT_IOC_TYPE_FC
                               : !strcmp(e.type, "fcoe") ? QVT_IOC_TYPE_FCoE
                                                         : QVT_IOC_TYPE_LL;
         EXPECT_EQ(h->ioc_type, type);
@@ -115,7 +119,7 @@ TEST_F(Discovery, OneCardFcoeAndEthernetMakeOneAdapterWithTwoPorts)
         EXPECT_EQ(qvtl_port_get_ethioc(port, 1)->ioc_type, QVT_IOC_TYPE_LL);
         EXPECT_EQ(qvtl_port_get_fcioc(port, 1), nullptr);
     }
-    EXPECT_EQ(qvtl_adapter_get_port(ad, 2), nullptr); // port_idx == port_count
+    EXPECT_EQ(qvtl_adapter_get_port(ad, 2), nullptr);  // port_idx == port_count
 }
 
 // Adapters are numbered in the FC driver's directory order.
@@ -157,7 +161,7 @@ TEST_F(Discovery, MapHoldsAtMost128Functions)
     EXPECT_EQ(qvtl_ioc_scan(), 128);
     EXPECT_EQ(qvtl_pci_map_count(), 128);
     for (qvtl_t *h = qvtl_ioc_get_list(); h; h = h->next)
-        EXPECT_NE(h->ioc_type, QVT_IOC_TYPE_LL); // no room left for Ethernet
+        EXPECT_NE(h->ioc_type, QVT_IOC_TYPE_LL);  // no room left for Ethernet
     qvtl_ioc_free();
 }
 
@@ -220,7 +224,7 @@ TEST_F(Discovery, LookupsByTextWwnMacAndInstance)
     qvtl_t *eth = qvtl_adapter_get_ioc_by_str("0000:05:00.3");
     ASSERT_NE(eth, nullptr);
     EXPECT_EQ(qvtl_adapter_get_ioc_by_mac(eth->mac), eth);
-    EXPECT_EQ(qvtl_adapter_get_ioc_by_wwn(0), nullptr); // Ethernet copies carry no WWN
+    EXPECT_EQ(qvtl_adapter_get_ioc_by_wwn(0), nullptr);  // Ethernet copies carry no WWN
     EXPECT_EQ(qvtl_adapter_get_first_ioc(qvtl_adapter_get_by_idx(2)), fcoe);
     EXPECT_EQ(qvtl_adapter_get_ioc_by_inst(3)->port_num, 1);
 }
@@ -265,4 +269,4 @@ TEST_F(Discovery, ScanRegistersIocsInTheConfigurationStore)
     EXPECT_EQ(std::string(buf, n), text);
 }
 
-} // namespace
+}  // namespace

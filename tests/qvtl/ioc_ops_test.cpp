@@ -96,14 +96,16 @@ TEST_F(IocOps, SetNameReachesDriverHandleAndStore)
     qvt_ioctl_ioc_info_t info;
     ASSERT_EQ(qvtl_ioc_get_info(fc, &info), QVT_STATUS_OK);
     EXPECT_STREQ(info.port_name, "fabric-a");
-    EXPECT_NE(sim.read("/etc/qvt.conf").find("qvt0-port-name = \"fabric-a\";\n"), std::string::npos);
+    EXPECT_NE(sim.read("/etc/qvt.conf").find("qvt0-port-name = \"fabric-a\";\n"),
+              std::string::npos);
 
     ASSERT_EQ(qvtl_ioc_set_name(eth, "lan-0"), QVT_STATUS_OK);
     EXPECT_NE(sim.read("/etc/qvt.conf").find("rzn0-port-name = \"lan-0\";\n"), std::string::npos);
 
     // Names that would break the file are refused before the driver sees them.
     sim.clear_journal();
-    for (const char *bad : {"a\"b", "a;b", "line\nbreak", "0123456789012345678901234567890123456789012345678901234567890123"})
+    for (const char *bad : {"a\"b", "a;b", "line\nbreak",
+                            "0123456789012345678901234567890123456789012345678901234567890123"})
         EXPECT_EQ(qvtl_ioc_set_name(fc, bad), QVT_STATUS_EINVAL) << bad;
     EXPECT_TRUE(sim.journal().empty());
 
@@ -117,7 +119,7 @@ TEST_F(IocOps, SetNameReachesDriverHandleAndStore)
 TEST_F(IocOps, FailedRewriteIsReportedAfterTheDriverChange)
 {
     ASSERT_TRUE(qvtsim::update_state(sim.root(), [](Json::Value &s) {
-        s["control"]["fail"]["rename"] = 28; // ENOSPC
+        s["control"]["fail"]["rename"] = 28;  // ENOSPC
         return true;
     }));
     EXPECT_EQ(qvtl_ioc_set_name(fc, "unsaved"), QVT_STATUS_CNFG_FAILED);
@@ -175,7 +177,8 @@ TEST(IocOpsGroupA, InterruptModerationIsAdapterWideAndRangeChecked)
     struct Case {
         uint16_t delay, latency;
         qvt_status_t st;
-    } cases[] = {{5, 15, QVT_STATUS_EINVAL}, {75, 2, QVT_STATUS_EINVAL}, {10, 1, QVT_STATUS_EINVAL}};
+    } cases[] = {
+        {5, 15, QVT_STATUS_EINVAL}, {75, 2, QVT_STATUS_EINVAL}, {10, 1, QVT_STATUS_EINVAL}};
     sim.clear_journal();
     for (const Case &c : cases)
         EXPECT_EQ(qvtl_iocfc_intr_set(h, QVT_TRUE, c.delay, c.latency), c.st);
@@ -212,7 +215,8 @@ TEST_F(IocOps, GlobalListLookups)
     EXPECT_EQ(qvtl_ioc_get_inst_num_by_pwwn(0), -1);
     EXPECT_EQ(qvtl_ioc_get_inst_num_by_mac(eth->mac), eth->instance);
     qvtl_t *fcoe0 = qvtl_adapter_get_ioc_by_str("0000:05:00.0");
-    EXPECT_EQ(qvtl_ioc_get_inst_num_by_mac(fcoe0->mac), -1); // FCoE functions are not Ethernet ones
+    EXPECT_EQ(qvtl_ioc_get_inst_num_by_mac(fcoe0->mac),
+              -1);  // FCoE functions are not Ethernet ones
     EXPECT_EQ(qvtl_ioc_get_global_index(eth), 4);
     EXPECT_EQ(qvtl_ioc_compare_versions(fcoe), QVT_STATUS_OK);
 }
@@ -223,8 +227,11 @@ TEST(IocHelpers, PciFunctionFromPath)
         const char *path;
         qvt_boolean_t ok;
         int id;
-    } cases[] = {{"0000:04:00.7", QVT_TRUE, 7}, {"0000:04:00.1", QVT_TRUE, 1}, {"0000", QVT_FALSE, -5},
-                 {".5", QVT_FALSE, -5}, {"0000:04:00", QVT_TRUE, 0}};
+    } cases[] = {{"0000:04:00.7", QVT_TRUE, 7},
+                 {"0000:04:00.1", QVT_TRUE, 1},
+                 {"0000", QVT_FALSE, -5},
+                 {".5", QVT_FALSE, -5},
+                 {"0000:04:00", QVT_TRUE, 0}};
     for (const Case &c : cases) {
         int id = -5;
         EXPECT_EQ(qvtl_get_pcifn_from_hwpath(c.path, &id), c.ok) << c.path;
@@ -259,4 +266,4 @@ TEST(PortIocList, IdsAreSharedAcrossBothLists)
     qvtl_list_free(port.ethioc_list, e_ic);
 }
 
-} // namespace
+}  // namespace

@@ -64,7 +64,8 @@ protected:
 
     SimRoot sim;
     qvtl_t *bsg = nullptr, *chr = nullptr;
-    uint8_t req[16] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0xd, 0xe, 0xf, 0x10};
+    uint8_t req[16] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
+                       0x09, 0x0a, 0x0b, 0x0c, 0xd,  0xe,  0xf,  0x10};
     uint8_t rsp[64];
 };
 
@@ -73,7 +74,9 @@ TEST_F(Passthru, ScsiCommandDirectionAndRecordResults)
     struct Case {
         uint8_t opcode;
         int direction;
-    } cases[] = {{0x28, SG_DXFER_TO_FROM_DEV}, {0x2A, SG_DXFER_TO_DEV}, {0x12, SG_DXFER_TO_FROM_DEV},
+    } cases[] = {{0x28, SG_DXFER_TO_FROM_DEV},
+                 {0x2A, SG_DXFER_TO_DEV},
+                 {0x12, SG_DXFER_TO_FROM_DEV},
                  {0xAA, SG_DXFER_TO_DEV}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.opcode);
@@ -90,7 +93,7 @@ TEST_F(Passthru, ScsiCommandDirectionAndRecordResults)
         bsg->sg_fd = qvtl_pf_open("/dev/sg7", O_RDWR);
         ASSERT_GE(bsg->sg_fd, 0);
         EXPECT_EQ(qvtl_ioctl(bsg, QVT_IOCMD_SCSI_PASSTHRU, &cmd.args, 0, 0, 0), QVT_STATUS_OK);
-        EXPECT_EQ(bsg->sg_fd, -1); // closed by the transport
+        EXPECT_EQ(bsg->sg_fd, -1);  // closed by the transport
         EXPECT_EQ(cmd.rec.status, 0u);
         EXPECT_EQ(cmd.rec.scsi_status, 0);
         auto j = sim.journal();
@@ -121,7 +124,7 @@ TEST_F(Passthru, ElsAndCtRequestsOnBsgNodes)
         wwn_t dpwwn;
         uint32_t msgcode;
         bool port_id;
-        size_t preamble_at; // 0: none
+        size_t preamble_at;  // 0: none
     } cases[] = {
         {"/dev/bsg/rport-3:0-0", QVT_FC_TYPE_ELS, 0x2222222222222222ull, 0x40000001, false, 0},
         {"/dev/bsg/fc_host3", QVT_FC_TYPE_ELS, 0, 0x80000003, true, 0},
@@ -133,7 +136,7 @@ TEST_F(Passthru, ElsAndCtRequestsOnBsgNodes)
         qvt_ioctl_fcpt_t out;
         ASSERT_EQ(fcpt(bsg, c.node, c.type, c.dpwwn, &out), QVT_STATUS_OK);
         EXPECT_EQ(out.status, 0u);
-        EXPECT_EQ(out.rspsz, 0u); // the response buffer less what did not arrive
+        EXPECT_EQ(out.rspsz, 0u);  // the response buffer less what did not arrive
         auto j = sim.journal();
         sim.clear_journal();
         ASSERT_EQ(j.size(), 1u);
@@ -152,9 +155,9 @@ TEST_F(Passthru, ElsAndCtRequestsOnBsgNodes)
             EXPECT_EQ(u32_at(r, c.preamble_at + 4), 0x05060708u);
             EXPECT_EQ(u32_at(r, c.preamble_at + 8), 0x0a090c0bu);
         }
-        const auto &rec = j[0].payload; // the 60-byte record
+        const auto &rec = j[0].payload;  // the 60-byte record
         ASSERT_EQ(rec.size(), 60u);
-        EXPECT_EQ(rec[4], 0x02); // vf_id 0x0102
+        EXPECT_EQ(rec[4], 0x02);  // vf_id 0x0102
         EXPECT_EQ(rec[5], 0x01);
         EXPECT_EQ(u64_at(rec, 8), 0x1111111111111111ull);
         EXPECT_EQ(u64_at(rec, 16), c.dpwwn);
@@ -183,4 +186,4 @@ TEST_F(Passthru, CharacterDeviceGetsTheCodeUnchanged)
     EXPECT_EQ(j[0].payload.size(), sizeof(qvt_ioctl_fcpt_t));
 }
 
-} // namespace
+}  // namespace

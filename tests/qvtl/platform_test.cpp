@@ -56,7 +56,7 @@ TEST_F(SystemRoot, PathsStayPlainInsideTheLibrary)
     fd = qvtl_pf_mkstemp(tmpl);
     ASSERT_GE(fd, 0);
     qvtl_pf_close(fd);
-    EXPECT_EQ(strncmp(tmpl, "/etc/probe.", 11), 0); // handed back plain
+    EXPECT_EQ(strncmp(tmpl, "/etc/probe.", 11), 0);  // handed back plain
     EXPECT_EQ(stat((root + tmpl).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(qvtl_pf_rename(tmpl, "/etc/renamed"), 0);
@@ -100,4 +100,4 @@ TEST(PlatformLibrary, UnloadableLibraryFailsEveryCall)
     EXPECT_EQ(qvtl_platform_select(nullptr, nullptr), 0);
 }
 
-} // namespace
+}  // namespace

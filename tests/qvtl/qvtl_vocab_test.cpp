@@ -76,13 +76,19 @@ TEST(StatusText, WholeTableShape)
 TEST(StatusErrnoMap, MapsEveryListedErrnoAndFailsTheRest)
 {
     const std::pair<int, int> cases[] = {
-        {EINTR, QVT_STATUS_EINTR},   {EIO, QVT_STATUS_EIO},
-        {ENXIO, QVT_STATUS_ENXIO},   {EBADF, QVT_STATUS_EBADF},
-        {ENOMEM, QVT_STATUS_ENOMEM}, {ENODEV, QVT_STATUS_NODEV},
-        {EINVAL, QVT_STATUS_EINVAL}, {ENOTTY, QVT_STATUS_ENOTTY},
+        {EINTR, QVT_STATUS_EINTR},
+        {EIO, QVT_STATUS_EIO},
+        {ENXIO, QVT_STATUS_ENXIO},
+        {EBADF, QVT_STATUS_EBADF},
+        {ENOMEM, QVT_STATUS_ENOMEM},
+        {ENODEV, QVT_STATUS_NODEV},
+        {EINVAL, QVT_STATUS_EINVAL},
+        {ENOTTY, QVT_STATUS_ENOTTY},
         {EOPNOTSUPP, QVT_STATUS_CMD_NOTSUPP},
-        {0, QVT_STATUS_FAILED},      {ENOENT, QVT_STATUS_FAILED},
-        {EACCES, QVT_STATUS_FAILED}, {-1, QVT_STATUS_FAILED},
+        {0, QVT_STATUS_FAILED},
+        {ENOENT, QVT_STATUS_FAILED},
+        {EACCES, QVT_STATUS_FAILED},
+        {-1, QVT_STATUS_FAILED},
     };
     for (const auto &c : cases)
         EXPECT_EQ(qvtl_get_status(c.first), c.second) << "errno " << c.first;
@@ -112,7 +118,10 @@ TEST(StateNames, LookupTable)
         uint32_t value;
         const char *text;
     };
-#define C(fn, v, t) {fn, #fn, v, t}
+#define C(fn, v, t)                                                                                \
+    {                                                                                              \
+        fn, #fn, v, t                                                                              \
+    }
     const Case cases[] = {
         C(qvtl_port_speed_to_string, QVT_PORT_SPEED_1GBPS, "1G "),
         C(qvtl_port_speed_to_string, QVT_PORT_SPEED_16GBPS, "16G"),
@@ -217,7 +226,7 @@ TEST(StateNames, ChecksumMakesTheSumZero)
     const uint8_t three[] = {0x01, 0x02, 0x03};
     EXPECT_EQ(qvtl_checksum_u8(three, 3), 0xFAu);
     EXPECT_EQ(qvtl_checksum_u8(three, 0), 0u);
-    const uint8_t wraps[] = {0xFF, 0xFF, 0x02}; // sum 0x200: already zero mod 256
+    const uint8_t wraps[] = {0xFF, 0xFF, 0x02};  // sum 0x200: already zero mod 256
     EXPECT_EQ(qvtl_checksum_u8(wraps, 3), 0u);
     const uint8_t high[] = {0x80};
     EXPECT_EQ(qvtl_checksum_u8(high, 1), 0x80u);
@@ -267,4 +276,4 @@ TEST(Identifiers, GroupsSetsAndModelsAgree)
     EXPECT_NE(QVT_FCPIM_LUNMASK_QUERY_DRV_NUM, 116u);
 }
 
-} // namespace
+}  // namespace

@@ -18,11 +18,13 @@ inline std::string text(const Json::Value &v)
 inline std::string wwn(unsigned adapter, unsigned fn, unsigned kind = 0x20)
 {
     char s[32];
-    snprintf(s, sizeof s, "%02x:00:0a:7e:51:%02x:%02x:%02x", kind, adapter & 0xff, (fn >> 8) & 0xff, fn & 0xff);
+    snprintf(s, sizeof s, "%02x:00:0a:7e:51:%02x:%02x:%02x", kind, adapter & 0xff, (fn >> 8) & 0xff,
+             fn & 0xff);
     return s;
 }
 
-inline Json::Value adapter(const std::string &serial, const std::string &pci, const std::string &name = "")
+inline Json::Value adapter(const std::string &serial, const std::string &pci,
+                           const std::string &name = "")
 {
     Json::Value a;
     a["serial"] = serial;
@@ -34,8 +36,8 @@ inline Json::Value adapter(const std::string &serial, const std::string &pci, co
 
 // Adds a function: type "fc", "fcoe" or "eth"; host -1 leaves an FC
 // function without its SCSI host entry.
-inline Json::Value &add_fn(Json::Value &ad, const std::string &pci, const std::string &type, unsigned port,
-                           int host = -1, const std::string &node = "chr")
+inline Json::Value &add_fn(Json::Value &ad, const std::string &pci, const std::string &type,
+                           unsigned port, int host = -1, const std::string &node = "chr")
 {
     static unsigned serial = 0;
     Json::Value f;
@@ -60,6 +62,6 @@ inline std::string topology(std::initializer_list<Json::Value> adapters)
     return text(t);
 }
 
-} // namespace simtopo
+}  // namespace simtopo
 
 #endif

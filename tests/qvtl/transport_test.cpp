@@ -85,12 +85,12 @@ TEST_F(Transport, OneCommandOnEveryKindOfNode)
         EXPECT_EQ(e.request, c.request);
         EXPECT_EQ(e.code, QVT_IOCMD_IOC_GET_ATTR);
         ASSERT_EQ(e.payload.size(), c.payload_len);
-        EXPECT_EQ(u16_at(e.payload, 4), (uint16_t)h->instance); // qvtd_num
+        EXPECT_EQ(u16_at(e.payload, 4), (uint16_t)h->instance);  // qvtd_num
         if (e.transport == "bsg") {
             ASSERT_EQ(e.bsg_request.size(), 32u);
-            EXPECT_EQ(u32_at(e.bsg_request, 0), 0x800000FFu);               // FC_BSG_HST_VENDOR
-            EXPECT_EQ(u64_at(e.bsg_request, 4), (uint64_t)QVT_PCI_VENDOR_ID); // vendor id
-            EXPECT_EQ(u32_at(e.bsg_request, 12), 3u);                        // driver number
+            EXPECT_EQ(u32_at(e.bsg_request, 0), 0x800000FFu);                  // FC_BSG_HST_VENDOR
+            EXPECT_EQ(u64_at(e.bsg_request, 4), (uint64_t)QVT_PCI_VENDOR_ID);  // vendor id
+            EXPECT_EQ(u32_at(e.bsg_request, 12), 3u);                          // driver number
             for (size_t off = 16; off < 32; off++)
                 EXPECT_EQ(e.bsg_request[off], 0) << off;
         }
@@ -138,12 +138,9 @@ TEST_F(Transport, MapKeepsSpecialCodesAndMapsOrdinaryOnes)
         int result;
         uint32_t mapped;
     } cases[] = {
-        {0xC0084303, 0, 1},
-        {0xC2104307, 0, 4},
-        {0xC0104323, 0, 131},
-        {0xC210B806, 0, QVT_FCPIM_LUNMASK_QUERY_DRV_NUM},
-        {0xC050BA01, 0, 0xC050BA01},
-        {0xC018B302, 0, 0xC018B302},
+        {0xC0084303, 0, 1},          {0xC2104307, 0, 4},
+        {0xC0104323, 0, 131},        {0xC210B806, 0, QVT_FCPIM_LUNMASK_QUERY_DRV_NUM},
+        {0xC050BA01, 0, 0xC050BA01}, {0xC018B302, 0, 0xC018B302},
         {0xC0084301, 1, 0xC0084301},
     };
     for (const Case &c : cases) {
@@ -161,8 +158,11 @@ TEST_F(Transport, SystemCallFailureMapsThroughErrnoTable)
         int err;
         qvt_status_t status;
     } cases[] = {
-        {EIO, QVT_STATUS_EIO}, {ENOTTY, QVT_STATUS_ENOTTY}, {EOPNOTSUPP, QVT_STATUS_CMD_NOTSUPP},
-        {EACCES, QVT_STATUS_FAILED}, {ENOMEM, QVT_STATUS_ENOMEM},
+        {EIO, QVT_STATUS_EIO},
+        {ENOTTY, QVT_STATUS_ENOTTY},
+        {EOPNOTSUPP, QVT_STATUS_CMD_NOTSUPP},
+        {EACCES, QVT_STATUS_FAILED},
+        {ENOMEM, QVT_STATUS_ENOMEM},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.err);
@@ -205,7 +205,8 @@ TEST_F(Transport, SpecialCodesAreServedBesideTheDrivers)
     };
     for (const Case &c : cases) {
         qvtl_cmd<qvt_ioctl_gen_t> cmd;
-        EXPECT_EQ(qvtl_ioctl(this->*c.handle, c.code, &cmd.args, 0, 0, 0), QVT_STATUS_OK) << std::hex << c.code;
+        EXPECT_EQ(qvtl_ioctl(this->*c.handle, c.code, &cmd.args, 0, 0, 0), QVT_STATUS_OK)
+            << std::hex << c.code;
     }
     for (const JournalEntry &e : sim.journal())
         for (const Case &c : cases)
@@ -221,7 +222,8 @@ TEST_F(Transport, NomaskCopiesBackWhateverTheResult)
     EXPECT_EQ(qvtl_ioctl_nomask(eth, QVT_IOCMD_IOC_RESET_STATS, buf, sizeof buf), QVT_STATUS_OK);
     EXPECT_EQ(u32_at(std::vector<uint8_t>(buf, buf + 8), 0), 0u);
     EXPECT_EQ(buf[63], 0xAB);
-    EXPECT_EQ(qvtl_ioctl_nomask(eth, QVT_IOCMD_IOC_RESET_STATS, buf, QVTL_ARGS_SIZE + 1), QVT_STATUS_EINVAL);
+    EXPECT_EQ(qvtl_ioctl_nomask(eth, QVT_IOCMD_IOC_RESET_STATS, buf, QVTL_ARGS_SIZE + 1),
+              QVT_STATUS_EINVAL);
 }
 
-} // namespace
+}  // namespace

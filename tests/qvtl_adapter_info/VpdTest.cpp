@@ -15,7 +15,7 @@ struct Image {
     int pos = 134;
     int rv = 0;
 
-    explicit Image(const char* product, uint8_t v0 = 'O')
+    explicit Image(const char *product, uint8_t v0 = 'O')
     {
         b[0] = 0x82;
         b[1] = 128;
@@ -25,7 +25,7 @@ struct Image {
         v0data[0] = static_cast<char>(v0);
         add("V0", v0data);
     }
-    Image& add(const char* kw, const std::string& data)
+    Image &add(const char *kw, const std::string &data)
     {
         b[pos] = static_cast<uint8_t>(kw[0]);
         b[pos + 1] = static_cast<uint8_t>(kw[1]);
@@ -34,7 +34,7 @@ struct Image {
         pos += 3 + static_cast<int>(data.size());
         return *this;
     }
-    Image& finish()
+    Image &finish()
     {
         int rvRecord = pos;
         add("RV", std::string(1, '\0'));
@@ -51,7 +51,7 @@ struct Image {
     }
 };
 
-std::vector<qvtl_vpd_name_value_t> list(const Image& img, uint8_t vendor, qvt_status_t* st)
+std::vector<qvtl_vpd_name_value_t> list(const Image &img, uint8_t vendor, qvt_status_t *st)
 {
     int count = 0;
     qvt_boolean_t oem = QVT_FALSE;
@@ -77,7 +77,7 @@ TEST(Vpd, NamesByVendorCode)
     EXPECT_STREQ(oem[2].name, "EDC");
     EXPECT_STREQ(oem[3].name, "PW");
     EXPECT_STREQ(oem[3].value, "abc");
-    EXPECT_STREQ(oem[4].name, "Serial Number"); // whole data, whatever it holds
+    EXPECT_STREQ(oem[4].name, "Serial Number");  // whole data, whatever it holds
     EXPECT_STREQ(oem[4].value, "PW:MD:1");
 
     auto maker = list(img, 0x08, &st);
@@ -97,7 +97,7 @@ TEST(Vpd, ValidationOrder)
     EXPECT_EQ(oem, QVT_TRUE);
     EXPECT_EQ(count, 2);
 
-    Image sumWithNext = good; // sums to 0 only with the byte after RV
+    Image sumWithNext = good;  // sums to 0 only with the byte after RV
     sumWithNext.b[sumWithNext.rv] = static_cast<uint8_t>(sumWithNext.b[sumWithNext.rv] - 0x78);
     EXPECT_EQ(qvtl_vpd_get_size(sumWithNext.b, &count, &oem, 0xF8), QVT_STATUS_OK);
 
@@ -144,4 +144,4 @@ TEST(Vpd, WalksStayInsideTheImage)
     EXPECT_EQ(qvtl_vpd_populate_params(img.b, 0xF8, nv, 4), QVT_STATUS_OK);
 }
 
-} // namespace
+}  // namespace

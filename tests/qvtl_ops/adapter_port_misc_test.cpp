@@ -19,16 +19,17 @@ TEST_F(OpsSim, PersonalityChangeWithCleanupErasesStoredSettings)
     ASSERT_NE(conf().find("qvt0-port-speed = 8;"), std::string::npos);
 
     qvt_adapter_cfg_mode_t cfg = {4, 0, QVT_MODE_NIC};
-    EXPECT_EQ(qvtl_adapter_cfg_mode(fc0, &cfg, QVT_TRUE), QVT_STATUS_UNSUPP_MODE); // no NIC capability
+    EXPECT_EQ(qvtl_adapter_cfg_mode(fc0, &cfg, QVT_TRUE),
+              QVT_STATUS_UNSUPP_MODE);  // no NIC capability
     EXPECT_TRUE(sent(0xC010430F).empty());
     std::string before = conf();
     cfg.mode = QVT_MODE_HBA;
     ASSERT_EQ(qvtl_adapter_cfg_mode(fc0, &cfg, QVT_FALSE), QVT_STATUS_OK);
-    EXPECT_EQ(conf(), before); // no clean-up asked
+    EXPECT_EQ(conf(), before);  // no clean-up asked
     auto cmds = sent(0xC010430F);
     ASSERT_EQ(cmds.size(), 1u);
-    EXPECT_EQ(u16_at(cmds[0].payload, 8), 4);          // max_pf
-    EXPECT_EQ(u32_at(cmds[0].payload, 12), QVT_MODE_HBA); // mode
+    EXPECT_EQ(u16_at(cmds[0].payload, 8), 4);              // max_pf
+    EXPECT_EQ(u32_at(cmds[0].payload, 12), QVT_MODE_HBA);  // mode
 
     ASSERT_EQ(qvtl_adapter_cfg_mode(fc0, &cfg, QVT_TRUE), QVT_STATUS_OK);
     EXPECT_EQ(conf().find("port-speed"), std::string::npos);
@@ -67,7 +68,8 @@ TEST_F(OpsSim, BootRecordDefaultWrittenWhenTheAdapterHasNone)
     EXPECT_EQ(qvt_checksum_u16(&def, sizeof def), 0x0f04);
 
     // An erased record on the adapter.
-    on_function("0000:04:00.1", [](Json::Value &fn) { fn["bios"] = std::string(2 * sizeof(qvt_boot_cfg_t), '0'); });
+    on_function("0000:04:00.1",
+                [](Json::Value &fn) { fn["bios"] = std::string(2 * sizeof(qvt_boot_cfg_t), '0'); });
     qvt_boot_cfg_t got;
     ASSERT_EQ(qvtl_bios_query(fc1, &got), QVT_STATUS_OK);
     EXPECT_EQ(got.version, 1);
@@ -76,7 +78,7 @@ TEST_F(OpsSim, BootRecordDefaultWrittenWhenTheAdapterHasNone)
     EXPECT_EQ(got.topology, 4);
     auto writes = sent(0xC098B901);
     ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ(u16_at(writes[0].payload, 8 + 2), 0x0f04); // the checksum the driver checked
+    EXPECT_EQ(u16_at(writes[0].payload, 8 + 2), 0x0f04);  // the checksum the driver checked
     // The port follows: automatic speed and topology in HBA mode.
     ASSERT_EQ(sent(0xC010433C).size(), 1u);
     EXPECT_EQ(u32_at(sent(0xC010433C)[0].payload, 8), 15u);
@@ -103,14 +105,15 @@ TEST_F(OpsSim, PortQueriesAnswerOnBothNodes)
         ASSERT_EQ(qvtl_port_get_stats(h, &desc, &s2), QVT_STATUS_OK);
         EXPECT_EQ(desc, &qvtl_qvt_port_stats);
         EXPECT_NE(s1.words[0], 0u);
-        EXPECT_NE(s1.words[0], s2.words[0]); // counters advance
+        EXPECT_NE(s1.words[0], s2.words[0]);  // counters advance
         ASSERT_EQ(qvtl_port_reset_stats(h), QVT_STATUS_OK);
 
         qvt_port_rnid_t rnid;
         memset(&rnid, 0, sizeof rnid);
         rnid.unittype = 7;
         rnid.udp_port = 4242;
-        ASSERT_EQ(qvtl_port_cfg_rnid_info(h, rnid), h == fc0 ? QVT_STATUS_CMD_NOTSUPP : QVT_STATUS_OK);
+        ASSERT_EQ(qvtl_port_cfg_rnid_info(h, rnid),
+                  h == fc0 ? QVT_STATUS_CMD_NOTSUPP : QVT_STATUS_OK);
         if (h == fc1) {
             qvt_port_rnid_t back;
             ASSERT_EQ(qvtl_port_get_rnid_info(h, &back), QVT_STATUS_OK);
@@ -139,7 +142,7 @@ TEST_F(OpsSim, DataAreasTravelBehindTheirRecords)
 {
     struct Case {
         uint32_t code;
-        size_t bytes; // exchanged on the bsg node
+        size_t bytes;  // exchanged on the bsg node
     } cases[] = {{0xC018430C, 24 + 936}, {0xC0184337, 24 + 336}};
     for (qvtl_t *h : {fc0, fc1}) {
         SCOPED_TRACE(h->devpath);
@@ -156,7 +159,7 @@ TEST_F(OpsSim, DataAreasTravelBehindTheirRecords)
     for (const Case &c : cases) {
         auto cmds = sent(c.code);
         ASSERT_EQ(cmds.size(), 2u) << std::hex << c.code;
-        EXPECT_EQ(cmds[0].payload.size(), c.bytes) << std::hex << c.code; // fc0: bsg node
+        EXPECT_EQ(cmds[0].payload.size(), c.bytes) << std::hex << c.code;  // fc0: bsg node
     }
     // The CEE attributes of the FCoE function on its fc_host (bsg) node.
     qvt_cee_attr_t cee;
@@ -168,4 +171,4 @@ TEST_F(OpsSim, DataAreasTravelBehindTheirRecords)
     EXPECT_EQ(cmds[0].payload.size(), 24u + 832u);
 }
 
-} // namespace
+}  // namespace

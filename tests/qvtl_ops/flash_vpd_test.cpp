@@ -27,9 +27,10 @@ TEST_F(OpsSim, PartitionWriteReadEraseOnBothNodes)
     for (qvtl_t *h : {fc0, fc1}) {
         SCOPED_TRACE(h->devpath);
         uint8_t inst = (uint8_t)h->port_num;
-        auto data = pattern(1001, (uint8_t)(0x30 + inst)); // not a multiple of 4
-        ASSERT_EQ(qvtl_flash_update_part(h, QVT_FLASH_PART_FWCFG, inst, data.data(), QVT_FALSE, 1001),
-                  QVT_STATUS_OK);
+        auto data = pattern(1001, (uint8_t)(0x30 + inst));  // not a multiple of 4
+        ASSERT_EQ(
+            qvtl_flash_update_part(h, QVT_FLASH_PART_FWCFG, inst, data.data(), QVT_FALSE, 1001),
+            QVT_STATUS_OK);
         std::vector<uint8_t> back(1001);
         ASSERT_EQ(qvtl_flash_read_part(h, QVT_FLASH_PART_FWCFG, inst, back.data(), 1001, QVT_FALSE),
                   QVT_STATUS_OK);
@@ -51,8 +52,10 @@ TEST_F(OpsSim, SizesBeyondTheRecordAreRefused)
     uint8_t buf[16] = {0};
     for (uint32_t size : {0x7FFFFFE8u, 0x80000000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(size);
-        EXPECT_EQ(qvtl_flash_read_part(fc0, QVT_FLASH_PART_FWCFG, 0, buf, size, QVT_FALSE), QVT_STATUS_EINVAL);
-        EXPECT_EQ(qvtl_flash_update_part(fc0, QVT_FLASH_PART_FWCFG, 0, buf, QVT_FALSE, size), QVT_STATUS_EINVAL);
+        EXPECT_EQ(qvtl_flash_read_part(fc0, QVT_FLASH_PART_FWCFG, 0, buf, size, QVT_FALSE),
+                  QVT_STATUS_EINVAL);
+        EXPECT_EQ(qvtl_flash_update_part(fc0, QVT_FLASH_PART_FWCFG, 0, buf, QVT_FALSE, size),
+                  QVT_STATUS_EINVAL);
     }
     EXPECT_TRUE(sim.journal().empty());
 }
@@ -64,9 +67,11 @@ TEST_F(OpsSim, ReadBackThatDiffersIsReported)
         return true;
     }));
     auto data = pattern(64, 1);
-    EXPECT_EQ(qvtl_flash_update_part(fc0, QVT_FLASH_PART_OPTROM, 0, data.data(), QVT_FALSE, 64), QVT_STATUS_FAILED);
+    EXPECT_EQ(qvtl_flash_update_part(fc0, QVT_FLASH_PART_OPTROM, 0, data.data(), QVT_FALSE, 64),
+              QVT_STATUS_FAILED);
     // The ASIC partition of a group B device is not read back.
-    EXPECT_EQ(qvtl_flash_update_part(fc0, QVT_FLASH_PART_ASIC, 0, data.data(), QVT_FALSE, 64), QVT_STATUS_OK);
+    EXPECT_EQ(qvtl_flash_update_part(fc0, QVT_FLASH_PART_ASIC, 0, data.data(), QVT_FALSE, 64),
+              QVT_STATUS_OK);
 }
 
 TEST_F(OpsSim, PartitionFromAndToFiles)
@@ -75,13 +80,19 @@ TEST_F(OpsSim, PartitionFromAndToFiles)
     ASSERT_TRUE(mkdtemp(dir));
     std::string in = std::string(dir) + "/image.bin", out = std::string(dir) + "/read.bin";
     auto data = pattern(777, 9);
-    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char *>(data.data()), (std::streamsize)data.size());
-    ASSERT_EQ(qvtl_flash_update_part(fc1, QVT_FLASH_PART_FWIMG, 0, in.c_str(), QVT_TRUE, 0), QVT_STATUS_OK);
-    ASSERT_EQ(qvtl_flash_read_part(fc1, QVT_FLASH_PART_FWIMG, 0, (void *)out.c_str(), 777, QVT_TRUE), QVT_STATUS_OK);
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char *>(data.data()), (std::streamsize)data.size());
+    ASSERT_EQ(qvtl_flash_update_part(fc1, QVT_FLASH_PART_FWIMG, 0, in.c_str(), QVT_TRUE, 0),
+              QVT_STATUS_OK);
+    ASSERT_EQ(
+        qvtl_flash_read_part(fc1, QVT_FLASH_PART_FWIMG, 0, (void *)out.c_str(), 777, QVT_TRUE),
+        QVT_STATUS_OK);
     std::ifstream f(out, std::ios::binary);
-    std::vector<uint8_t> back((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> back((std::istreambuf_iterator<char>(f)),
+                              std::istreambuf_iterator<char>());
     EXPECT_EQ(back, data);
-    EXPECT_EQ(qvtl_flash_update_part(fc1, QVT_FLASH_PART_FWIMG, 0, (std::string(dir) + "/none").c_str(), QVT_TRUE, 0),
+    EXPECT_EQ(qvtl_flash_update_part(fc1, QVT_FLASH_PART_FWIMG, 0,
+                                     (std::string(dir) + "/none").c_str(), QVT_TRUE, 0),
               QVT_STATUS_EFOPEN);
     unlink(in.c_str());
     unlink(out.c_str());
@@ -93,7 +104,7 @@ TEST_F(OpsSim, ClearConfigurationErasesThePortsInstances)
     ASSERT_EQ(qvtl_flash_clr_cfg(fc1), QVT_STATUS_OK);
     std::vector<uint32_t> erased;
     for (const auto &e : sent(0xC0184353)) {
-        EXPECT_EQ(e.payload[6], 1); // the port's instance
+        EXPECT_EQ(e.payload[6], 1);  // the port's instance
         erased.push_back(u32_at(e.payload, 8));
     }
     EXPECT_EQ(erased, (std::vector<uint32_t>{3, 3, 4, 4, 5, 5, 10, 10, 13, 13}));
@@ -114,8 +125,9 @@ TEST_F(OpsSim, CapabilityAndModeChange)
 std::vector<uint8_t> sim_vpd(qvtl_t *h)
 {
     std::vector<uint8_t> img(QVTL_VPD_IMAGE_SIZE);
-    EXPECT_EQ(qvtl_flash_read_part(h, QVT_FLASH_PART_VPD, 0, img.data(), (uint32_t)img.size(), QVT_FALSE),
-              QVT_STATUS_OK);
+    EXPECT_EQ(
+        qvtl_flash_read_part(h, QVT_FLASH_PART_VPD, 0, img.data(), (uint32_t)img.size(), QVT_FALSE),
+        QVT_STATUS_OK);
     return img;
 }
 
@@ -126,7 +138,7 @@ TEST_F(OpsSim, VpdImageOfTheAdapterIsListed)
     qvt_boolean_t oem = QVT_FALSE;
     ASSERT_EQ(qvtl_vpd_get_size(img.data(), &count, &oem, 0x08), QVT_STATUS_OK);
     EXPECT_TRUE(oem);
-    ASSERT_EQ(count, 7); // product name, PN, EC, SN, MN, V1, V2; RV is not listed
+    ASSERT_EQ(count, 7);  // product name, PN, EC, SN, MN, V1, V2; RV is not listed
     std::vector<qvtl_vpd_name_value_t> nv(count);
     ASSERT_EQ(qvtl_vpd_populate_params(img.data(), 0x08, nv.data(), count), QVT_STATUS_OK);
     EXPECT_STREQ(nv[0].name, "Product Desc");
@@ -189,7 +201,8 @@ TEST_F(OpsSim, VpdDefects)
     ASSERT_EQ(qvtl_vpd_get_size(good.data(), &count, &oem, 0x08), QVT_STATUS_OK);
     std::vector<qvtl_vpd_name_value_t> shorter(count);
     memset(&shorter[count - 1], 0x5A, sizeof shorter[0]);
-    EXPECT_EQ(qvtl_vpd_populate_params(good.data(), 0x08, shorter.data(), count - 1), QVT_STATUS_ENOMEM);
+    EXPECT_EQ(qvtl_vpd_populate_params(good.data(), 0x08, shorter.data(), count - 1),
+              QVT_STATUS_ENOMEM);
     EXPECT_EQ((uint8_t)shorter[count - 1].name[0], 0x5A);
     EXPECT_EQ((uint8_t)shorter[count - 1].value[256], 0x5A);
 
@@ -200,4 +213,4 @@ TEST_F(OpsSim, VpdDefects)
     EXPECT_EQ(qvtl_vpd_get_size(no_rv.data(), &count, &oem, 0x08), QVT_STATUS_CORR_VPD_DATA);
 }
 
-} // namespace
+}  // namespace

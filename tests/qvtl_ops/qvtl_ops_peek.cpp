@@ -20,12 +20,13 @@ int main()
             qvtl_t *fc = qvtl_port_get_first_fcioc(qvtl_adapter_get_port(adapter, p));
             qvt_port_attr_t a;
             if (fc && qvtl_port_get_attr(fc, &a) == QVT_STATUS_OK)
-                printf("port %d %d state %u speed %u trunked %u\n", ad, p, a.port_state, a.pport_cfg.speed,
-                       a.pport_cfg.trunked);
+                printf("port %d %d state %u speed %u trunked %u\n", ad, p, a.port_state,
+                       a.pport_cfg.speed, a.pport_cfg.trunked);
         }
         uint8_t head[16];
         qvtl_t *first = qvtl_adapter_get_first_ioc(adapter);
-        if (first && qvtl_flash_read_part(first, QVT_FLASH_PART_FWCFG, 0, head, sizeof head, QVT_FALSE) == QVT_STATUS_OK) {
+        if (first && qvtl_flash_read_part(first, QVT_FLASH_PART_FWCFG, 0, head, sizeof head,
+                                          QVT_FALSE) == QVT_STATUS_OK) {
             printf("flash %d ", ad);
             for (uint8_t b : head)
                 printf("%02x", b);

@@ -85,11 +85,13 @@ TEST_F(SecondProcess, SeesEveryChange)
     EXPECT_TRUE(sees("port 1 1 state 5 speed 16 trunked 0"));
 
     const uint8_t data[16] = {0xC0, 0xFF, 0xEE, 0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    ASSERT_EQ(qvtl_flash_update_part(fc0, QVT_FLASH_PART_FWCFG, 0, data, QVT_FALSE, sizeof data), QVT_STATUS_OK);
+    ASSERT_EQ(qvtl_flash_update_part(fc0, QVT_FLASH_PART_FWCFG, 0, data, QVT_FALSE, sizeof data),
+              QVT_STATUS_OK);
     EXPECT_TRUE(sees("flash 1 c0ffee000102030405060708090a0b0c"));
     uint8_t back[16];
-    ASSERT_EQ(qvtl_flash_read_part(fc1, QVT_FLASH_PART_FWCFG, 0, back, sizeof back, QVT_FALSE), QVT_STATUS_OK);
+    ASSERT_EQ(qvtl_flash_read_part(fc1, QVT_FLASH_PART_FWCFG, 0, back, sizeof back, QVT_FALSE),
+              QVT_STATUS_OK);
     EXPECT_EQ(memcmp(back, data, sizeof data), 0);
 }
 
-} // namespace
+}  // namespace

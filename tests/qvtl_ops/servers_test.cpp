@@ -63,7 +63,7 @@ TEST_F(Servers, RegisterFiles)
     std::vector<uint32_t> one(1);
     ASSERT_EQ(reg_read(fc1, 0x20, one), QVT_STATUS_OK);
     EXPECT_EQ(one[0], 0xDEADBEEFu);
-    ASSERT_EQ(reg_read(eth0, 0x40, one), QVT_STATUS_OK); // the Ethernet driver's directory
+    ASSERT_EQ(reg_read(eth0, 0x40, one), QVT_STATUS_OK);  // the Ethernet driver's directory
     EXPECT_EQ(one[0], 0xA5000040u);
     EXPECT_TRUE(sim.journal().empty());
 }
@@ -94,7 +94,7 @@ TEST_F(Servers, VirtualPortCreateAndDelete)
     ASSERT_EQ(send(fc0, 0xC140B301, c), QVT_STATUS_OK);
     ASSERT_EQ(c.rec.status, (uint32_t)QVT_STATUS_OK);
     EXPECT_EQ(sim.read(vp + "/port_name"), "0x20010a7e51000100\n");
-    EXPECT_EQ(sim.read(vp + "/node_name"), "0x10000a7e51000100\n"); // the base port's node WWN
+    EXPECT_EQ(sim.read(vp + "/node_name"), "0x10000a7e51000100\n");  // the base port's node WWN
     EXPECT_EQ(sim.read(vp + "/symbolic_name"), "vp-one");
     EXPECT_EQ(sim.read(host + "/npiv_vports_inuse"), "1\n");
 
@@ -127,20 +127,23 @@ std::vector<qvtsim::JournalEntry> ethtool_requests(const qvtsim::SimRoot &sim)
 TEST_F(Servers, EthernetPartitionsThroughEeprom)
 {
     std::vector<uint8_t> buf(64);
-    ASSERT_EQ(qvtl_flash_read_part(eth0, QVT_FLASH_PART_FWCFG, 0, buf.data(), 64, QVT_FALSE), QVT_STATUS_OK);
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(buf.data()), 28), "QVTSIM area 3.0 of QVS000020");
+    ASSERT_EQ(qvtl_flash_read_part(eth0, QVT_FLASH_PART_FWCFG, 0, buf.data(), 64, QVT_FALSE),
+              QVT_STATUS_OK);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(buf.data()), 28),
+              "QVTSIM area 3.0 of QVS000020");
     auto req = ethtool_requests(sim);
     ASSERT_EQ(req.size(), 1u);
-    EXPECT_EQ(req[0].code, 11u); // ETHTOOL_GEEPROM
+    EXPECT_EQ(req[0].code, 11u);  // ETHTOOL_GEEPROM
     EXPECT_EQ(u32_at(req[0].payload, 8), 0x90000u);
     EXPECT_EQ(u32_at(req[0].payload, 12), 64u);
 
     sim.clear_journal();
     std::vector<uint8_t> data(100, 0x5C);
-    ASSERT_EQ(qvtl_flash_update_part(eth0, QVT_FLASH_PART_FWCFG, 0, data.data(), QVT_FALSE, 100), QVT_STATUS_OK);
+    ASSERT_EQ(qvtl_flash_update_part(eth0, QVT_FLASH_PART_FWCFG, 0, data.data(), QVT_FALSE, 100),
+              QVT_STATUS_OK);
     req = ethtool_requests(sim);
-    ASSERT_EQ(req.size(), 2u); // the write, then the read-back
-    EXPECT_EQ(req[0].code, 12u); // ETHTOOL_SEEPROM
+    ASSERT_EQ(req.size(), 2u);    // the write, then the read-back
+    EXPECT_EQ(req[0].code, 12u);  // ETHTOOL_SEEPROM
     EXPECT_EQ(u32_at(req[0].payload, 8), 0x90000u - 4);
     EXPECT_EQ(u32_at(req[0].payload, 12), 104u);
 }
@@ -155,7 +158,8 @@ TEST_F(Servers, EthernetFirmwareThroughATemporaryFile)
     std::ofstream(sim.path("/etc/victim")) << "keep";
     ASSERT_EQ(symlink(sim.path("/etc/victim").c_str(), sim.path(tmp).c_str()), 0);
 
-    ASSERT_EQ(qvtl_flash_update_part(eth0, QVT_FLASH_PART_FWIMG, 0, image.data(), QVT_FALSE, 2000), QVT_STATUS_OK);
+    ASSERT_EQ(qvtl_flash_update_part(eth0, QVT_FLASH_PART_FWIMG, 0, image.data(), QVT_FALSE, 2000),
+              QVT_STATUS_OK);
     Json::Value ad = state()["adapters"][1];
     EXPECT_EQ(ad["last_fw_file"].asString(), "2-rzn_tmpfw_3b7a.bin");
     EXPECT_EQ(ad["last_fw_file_mode"].asUInt(), 0600u);
@@ -166,17 +170,18 @@ TEST_F(Servers, EthernetFirmwareThroughATemporaryFile)
         s["control"]["force"]["ethtool-51"]["errno"] = EIO;
         return true;
     }));
-    EXPECT_EQ(qvtl_flash_update_part(eth0, QVT_FLASH_PART_FWIMG, 0, image.data(), QVT_FALSE, 2000), QVT_STATUS_EIO);
+    EXPECT_EQ(qvtl_flash_update_part(eth0, QVT_FLASH_PART_FWIMG, 0, image.data(), QVT_FALSE, 2000),
+              QVT_STATUS_EIO);
     EXPECT_FALSE(exists(sim.path(tmp)));
 }
 
 TEST_F(Servers, EthernetPathRefusesOtherModulesCodes)
 {
     qvtl_cmd<qvt_ioctl_gen_t> c;
-    EXPECT_EQ(send(eth0, 0xC008B701, c), QVT_STATUS_CMD_NOTSUPP); // rate limiting
-    EXPECT_EQ(send(eth0, 0xC098B902, c), QVT_STATUS_CMD_NOTSUPP); // boot BIOS
+    EXPECT_EQ(send(eth0, 0xC008B701, c), QVT_STATUS_CMD_NOTSUPP);  // rate limiting
+    EXPECT_EQ(send(eth0, 0xC098B902, c), QVT_STATUS_CMD_NOTSUPP);  // boot BIOS
     EXPECT_TRUE(sim.journal().empty());
     EXPECT_EQ(qvtl_ratelim_disable(eth0), QVT_STATUS_CMD_NOTSUPP);
 }
 
-} // namespace
+}  // namespace

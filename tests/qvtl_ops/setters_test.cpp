@@ -34,39 +34,53 @@ protected:
         h1.ioc_type = QVT_IOC_TYPE_FC;
     }
     void TearDown() override { qvtl_config_reset(); }
-    static bool has(const std::string &line) { return qvtl_config_render().find(line) != std::string::npos; }
+    static bool has(const std::string &line)
+    {
+        return qvtl_config_render().find(line) != std::string::npos;
+    }
     qvtl_t h0, h1;
 };
 
 struct Case {
     const char *name;
     std::function<void(qvtl_t *)> set;
-    const char *line; // written for slot 0, or nullptr when nothing is
-    const char *key;  // the key that must not appear when nothing is written
+    const char *line;  // written for slot 0, or nullptr when nothing is
+    const char *key;   // the key that must not appear when nothing is written
 };
 
 const Case kCases[] = {
-    {"speed", [](qvtl_t *h) { qvtl_config_speed(h, QVT_PORT_SPEED_8GBPS); }, "qvt0-port-speed = 8;", nullptr},
-    {"speed-auto", [](qvtl_t *h) { qvtl_config_speed(h, QVT_PORT_SPEED_AUTO); }, nullptr, "port-speed"},
-    {"defspeed-1g", [](qvtl_t *h) { qvtl_config_defspeed(h, QVT_PORT_SPEED_1GBPS); }, nullptr, "ratelim-defspeed"},
+    {"speed", [](qvtl_t *h) { qvtl_config_speed(h, QVT_PORT_SPEED_8GBPS); }, "qvt0-port-speed = 8;",
+     nullptr},
+    {"speed-auto", [](qvtl_t *h) { qvtl_config_speed(h, QVT_PORT_SPEED_AUTO); }, nullptr,
+     "port-speed"},
+    {"defspeed-1g", [](qvtl_t *h) { qvtl_config_defspeed(h, QVT_PORT_SPEED_1GBPS); }, nullptr,
+     "ratelim-defspeed"},
     {"defspeed-auto", [](qvtl_t *h) { qvtl_config_defspeed(h, QVT_PORT_SPEED_AUTO); },
      "qvt0-ratelim-defspeed = 0;", nullptr},
     {"maxfrsz-default", [](qvtl_t *h) { qvtl_config_maxfrsz(h, 2112); }, nullptr, "port-maxfrsize"},
-    {"maxfrsz", [](qvtl_t *h) { qvtl_config_maxfrsz(h, 1024); }, "qvt0-port-maxfrsize = 1024;", nullptr},
+    {"maxfrsz", [](qvtl_t *h) { qvtl_config_maxfrsz(h, 1024); }, "qvt0-port-maxfrsize = 1024;",
+     nullptr},
     {"enable", [](qvtl_t *h) { qvtl_config_enable(h, QVT_TRUE); }, nullptr, "port-enable"},
-    {"disable", [](qvtl_t *h) { qvtl_config_enable(h, QVT_FALSE); }, "qvt0-port-enable = \"FALSE\";", nullptr},
+    {"disable", [](qvtl_t *h) { qvtl_config_enable(h, QVT_FALSE); },
+     "qvt0-port-enable = \"FALSE\";", nullptr},
     {"topology", [](qvtl_t *h) { qvtl_config_topology(h, QVT_PORT_TOPOLOGY_P2P); },
      "qvt0-port-topology = \"p2p\";", nullptr},
-    {"alpa", [](qvtl_t *h) { qvtl_config_alpa(h, 0x1f, QVT_TRUE); }, "qvt0-port-hardalpa = 0x1f;", nullptr},
-    {"alpa-cleared", [](qvtl_t *h) { qvtl_config_alpa(h, 0, QVT_FALSE); }, nullptr, "port-hardalpa"},
+    {"alpa", [](qvtl_t *h) { qvtl_config_alpa(h, 0x1f, QVT_TRUE); }, "qvt0-port-hardalpa = 0x1f;",
+     nullptr},
+    {"alpa-cleared", [](qvtl_t *h) { qvtl_config_alpa(h, 0, QVT_FALSE); }, nullptr,
+     "port-hardalpa"},
     {"qos", [](qvtl_t *h) { qvtl_config_qos(h, QVT_TRUE); }, "qvt0-qos = \"TRUE\";", nullptr},
-    {"log", [](qvtl_t *h) { qvtl_config_log_level(h, 3); }, "qvt0-log-level = \"Warning\";", nullptr},
+    {"log", [](qvtl_t *h) { qvtl_config_log_level(h, 3); }, "qvt0-log-level = \"Warning\";",
+     nullptr},
     {"group-default", [](qvtl_t *h) { qvtl_config_auth_group(h, 1); }, nullptr, "auth-group"},
-    {"secret", [](qvtl_t *h) {
+    {"secret",
+     [](qvtl_t *h) {
          const uint32_t codes[] = {12, 345, 6};
          qvtl_config_auth_secretstring(h, codes, 3);
-     }, "qvt0-auth-encrypt = \"12,345,6\";", nullptr},
-    {"trunk", [](qvtl_t *h) { qvtl_config_trunk(h, 0x3, QVT_TRUE); }, "qvt0-port-trunk = 0, 1;", nullptr},
+     },
+     "qvt0-auth-encrypt = \"12,345,6\";", nullptr},
+    {"trunk", [](qvtl_t *h) { qvtl_config_trunk(h, 0x3, QVT_TRUE); }, "qvt0-port-trunk = 0, 1;",
+     nullptr},
 };
 
 class SetterCases : public Setters, public ::testing::WithParamInterface<Case> {};
@@ -107,7 +121,7 @@ TEST_F(Setters, VfListAndTargetResetList)
 {
     qvtl_config_vf_list(&h0, 3, QVT_TRUE);
     EXPECT_TRUE(has("qvt0-vf-list = 3;"));
-    qvtl_config_vf_list(&h0, 20, QVT_TRUE); // beyond the 16-bit list
+    qvtl_config_vf_list(&h0, 20, QVT_TRUE);  // beyond the 16-bit list
     qvtl_config_vf_list(&h0, 3, QVT_FALSE);
     EXPECT_FALSE(has("vf-list"));
 
@@ -115,8 +129,10 @@ TEST_F(Setters, VfListAndTargetResetList)
     EXPECT_EQ(qvtl_config_trs_update(&h0, 0, wwn(1), wwn(2), QVT_TRUE), QVT_STATUS_OK);
     EXPECT_TRUE(has("qvt0-trs-cfg = \"1;20:00:00:11:22:33:44:01,20:00:00:11:22:33:44:02;\";"));
     for (uint8_t i = 0; i < 15; i++)
-        EXPECT_EQ(qvtl_config_trs_update(&h0, 0, wwn(1), wwn((uint8_t)(10 + i)), QVT_TRUE), QVT_STATUS_OK);
-    EXPECT_EQ(qvtl_config_trs_update(&h0, 0, wwn(1), wwn(99), QVT_TRUE), QVT_STATUS_CNFG_FAILED); // full
+        EXPECT_EQ(qvtl_config_trs_update(&h0, 0, wwn(1), wwn((uint8_t)(10 + i)), QVT_TRUE),
+                  QVT_STATUS_OK);
+    EXPECT_EQ(qvtl_config_trs_update(&h0, 0, wwn(1), wwn(99), QVT_TRUE),
+              QVT_STATUS_CNFG_FAILED);  // full
     EXPECT_EQ(qvtl_config_trs_update(&h0, 0, wwn(1), wwn(2), QVT_FALSE), QVT_STATUS_OK);
     EXPECT_FALSE(has("44:02;"));
     qvtl_t none;
@@ -136,7 +152,8 @@ TEST_F(Setters, VirtualPortEntries)
     vp.roles = 5;
     snprintf(vp.sym_name, sizeof vp.sym_name, "vp one");
     qvtl_config_vport_add(&h1, 0, &vp);
-    EXPECT_TRUE(has("qvt1-vport-0 = \"20:00:00:11:22:33:44:90,20:00:00:11:22:33:44:91,vp one,IM + IP,0\";"))
+    EXPECT_TRUE(
+        has("qvt1-vport-0 = \"20:00:00:11:22:33:44:90,20:00:00:11:22:33:44:91,vp one,IM + IP,0\";"))
         << qvtl_config_render();
     qvtl_config_vport_del(&h1, vp.pwwn);
     EXPECT_FALSE(has("qvt1-vport-0"));
@@ -150,4 +167,4 @@ TEST_F(Setters, AdapterSettersNeedAnAdapter)
     EXPECT_FALSE(has("adapter-"));
 }
 
-} // namespace
+}  // namespace

@@ -17,38 +17,89 @@ namespace {
 
 struct SettingCase {
     const char *name;
-    int port; // adapter 1 port: 0 on a bsg node, 1 on the character device
+    int port;  // adapter 1 port: 0 on a bsg node, 1 on the character device
     std::function<qvt_status_t(qvtl_t *)> apply;
     uint32_t code;
-    size_t offset; // of the value in the payload
+    size_t offset;  // of the value in the payload
     std::vector<uint8_t> bytes;
     std::function<bool(const qvt_port_attr_t &)> read_back;
     const char *conf_line;
 };
 
 const SettingCase kSettings[] = {
-    {"speed", 0, [](qvtl_t *h) { return qvtl_port_cfg_speed(h, QVT_PORT_SPEED_8GBPS); }, 0xC010433C, 8,
-     {8, 0, 0, 0}, [](const qvt_port_attr_t &a) { return a.pport_cfg.speed == 8; }, "qvt0-port-speed = 8;\n"},
-    {"topology", 1, [](qvtl_t *h) { return qvtl_port_cfg_topology(h, QVT_PORT_TOPOLOGY_LOOP); }, 0xC010433B, 8,
-     {2, 0, 0, 0}, [](const qvt_port_attr_t &a) { return a.pport_cfg.topology == 2; },
+    {"speed",
+     0,
+     [](qvtl_t *h) { return qvtl_port_cfg_speed(h, QVT_PORT_SPEED_8GBPS); },
+     0xC010433C,
+     8,
+     {8, 0, 0, 0},
+     [](const qvt_port_attr_t &a) { return a.pport_cfg.speed == 8; },
+     "qvt0-port-speed = 8;\n"},
+    {"topology",
+     1,
+     [](qvtl_t *h) { return qvtl_port_cfg_topology(h, QVT_PORT_TOPOLOGY_LOOP); },
+     0xC010433B,
+     8,
+     {2, 0, 0, 0},
+     [](const qvt_port_attr_t &a) { return a.pport_cfg.topology == 2; },
      "qvt1-port-topology = \"loop\";\n"},
-    {"maxfrsize", 0, [](qvtl_t *h) { return qvtl_port_cfg_maxfrsize(h, 1024); }, 0xC008433F, 6, {0x00, 0x04},
-     [](const qvt_port_attr_t &a) { return a.pport_cfg.maxfrsize == 1024; }, "qvt0-port-maxfrsize = 1024;\n"},
-    {"hardalpa", 1, [](qvtl_t *h) { return qvtl_port_cfg_hardalpa(h, 0x1f); }, 0xC010433D, 8, {0x1f},
-     [](const qvt_port_attr_t &a) { return a.pport_cfg.cfg_hardalpa && a.pport_cfg.hardalpa == 0x1f; },
+    {"maxfrsize",
+     0,
+     [](qvtl_t *h) { return qvtl_port_cfg_maxfrsize(h, 1024); },
+     0xC008433F,
+     6,
+     {0x00, 0x04},
+     [](const qvt_port_attr_t &a) { return a.pport_cfg.maxfrsize == 1024; },
+     "qvt0-port-maxfrsize = 1024;\n"},
+    {"hardalpa",
+     1,
+     [](qvtl_t *h) { return qvtl_port_cfg_hardalpa(h, 0x1f); },
+     0xC010433D,
+     8,
+     {0x1f},
+     [](const qvt_port_attr_t &a) {
+         return a.pport_cfg.cfg_hardalpa && a.pport_cfg.hardalpa == 0x1f;
+     },
      "qvt1-port-hardalpa = 0x1f;\n"},
-    {"disable", 1, qvtl_port_disable, 0xC0084335, 4, {1, 0},
+    {"disable",
+     1,
+     qvtl_port_disable,
+     0xC0084335,
+     4,
+     {1, 0},
      [](const qvt_port_attr_t &a) { return a.port_state == QVT_PORT_ST_DISABLED; },
      "qvt1-port-enable = \"FALSE\";\n"},
-    {"qos", 0, qvtl_qos_enable, 0xC008B601, 4, {0, 0},
-     [](const qvt_port_attr_t &a) { return a.pport_cfg.qos_enabled == 1; }, "qvt0-qos = \"TRUE\";\n"},
-    {"ratelim", 1, qvtl_ratelim_enable, 0xC008B701, 4, {1, 0},
-     [](const qvt_port_attr_t &a) { return a.pport_cfg.ratelimit == 1; }, "qvt1-ratelim = \"TRUE\";\n"},
-    {"ratelim-defspeed", 0, [](qvtl_t *h) { return qvtl_ratelim_set_speed(h, QVT_PORT_SPEED_4GBPS); },
-     0xC00CB703, 8, {4, 0, 0, 0}, [](const qvt_port_attr_t &a) { return a.pport_cfg.trl_def_speed == 4; },
+    {"qos",
+     0,
+     qvtl_qos_enable,
+     0xC008B601,
+     4,
+     {0, 0},
+     [](const qvt_port_attr_t &a) { return a.pport_cfg.qos_enabled == 1; },
+     "qvt0-qos = \"TRUE\";\n"},
+    {"ratelim",
+     1,
+     qvtl_ratelim_enable,
+     0xC008B701,
+     4,
+     {1, 0},
+     [](const qvt_port_attr_t &a) { return a.pport_cfg.ratelimit == 1; },
+     "qvt1-ratelim = \"TRUE\";\n"},
+    {"ratelim-defspeed",
+     0,
+     [](qvtl_t *h) { return qvtl_ratelim_set_speed(h, QVT_PORT_SPEED_4GBPS); },
+     0xC00CB703,
+     8,
+     {4, 0, 0, 0},
+     [](const qvt_port_attr_t &a) { return a.pport_cfg.trl_def_speed == 4; },
      "qvt0-ratelim-defspeed = 4;\n"},
-    {"ratelim-defspeed-auto", 1, [](qvtl_t *h) { return qvtl_ratelim_set_speed(h, QVT_PORT_SPEED_AUTO); },
-     0xC00CB703, 8, {15, 0, 0, 0}, [](const qvt_port_attr_t &a) { return a.pport_cfg.trl_def_speed == 15; },
+    {"ratelim-defspeed-auto",
+     1,
+     [](qvtl_t *h) { return qvtl_ratelim_set_speed(h, QVT_PORT_SPEED_AUTO); },
+     0xC00CB703,
+     8,
+     {15, 0, 0, 0},
+     [](const qvt_port_attr_t &a) { return a.pport_cfg.trl_def_speed == 15; },
      "qvt1-ratelim-defspeed = 0;\n"},
 };
 
@@ -116,7 +167,7 @@ TEST_F(OpsSim, RenameReachesEveryFunctionAndTheStore)
     EXPECT_EQ(qvtl_get_last_error(), QVT_STATUS_EINVAL);
     qvtl_adapter_set_name(1, std::string(64, 'x').c_str());
     EXPECT_EQ(qvtl_get_last_error(), QVT_STATUS_EINVAL);
-    EXPECT_EQ(sent(0xC048430A).size(), 4u); // nothing more was sent
+    EXPECT_EQ(sent(0xC048430A).size(), 4u);  // nothing more was sent
 }
 
 TEST_F(OpsSim, AcceptedSettingWhoseStoreRewriteFailsIsReported)
@@ -139,7 +190,8 @@ TEST_F(OpsSim, AcceptedSettingWhoseStoreRewriteFailsIsReported)
 
 TEST_F(OpsSim, RefusedPortDisableLeavesBootSettingsAndStoreAlone)
 {
-    on_function("0000:04:00.0", [](Json::Value &fn) { fn["force"]["0xC0084335"]["status"] = QVT_STATUS_DEVBUSY; });
+    on_function("0000:04:00.0",
+                [](Json::Value &fn) { fn["force"]["0xC0084335"]["status"] = QVT_STATUS_DEVBUSY; });
     EXPECT_EQ(qvtl_port_disable(fc0), QVT_STATUS_DEVBUSY);
     EXPECT_TRUE(sent(0xC098B902).empty());
     EXPECT_TRUE(sent(0xC098B901).empty());
@@ -226,4 +278,4 @@ TEST_F(OpsSim, ModeChecksAndPortType)
     EXPECT_EQ(fec, QVT_FEC_ONLINE);
 }
 
-} // namespace
+}  // namespace

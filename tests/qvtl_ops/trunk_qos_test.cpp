@@ -39,7 +39,7 @@ TEST_F(Trunking, OnAndOff)
     EXPECT_EQ(qvtl_trunk_get_ports_state(fc0), QVT_STATUS_NEED_PORTS_DISABLE);
 
     ASSERT_EQ(qvtl_trunk_disable(1), QVT_STATUS_OK);
-    EXPECT_EQ(instances(kTrunkDisable), (std::vector<int>{1, 0})); // highest port first
+    EXPECT_EQ(instances(kTrunkDisable), (std::vector<int>{1, 0}));  // highest port first
     EXPECT_FALSE(trunked(fc0) || trunked(fc1));
     EXPECT_EQ(qvtl_trunk_disable(1), QVT_STATUS_TRUNK_DISABLED);
     EXPECT_EQ(qvtl_trunk_get_ports_state(fc0), QVT_STATUS_OK);
@@ -47,7 +47,8 @@ TEST_F(Trunking, OnAndOff)
 
 TEST_F(Trunking, FailureOnSecondPortLeavesBothAsTheyWere)
 {
-    on_function("0000:04:00.1", [](Json::Value &fn) { fn["force"]["0xC008C201"]["status"] = QVT_STATUS_DEVBUSY; });
+    on_function("0000:04:00.1",
+                [](Json::Value &fn) { fn["force"]["0xC008C201"]["status"] = QVT_STATUS_DEVBUSY; });
     EXPECT_EQ(qvtl_trunk_enable(1), QVT_STATUS_DEVBUSY);
     EXPECT_EQ(instances(kTrunkEnable), (std::vector<int>{0, 1}));
     EXPECT_EQ(instances(kTrunkDisable), (std::vector<int>{0}));
@@ -58,7 +59,8 @@ TEST_F(Trunking, FailureOnSecondPortLeavesBothAsTheyWere)
 TEST_F(Trunking, FailedSwitchOffIsUndone)
 {
     ASSERT_EQ(qvtl_trunk_enable(1), QVT_STATUS_OK);
-    on_function("0000:04:00.0", [](Json::Value &fn) { fn["force"]["0xC008C202"]["status"] = QVT_STATUS_DEVBUSY; });
+    on_function("0000:04:00.0",
+                [](Json::Value &fn) { fn["force"]["0xC008C202"]["status"] = QVT_STATUS_DEVBUSY; });
     sim.clear_journal();
     EXPECT_EQ(qvtl_trunk_disable(1), QVT_STATUS_DEVBUSY);
     EXPECT_EQ(instances(kTrunkDisable), (std::vector<int>{1, 0}));
@@ -112,7 +114,7 @@ TEST_F(OpsSim, QosRulesAndStatistics)
     EXPECT_EQ(cmds[1].payload.size(), 368u);
 
     ASSERT_EQ(qvtl_qos_disable(fc0), QVT_STATUS_OK);
-    ASSERT_EQ(qvtl_qos_disable(fc0), QVT_STATUS_OK); // both reach the driver
+    ASSERT_EQ(qvtl_qos_disable(fc0), QVT_STATUS_OK);  // both reach the driver
     EXPECT_EQ(sent(0xC008B602).size(), 2u);
     ASSERT_EQ(qvtl_ratelim_enable(fc0), QVT_STATUS_OK);
     EXPECT_EQ(qvtl_qos_set_bw(fc0, 60, 30, 10), QVT_STATUS_ERROR_TRL_ENABLED);
@@ -128,14 +130,15 @@ TEST_F(OpsSim, QosOnTrunkedAdapterGoesThroughPortZero)
     sim.clear_journal();
     ASSERT_EQ(qvtl_qos_enable(fc0), QVT_STATUS_OK);
     EXPECT_EQ(sent(0xC008B601).size(), 2u);
-    EXPECT_EQ(sent(0xC0084335).size(), 2u); // links restarted
+    EXPECT_EQ(sent(0xC0084335).size(), 2u);  // links restarted
     EXPECT_EQ(sent(0xC0084334).size(), 2u);
     // A failure on port 1 undoes port 0.
     ASSERT_EQ(qvtl_qos_disable(fc0), QVT_STATUS_OK);
-    on_function("0000:04:00.1", [](Json::Value &fn) { fn["force"]["0xC008B601"]["status"] = QVT_STATUS_DEVBUSY; });
+    on_function("0000:04:00.1",
+                [](Json::Value &fn) { fn["force"]["0xC008B601"]["status"] = QVT_STATUS_DEVBUSY; });
     sim.clear_journal();
     EXPECT_EQ(qvtl_qos_enable(fc0), QVT_STATUS_DEVBUSY);
     EXPECT_EQ(sent(0xC008B602).size(), 1u);
 }
 
-} // namespace
+}  // namespace

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         qvtl_vpd_update_checksum(image);
     int count = 0;
     qvt_boolean_t oem = QVT_FALSE;
-    if (qvtl_vpd_get_size(image, &count, &oem, vendor) == QVT_STATUS_OK && count > 0 && count < 1024) {
+    if (qvtl_vpd_get_size(image, &count, &oem, vendor) == QVT_STATUS_OK && count > 0 &&
+        count < 1024) {
         std::vector<qvtl_vpd_name_value_t> nv((size_t)count);
         qvtl_vpd_populate_params(image, vendor, nv.data(), count);
         qvtl_vpd_populate_params(image, vendor, nv.data(), count - 1);

@@ -17,7 +17,8 @@ int main()
             qvtl_port_t *port = qvtl_adapter_get_port(a, p);
             for (int k = 0; port && k < port->ioc_count; k++) {
                 qvtl_t *h = qvtl_port_get_ioc(port, k);
-                printf("ioc %d/%d/%d %s type %d %s\n", a->id, p, k, h->ioc_hwpath, (int)h->ioc_type, h->devpath);
+                printf("ioc %d/%d/%d %s type %d %s\n", a->id, p, k, h->ioc_hwpath, (int)h->ioc_type,
+                       h->devpath);
             }
         }
     }

@@ -24,7 +24,8 @@ namespace {
 
 // Runs `argv` with extra environment entries; returns its output, and its
 // exit status in *status.
-std::string run(const std::vector<std::string> &argv, const std::vector<std::string> &env, int *status)
+std::string run(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+                int *status)
 {
     std::string out_path = std::string(P_tmpdir) + "/qvtsim-out-XXXXXX";
     int fd = mkstemp(&out_path[0]);
@@ -78,15 +79,17 @@ TEST(Simulator, InitThenDiscoverThroughTheEnvironment)
     int status;
     run({QVTSIM_TOOL, "init", "--root", root}, {}, &status);
     ASSERT_EQ(status, 0);
-    for (const char *p : {"/sys/bus/pci/drivers/qvt/0000:04:00.0/host3", "/sys/bus/pci/drivers/rzn/0000:05:00.3",
-                          "/dev/qvt", "/dev/rzn", "/dev/bsg/fc_host3", "/dev/fc_host5",
-                          "/sys/kernel/debug/qvt/pci_dev:0000:04:00.1/fwtrc", "/sys/class/fc_host/host4/port_name",
-                          "/.qvtsim/state.json"})
+    for (const char *p :
+         {"/sys/bus/pci/drivers/qvt/0000:04:00.0/host3", "/sys/bus/pci/drivers/rzn/0000:05:00.3",
+          "/dev/qvt", "/dev/rzn", "/dev/bsg/fc_host3", "/dev/fc_host5",
+          "/sys/kernel/debug/qvt/pci_dev:0000:04:00.1/fwtrc", "/sys/class/fc_host/host4/port_name",
+          "/.qvtsim/state.json"})
         EXPECT_TRUE(exists(root + p)) << p;
-    EXPECT_FALSE(exists(root + "/dev/bsg/fc_host4")); // reached through /dev/qvt
+    EXPECT_FALSE(exists(root + "/dev/bsg/fc_host4"));  // reached through /dev/qvt
 
-    std::string out = run({ENV_PROBE}, {"QVT_ROOT=" + root, std::string("QVT_PLATFORM=") + qvtsim::SimRoot::library()},
-                          &status);
+    std::string out = run(
+        {ENV_PROBE},
+        {"QVT_ROOT=" + root, std::string("QVT_PLATFORM=") + qvtsim::SimRoot::library()}, &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "adapters 2 status 0\n"
                    "adapter 1 QVS0000101 HBA ports 2\n"
@@ -101,11 +104,14 @@ TEST(Simulator, InitThenDiscoverThroughTheEnvironment)
     // The tool changes what the drivers answer in the other process.
     run({QVTSIM_TOOL, "driver", "--root", root, "--name", "qvt", "--absent"}, {}, &status);
     ASSERT_EQ(status, 0);
-    out = run({ENV_PROBE}, {"QVT_ROOT=" + root, std::string("QVT_PLATFORM=") + qvtsim::SimRoot::library()}, &status);
+    out = run({ENV_PROBE},
+              {"QVT_ROOT=" + root, std::string("QVT_PLATFORM=") + qvtsim::SimRoot::library()},
+              &status);
     EXPECT_EQ(out.substr(0, out.find('\n')), "adapters 1 status 133");
 
     // A platform library that cannot be loaded fails closed.
-    out = run({ENV_PROBE}, {"QVT_ROOT=" + root, "QVT_PLATFORM=/nonexistent/libnothing.so"}, &status);
+    out =
+        run({ENV_PROBE}, {"QVT_ROOT=" + root, "QVT_PLATFORM=/nonexistent/libnothing.so"}, &status);
     EXPECT_EQ(out.substr(0, out.find('\n')), "adapters 0 status 133");
     run({"/bin/rm", "-rf", root}, {}, &status);
 }
@@ -116,7 +122,9 @@ TEST(Simulator, BadTopologyIsRefused)
     std::string topo = root + "/topo.json";
     FILE *f = fopen(topo.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    fputs("{\"adapters\": [{\"serial\": \"S1\", \"pci\": \"0000:01:00.0\", \"functions\": [{\"type\": \"xx\"}]}]}", f);
+    fputs("{\"adapters\": [{\"serial\": \"S1\", \"pci\": \"0000:01:00.0\", \"functions\": "
+          "[{\"type\": \"xx\"}]}]}",
+          f);
     fclose(f);
     int status;
     run({QVTSIM_TOOL, "init", "--root", root, "--topology", topo}, {}, &status);
@@ -172,7 +180,7 @@ TEST(Simulator, DriverListingFollowsTopologyAndDescriptorsAreReal)
     EXPECT_EQ(qvtl_pf_ioctl(fd, QVT_IOCMD_IOC_GET_INFO, nullptr), -1);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -194,10 +202,12 @@ TEST(Simulator, EventSocketsReceiveInjectedMessages)
     uint8_t buf[128];
     struct sockaddr_storage from {};
     socklen_t fromlen = sizeof from;
-    ASSERT_EQ(qvtl_pf_recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<struct sockaddr *>(&from), &fromlen), 64);
+    ASSERT_EQ(qvtl_pf_recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<struct sockaddr *>(&from),
+                               &fromlen),
+              64);
     EXPECT_EQ(from.ss_family, AF_NETLINK);
     EXPECT_EQ(std::vector<uint8_t>(buf, buf + 64), msg);
     EXPECT_EQ(qvtl_pf_close(fd), 0);
 }
 
-} // namespace
+}  // namespace

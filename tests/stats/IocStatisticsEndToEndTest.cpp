@@ -50,7 +50,8 @@ TEST(IocStatisticsEndToEnd, CountersAdvanceBetweenCallsAndResetClearsThem)
     const char *unknown = "20:00:00:00:00:00:00:99";
     const Json::Value missing = agent.rpc("discovery.getDynamicIocStatistics", portParams(unknown));
     EXPECT_EQ(missing["error"]["code"].asInt(), 1801) << missing.toStyledString();
-    const Json::Value notReset = agent.rpc("configuration.resetStatisticsForIoc", portParams(unknown));
+    const Json::Value notReset =
+        agent.rpc("configuration.resetStatisticsForIoc", portParams(unknown));
     EXPECT_EQ(notReset["error"]["code"].asInt(), 1802) << notReset.toStyledString();
 }
 

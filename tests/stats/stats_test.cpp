@@ -20,13 +20,13 @@ namespace {
 constexpr size_t kRecordBytes = 16384;
 
 struct TableCase {
-    const char *name;          // exported table name
+    const char *name;  // exported table name
     const qvtl_stats_t *table;
     const char *struct_name;
-    int rows;                  // rows of the table itself
+    int rows;  // rows of the table itself
     const char *filter;
-    unsigned counters;         // elements the walk yields
-    int first_id;              // of the first and last element, in walk order
+    unsigned counters;  // elements the walk yields
+    int first_id;       // of the first and last element, in walk order
     int last_id;
 };
 
@@ -38,8 +38,11 @@ const qvtl_stats_desc_t kSelfNestingRows[] = {
 };
 const qvtl_stats_t kSelfNesting = {2, "self_nesting_t", kSelfNestingRows};
 
-#define CASE(tbl, sname, rows, filter, counters, first, last) \
-    TableCase{#tbl, &tbl, sname, rows, filter, counters, first, last}
+#define CASE(tbl, sname, rows, filter, counters, first, last)                                      \
+    TableCase                                                                                      \
+    {                                                                                              \
+#tbl, &tbl, sname, rows, filter, counters, first, last                                     \
+    }
 
 // Every table unfiltered (each exactly once), then the unions under each filter callers pass.
 const TableCase kCases[] = {
@@ -55,7 +58,8 @@ const TableCase kCases[] = {
     CASE(qvtl_qvt_vport_stats, "qvt_vport_stats_t", 20, nullptr, 81, 4601, 4820),
     CASE(qvtl_qvt_rport_hal_stats, "qvt_rport_hal_stats_t", 37, nullptr, 37, 5001, 5037),
     CASE(qvtl_qvt_rport_stats, "qvt_rport_stats_t", 29, nullptr, 65, 5201, 5037),
-    CASE(qvtl_qvt_rport_remote_link_stats, "qvt_rport_remote_link_stats_t", 6, nullptr, 6, 5401, 5406),
+    CASE(qvtl_qvt_rport_remote_link_stats, "qvt_rport_remote_link_stats_t", 6, nullptr, 6, 5401,
+         5406),
     CASE(qvtl_qvt_itnim_stats, "qvt_itnim_stats_t", 11, nullptr, 11, 5601, 5611),
     CASE(qvtl_qvt_iprp_stats, "qvt_iprp_stats_t", 7, nullptr, 7, 5801, 5807),
     CASE(qvtl_qvt_ipfc_stats, "qvt_ipfc_stats_t", 10, nullptr, 10, 6001, 6010),

@@ -15,7 +15,8 @@ std::string g_privateDir;
 
 }  // namespace
 
-bool agentPreparePrivateDir(const char* documentRoot) {
+bool agentPreparePrivateDir(const char *documentRoot)
+{
     g_privateDir.clear();
     if (mkdir(kPrivateDir, 0700) != 0 && errno != EEXIST) {
         printf("Can't create the private directory '%s'\n", kPrivateDir);
@@ -44,4 +45,7 @@ bool agentPreparePrivateDir(const char* documentRoot) {
     return true;
 }
 
-const std::string& agentPrivateDir() { return g_privateDir; }
+const std::string &agentPrivateDir()
+{
+    return g_privateDir;
+}

@@ -11,9 +11,9 @@
 // standard output, when it cannot, or when it would lie inside documentRoot
 // (where static files would serve it without authentication); uploads and
 // the support-data download then fail with an error answer.
-bool agentPreparePrivateDir(const char* documentRoot);
+bool agentPreparePrivateDir(const char *documentRoot);
 
 // Absolute path of the private directory, or "" when it is not usable.
-const std::string& agentPrivateDir();
+const std::string &agentPrivateDir();
 
 #endif

@@ -23,7 +23,8 @@ std::atomic<bool> g_exitHandlerRan{false};
 std::atomic<bool> g_terminalSaved{false};
 struct termios g_savedTerminal;
 
-void openSyslogSocket() {
+void openSyslogSocket()
+{
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return;
@@ -31,7 +32,7 @@ void openSyslogSocket() {
     memset(&addr, 0, sizeof(addr));
     addr.sun_family = AF_UNIX;
     strncpy(addr.sun_path, "/dev/log", sizeof(addr.sun_path) - 1);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
         close(fd);
         return;
     }
@@ -39,7 +40,8 @@ void openSyslogSocket() {
 }
 
 // Appends the decimal text of n to buffer at *pos; async-signal-safe.
-void appendNumber(char* buffer, size_t* pos, int n) {
+void appendNumber(char *buffer, size_t *pos, int n)
+{
     char digits[12];
     size_t count = 0;
     unsigned value = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
@@ -53,13 +55,15 @@ void appendNumber(char* buffer, size_t* pos, int n) {
         buffer[(*pos)++] = digits[--count];
 }
 
-void appendText(char* buffer, size_t* pos, const char* text) {
+void appendText(char *buffer, size_t *pos, const char *text)
+{
     while (*text != '\0')
         buffer[(*pos)++] = *text++;
 }
 
 // The fatal path: only async-signal-safe calls.
-void fatalSignal(int sig) {
+void fatalSignal(int sig)
+{
     if (g_terminalSaved.load())
         tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
     char line[96];
@@ -81,7 +85,8 @@ void fatalSignal(int sig) {
     _exit(1);
 }
 
-void* signalThread(void*) {
+void *signalThread(void *)
+{
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
@@ -103,7 +108,8 @@ void* signalThread(void*) {
 
 }  // namespace
 
-void agentInstallSignalHandlers() {
+void agentInstallSignalHandlers()
+{
     openSyslogSocket();
     struct sigaction action;
     memset(&action, 0, sizeof(action));
@@ -116,7 +122,8 @@ void agentInstallSignalHandlers() {
     signal(SIGPIPE, SIG_IGN);
 }
 
-void agentBlockStopSignals() {
+void agentBlockStopSignals()
+{
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
@@ -125,7 +132,8 @@ void agentBlockStopSignals() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-bool agentStartSignalThread() {
+bool agentStartSignalThread()
+{
     pthread_t thread;
     if (pthread_create(&thread, nullptr, signalThread, nullptr) != 0)
         return false;
@@ -133,12 +141,14 @@ bool agentStartSignalThread() {
     return true;
 }
 
-void agentRunExitHandlerOnce() {
+void agentRunExitHandlerOnce()
+{
     if (!g_exitHandlerRan.exchange(true))
         ExitHandler();
 }
 
-void agentRememberTerminal(const struct termios* saved) {
+void agentRememberTerminal(const struct termios *saved)
+{
     if (saved == nullptr) {
         g_terminalSaved.store(false);
         return;

@@ -26,6 +26,6 @@ bool agentStartSignalThread();
 void agentRunExitHandlerOnce();
 
 // Terminal settings saved while echo is off; restored on a fatal signal.
-void agentRememberTerminal(const struct termios* saved);
+void agentRememberTerminal(const struct termios *saved);
 
 #endif

@@ -31,14 +31,19 @@ const char kRealm[] = "Agent";
 const uint64 kMaxUpload = 0xFFFFFFFFull;  // 4 GiB - 1
 const uint32 kUploadBlock = 4096;
 
-bool startsWith(const char* text, const char* prefix) {
+bool startsWith(const char *text, const char *prefix)
+{
     return text != nullptr && strncmp(text, prefix, strlen(prefix)) == 0;
 }
 
-bool isPath(TSession* r, const char* path) { return r->uri != nullptr && strcmp(r->uri, path) == 0; }
+bool isPath(TSession *r, const char *path)
+{
+    return r->uri != nullptr && strcmp(r->uri, path) == 0;
+}
 
 // Answers status with text as a body of announced length.
-void answerText(TSession* r, uint16 status, const std::string& text) {
+void answerText(TSession *r, uint16 status, const std::string &text)
+{
     ResponseStatus(r, status);
     ResponseContentLength(r, text.size());
     ResponseWrite(r);
@@ -47,7 +52,8 @@ void answerText(TSession* r, uint16 status, const std::string& text) {
 }
 
 // Splits a copy of text into table; false for a bad escape.
-bool splitQuery(const char* text, TTable* table) {
+bool splitQuery(const char *text, TTable *table)
+{
     if (text == nullptr)
         return false;
     std::string copy(text);
@@ -57,8 +63,9 @@ bool splitQuery(const char* text, TTable* table) {
 // Receives the body of r into a new file at target: streamed through a
 // private temporary file that only becomes target once the whole body
 // arrived. Returns 0, or the HTTP status of the failure (nothing is left).
-uint16 receiveUpload(TSession* r, const std::string& target, uint64 length) {
-    const std::string& dir = agentPrivateDir();
+uint16 receiveUpload(TSession *r, const std::string &target, uint64 length)
+{
+    const std::string &dir = agentPrivateDir();
     if (dir.empty())
         return 500;
     std::string temp = dir + "/.upload-XXXXXX";
@@ -97,7 +104,8 @@ uint16 receiveUpload(TSession* r, const std::string& target, uint64 length) {
 
 // Replaces the value of every "agentPasswd" field of the request line (kept
 // for the access log) with "****".
-void maskPasswordInRequestLine(TSession* r) {
+void maskPasswordInRequestLine(TSession *r)
+{
     if (r->requestline == nullptr)
         return;
     std::string line(r->requestline);
@@ -119,15 +127,16 @@ void maskPasswordInRequestLine(TSession* r) {
     }
     if (!changed)
         return;
-    char* masked = strdup(line.c_str());
+    char *masked = strdup(line.c_str());
     if (masked == nullptr)
         return;
     free(r->requestline);
     r->requestline = masked;
 }
 
-void writeDescriptor(TSession* r, const std::string& host, unsigned port, const std::string& user,
-                     const std::string& password) {
+void writeDescriptor(TSession *r, const std::string &host, unsigned port, const std::string &user,
+                     const std::string &password)
+{
     std::string h = HTMLEscape(host);
     std::string path = HTMLEscape(r->uri);
     std::ostringstream d;
@@ -140,10 +149,16 @@ void writeDescriptor(TSession* r, const std::string& host, unsigned port, const 
       << "<homepage href=\"https://www.calvora.example/products/nexilar\"/>\n"
       << "<description kind=\"short\">Nexilar</description>\n"
       << "<icon href=\"images/CalvoraIconLg.gif\"/>\n"
-      << "<offline-allowed/>" << "<shortcut online=\"false\">" << "<menu submenu=\"Calvora\"/>"
-      << "</shortcut>" << "</information>\n"
-      << "<security>\n" << "<all-permissions/>\n" << "</security>"
-      << "<resources>\n" << "<jar href=\"hbamgmt-app-client.jar\"/>\n"
+      << "<offline-allowed/>"
+      << "<shortcut online=\"false\">"
+      << "<menu submenu=\"Calvora\"/>"
+      << "</shortcut>"
+      << "</information>\n"
+      << "<security>\n"
+      << "<all-permissions/>\n"
+      << "</security>"
+      << "<resources>\n"
+      << "<jar href=\"hbamgmt-app-client.jar\"/>\n"
       << "<jar href=\"vlt-dependencies.jar\"/>\n"
       << "<j2se version=\"1.6+\" href=\"https://www.calvora.example/java/\" "
          "initial-heap-size=\"32m\" max-heap-size=\"128m\"/>\n"
@@ -153,7 +168,8 @@ void writeDescriptor(TSession* r, const std::string& host, unsigned port, const 
       << "<argument>" << port << "</argument>\n"
       << "<argument>" << HTMLEscape(user.empty() ? std::string("admin") : user) << "</argument>\n"
       << "<argument>" << HTMLEscape(password) << "</argument>\n"
-      << "</application-desc>\n" << "</jnlp>\n";
+      << "</application-desc>\n"
+      << "</jnlp>\n";
     std::string text = d.str();
     ResponseChunked(r);
     ResponseContentType(r, "application/x-java-jnlp-file");
@@ -166,7 +182,8 @@ void writeDescriptor(TSession* r, const std::string& host, unsigned port, const 
 
 }  // namespace
 
-bool isValidUploadName(const std::string& name) {
+bool isValidUploadName(const std::string &name)
+{
     if (name.empty() || name[0] == '.')
         return false;
     for (char c : name) {
@@ -178,9 +195,10 @@ bool isValidUploadName(const std::string& name) {
     return true;
 }
 
-boolean RequestAgentAuth(TSession* r, const char* credential, std::string* user) {
-    const char* header = RequestHeaderValue(r, "authorization");
-    const char* blank = header != nullptr ? strchr(header, ' ') : nullptr;
+boolean RequestAgentAuth(TSession *r, const char *credential, std::string *user)
+{
+    const char *header = RequestHeaderValue(r, "authorization");
+    const char *blank = header != nullptr ? strchr(header, ' ') : nullptr;
     if (blank != nullptr) {
         std::string decoded = CredentialManager::base64Decode(blank + 1);
         size_t colon = decoded.find(':');
@@ -200,7 +218,8 @@ boolean RequestAgentAuth(TSession* r, const char* credential, std::string* user)
     return FALSE;
 }
 
-boolean HandleJSONRpc(TSession* r) {
+boolean HandleJSONRpc(TSession *r)
+{
     if (!isPath(r, kJsonRpcPath))
         return FALSE;
     std::string user;
@@ -227,7 +246,8 @@ boolean HandleJSONRpc(TSession* r) {
     return TRUE;
 }
 
-boolean jsonrpc_tarsel_put_handler(TSession* r) {
+boolean jsonrpc_tarsel_put_handler(TSession *r)
+{
     if (r->method != m_put)
         return FALSE;
     if (!RequestValidURIPath(r)) {
@@ -235,7 +255,7 @@ boolean jsonrpc_tarsel_put_handler(TSession* r) {
         return TRUE;
     }
     bool driverUpdate;
-    const char* name;
+    const char *name;
     if (startsWith(r->uri, kDriverUpdatePrefix)) {
         driverUpdate = true;
         name = r->uri + strlen(kDriverUpdatePrefix);
@@ -283,7 +303,7 @@ boolean jsonrpc_tarsel_put_handler(TSession* r) {
     TableInit(&fields);
     if (splitQuery(r->query, &fields)) {
         for (uint16 i = 0; i < fields.size; i++) {
-            const char* field = fields.item[i].name;
+            const char *field = fields.item[i].name;
             if (!startsWith(field, "AdapterWWN"))
                 continue;
             char errorText[128] = "";
@@ -306,7 +326,8 @@ boolean jsonrpc_tarsel_put_handler(TSession* r) {
     return TRUE;
 }
 
-boolean HandleSupportSave(TSession* r) {
+boolean HandleSupportSave(TSession *r)
+{
     if (!isPath(r, kSupportSavePath))
         return FALSE;
     if (!RequestAgentAuth(r, kRealm, nullptr))
@@ -327,7 +348,8 @@ boolean HandleSupportSave(TSession* r) {
     return ServerFileHandler(r, archive.c_str(), &date);
 }
 
-void getInvalidUserCredentialData(TSession* r) {
+void getInvalidUserCredentialData(TSession *r)
+{
     std::string page;
     std::ifstream in(kLoginPage, std::ios::binary);
     if (in.is_open()) {
@@ -353,7 +375,8 @@ void getInvalidUserCredentialData(TSession* r) {
     HTTPWriteEnd(r);
 }
 
-boolean HandleJnlp(TSession* r) {
+boolean HandleJnlp(TSession *r)
+{
     if (!isPath(r, kWebStartPath))
         return FALSE;
     maskPasswordInRequestLine(r);
@@ -367,7 +390,7 @@ boolean HandleJnlp(TSession* r) {
     TableInit(&fields);
     if (splitQuery(r->query, &fields)) {
         for (uint16 i = 0; i < fields.size; i++) {
-            const char* value = fields.item[i].value != nullptr ? fields.item[i].value : "";
+            const char *value = fields.item[i].value != nullptr ? fields.item[i].value : "";
             if (startsWith(fields.item[i].name, "agentUser")) {
                 user = value;
                 haveUser = true;
@@ -388,7 +411,8 @@ boolean HandleJnlp(TSession* r) {
     return TRUE;
 }
 
-void ExtensionAddHandlers(TServer* server) {
+void ExtensionAddHandlers(TServer *server)
+{
     ServerAddHandler(server, HandleJSONRpc);
     ServerAddHandler(server, HandleSupportSave);
     ServerAddHandler(server, HandleJnlp);

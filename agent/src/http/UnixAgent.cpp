@@ -31,22 +31,30 @@ namespace {
 const char kLogConfigFile[] = "conf/log4j.properties";
 const long kLogConfigWatchMs = 60000;
 
-void openSyslog() { openlog("vltagent", LOG_PID, LOG_DAEMON); }
+void openSyslog()
+{
+    openlog("vltagent", LOG_PID, LOG_DAEMON);
+}
 
-void atExitHandler() { agentRunExitHandlerOnce(); }
+void atExitHandler()
+{
+    agentRunExitHandlerOnce();
+}
 
 }  // namespace
 
-void logSignalInfo(int sig) {
+void logSignalInfo(int sig)
+{
     char text[128];
     snprintf(text, sizeof(text), "Signal %d received. Exiting...", sig);
     openSyslog();
     syslog(LOG_DAEMON | LOG_NOTICE, "%s", text);
 }
 
-void ExitHandler() {
+void ExitHandler()
+{
     int savedErrno = errno;
-    const char* version = qvtjLibraryVersion();
+    const char *version = qvtjLibraryVersion();
     char text[256];
     if (savedErrno != 0)
         snprintf(text, sizeof(text), "Stopping vltagent. Version = %s. errno = %d: %s", version,
@@ -61,7 +69,8 @@ void ExitHandler() {
     syslog(LOG_DAEMON | LOG_NOTICE, "Stopping vltagent. Version = %s", version);
 }
 
-void hba_api_init() {
+void hba_api_init()
+{
     char text[256];
     snprintf(text, sizeof(text), "Starting vltagent. Version = %s Libray version = %s",
              vltagent_version, qvtjLibraryVersion());
@@ -73,7 +82,8 @@ void hba_api_init() {
     JsonRpcManager::instance();
 }
 
-int CUnixAgent::run(TServer* server, bool as_daemon) {
+int CUnixAgent::run(TServer *server, bool as_daemon)
+{
     // From here on TERM, INT and USR1 go to the signal thread only.
     agentBlockStopSignals();
     if (as_daemon) {
@@ -104,4 +114,7 @@ int CUnixAgent::run(TServer* server, bool as_daemon) {
     return 0;
 }
 
-void agentStopServer() { ServerStop(&srv); }
+void agentStopServer()
+{
+    ServerStop(&srv);
+}

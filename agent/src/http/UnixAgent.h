@@ -15,7 +15,7 @@ class IAgent {
 public:
     virtual int install() = 0;
     virtual int uninstall() = 0;
-    virtual int run(TServer* srv, bool as_daemon) = 0;
+    virtual int run(TServer *srv, bool as_daemon) = 0;
 
 protected:
     ~IAgent() = default;
@@ -31,7 +31,7 @@ public:
     // the pid file, starts the signal thread, logging and the agent library,
     // registers the exit handler and runs the accept loop. Returns only when
     // the server was stopped for a driver update.
-    int run(TServer* srv, bool as_daemon) override;
+    int run(TServer *srv, bool as_daemon) override;
 };
 
 // Configures logging from "conf/log4j.properties" (re-read every 60 s),

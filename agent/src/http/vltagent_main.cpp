@@ -25,14 +25,16 @@ const char kDefaultConfigFile[] = "../conf/tarsel.conf";
 struct termios prev;
 bool echoIsOff = false;
 
-void printBanner() {
+void printBanner()
+{
     printf("TARSEL Web Server version 0.4.5.9 SSL\n");
     printf("Embedded HTTP/HTTPS server of the qvt management agent\n");
     printf("Serving the Nexilar console over JSON-RPC\n");
     printf("\n");
 }
 
-void help(const char* program) {
+void help(const char *program)
+{
     printBanner();
     printf("Usage: %s  [-d] [-h] [-i] [-u] [-c configuration file] [-s username]\n\n", program);
     printf("%s", " -c configuration file : Specify configuration file path\n"
@@ -46,7 +48,8 @@ void help(const char* program) {
 
 // Switches echo off while a password is typed; only on a terminal, and
 // nothing else about the terminal changes, so the line can still be edited.
-void agt_echo_off() {
+void agt_echo_off()
+{
     if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &prev) != 0)
         return;
     agentRememberTerminal(&prev);
@@ -56,7 +59,8 @@ void agt_echo_off() {
         echoIsOff = true;
 }
 
-void agt_echo_on() {
+void agt_echo_on()
+{
     if (echoIsOff)
         tcsetattr(STDIN_FILENO, TCSANOW, &prev);
     echoIsOff = false;
@@ -64,7 +68,8 @@ void agt_echo_on() {
 }
 
 // One line of at most 1023 characters, cut at its first CR or LF.
-std::string readPasswordLine() {
+std::string readPasswordLine()
+{
     char line[1024] = "";
     if (fgets(line, sizeof(line), stdin) == nullptr)
         line[0] = '\0';
@@ -73,7 +78,8 @@ std::string readPasswordLine() {
 }
 
 // -s user: sets the password of user from two typed entries, then exits 0.
-[[noreturn]] void change_password(const char* program, const char* user) {
+[[noreturn]] void change_password(const char *program, const char *user)
+{
     std::string dir(program);
     size_t slash = dir.rfind('/');
     dir = slash == std::string::npos ? std::string("../") : dir.substr(0, slash + 1) + "../";
@@ -105,15 +111,16 @@ std::string readPasswordLine() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv)
+{
     CUnixAgent agent;
     agentInstallSignalHandlers();
 
-    const char* configFile = kDefaultConfigFile;
+    const char *configFile = kDefaultConfigFile;
     bool asDaemon = false;
     bool usage = false;
     for (int i = 1; i < argc; i++) {
-        const char* arg = argv[i];
+        const char *arg = argv[i];
         if (strlen(arg) != 2 || arg[0] != '-') {
             usage = true;
             continue;

@@ -20,7 +20,7 @@
 typedef struct qvt_adapter_cfg_mode_s {
     uint16_t max_pf;
     uint16_t max_vf;
-    uint32_t mode; // qvt_mode_t
+    uint32_t mode;  // qvt_mode_t
 } qvt_adapter_cfg_mode_t;
 static_assert(sizeof(qvt_adapter_cfg_mode_t) == 8, "");
 
@@ -30,7 +30,8 @@ typedef struct qvt_ioctl_adapter_cfg_mode_s {
     uint16_t rsvd;
     qvt_adapter_cfg_mode_t cfg;
 } qvt_ioctl_adapter_cfg_mode_t;
-static_assert(sizeof(qvt_ioctl_adapter_cfg_mode_t) == QVT_IOCMD_SIZE(QVT_IOCMD_ADAPTER_CFG_MODE), "");
+static_assert(sizeof(qvt_ioctl_adapter_cfg_mode_t) == QVT_IOCMD_SIZE(QVT_IOCMD_ADAPTER_CFG_MODE),
+              "");
 static_assert(offsetof(qvt_ioctl_adapter_cfg_mode_t, cfg) == 8, "");
 
-#endif // QVT_ADAPTER_RECORDS_H
+#endif  // QVT_ADAPTER_RECORDS_H

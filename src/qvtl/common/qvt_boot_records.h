@@ -8,7 +8,7 @@
 
 #include "qvt_defs.h"
 #include "qvt_ioctl.h"
-#include "qvt_passthru_records.h" // lun_t
+#include "qvt_passthru_records.h"  // lun_t
 
 #define QVT_IOCMD_BIOS_CFG 0xC098B901u
 #define QVT_IOCMD_BIOS_QUERY 0xC098B902u
@@ -21,7 +21,7 @@
 // Little-endian records with 64-bit fields at 4-byte offsets: packed to 4.
 #pragma pack(push, 4)
 typedef struct qvt_boot_bootlun_s {
-    wwn_t pwwn; // target port WWN
+    wwn_t pwwn;  // target port WWN
     lun_t lun;
 } qvt_boot_bootlun_t;
 
@@ -30,8 +30,8 @@ typedef struct qvt_boot_cfg_s {
     uint8_t rsvd1;
     uint16_t chksum;
     uint8_t enable;
-    uint8_t speed;    // qvt_port_speed_t; 15 automatic
-    uint8_t topology; // qvt_port_topology_t; 4 automatic
+    uint8_t speed;     // qvt_port_speed_t; 15 automatic
+    uint8_t topology;  // qvt_port_topology_t; 4 automatic
     uint8_t bootopt;
     uint32_t nbluns;
     uint8_t bootup_delay;
@@ -79,4 +79,4 @@ static_assert(sizeof(qvt_ioctl_boot_t) == QVT_IOCMD_SIZE(QVT_IOCMD_BIOS_QUERY), 
 static_assert(offsetof(qvt_ioctl_boot_t, cfg) == 8, "");
 static_assert(sizeof(qvt_ioctl_preboot_t) == QVT_IOCMD_SIZE(QVT_IOCMD_BIOS_PBC_QUERY), "");
 
-#endif // QVT_BOOT_RECORDS_H
+#endif  // QVT_BOOT_RECORDS_H

@@ -58,12 +58,12 @@ typedef struct qvt_lport_cfg_s {
     wwn_t nwwn;
     char sym_name[128];
     char node_sym_name[128];
-    uint32_t roles;    // qvt_lport_role_t bits
-    uint8_t itn_flags; // retry, task_retry_id, rec_support, confirm from the top
+    uint32_t roles;     // qvt_lport_role_t bits
+    uint8_t itn_flags;  // retry, task_retry_id, rec_support, confirm from the top
     uint8_t rsvd[3];
-    uint32_t preboot_vp; // qvt_boolean_t
+    uint32_t preboot_vp;  // qvt_boolean_t
     uint8_t tag[16];
-    uint32_t synth_fc; // qvt_boolean_t
+    uint32_t synth_fc;  // qvt_boolean_t
 } qvt_lport_cfg_t;
 static_assert(sizeof(qvt_lport_cfg_t) == 304, "");
 static_assert(offsetof(qvt_lport_cfg_t, sym_name) == 16, "");
@@ -88,4 +88,4 @@ typedef struct qvt_ioctl_vport_create_s {
 static_assert(sizeof(qvt_ioctl_vport_create_t) == QVT_IOCMD_SIZE(0xC140B301u), "");
 static_assert(offsetof(qvt_ioctl_vport_create_t, port_cfg) == 16, "");
 
-#endif // QVT_DEBUGFS_RECORDS_H
+#endif  // QVT_DEBUGFS_RECORDS_H

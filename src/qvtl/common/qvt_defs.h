@@ -32,7 +32,7 @@ typedef enum qvt_boolean qvt_boolean_t;
 enum qvt_ioc_type_e : uint32_t {
     QVT_IOC_TYPE_FC = 1,
     QVT_IOC_TYPE_FCoE = 2,
-    QVT_IOC_TYPE_LL = 3, // Ethernet (link layer)
+    QVT_IOC_TYPE_LL = 3,  // Ethernet (link layer)
 };
 typedef enum qvt_ioc_type_e qvt_ioc_type_t;
 
@@ -216,8 +216,8 @@ typedef enum qvt_auth_status qvt_auth_status_t;
 enum qvt_auth_algo : uint32_t {
     QVT_AUTH_ALGO_MD5 = 1,
     QVT_AUTH_ALGO_SHA1 = 2,
-    QVT_AUTH_ALGO_MS = 3, // MD5, then SHA1
-    QVT_AUTH_ALGO_SM = 4, // SHA1, then MD5
+    QVT_AUTH_ALGO_MS = 3,  // MD5, then SHA1
+    QVT_AUTH_ALGO_SM = 4,  // SHA1, then MD5
 };
 typedef enum qvt_auth_algo qvt_auth_algo_t;
 
@@ -425,4 +425,4 @@ enum qvt_defs_sfp_media : uint32_t {
 };
 typedef enum qvt_defs_sfp_media qvt_defs_sfp_media_t;
 
-#endif // QVT_DEFS_H
+#endif  // QVT_DEFS_H

@@ -13,9 +13,9 @@
 
 typedef struct qvt_ethport_attr_s {
     uint32_t mtu;
-    uint32_t speed_supported; // qvt_port_speed_t
-    uint32_t port_state;      // qvt_port_states_t
-    uint32_t speed;           // qvt_port_speed_t
+    uint32_t speed_supported;  // qvt_port_speed_t
+    uint32_t port_state;       // qvt_port_states_t
+    uint32_t speed;            // qvt_port_speed_t
 } qvt_ethport_attr_t;
 static_assert(sizeof(qvt_ethport_attr_t) == 16, "");
 
@@ -28,4 +28,4 @@ typedef struct qvt_ioctl_ethport_attr_s {
 static_assert(sizeof(qvt_ioctl_ethport_attr_t) == QVT_IOCMD_SIZE(QVT_IOCMD_ETHPORT_GET_ATTR), "");
 static_assert(offsetof(qvt_ioctl_ethport_attr_t, attr) == 8, "");
 
-#endif // QVT_ETHPORT_RECORDS_H
+#endif  // QVT_ETHPORT_RECORDS_H

@@ -31,19 +31,19 @@ enum qvt_flash_status : uint32_t {
 typedef enum qvt_flash_status qvt_flash_status_t;
 
 typedef struct qvt_flash_part_attr_s {
-    uint32_t part_type; // qvt_flash_part_type_t
+    uint32_t part_type;  // qvt_flash_part_type_t
     uint32_t part_instance;
-    uint32_t part_off;  // offset in the flash
-    uint32_t part_size; // room
-    uint32_t part_len;  // bytes in use
-    uint32_t part_status; // qvt_flash_status_t
+    uint32_t part_off;     // offset in the flash
+    uint32_t part_size;    // room
+    uint32_t part_len;     // bytes in use
+    uint32_t part_status;  // qvt_flash_status_t
     uint8_t rsvd[8];
 } qvt_flash_part_attr_t;
 static_assert(sizeof(qvt_flash_part_attr_t) == 32, "");
 
 typedef struct qvt_flash_attr_s {
     uint32_t status;
-    uint32_t npart; // entries in use
+    uint32_t npart;  // entries in use
     qvt_flash_part_attr_t part[QVT_FLASH_PART_MAX];
 } qvt_flash_attr_t;
 static_assert(sizeof(qvt_flash_attr_t) == 1032, "");
@@ -63,7 +63,7 @@ typedef struct qvt_ioctl_flash_s {
     uint16_t qvtd_num;
     uint8_t instance;
     uint8_t rsvd;
-    uint32_t type; // qvt_flash_part_type_t
+    uint32_t type;  // qvt_flash_part_type_t
     int32_t bufsz;
     uint64_t buf_ptr;
 } qvt_ioctl_flash_t;
@@ -100,4 +100,4 @@ static_assert(offsetof(qvt_mfg_block_t, cap_mezz) == 137, "");
 #define QVT_ADAPTER_CAP_SRIOV 0x10u
 #define QVT_ADAPTER_CAP_MEZZ 0x20u
 
-#endif // QVT_FLASH_RECORDS_H
+#endif  // QVT_FLASH_RECORDS_H

@@ -46,7 +46,10 @@ constexpr uint16_t QVT_BOOT_PATCH_DEVICE_IDS[] = {
     QVT_PCI_DEVICE_ID_B1, QVT_PCI_DEVICE_ID_B2,
 };
 constexpr uint16_t QVT_BOOT_ACCEPTED_DEVICE_IDS[] = {
-    QVT_PCI_DEVICE_ID_A1, QVT_PCI_DEVICE_ID_C1, QVT_PCI_DEVICE_ID_A2, QVT_PCI_DEVICE_ID_C2,
+    QVT_PCI_DEVICE_ID_A1,
+    QVT_PCI_DEVICE_ID_C1,
+    QVT_PCI_DEVICE_ID_A2,
+    QVT_PCI_DEVICE_ID_C2,
 };
 
 constexpr bool qvt_devid_in_group_a(uint32_t id)
@@ -65,23 +68,23 @@ constexpr bool qvt_devid_in_group_c(uint32_t id)
 // ---- Card types (the maker's model numbers) -------------------------------
 
 enum : uint32_t {
-    QVT_CARD_TYPE_7041 = 7041, // 4G FC HBA, 1 port
-    QVT_CARD_TYPE_7042 = 7042, // 4G FC HBA, 2 ports
-    QVT_CARD_TYPE_7081 = 7081, // 8G FC HBA, 1 port
-    QVT_CARD_TYPE_7082 = 7082, // 8G FC HBA, 2 ports
-    QVT_CARD_TYPE_7088 = 7088, // 8G FC mezzanine, 2 ports
-    QVT_CARD_TYPE_7101 = 7101, // 10G CNA, 1 port
-    QVT_CARD_TYPE_7102 = 7102, // 10G CNA, 2 ports
-    QVT_CARD_TYPE_7108 = 7108, // 10G CNA mezzanine, 2 ports
-    QVT_CARD_TYPE_7111 = 7111, // 10G NIC, 1 port
-    QVT_CARD_TYPE_7112 = 7112, // 10G NIC, 2 ports
-    QVT_CARD_TYPE_7118 = 7118, // 10G NIC mezzanine, 2 ports
-    QVT_CARD_TYPE_7121 = 7121, // 10G CNA on the second-generation chip, 1 port
-    QVT_CARD_TYPE_7122 = 7122, // 10G CNA on the second-generation chip, 2 ports
-    QVT_CARD_TYPE_7161 = 7161, // 16G FC HBA, 1 port
-    QVT_CARD_TYPE_7162 = 7162, // 16G FC HBA, 2 ports
-    QVT_CARD_TYPE_7168 = 7168, // 16G FC mezzanine, 2 ports (the trelmo board)
-    QVT_CARD_TYPE_7190 = 7190, // fabric adapter: 16G FC or 10G CNA/NIC per port
+    QVT_CARD_TYPE_7041 = 7041,  // 4G FC HBA, 1 port
+    QVT_CARD_TYPE_7042 = 7042,  // 4G FC HBA, 2 ports
+    QVT_CARD_TYPE_7081 = 7081,  // 8G FC HBA, 1 port
+    QVT_CARD_TYPE_7082 = 7082,  // 8G FC HBA, 2 ports
+    QVT_CARD_TYPE_7088 = 7088,  // 8G FC mezzanine, 2 ports
+    QVT_CARD_TYPE_7101 = 7101,  // 10G CNA, 1 port
+    QVT_CARD_TYPE_7102 = 7102,  // 10G CNA, 2 ports
+    QVT_CARD_TYPE_7108 = 7108,  // 10G CNA mezzanine, 2 ports
+    QVT_CARD_TYPE_7111 = 7111,  // 10G NIC, 1 port
+    QVT_CARD_TYPE_7112 = 7112,  // 10G NIC, 2 ports
+    QVT_CARD_TYPE_7118 = 7118,  // 10G NIC mezzanine, 2 ports
+    QVT_CARD_TYPE_7121 = 7121,  // 10G CNA on the second-generation chip, 1 port
+    QVT_CARD_TYPE_7122 = 7122,  // 10G CNA on the second-generation chip, 2 ports
+    QVT_CARD_TYPE_7161 = 7161,  // 16G FC HBA, 1 port
+    QVT_CARD_TYPE_7162 = 7162,  // 16G FC HBA, 2 ports
+    QVT_CARD_TYPE_7168 = 7168,  // 16G FC mezzanine, 2 ports (the trelmo board)
+    QVT_CARD_TYPE_7190 = 7190,  // fabric adapter: 16G FC or 10G CNA/NIC per port
 };
 
 constexpr uint32_t QVT_CARD_TYPE_TRELMO = QVT_CARD_TYPE_7168;
@@ -90,7 +93,9 @@ constexpr uint32_t QVT_CARD_TYPE_TRELMO = QVT_CARD_TYPE_7168;
 constexpr uint32_t QVT_CARD_TYPES_PORT_RESTRICTED[] = {QVT_CARD_TYPE_7162, QVT_CARD_TYPE_7190};
 // The VPD partition is rewritten after the option ROM on these.
 constexpr uint32_t QVT_CARD_TYPES_VPD_REFRESH[] = {
-    QVT_CARD_TYPE_TRELMO, QVT_CARD_TYPE_7161, QVT_CARD_TYPE_7162,
+    QVT_CARD_TYPE_TRELMO,
+    QVT_CARD_TYPE_7161,
+    QVT_CARD_TYPE_7162,
 };
 // Adapters of these card types report their UUID.
 constexpr uint32_t QVT_CARD_TYPES_WITH_UUID[] = {QVT_CARD_TYPE_7168, QVT_CARD_TYPE_7118};
@@ -99,7 +104,7 @@ constexpr uint32_t QVT_CARD_TYPES_WITH_UUID[] = {QVT_CARD_TYPE_7168, QVT_CARD_TY
 // its port speed class.
 struct qvt_card_model_s {
     uint32_t card_type;
-    const char *model;         // model name (fits the driver's 16-byte field)
+    const char *model;  // model name (fits the driver's 16-byte field)
     uint8_t num_ports;
     uint8_t is_mezz;
     uint8_t speed_fc_gbps;     // speed class of an FC function
@@ -118,18 +123,24 @@ constexpr qvt_card_model_t QVT_CARD_MODELS[] = {
     {QVT_CARD_TYPE_7081, "QV-7081", 1, 0, 8, 8, QVT_PCI_DEVICE_ID_A1, 0, QVT_MODE_HBA},
     {QVT_CARD_TYPE_7082, "QV-7082", 2, 0, 8, 8, QVT_PCI_DEVICE_ID_A2, 0, QVT_MODE_HBA},
     {QVT_CARD_TYPE_7088, "QV-7088", 2, 1, 8, 8, QVT_PCI_DEVICE_ID_A2, 0, QVT_MODE_HBA},
-    {QVT_CARD_TYPE_7101, "QV-7101", 1, 0, 10, 10, QVT_PCI_DEVICE_ID_C1, QVT_PCI_DEVICE_ID_C2, QVT_MODE_CNA},
-    {QVT_CARD_TYPE_7102, "QV-7102", 2, 0, 10, 10, QVT_PCI_DEVICE_ID_C1, QVT_PCI_DEVICE_ID_C2, QVT_MODE_CNA},
-    {QVT_CARD_TYPE_7108, "QV-7108", 2, 1, 10, 10, QVT_PCI_DEVICE_ID_C1, QVT_PCI_DEVICE_ID_C2, QVT_MODE_CNA},
+    {QVT_CARD_TYPE_7101, "QV-7101", 1, 0, 10, 10, QVT_PCI_DEVICE_ID_C1, QVT_PCI_DEVICE_ID_C2,
+     QVT_MODE_CNA},
+    {QVT_CARD_TYPE_7102, "QV-7102", 2, 0, 10, 10, QVT_PCI_DEVICE_ID_C1, QVT_PCI_DEVICE_ID_C2,
+     QVT_MODE_CNA},
+    {QVT_CARD_TYPE_7108, "QV-7108", 2, 1, 10, 10, QVT_PCI_DEVICE_ID_C1, QVT_PCI_DEVICE_ID_C2,
+     QVT_MODE_CNA},
     {QVT_CARD_TYPE_7111, "QV-7111", 1, 0, 10, 10, 0, QVT_PCI_DEVICE_ID_C2, QVT_MODE_NIC},
     {QVT_CARD_TYPE_7112, "QV-7112", 2, 0, 10, 10, 0, QVT_PCI_DEVICE_ID_C2, QVT_MODE_NIC},
     {QVT_CARD_TYPE_7118, "QV-7118", 2, 1, 10, 10, 0, QVT_PCI_DEVICE_ID_C2, QVT_MODE_NIC},
-    {QVT_CARD_TYPE_7121, "QV-7121", 1, 0, 10, 10, QVT_PCI_DEVICE_ID_B1, QVT_PCI_DEVICE_ID_B2, QVT_MODE_CNA},
-    {QVT_CARD_TYPE_7122, "QV-7122", 2, 0, 10, 10, QVT_PCI_DEVICE_ID_B1, QVT_PCI_DEVICE_ID_B2, QVT_MODE_CNA},
+    {QVT_CARD_TYPE_7121, "QV-7121", 1, 0, 10, 10, QVT_PCI_DEVICE_ID_B1, QVT_PCI_DEVICE_ID_B2,
+     QVT_MODE_CNA},
+    {QVT_CARD_TYPE_7122, "QV-7122", 2, 0, 10, 10, QVT_PCI_DEVICE_ID_B1, QVT_PCI_DEVICE_ID_B2,
+     QVT_MODE_CNA},
     {QVT_CARD_TYPE_7161, "QV-7161", 1, 0, 16, 16, QVT_PCI_DEVICE_ID_B1, 0, QVT_MODE_HBA},
     {QVT_CARD_TYPE_7162, "QV-7162", 2, 0, 16, 16, QVT_PCI_DEVICE_ID_B1, 0, QVT_MODE_HBA},
     {QVT_CARD_TYPE_7168, "QV-7168", 2, 1, 16, 16, QVT_PCI_DEVICE_ID_B1, 0, QVT_MODE_HBA},
-    {QVT_CARD_TYPE_7190, "QV-7190", 2, 0, 16, 10, QVT_PCI_DEVICE_ID_B1, QVT_PCI_DEVICE_ID_B2, QVT_MODE_HBA},
+    {QVT_CARD_TYPE_7190, "QV-7190", 2, 0, 16, 10, QVT_PCI_DEVICE_ID_B1, QVT_PCI_DEVICE_ID_B2,
+     QVT_MODE_HBA},
 };
 
 // Returns the model of a card type, or nullptr for a card type we do not make.
@@ -161,4 +172,4 @@ constexpr bool qvt_id_in_set(const T (&set)[N], uint32_t value)
 constexpr uint32_t QVT_FCPIM_LUNMASK_QUERY_CMD_CODE = 0xC210B806;
 constexpr uint32_t QVT_FCPIM_LUNMASK_QUERY_DRV_NUM = 117;
 
-#endif // QVT_IDS_H
+#endif  // QVT_IDS_H

@@ -41,7 +41,7 @@ static_assert(sizeof(qvt_ioctl_ioc_get_version_t) == QVT_IOCMD_SIZE(QVT_IOCMD_IO
 // IOC information (identity of one PCI function).
 typedef struct qvt_ioctl_ioc_info_s {
     uint32_t status;
-    uint16_t qvtd_num; // in: instance asked for; out: the driver's instance
+    uint16_t qvtd_num;  // in: instance asked for; out: the driver's instance
     uint16_t rsvd;
     char serialnum[64];
     char hwpath[32];
@@ -57,10 +57,10 @@ typedef struct qvt_ioctl_ioc_info_s {
     mac_t mac;
     mac_t factory_mac;
     mac_t current_mac;
-    uint32_t ioc_type; // qvt_ioc_type_t
+    uint32_t ioc_type;  // qvt_ioc_type_t
     uint16_t pvid;
     uint16_t rsvd1;
-    uint32_t host; // SCSI host number
+    uint32_t host;  // SCSI host number
     uint32_t bandwidth;
     uint32_t rsvd2;
 } qvt_ioctl_ioc_info_t;
@@ -104,7 +104,7 @@ static_assert(sizeof(qvt_mfg_vpd_t) == 520, "");
 typedef struct qvt_adapter_attr_s {
     char manufacturer[8];
     char serial_num[12];
-    uint32_t card_type; // the maker's model number
+    uint32_t card_type;  // the maker's model number
     char model[16];
     char model_descr[128];
     wwn_t pwwn;
@@ -162,15 +162,15 @@ static_assert(sizeof(qvt_ioc_pci_attr_t) == 24, "");
 
 // IOC attributes.
 typedef struct qvt_ioc_attr_s {
-    uint32_t ioc_type; // qvt_ioc_type_t
-    uint32_t state;    // qvt_ioc_state_t
+    uint32_t ioc_type;  // qvt_ioc_type_t
+    uint32_t state;     // qvt_ioc_state_t
     qvt_adapter_attr_t adapter_attr;
     qvt_ioc_driver_attr_t driver_attr;
     qvt_ioc_pci_attr_t pci_attr;
     uint8_t port_id;
-    uint8_t port_mode;     // qvt_mode_t, active
-    uint8_t cap_bm;        // QVT_IOC_CAP_* bits
-    uint8_t port_mode_cfg; // qvt_mode_t, configured
+    uint8_t port_mode;      // qvt_mode_t, active
+    uint8_t cap_bm;         // QVT_IOC_CAP_* bits
+    uint8_t port_mode_cfg;  // qvt_mode_t, configured
     uint8_t def_fn;
     uint8_t rsvd[3];
 } qvt_ioc_attr_t;
@@ -230,7 +230,7 @@ typedef struct qvt_iocfc_cfg_s {
 } qvt_iocfc_cfg_t;
 
 typedef struct qvt_iocfc_intr_attr_s {
-    uint8_t coalesce; // boolean
+    uint8_t coalesce;  // boolean
     uint8_t rsvd[3];
     uint16_t latency;
     uint16_t delay;
@@ -266,7 +266,8 @@ typedef struct qvt_ioctl_ioc_set_adapter_name_s {
     uint16_t rsvd;
     char name[64];
 } qvt_ioctl_ioc_set_adapter_name_t;
-static_assert(sizeof(qvt_ioctl_ioc_set_adapter_name_t) == QVT_IOCMD_SIZE(QVT_IOCMD_IOC_SET_NAME), "");
+static_assert(sizeof(qvt_ioctl_ioc_set_adapter_name_t) == QVT_IOCMD_SIZE(QVT_IOCMD_IOC_SET_NAME),
+              "");
 
 // IOC statistics: the driver's 11 counters, then the firmware's IOC counters.
 typedef struct qvt_ioc_drv_stats_s {
@@ -323,4 +324,4 @@ typedef struct qvt_ioctl_ioc_fwstats_s {
 static_assert(sizeof(qvt_ioctl_ioc_fwstats_t) == QVT_IOCMD_SIZE(QVT_IOCMD_IOC_GET_FWSTATS), "");
 static_assert(offsetof(qvt_ioctl_ioc_fwstats_t, buf_ptr) == 16, "");
 
-#endif // QVT_IOC_RECORDS_H
+#endif  // QVT_IOC_RECORDS_H

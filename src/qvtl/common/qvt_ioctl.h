@@ -14,25 +14,25 @@
 // A command code has the form of a Linux _IOWR request: direction 3 in bits
 // 31-30, the payload record's size in bits 29-16, the driver module's type
 // byte in bits 15-8 and the command number in bits 7-0.
-#define QVT_IOCMD(size, type, nr) \
+#define QVT_IOCMD(size, type, nr)                                                                  \
     ((uint32_t)(0xC0000000u | ((uint32_t)(size) << 16) | ((uint32_t)(type) << 8) | (uint32_t)(nr)))
 #define QVT_IOCMD_SIZE(code) (((uint32_t)(code) >> 16) & 0x3FFFu)
 #define QVT_IOCMD_TYPE(code) (((uint32_t)(code) >> 8) & 0xFFu)
-#define QVT_IOCMD_NR(code) ((uint32_t)(code) & 0xFFu)
+#define QVT_IOCMD_NR(code) ((uint32_t)(code)&0xFFu)
 
 // Type bytes (driver modules).
 #define QVT_IOC_TYPE_COMMON 0x43
 #define QVT_IOC_TYPE_IOCFC 0xB0
-#define QVT_IOC_TYPE_ETH_DRIVER 0x44 // every code on the Ethernet driver's device
+#define QVT_IOC_TYPE_ETH_DRIVER 0x44  // every code on the Ethernet driver's device
 
 // Size of the argument buffer: every command exchanges at most this much.
 #define QVTL_ARGS_SIZE 4116
 
 // Common header of every payload record.
 typedef struct qvt_ioctl_gen_s {
-    uint32_t status;   // qvt_status_t written by the driver
-    uint16_t qvtd_num; // driver instance of the IOC
-    uint16_t rsvd;     // vf_id in records addressed to a virtual fabric
+    uint32_t status;    // qvt_status_t written by the driver
+    uint16_t qvtd_num;  // driver instance of the IOC
+    uint16_t rsvd;      // vf_id in records addressed to a virtual fabric
 } qvt_ioctl_gen_t;
 static_assert(sizeof(qvt_ioctl_gen_t) == 8, "command header is 8 bytes");
 static_assert(offsetof(qvt_ioctl_gen_t, status) == 0, "");
@@ -92,4 +92,4 @@ qvt_status_t qvtl_send(struct qvtl_s *qvtl, uint32_t code, qvtl_cmd<T> &c)
     return st != QVT_STATUS_OK ? st : (qvt_status_t)c.args.gen.status;
 }
 
-#endif // QVT_IOCTL_H
+#endif  // QVT_IOCTL_H

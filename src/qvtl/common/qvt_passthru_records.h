@@ -15,7 +15,7 @@
 #define QVT_IOCMD_FC_PASSTHRU 0xC060BA02u
 
 typedef struct lun_s {
-    uint8_t lun[8]; // SAM eight-byte LUN, wire form
+    uint8_t lun[8];  // SAM eight-byte LUN, wire form
 } lun_t;
 
 typedef struct scsi_cdb_s {
@@ -23,7 +23,7 @@ typedef struct scsi_cdb_s {
 } scsi_cdb_t;
 
 typedef struct qvt_ioctl_scsi_s {
-    uint32_t status; // 0, or 1 when the host adapter or low-level driver reported an error
+    uint32_t status;  // 0, or 1 when the host adapter or low-level driver reported an error
     uint16_t qvtd_num;
     uint16_t vf_id;
     wwn_t lpwwn;
@@ -55,7 +55,7 @@ static_assert(offsetof(qvt_ioctl_scsi_t, snsbuf_pt) == 72, "");
 typedef struct fchs_s {
     uint8_t bytes[24];
 } fchs_t;
-#define QVT_FCHS_TYPE_OFFSET 8 // FC-4 type: 0x01 ELS, 0x20 generic services
+#define QVT_FCHS_TYPE_OFFSET 8  // FC-4 type: 0x01 ELS, 0x20 generic services
 #define QVT_FC_TYPE_ELS 0x01
 #define QVT_FC_TYPE_CT 0x20
 
@@ -64,7 +64,7 @@ typedef struct qvt_ioctl_fcpt_s {
     uint16_t qvtd_num;
     uint16_t vf_id;
     wwn_t lpwwn;
-    wwn_t dpwwn; // 0: no destination port, the frame header's D_ID addresses it
+    wwn_t dpwwn;  // 0: no destination port, the frame header's D_ID addresses it
     uint32_t tsecs;
     int32_t cts;
     uint32_t cos;
@@ -72,7 +72,7 @@ typedef struct qvt_ioctl_fcpt_s {
     fchs_t fchs;
     uint32_t nport_nexus_needed;
     uint32_t reqsz;
-    uint32_t rspsz; // in: response buffer size; out: response length
+    uint32_t rspsz;  // in: response buffer size; out: response length
     uint32_t rsvd1;
     uint64_t reqbuf_ptr;
     uint64_t rspbuf_ptr;
@@ -98,4 +98,4 @@ static_assert(offsetof(qvt_ioctl_fcpt_t, rspbuf_ptr) == 88, "");
 #define QVT_BSG_FCPT_OFF_COS 32
 #define QVT_BSG_FCPT_OFF_FCHS 36
 
-#endif // QVT_PASSTHRU_RECORDS_H
+#endif  // QVT_PASSTHRU_RECORDS_H

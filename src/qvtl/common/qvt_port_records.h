@@ -49,7 +49,7 @@ typedef enum qvt_cos fc_cos_t;
 
 // QoS bandwidth shares of the three priority classes.
 typedef struct qvt_qos_bw_s {
-    uint8_t qos_bw_set; // 1 when a bandwidth is given
+    uint8_t qos_bw_set;  // 1 when a bandwidth is given
     uint8_t high;
     uint8_t med;
     uint8_t low;
@@ -58,8 +58,8 @@ static_assert(sizeof(qvt_qos_bw_t) == 4, "");
 
 // Configured values of a port.
 typedef struct qvt_port_cfg_s {
-    uint8_t topology; // qvt_port_topology_t
-    uint8_t speed;    // qvt_port_speed_t
+    uint8_t topology;  // qvt_port_topology_t
+    uint8_t speed;     // qvt_port_speed_t
     uint8_t trunked;
     uint8_t qos_enabled;
     uint8_t cfg_hardalpa;
@@ -89,21 +89,21 @@ typedef struct qvt_port_attr_s {
     wwn_t pwwn;
     wwn_t factorynwwn;
     wwn_t factorypwwn;
-    uint32_t cos_supported; // fc_cos_t
+    uint32_t cos_supported;  // fc_cos_t
     uint32_t rsvd;
     char port_symname[256];
-    uint32_t speed_supported; // qvt_port_speed_t
-    uint32_t pbind_enabled;   // qvt_boolean_t
+    uint32_t speed_supported;  // qvt_port_speed_t
+    uint32_t pbind_enabled;    // qvt_boolean_t
     qvt_port_cfg_t pport_cfg;
-    uint32_t port_state; // qvt_port_states_t
-    uint32_t speed;      // qvt_port_speed_t
-    uint32_t topology;   // qvt_port_topology_t
+    uint32_t port_state;  // qvt_port_states_t
+    uint32_t speed;       // qvt_port_speed_t
+    uint32_t topology;    // qvt_port_topology_t
     uint32_t beacon;
     uint32_t link_e2e_beacon;
     uint32_t bbsc_op_status;
-    uint32_t fec_state; // qvt_fec_state_t
+    uint32_t fec_state;  // qvt_fec_state_t
     uint32_t pid;
-    uint32_t port_type; // qvt_port_type_t
+    uint32_t port_type;  // qvt_port_type_t
     uint32_t loopback;
     uint32_t authfail;
     uint16_t fcoe_vlan;
@@ -167,7 +167,7 @@ typedef struct qvt_ioctl_port_cfg_topo_s {
     uint32_t status;
     uint16_t qvtd_num;
     uint16_t rsvd;
-    uint32_t topo; // qvt_port_topology_t
+    uint32_t topo;  // qvt_port_topology_t
     uint32_t rsvd1;
 } qvt_ioctl_port_cfg_topo_t;
 static_assert(sizeof(qvt_ioctl_port_cfg_topo_t) == QVT_IOCMD_SIZE(QVT_IOCMD_PORT_CFG_TOPO), "");
@@ -177,7 +177,7 @@ typedef struct qvt_ioctl_port_cfg_speed_s {
     uint32_t status;
     uint16_t qvtd_num;
     uint16_t rsvd;
-    uint32_t speed; // qvt_port_speed_t
+    uint32_t speed;  // qvt_port_speed_t
     uint32_t rsvd1;
 } qvt_ioctl_port_cfg_speed_t;
 static_assert(sizeof(qvt_ioctl_port_cfg_speed_t) == QVT_IOCMD_SIZE(QVT_IOCMD_PORT_CFG_SPEED), "");
@@ -199,7 +199,8 @@ typedef struct qvt_ioctl_port_cfg_maxfrsize_s {
     uint16_t qvtd_num;
     uint16_t maxfrsize;
 } qvt_ioctl_port_cfg_maxfrsize_t;
-static_assert(sizeof(qvt_ioctl_port_cfg_maxfrsize_t) == QVT_IOCMD_SIZE(QVT_IOCMD_PORT_CFG_MAXFRSZ), "");
+static_assert(sizeof(qvt_ioctl_port_cfg_maxfrsize_t) == QVT_IOCMD_SIZE(QVT_IOCMD_PORT_CFG_MAXFRSZ),
+              "");
 static_assert(offsetof(qvt_ioctl_port_cfg_maxfrsize_t, maxfrsize) == 6, "");
 
 // RNID (request node identification) data: 44 bytes, so the leading wwn_t
@@ -232,8 +233,8 @@ static_assert(offsetof(qvt_ioctl_port_rnid_t, info) == 8, "");
 // Fabric-assigned address.
 typedef struct qvt_faa_attr_s {
     wwn_t faa;
-    uint8_t faa_state;   // qvt_faa_state_t
-    uint8_t pwwn_source; // qvt_faa_source_t
+    uint8_t faa_state;    // qvt_faa_state_t
+    uint8_t pwwn_source;  // qvt_faa_source_t
     uint8_t rsvd[6];
 } qvt_faa_attr_t;
 static_assert(sizeof(qvt_faa_attr_t) == 16, "");
@@ -251,14 +252,14 @@ static_assert(offsetof(qvt_ioctl_faa_attr_t, faa_attr) == 8, "");
 typedef struct qvt_port_cfg_mode_s {
     uint16_t max_pf;
     uint16_t max_vf;
-    uint32_t mode; // qvt_mode_t
+    uint32_t mode;  // qvt_mode_t
 } qvt_port_cfg_mode_t;
 static_assert(sizeof(qvt_port_cfg_mode_t) == 8, "");
 
 typedef struct qvt_ioctl_port_cfg_mode_s {
     uint32_t status;
     uint16_t qvtd_num;
-    uint16_t instance; // physical port
+    uint16_t instance;  // physical port
     qvt_port_cfg_mode_t cfg;
 } qvt_ioctl_port_cfg_mode_t;
 static_assert(sizeof(qvt_ioctl_port_cfg_mode_t) == QVT_IOCMD_SIZE(QVT_IOCMD_PORT_CFG_MODE), "");
@@ -276,9 +277,9 @@ static_assert(sizeof(qvt_ioctl_bbcr_enable_t) == QVT_IOCMD_SIZE(QVT_IOCMD_PORT_B
 static_assert(offsetof(qvt_ioctl_bbcr_enable_t, bb_scn) == 6, "");
 
 typedef struct qvt_bbcr_attr_s {
-    uint8_t state; // qvt_bbcr_state_t
+    uint8_t state;  // qvt_bbcr_state_t
     uint8_t peer_bb_scn;
-    uint8_t reason; // qvt_bbcr_err_reason_t
+    uint8_t reason;  // qvt_bbcr_err_reason_t
     uint8_t rsvd;
 } qvt_bbcr_attr_t;
 static_assert(sizeof(qvt_bbcr_attr_t) == 4, "");
@@ -299,4 +300,4 @@ typedef struct qvt_ioctl_nwpar_s {
 } qvt_ioctl_nwpar_t;
 static_assert(sizeof(qvt_ioctl_nwpar_t) == QVT_IOCMD_SIZE(QVT_IOCMD_PORT_NWPART_ENABLE), "");
 
-#endif // QVT_PORT_RECORDS_H
+#endif  // QVT_PORT_RECORDS_H

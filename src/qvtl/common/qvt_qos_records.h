@@ -26,11 +26,11 @@
 #define QVT_IOCMD_PORT_GET_TRUNK_ATTR QVT_IOCMD_TRUNK_GET_ATTR
 
 typedef struct qvt_qos_attr_s {
-    uint8_t state; // non-zero when QoS is on
+    uint8_t state;  // non-zero when QoS is on
     uint8_t rsvd[3];
     uint32_t total_bb_cr;
-    qvt_qos_bw_t qos_bw;    // configured
-    qvt_qos_bw_t qos_bw_op; // operating
+    qvt_qos_bw_t qos_bw;     // configured
+    qvt_qos_bw_t qos_bw_op;  // operating
 } qvt_qos_attr_t;
 static_assert(sizeof(qvt_qos_attr_t) == 16, "");
 static_assert(offsetof(qvt_qos_attr_t, qos_bw) == 8, "");
@@ -91,7 +91,7 @@ static_assert(offsetof(qvt_ioctl_qos_bw_t, qos_bw) == 8, "");
 // Target rate limiting, as the library reports it.
 typedef struct qvtl_trl_attr_s {
     uint8_t trlenabled;
-    uint8_t trldefspeed; // qvt_port_speed_t
+    uint8_t trldefspeed;  // qvt_port_speed_t
 } qvtl_trl_attr_t;
 static_assert(sizeof(qvtl_trl_attr_t) == 2, "");
 
@@ -99,7 +99,7 @@ typedef struct qvt_ioctl_trl_speed_s {
     uint32_t status;
     uint16_t qvtd_num;
     uint16_t rsvd;
-    uint32_t speed; // qvt_port_speed_t
+    uint32_t speed;  // qvt_port_speed_t
 } qvt_ioctl_trl_speed_t;
 static_assert(sizeof(qvt_ioctl_trl_speed_t) == QVT_IOCMD_SIZE(QVT_IOCMD_RATELIM_SET_SPEED), "");
 static_assert(offsetof(qvt_ioctl_trl_speed_t, speed) == 8, "");
@@ -107,16 +107,16 @@ static_assert(offsetof(qvt_ioctl_trl_speed_t, speed) == 8, "");
 // Trunk attributes.
 typedef struct qvt_trunk_link_attr_s {
     wwn_t trunk_wwn;
-    uint32_t fctl;       // qvt_trunk_link_fctl_t
-    uint32_t link_state; // qvt_trunk_link_state_t
-    uint32_t speed;      // qvt_port_speed_t
+    uint32_t fctl;        // qvt_trunk_link_fctl_t
+    uint32_t link_state;  // qvt_trunk_link_state_t
+    uint32_t speed;       // qvt_port_speed_t
     uint32_t deskew;
 } qvt_trunk_link_attr_t;
 static_assert(sizeof(qvt_trunk_link_attr_t) == 24, "");
 
 typedef struct qvt_trunk_attr_s {
-    uint32_t state; // qvt_trunk_state_t
-    uint32_t speed; // qvt_port_speed_t
+    uint32_t state;  // qvt_trunk_state_t
+    uint32_t speed;  // qvt_port_speed_t
     uint32_t port_id;
     uint32_t rsvd;
     qvt_trunk_link_attr_t link_attr[2];
@@ -132,4 +132,4 @@ typedef struct qvt_ioctl_trunk_attr_s {
 } qvt_ioctl_trunk_attr_t;
 static_assert(sizeof(qvt_ioctl_trunk_attr_t) == QVT_IOCMD_SIZE(QVT_IOCMD_TRUNK_GET_ATTR), "");
 
-#endif // QVT_QOS_RECORDS_H
+#endif  // QVT_QOS_RECORDS_H

@@ -291,4 +291,4 @@ typedef enum qvt_status qvt_status_t;
 
 static_assert(sizeof(qvt_status_t) == 4, "status word is 32 bits");
 
-#endif // QVT_STATUS_H
+#endif  // QVT_STATUS_H

@@ -33,4 +33,4 @@
 #include "qvtl_types.h"
 #include "qvtl_vpd.h"
 
-#endif // QVTL_H
+#endif  // QVTL_H

@@ -44,7 +44,7 @@ qvt_status_t ioc_state(qvtl_t *ioc, uint32_t *state)
     return st;
 }
 
-} // namespace
+}  // namespace
 
 qvt_boolean_t qvtl_adapter_is_enabled(uint32_t ad_id)
 {
@@ -162,7 +162,8 @@ char *qvtl_adapter_get_name(uint32_t ad_id)
     return ad->name;
 }
 
-qvt_status_t qvtl_adapter_cfg_mode(qvtl_t *qvtl, qvt_adapter_cfg_mode_t *cfg, qvt_boolean_t cleanup_req)
+qvt_status_t qvtl_adapter_cfg_mode(qvtl_t *qvtl, qvt_adapter_cfg_mode_t *cfg,
+                                   qvt_boolean_t cleanup_req)
 {
     if (!qvtl || !cfg)
         return QVT_STATUS_EINVAL;
@@ -203,7 +204,8 @@ qvt_status_t qvtl_adapter_reload_fw(qvtl_adapter_t *adapter)
         return st;
     qvtl_cmd<qvt_ioctl_gen_t> c;
     c.rec.qvtd_num = (uint16_t)first->instance;
-    qvt_status_t sent = qvtl_ioctl(first, QVT_IOCMD_ADAPTER_RELOAD_FW, &c.args, 0, 0, (int)sizeof c.rec);
+    qvt_status_t sent =
+        qvtl_ioctl(first, QVT_IOCMD_ADAPTER_RELOAD_FW, &c.args, 0, 0, (int)sizeof c.rec);
     qvt_status_t enabled = qvtl_adapter_enable((uint32_t)first->ad_id);
     if (sent != QVT_STATUS_OK)
         return sent;

@@ -39,7 +39,8 @@ void qvtl_adapter_set_name(uint32_t ad_id, const char *name);
 char *qvtl_adapter_get_name(uint32_t ad_id);
 // Changes the adapter's personality through the handle; with cleanup_req the
 // stored settings of its ports and of the adapter are erased afterwards.
-qvt_status_t qvtl_adapter_cfg_mode(qvtl_t *qvtl, qvt_adapter_cfg_mode_t *cfg, qvt_boolean_t cleanup_req);
+qvt_status_t qvtl_adapter_cfg_mode(qvtl_t *qvtl, qvt_adapter_cfg_mode_t *cfg,
+                                   qvt_boolean_t cleanup_req);
 qvt_status_t qvtl_adapter_cleanup(qvtl_t *qvtl);
 // Disables the adapter, reloads its firmware through its first IOC and
 // enables it again.
@@ -48,14 +49,14 @@ qvt_status_t qvtl_adapter_reload_fw(qvtl_adapter_t *adapter);
 void qvtl_adapter_update_ioc(uint32_t ad_id, qvtl_t *qvtl);
 
 // Getters; the output buffers hold at least the field copied.
-void qvtl_adapter_get_serial_num(qvtl_adapter_t *adapter, char *out); // 12 bytes
-void qvtl_adapter_get_model(qvtl_adapter_t *adapter, char *out);      // 128 bytes
-void qvtl_adapter_get_hw_path(qvtl_adapter_t *adapter, char *out);    // 32 bytes
-void qvtl_adapter_get_type(qvtl_adapter_t *adapter, char *out);       // 32 bytes
+void qvtl_adapter_get_serial_num(qvtl_adapter_t *adapter, char *out);  // 12 bytes
+void qvtl_adapter_get_model(qvtl_adapter_t *adapter, char *out);       // 128 bytes
+void qvtl_adapter_get_hw_path(qvtl_adapter_t *adapter, char *out);     // 32 bytes
+void qvtl_adapter_get_type(qvtl_adapter_t *adapter, char *out);        // 32 bytes
 // port_count of the adapter, -1 when there is none.
 int qvtl_adapter_get_port_count(int ad_id);
 // The adapter attribute nports of the first IOC (-1 on failure).
 qvt_status_t qvtl_adapter_get_hw_port_count(int ad_id, int *count);
 qvt_boolean_t qvtl_adapter_is_cna_capable(int ad_id);
 
-#endif // QVTL_ADAPTER_H
+#endif  // QVTL_ADAPTER_H

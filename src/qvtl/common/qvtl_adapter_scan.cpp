@@ -46,7 +46,8 @@ void register_adapter(const char *serial)
 
 const char *adapter_type(uint8_t cap_bm)
 {
-    bool fc = cap_bm & QVT_IOC_CAP_FC, cna = cap_bm & QVT_IOC_CAP_CNA, nic = cap_bm & QVT_IOC_CAP_NIC;
+    bool fc = cap_bm & QVT_IOC_CAP_FC, cna = cap_bm & QVT_IOC_CAP_CNA,
+         nic = cap_bm & QVT_IOC_CAP_NIC;
     if (fc && (cna || nic))
         return "Varyo";
     if (fc)
@@ -63,8 +64,8 @@ void qvtl_fill_adapter_info(qvtl_adapter_t *a, const qvtl_t *h, const qvt_ioc_at
 {
     snprintf(a->serial_num, sizeof a->serial_num, "%s", h->serialnum);
     register_adapter(a->serial_num);
-    snprintf(a->model_descr, sizeof a->model_descr, "%.*s", (int)sizeof attr.adapter_attr.model_descr,
-             attr.adapter_attr.model_descr);
+    snprintf(a->model_descr, sizeof a->model_descr, "%.*s",
+             (int)sizeof attr.adapter_attr.model_descr, attr.adapter_attr.model_descr);
     snprintf(a->adapter_hwpath, sizeof a->adapter_hwpath, "%s", h->adapter_hwpath);
     snprintf(a->name, sizeof a->name, "%.*s", (int)sizeof info.name, info.name);
     a->cna_capable = attr.adapter_attr.cna_capable ? QVT_TRUE : QVT_FALSE;
@@ -89,7 +90,7 @@ qvtl_port_t *adapter_port(qvtl_adapter_t *a, int port_num)
     return p;
 }
 
-} // namespace
+}  // namespace
 
 bool qvtl_compare_ad_hwpath(const char *a, const char *b)
 {
@@ -134,8 +135,8 @@ int qvtl_adapter_scan(void)
             return 0;
         }
         char info_adapter_path[33];
-        snprintf(info_adapter_path, sizeof info_adapter_path, "%.*s", (int)sizeof info.adapter_hwpath,
-                 info.adapter_hwpath);
+        snprintf(info_adapter_path, sizeof info_adapter_path, "%.*s",
+                 (int)sizeof info.adapter_hwpath, info.adapter_hwpath);
 
         qvtl_adapter_t *a = qvtl_exists(info_adapter_path, j - 1);
         if (!a) {
@@ -185,4 +186,7 @@ void qvtl_adapter_free(void)
     d.adapter_count = 0;
 }
 
-int qvtl_adapter_get_count(void) { return g_qvtl_disc.adapter_count; }
+int qvtl_adapter_get_count(void)
+{
+    return g_qvtl_disc.adapter_count;
+}

@@ -13,4 +13,4 @@ qvt_status_t qvtl_aen_init(void);
 // Stops event delivery; no result.
 void qvtl_aen_exit(void);
 
-#endif // QVTL_AEN_H
+#endif  // QVTL_AEN_H

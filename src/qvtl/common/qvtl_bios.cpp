@@ -12,7 +12,7 @@ uint16_t qvt_checksum_u16(const void *record, size_t len)
     uint16_t sum = 0;
     for (size_t i = 0; i + 1 < len; i += 2) {
         if (i == 2)
-            continue; // the checksum field
+            continue;  // the checksum field
         sum ^= (uint16_t)(b[i] | (b[i + 1] << 8));
     }
     return sum;

@@ -23,4 +23,4 @@ qvt_status_t qvtl_bios_query(qvtl_t *qvtl, qvt_boot_cfg_t *cfg);
 // Reads the pre-boot record (copied also when the driver refuses).
 qvt_status_t qvtl_bios_pbc_query(qvtl_t *qvtl, qvt_boot_pbc_t *cfg);
 
-#endif // QVTL_BIOS_H
+#endif  // QVTL_BIOS_H

@@ -15,4 +15,4 @@
 // success.
 qvt_status_t qvtl_boot_get_cfg_version(qvtl_t *qvtl, char *cfg_ver);
 
-#endif // QVTL_BOOT_H
+#endif  // QVTL_BOOT_H

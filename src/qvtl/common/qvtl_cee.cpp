@@ -25,7 +25,8 @@ qvt_status_t qvtl_cee_get_attr(qvtl_t *qvtl, qvt_cee_attr_t *cee_attr)
     rec->qvtd_num = (uint16_t)qvtl->instance;
     rec->buf_size = sizeof(qvt_cee_attr_t);
     rec->buf_ptr = (uint64_t)(uintptr_t)area;
-    qvt_status_t st = qvtl_ioctl(qvtl, QVT_IOCMD_CEE_GET_ATTR, args, (int)total, (int)total - 4, (int)total);
+    qvt_status_t st =
+        qvtl_ioctl(qvtl, QVT_IOCMD_CEE_GET_ATTR, args, (int)total, (int)total - 4, (int)total);
     if (st == QVT_STATUS_OK) {
         memcpy(cee_attr, area, sizeof *cee_attr);
         st = (qvt_status_t)rec->status;

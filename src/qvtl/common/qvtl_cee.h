@@ -46,7 +46,7 @@ typedef struct qvt_cee_dcbx_cfg_s {
 static_assert(sizeof(qvt_cee_dcbx_cfg_t) == 24, "");
 
 typedef struct qvt_cee_attr_s {
-    uint8_t cee_status; // qvt_cee_status_t
+    uint8_t cee_status;  // qvt_cee_status_t
     uint8_t error_reason;
     qvt_cee_lldp_cfg_t lldp_remote;
     qvt_cee_dcbx_cfg_t dcbx_remote;
@@ -78,4 +78,4 @@ static_assert(offsetof(qvt_ioctl_cee_attr_t, buf_ptr) == 16, "");
 // command was sent; the result is the command's status.
 qvt_status_t qvtl_cee_get_attr(qvtl_t *qvtl, qvt_cee_attr_t *cee_attr);
 
-#endif // QVTL_CEE_H
+#endif  // QVTL_CEE_H

@@ -63,7 +63,7 @@ enum {
 
 typedef struct qvtl_ad_config_s {
     uint32_t flags[4];
-    char id[12]; // serial number
+    char id[12];  // serial number
     char name[128];
     qvt_boolean_t ad_trunk;
 } qvtl_ad_config_t;
@@ -107,9 +107,9 @@ typedef struct qvtl_ioc_config_s {
     qvtl_vf_config_t *vport;
     int vpcount;
     qvt_boolean_t authpolicy;
-    uint32_t authalgo;    // qvt_auth_algo_t, 0 when unset
-    uint32_t authgroup;   // qvt_auth_group_t
-    uint32_t authssource; // secret source: 1 LOCAL, 2 RADIUS, 3 TACACS
+    uint32_t authalgo;     // qvt_auth_algo_t, 0 when unset
+    uint32_t authgroup;    // qvt_auth_group_t
+    uint32_t authssource;  // secret source: 1 LOCAL, 2 RADIUS, 3 TACACS
     char authsstring[512];
     uint16_t pathtov;
     uint16_t qdepth;
@@ -195,7 +195,7 @@ void qvtl_config_get_data(char sep, const char *in, char *out, size_t out_len);
 int qvtl_config_get_num(const char *text);
 uint8_t qvtl_config_hex(const char *text);
 int qvtl_bmptolist(uint32_t map, int *list, int max);
-void qvtl_get_hostname(char *out); // at most 65 bytes
+void qvtl_get_hostname(char *out);  // at most 65 bytes
 // Whether `text` may be written into the store as a name: no control
 // characters, no '"' and no ';'.
 bool qvtl_config_text_is_safe(const char *text);
@@ -236,4 +236,4 @@ qvt_status_t qvtl_config_erase(Erase erase)
     return erased != QVT_STATUS_OK ? erased : st;
 }
 
-#endif // QVTL_CONFIG_H
+#endif  // QVTL_CONFIG_H

@@ -20,16 +20,19 @@ namespace {
 #define QVTL_CFG_LINE_MAX 1023
 
 struct ConfigTransaction {
-    std::mutex mutex;                    // one transaction per process at a time
-    std::atomic<std::thread::id> owner{}; // thread holding the transaction
-    int lock_fd = -1;                    // descriptor holding the file lock
-    std::atomic<unsigned long> rewrites{0}; // files rewritten by this process
-    std::string loaded;                    // the file's text as the transaction read it
+    std::mutex mutex;                        // one transaction per process at a time
+    std::atomic<std::thread::id> owner{};    // thread holding the transaction
+    int lock_fd = -1;                        // descriptor holding the file lock
+    std::atomic<unsigned long> rewrites{0};  // files rewritten by this process
+    std::string loaded;                      // the file's text as the transaction read it
 };
 
 ConfigTransaction g_txn;
 
-bool same_file(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool same_file(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // Takes the exclusive lock on the file now at `path`, creating it (0600)
 // when missing. A lock taken on a file that was meanwhile replaced is given
@@ -47,7 +50,8 @@ qvt_status_t take_lock(const char *path)
             continue;
         }
         struct stat held, now;
-        if (qvtl_pf_fstat(fd, &held) == 0 && qvtl_pf_stat(path, &now) == 0 && same_file(held, now)) {
+        if (qvtl_pf_fstat(fd, &held) == 0 && qvtl_pf_stat(path, &now) == 0 &&
+            same_file(held, now)) {
             g_txn.lock_fd = fd;
             return QVT_STATUS_OK;
         }
@@ -117,14 +121,14 @@ std::string dir_of(const char *path)
     return std::string(path, slash);
 }
 
-} // namespace
+}  // namespace
 
 qvt_status_t qvtl_config_load(const char *path)
 {
     if (!path)
         return QVT_STATUS_EINVAL;
     if (g_txn.owner.load() == std::this_thread::get_id())
-        return QVT_STATUS_FAILED; // this thread's transaction is already open
+        return QVT_STATUS_FAILED;  // this thread's transaction is already open
     g_txn.mutex.lock();
     g_txn.owner.store(std::this_thread::get_id());
     qvt_status_t st = take_lock(path);
@@ -147,10 +151,10 @@ qvt_status_t qvtl_config_load(const char *path)
 qvt_status_t qvtl_config_sync(const char *path)
 {
     if (!path || g_txn.owner.load() != std::this_thread::get_id())
-        return QVT_STATUS_FAILED; // no transaction of this thread: nothing may be written
+        return QVT_STATUS_FAILED;  // no transaction of this thread: nothing may be written
     std::string text = qvtl_config_render();
     if (text == g_txn.loaded) {
-        end_transaction(); // nothing changed: the file stays as it is
+        end_transaction();  // nothing changed: the file stays as it is
         return QVT_STATUS_OK;
     }
     std::string tmpl = std::string(path) + ".XXXXXX";
@@ -164,7 +168,7 @@ qvt_status_t qvtl_config_sync(const char *path)
             g_txn.rewrites++;
             int dfd = qvtl_pf_open(dir_of(path).c_str(), O_RDONLY | O_DIRECTORY);
             if (dfd >= 0) {
-                qvtl_pf_fsync(dfd); // the rename itself reaches the disk
+                qvtl_pf_fsync(dfd);  // the rename itself reaches the disk
                 qvtl_pf_close(dfd);
             }
         } else {
@@ -181,4 +185,7 @@ void qvtl_config_unload(void)
         end_transaction();
 }
 
-unsigned long qvtl_config_rewrite_count(void) { return g_txn.rewrites.load(); }
+unsigned long qvtl_config_rewrite_count(void)
+{
+    return g_txn.rewrites.load();
+}

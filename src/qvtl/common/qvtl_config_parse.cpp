@@ -56,9 +56,20 @@ const KeyDef kEthKeys[] = {
 
 // Driver-wide keys accepted on global lines; kept as read.
 const char *const kDriverKeys[] = {
-    "msix-disable", "num-rports",  "num-ios",     "num-tms",          "num-fcxps",
-    "num-ufbufs",   "reqq-size",   "rspq-size",  "num-sgpgs",        "ioc-auto-recover",
-    "ipfc-disable", "rport-del-timeout", "dma-relaxed-ordering", "pcie-max-read-reqsz",
+    "msix-disable",
+    "num-rports",
+    "num-ios",
+    "num-tms",
+    "num-fcxps",
+    "num-ufbufs",
+    "reqq-size",
+    "rspq-size",
+    "num-sgpgs",
+    "ioc-auto-recover",
+    "ipfc-disable",
+    "rport-del-timeout",
+    "dma-relaxed-ordering",
+    "pcie-max-read-reqsz",
 };
 
 std::string trim(const std::string &s)
@@ -112,8 +123,8 @@ int word_value(const char *value, const char *const *words, const int *values, i
 
 // Stores a boolean word: `t`/`f` the true and false words; any other word
 // clears the bit.
-void set_bool(qvtl_ioc_config_t &s, int type, qvt_boolean_t &field, const char *value, const char *t,
-              const char *f)
+void set_bool(qvtl_ioc_config_t &s, int type, qvt_boolean_t &field, const char *value,
+              const char *t, const char *f)
 {
     if (strcmp(value, t) == 0 || strcmp(value, f) == 0) {
         field = strcmp(value, t) == 0 ? QVT_TRUE : QVT_FALSE;
@@ -131,7 +142,7 @@ void set_trs(qvtl_ioc_config_t &s, const char *value)
         count = QVTL_CFG_MAX_TRS;
     int pairs = (int)(pieces.size() - 1) / 2;
     if (count > pairs)
-        count = pairs; // a short list keeps only the pairs it has
+        count = pairs;  // a short list keeps only the pairs it has
     memset(s.trs_list, 0, sizeof s.trs_list);
     for (int i = 0; i < count; i++) {
         s.trs_list[i].lpwwn = qvtl_wwn_convert(trim(pieces[1 + 2 * i]).c_str());
@@ -177,7 +188,7 @@ void parse_adapter_line(const std::string &key, const std::string &value)
     }
 }
 
-} // namespace
+}  // namespace
 
 // The adapter keys of qvtl_config_set_data (power stores nothing).
 static void set_adapter_data(int type, int index, const char *value)
@@ -223,12 +234,30 @@ void qvtl_config_set_data(int type, int index, const char *value)
     qvtl_ioc_config_t &s = *sp;
     auto set = [&](bool on = true) { qvtl_config_flag_set(s.flags, type, on); };
     switch (type) {
-    case QVTL_CFG_PORT_WWN: snprintf(s.pwwn, sizeof s.pwwn, "%.31s", value); set(); break;
-    case QVTL_CFG_PORT_MAC: snprintf(s.mac, sizeof s.mac, "%.31s", value); set(); break;
-    case QVTL_CFG_PORT_NAME: snprintf(s.name, sizeof s.name, "%s", value); set(); break;
-    case QVTL_CFG_ETH_NAME: snprintf(s.ethname, sizeof s.ethname, "%s", value); set(); break;
-    case QVTL_CFG_PORT_MTU: s.mtu = qvtl_config_get_num(value); set(); break;
-    case QVTL_CFG_PORT_SPEED: s.speed = (qvt_port_speed_t)qvtl_config_get_num(value); set(); break;
+    case QVTL_CFG_PORT_WWN:
+        snprintf(s.pwwn, sizeof s.pwwn, "%.31s", value);
+        set();
+        break;
+    case QVTL_CFG_PORT_MAC:
+        snprintf(s.mac, sizeof s.mac, "%.31s", value);
+        set();
+        break;
+    case QVTL_CFG_PORT_NAME:
+        snprintf(s.name, sizeof s.name, "%s", value);
+        set();
+        break;
+    case QVTL_CFG_ETH_NAME:
+        snprintf(s.ethname, sizeof s.ethname, "%s", value);
+        set();
+        break;
+    case QVTL_CFG_PORT_MTU:
+        s.mtu = qvtl_config_get_num(value);
+        set();
+        break;
+    case QVTL_CFG_PORT_SPEED:
+        s.speed = (qvt_port_speed_t)qvtl_config_get_num(value);
+        set();
+        break;
     case QVTL_CFG_PORT_TOPOLOGY: {
         static const char *const words[] = {"none", "p2p", "loop", "auto"};
         static const int values[] = {0, 5, 2, 4};
@@ -238,11 +267,24 @@ void qvtl_config_set_data(int type, int index, const char *value)
         set(v >= 0);
         break;
     }
-    case QVTL_CFG_PORT_HARDALPA: s.alpa = qvtl_config_hex(value); set(); break;
-    case QVTL_CFG_PORT_MAXFRSIZE: s.maxfrsz = (uint16_t)qvtl_config_get_num(value); set(); break;
-    case QVTL_CFG_PORT_TRUNK: s.trunking = number_list(value); set(); break;
-    case QVTL_CFG_PORT_ENABLE: set_bool(s, type, s.enable, value, "TRUE", "FALSE"); break;
-    case QVTL_CFG_IPFC_ENABLE: set_bool(s, type, s.ipfc_enable, value, "TRUE", "FALSE"); break;
+    case QVTL_CFG_PORT_HARDALPA:
+        s.alpa = qvtl_config_hex(value);
+        set();
+        break;
+    case QVTL_CFG_PORT_MAXFRSIZE:
+        s.maxfrsz = (uint16_t)qvtl_config_get_num(value);
+        set();
+        break;
+    case QVTL_CFG_PORT_TRUNK:
+        s.trunking = number_list(value);
+        set();
+        break;
+    case QVTL_CFG_PORT_ENABLE:
+        set_bool(s, type, s.enable, value, "TRUE", "FALSE");
+        break;
+    case QVTL_CFG_IPFC_ENABLE:
+        set_bool(s, type, s.ipfc_enable, value, "TRUE", "FALSE");
+        break;
     case QVTL_CFG_LOG_LEVEL: {
         static const char *const words[] = {"Critical", "Error", "Warning", "Info"};
         static const int values[] = {1, 2, 3, 4};
@@ -252,10 +294,20 @@ void qvtl_config_set_data(int type, int index, const char *value)
         set();
         break;
     }
-    case QVTL_CFG_VF_ENABLE: set_bool(s, type, s.vf_enable, value, "TRUE", "FALSE"); break;
-    case QVTL_CFG_VF_DEFAULT: s.vf_default_id = (uint16_t)qvtl_config_get_num(value); set(); break;
-    case QVTL_CFG_VF_LIST: s.vf_list = (uint16_t)number_list(value); set(); break;
-    case QVTL_CFG_AUTH_POLICY: set_bool(s, type, s.authpolicy, value, "on", "off"); break;
+    case QVTL_CFG_VF_ENABLE:
+        set_bool(s, type, s.vf_enable, value, "TRUE", "FALSE");
+        break;
+    case QVTL_CFG_VF_DEFAULT:
+        s.vf_default_id = (uint16_t)qvtl_config_get_num(value);
+        set();
+        break;
+    case QVTL_CFG_VF_LIST:
+        s.vf_list = (uint16_t)number_list(value);
+        set();
+        break;
+    case QVTL_CFG_AUTH_POLICY:
+        set_bool(s, type, s.authpolicy, value, "on", "off");
+        break;
     case QVTL_CFG_AUTH_ALGO: {
         static const char *const words[] = {"md5", "sha1", "ms", "sm"};
         static const int values[] = {1, 2, 3, 4};
@@ -265,7 +317,10 @@ void qvtl_config_set_data(int type, int index, const char *value)
         set(v >= 0);
         break;
     }
-    case QVTL_CFG_AUTH_GROUP: s.authgroup = (uint32_t)qvtl_config_get_num(value); set(); break;
+    case QVTL_CFG_AUTH_GROUP:
+        s.authgroup = (uint32_t)qvtl_config_get_num(value);
+        set();
+        break;
     case QVTL_CFG_AUTH_SECRETSOURCE: {
         static const char *const words[] = {"LOCAL", "RADIUS", "TACACS"};
         static const int values[] = {1, 2, 3};
@@ -275,18 +330,47 @@ void qvtl_config_set_data(int type, int index, const char *value)
         set(v >= 0);
         break;
     }
-    case QVTL_CFG_AUTH_ENCRYPT: snprintf(s.authsstring, sizeof s.authsstring, "%s", value); set(); break;
-    case QVTL_CFG_PATHTOV: s.pathtov = (uint16_t)qvtl_config_get_num(value); set(); break;
-    case QVTL_CFG_QDEPTH: s.qdepth = (uint16_t)qvtl_config_get_num(value); set(); break;
-    case QVTL_CFG_PBIND: set_bool(s, type, s.binding, value, "TRUE", "FALSE"); break;
-    case QVTL_CFG_QOS: set_bool(s, type, s.qos, value, "TRUE", "FALSE"); break;
-    case QVTL_CFG_RATELIM: set_bool(s, type, s.ratelim, value, "TRUE", "FALSE"); break;
-    case QVTL_CFG_RATELIM_DEFSPEED: s.defspeed = (qvt_port_speed_t)qvtl_config_get_num(value); set(); break;
-    case QVTL_CFG_COALESCE: set_bool(s, type, s.coalesce, value, "on", "off"); break;
-    case QVTL_CFG_DELAY: s.delay = (uint16_t)qvtl_config_get_num(value); set(); break;
-    case QVTL_CFG_LATENCY: s.latency = (uint16_t)qvtl_config_get_num(value); set(); break;
-    case QVTL_CFG_TRS: set_trs(s, value); break;
-    default: break; // 20 (virtual ports) and 26 store nothing here
+    case QVTL_CFG_AUTH_ENCRYPT:
+        snprintf(s.authsstring, sizeof s.authsstring, "%s", value);
+        set();
+        break;
+    case QVTL_CFG_PATHTOV:
+        s.pathtov = (uint16_t)qvtl_config_get_num(value);
+        set();
+        break;
+    case QVTL_CFG_QDEPTH:
+        s.qdepth = (uint16_t)qvtl_config_get_num(value);
+        set();
+        break;
+    case QVTL_CFG_PBIND:
+        set_bool(s, type, s.binding, value, "TRUE", "FALSE");
+        break;
+    case QVTL_CFG_QOS:
+        set_bool(s, type, s.qos, value, "TRUE", "FALSE");
+        break;
+    case QVTL_CFG_RATELIM:
+        set_bool(s, type, s.ratelim, value, "TRUE", "FALSE");
+        break;
+    case QVTL_CFG_RATELIM_DEFSPEED:
+        s.defspeed = (qvt_port_speed_t)qvtl_config_get_num(value);
+        set();
+        break;
+    case QVTL_CFG_COALESCE:
+        set_bool(s, type, s.coalesce, value, "on", "off");
+        break;
+    case QVTL_CFG_DELAY:
+        s.delay = (uint16_t)qvtl_config_get_num(value);
+        set();
+        break;
+    case QVTL_CFG_LATENCY:
+        s.latency = (uint16_t)qvtl_config_get_num(value);
+        set();
+        break;
+    case QVTL_CFG_TRS:
+        set_trs(s, value);
+        break;
+    default:
+        break;  // 20 (virtual ports) and 26 store nothing here
     }
 }
 

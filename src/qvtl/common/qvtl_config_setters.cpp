@@ -9,14 +9,17 @@
 
 namespace {
 
-bool is_fc(const qvtl_t *h) { return h->ioc_type == QVT_IOC_TYPE_FC || h->ioc_type == QVT_IOC_TYPE_FCoE; }
+bool is_fc(const qvtl_t *h)
+{
+    return h->ioc_type == QVT_IOC_TYPE_FC || h->ioc_type == QVT_IOC_TYPE_FCoE;
+}
 
-} // namespace
+}  // namespace
 
 void qvtl_config_ioc_name(qvtl_t *qvtl, const char *name)
 {
     if (!qvtl || !name || !qvtl_config_text_is_safe(name))
-        return; // a quote, ';' or control character would break the file
+        return;  // a quote, ';' or control character would break the file
     if (is_fc(qvtl)) {
         qvtl_ioc_config_t *s = qvtl_config_slot_by_wwn(qvtl);
         if (!s)

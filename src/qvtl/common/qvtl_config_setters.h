@@ -56,8 +56,9 @@ qvt_status_t qvtl_config_trs_clear(qvtl_t *qvtl);
 // fails, else the rewrite's (QVT_STATUS_CNFG_FAILED when the file could not be
 // rewritten, or when the name cannot be stored: control characters, '"', ';'
 // or ',').
-qvt_status_t qvtl_config_vport(qvtl_t *qvtl, uint16_t vf_id, const qvt_lport_cfg_t *cfg, qvt_boolean_t del);
+qvt_status_t qvtl_config_vport(qvtl_t *qvtl, uint16_t vf_id, const qvt_lport_cfg_t *cfg,
+                               qvt_boolean_t del);
 void qvtl_config_vport_add(qvtl_t *qvtl, uint16_t vf_id, const qvt_lport_cfg_t *cfg);
 void qvtl_config_vport_del(qvtl_t *qvtl, wwn_t vpwwn);
 
-#endif // QVTL_CONFIG_SETTERS_H
+#endif  // QVTL_CONFIG_SETTERS_H

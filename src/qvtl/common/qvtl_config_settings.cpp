@@ -17,7 +17,8 @@ namespace {
 // The common shape of an IOC setter: clear the key's global mark when the
 // slot's value changes, set or clear the slot's bit, store the value.
 template <class T>
-void set_slot(qvtl_t *qvtl, int type, T qvtl_ioc_config_t::*field, T value, bool bit_on, bool global)
+void set_slot(qvtl_t *qvtl, int type, T qvtl_ioc_config_t::*field, T value, bool bit_on,
+              bool global)
 {
     qvtl_ioc_config_t *s = qvtl_config_slot_by_wwn(qvtl);
     if (!s)
@@ -28,7 +29,10 @@ void set_slot(qvtl_t *qvtl, int type, T qvtl_ioc_config_t::*field, T value, bool
     s->*field = value;
 }
 
-qvt_boolean_t boolean(qvt_boolean_t v) { return v ? QVT_TRUE : QVT_FALSE; }
+qvt_boolean_t boolean(qvt_boolean_t v)
+{
+    return v ? QVT_TRUE : QVT_FALSE;
+}
 
 qvtl_ad_config_t *ad_slot(int ad_idx)
 {
@@ -40,7 +44,7 @@ qvtl_ad_config_t *ad_slot(int ad_idx)
     return qvtl_config_ad_slot(qvtl_config_ad_lookup(serial));
 }
 
-} // namespace
+}  // namespace
 
 void qvtl_config_ad_name(int ad_idx, const char *name)
 {
@@ -67,7 +71,8 @@ void qvtl_config_log_level(qvtl_t *qvtl, int level)
 
 void qvtl_config_pbind(qvtl_t *qvtl, qvt_boolean_t mode)
 {
-    set_slot(qvtl, QVTL_CFG_PBIND, &qvtl_ioc_config_t::binding, boolean(mode), mode != QVT_FALSE, true);
+    set_slot(qvtl, QVTL_CFG_PBIND, &qvtl_ioc_config_t::binding, boolean(mode), mode != QVT_FALSE,
+             true);
 }
 
 void qvtl_config_qos(qvtl_t *qvtl, qvt_boolean_t mode)
@@ -77,20 +82,22 @@ void qvtl_config_qos(qvtl_t *qvtl, qvt_boolean_t mode)
 
 void qvtl_config_ratelim(qvtl_t *qvtl, qvt_boolean_t mode)
 {
-    set_slot(qvtl, QVTL_CFG_RATELIM, &qvtl_ioc_config_t::ratelim, boolean(mode), mode != QVT_FALSE, true);
+    set_slot(qvtl, QVTL_CFG_RATELIM, &qvtl_ioc_config_t::ratelim, boolean(mode), mode != QVT_FALSE,
+             true);
 }
 
 // Automatic (15) is kept as 0; 1 Gbit/s is the default and not written.
 void qvtl_config_defspeed(qvtl_t *qvtl, qvt_port_speed_t speed)
 {
     qvt_port_speed_t v = speed == QVT_PORT_SPEED_AUTO ? QVT_PORT_SPEED_UNKNOWN : speed;
-    set_slot(qvtl, QVTL_CFG_RATELIM_DEFSPEED, &qvtl_ioc_config_t::defspeed, v, speed != QVT_PORT_SPEED_1GBPS,
-             true);
+    set_slot(qvtl, QVTL_CFG_RATELIM_DEFSPEED, &qvtl_ioc_config_t::defspeed, v,
+             speed != QVT_PORT_SPEED_1GBPS, true);
 }
 
 void qvtl_config_vf_mode(qvtl_t *qvtl, uint16_t vf_id, qvt_boolean_t mode)
 {
-    set_slot(qvtl, QVTL_CFG_VF_ENABLE, &qvtl_ioc_config_t::vf_enable, boolean(mode), mode != QVT_FALSE, true);
+    set_slot(qvtl, QVTL_CFG_VF_ENABLE, &qvtl_ioc_config_t::vf_enable, boolean(mode),
+             mode != QVT_FALSE, true);
     set_slot(qvtl, QVTL_CFG_VF_DEFAULT, &qvtl_ioc_config_t::vf_default_id, vf_id, vf_id != 1, true);
 }
 
@@ -119,12 +126,14 @@ void qvtl_config_topology(qvtl_t *qvtl, qvt_port_topology_t topology)
 void qvtl_config_speed(qvtl_t *qvtl, qvt_port_speed_t speed)
 {
     qvt_port_speed_t v = speed == QVT_PORT_SPEED_AUTO ? QVT_PORT_SPEED_UNKNOWN : speed;
-    set_slot(qvtl, QVTL_CFG_PORT_SPEED, &qvtl_ioc_config_t::speed, v, v != QVT_PORT_SPEED_UNKNOWN, true);
+    set_slot(qvtl, QVTL_CFG_PORT_SPEED, &qvtl_ioc_config_t::speed, v, v != QVT_PORT_SPEED_UNKNOWN,
+             true);
 }
 
 void qvtl_config_alpa(qvtl_t *qvtl, uint8_t alpa, qvt_boolean_t mode)
 {
-    set_slot(qvtl, QVTL_CFG_PORT_HARDALPA, &qvtl_ioc_config_t::alpa, alpa, mode != QVT_FALSE, false);
+    set_slot(qvtl, QVTL_CFG_PORT_HARDALPA, &qvtl_ioc_config_t::alpa, alpa, mode != QVT_FALSE,
+             false);
 }
 
 void qvtl_config_maxfrsz(qvtl_t *qvtl, uint16_t size)
@@ -134,7 +143,8 @@ void qvtl_config_maxfrsz(qvtl_t *qvtl, uint16_t size)
 
 void qvtl_config_enable(qvtl_t *qvtl, qvt_boolean_t enable)
 {
-    set_slot(qvtl, QVTL_CFG_PORT_ENABLE, &qvtl_ioc_config_t::enable, boolean(enable), enable == QVT_FALSE, true);
+    set_slot(qvtl, QVTL_CFG_PORT_ENABLE, &qvtl_ioc_config_t::enable, boolean(enable),
+             enable == QVT_FALSE, true);
 }
 
 void qvtl_config_ipfc_enable(qvtl_t *qvtl, qvt_boolean_t enable)
@@ -145,7 +155,8 @@ void qvtl_config_ipfc_enable(qvtl_t *qvtl, qvt_boolean_t enable)
 
 void qvtl_config_trunk(qvtl_t *qvtl, uint32_t bitmap, qvt_boolean_t mode)
 {
-    set_slot(qvtl, QVTL_CFG_PORT_TRUNK, &qvtl_ioc_config_t::trunking, bitmap, mode != QVT_FALSE, true);
+    set_slot(qvtl, QVTL_CFG_PORT_TRUNK, &qvtl_ioc_config_t::trunking, bitmap, mode != QVT_FALSE,
+             true);
 }
 
 void qvtl_config_fcpim(qvtl_t *qvtl, uint16_t pathtov)
@@ -160,8 +171,8 @@ void qvtl_config_qdepth(qvtl_t *qvtl, uint16_t qdepth)
 
 void qvtl_config_auth_policy(qvtl_t *qvtl, qvt_boolean_t mode)
 {
-    set_slot(qvtl, QVTL_CFG_AUTH_POLICY, &qvtl_ioc_config_t::authpolicy, boolean(mode), mode != QVT_FALSE,
-             true);
+    set_slot(qvtl, QVTL_CFG_AUTH_POLICY, &qvtl_ioc_config_t::authpolicy, boolean(mode),
+             mode != QVT_FALSE, true);
 }
 
 void qvtl_config_auth_algo(qvtl_t *qvtl, uint32_t algo)
@@ -176,7 +187,8 @@ void qvtl_config_auth_group(qvtl_t *qvtl, uint32_t group)
 
 void qvtl_config_auth_secretsource(qvtl_t *qvtl, uint32_t source)
 {
-    set_slot(qvtl, QVTL_CFG_AUTH_SECRETSOURCE, &qvtl_ioc_config_t::authssource, source, source != 1, true);
+    set_slot(qvtl, QVTL_CFG_AUTH_SECRETSOURCE, &qvtl_ioc_config_t::authssource, source, source != 1,
+             true);
 }
 
 // The codes as decimal numbers joined by ",", at most 511 characters; a code
@@ -198,7 +210,8 @@ void qvtl_config_auth_secretstring(qvtl_t *qvtl, const uint32_t *codes, int coun
     snprintf(s->authsstring, sizeof s->authsstring, "%s", text.c_str());
 }
 
-qvt_status_t qvtl_config_trs_update(qvtl_t *qvtl, uint16_t, wwn_t lpwwn, wwn_t rpwwn, qvt_boolean_t disable)
+qvt_status_t qvtl_config_trs_update(qvtl_t *qvtl, uint16_t, wwn_t lpwwn, wwn_t rpwwn,
+                                    qvt_boolean_t disable)
 {
     qvtl_ioc_config_t *s = qvtl_config_slot_by_wwn(qvtl);
     if (!s)
@@ -212,13 +225,14 @@ qvt_status_t qvtl_config_trs_update(qvtl_t *qvtl, uint16_t, wwn_t lpwwn, wwn_t r
         if (at >= 0)
             return QVT_STATUS_OK;
         if (n >= QVTL_CFG_MAX_TRS)
-            return QVT_STATUS_CNFG_FAILED; // the list is full: the pair cannot be kept
+            return QVT_STATUS_CNFG_FAILED;  // the list is full: the pair cannot be kept
         s->trs_list[n] = {lpwwn, rpwwn};
         s->trs_count = (uint16_t)(n + 1);
     } else {
         if (at < 0)
             return QVT_STATUS_OK;
-        memmove(&s->trs_list[at], &s->trs_list[at + 1], (size_t)(n - at - 1) * sizeof s->trs_list[0]);
+        memmove(&s->trs_list[at], &s->trs_list[at + 1],
+                (size_t)(n - at - 1) * sizeof s->trs_list[0]);
         s->trs_list[n - 1] = {0, 0};
         s->trs_count = (uint16_t)(n - 1);
     }
@@ -250,9 +264,12 @@ std::string roles_text(uint32_t roles)
     return text;
 }
 
-bool vport_name_is_safe(const char *name) { return qvtl_config_text_is_safe(name) && !strchr(name, ','); }
+bool vport_name_is_safe(const char *name)
+{
+    return qvtl_config_text_is_safe(name) && !strchr(name, ',');
+}
 
-} // namespace
+}  // namespace
 
 void qvtl_config_vport_add(qvtl_t *qvtl, uint16_t vf_id, const qvt_lport_cfg_t *cfg)
 {
@@ -267,8 +284,8 @@ void qvtl_config_vport_add(qvtl_t *qvtl, uint16_t vf_id, const qvt_lport_cfg_t *
     char pwwn[32], nwwn[32];
     qvtl_wwn_to_text(cfg->pwwn, pwwn);
     qvtl_wwn_to_text(cfg->nwwn, nwwn);
-    std::string value = std::string(pwwn) + "," + nwwn + ",\"" + name + "\"," + roles_text(cfg->roles) + "," +
-                        std::to_string(vf_id);
+    std::string value = std::string(pwwn) + "," + nwwn + ",\"" + name + "\"," +
+                        roles_text(cfg->roles) + "," + std::to_string(vf_id);
     qvtl_config_set_vportdata(slot, value.c_str());
 }
 
@@ -291,7 +308,8 @@ void qvtl_config_vport_del(qvtl_t *qvtl, wwn_t vpwwn)
     }
 }
 
-qvt_status_t qvtl_config_vport(qvtl_t *qvtl, uint16_t vf_id, const qvt_lport_cfg_t *cfg, qvt_boolean_t del)
+qvt_status_t qvtl_config_vport(qvtl_t *qvtl, uint16_t vf_id, const qvt_lport_cfg_t *cfg,
+                               qvt_boolean_t del)
 {
     if (!cfg)
         return QVT_STATUS_EINVAL;

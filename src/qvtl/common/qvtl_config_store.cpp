@@ -12,7 +12,10 @@
 
 qvtl_config_store g_qvtl_cfg;
 
-bool qvtl_config_flag(const uint32_t *flags, int type) { return (flags[type / 32] >> (type % 32)) & 1u; }
+bool qvtl_config_flag(const uint32_t *flags, int type)
+{
+    return (flags[type / 32] >> (type % 32)) & 1u;
+}
 
 void qvtl_config_flag_set(uint32_t *flags, int type, bool on)
 {
@@ -29,7 +32,10 @@ void qvtl_config_mark_clear_if(int type, bool differs)
         qvtl_config_flag_set(g_qvtl_cfg.config_all, type, false);
 }
 
-uint32_t *qvtl_config_all_marks(void) { return g_qvtl_cfg.config_all; }
+uint32_t *qvtl_config_all_marks(void)
+{
+    return g_qvtl_cfg.config_all;
+}
 
 qvtl_ad_config_t *qvtl_config_ad_slot(int index)
 {
@@ -79,7 +85,8 @@ void qvtl_wwn_to_text(wwn_t wwn, char out[32])
 {
     uint8_t b[8];
     memcpy(b, &wwn, sizeof b);
-    snprintf(out, 32, "%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
+    snprintf(out, 32, "%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", b[0], b[1], b[2], b[3], b[4], b[5],
+             b[6], b[7]);
 }
 
 void qvtl_mac_to_text(mac_t mac, char out[32])
@@ -95,7 +102,7 @@ static uint8_t hex_byte(const char *s, size_t n)
     unsigned v = 0;
     for (size_t i = 0; i < n && s[i]; i++) {
         char c = s[i];
-        unsigned d = (c >= '0' && c <= '9') ? (unsigned)(c - '0')
+        unsigned d = (c >= '0' && c <= '9')   ? (unsigned)(c - '0')
                      : (c >= 'a' && c <= 'f') ? (unsigned)(c - 'a' + 10)
                      : (c >= 'A' && c <= 'F') ? (unsigned)(c - 'A' + 10)
                                               : 0u;
@@ -104,7 +111,10 @@ static uint8_t hex_byte(const char *s, size_t n)
     return (uint8_t)v;
 }
 
-uint8_t qvtl_config_hex(const char *text) { return text ? hex_byte(text, strlen(text)) : 0; }
+uint8_t qvtl_config_hex(const char *text)
+{
+    return text ? hex_byte(text, strlen(text)) : 0;
+}
 
 wwn_t qvtl_wwn_convert(const char *text)
 {
@@ -198,7 +208,7 @@ int qvtl_config_get_num(const char *text)
     for (size_t i = start; i < n; i++) {
         v = v * 10 + (text[i] - '0');
         if (v > 0x7FFFFFFF)
-            v = 0x7FFFFFFF; // no wrap on absurd digit runs
+            v = 0x7FFFFFFF;  // no wrap on absurd digit runs
     }
     return (int)v;
 }
@@ -268,7 +278,8 @@ int qvtl_config_ad_lookup(const char *serial)
     if (!serial)
         return -1;
     for (int i = 0; i < QVTL_CFG_MAX_ADAPTERS; i++)
-        if (qvtl_config_flag(g_qvtl_cfg.ad[i].flags, QVTL_CFG_AD_ID) && strcmp(g_qvtl_cfg.ad[i].id, serial) == 0)
+        if (qvtl_config_flag(g_qvtl_cfg.ad[i].flags, QVTL_CFG_AD_ID) &&
+            strcmp(g_qvtl_cfg.ad[i].id, serial) == 0)
             return i;
     return -1;
 }

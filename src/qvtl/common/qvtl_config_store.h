@@ -16,7 +16,7 @@ struct qvtl_config_store {
     // Lines the parser accepts but the writer does not regenerate (driver-wide
     // keys, power lines), kept as read so that a rewrite loses none.
     std::vector<std::string> kept;
-    std::mutex vportmutex; // guards the virtual-port lists of all slots
+    std::mutex vportmutex;  // guards the virtual-port lists of all slots
 };
 
 extern qvtl_config_store g_qvtl_cfg;

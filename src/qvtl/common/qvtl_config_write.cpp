@@ -20,8 +20,14 @@ std::string fmt(const char *f, ...)
     return buf;
 }
 
-const char *bool_word(uint32_t v) { return v ? "TRUE" : "FALSE"; }
-const char *onoff_word(uint32_t v) { return v ? "on" : "off"; }
+const char *bool_word(uint32_t v)
+{
+    return v ? "TRUE" : "FALSE";
+}
+const char *onoff_word(uint32_t v)
+{
+    return v ? "on" : "off";
+}
 
 // The value part of one key's line (" = ...;\n"), or "" when the key has no
 // written form for this slot (an empty number list).
@@ -34,18 +40,26 @@ struct WKey {
     ValueFn value;
 };
 
-std::string list_value(uint32_t map) { return map ? " = " + qvtl_cfg_number_list(map) + "\n" : ""; }
+std::string list_value(uint32_t map)
+{
+    return map ? " = " + qvtl_cfg_number_list(map) + "\n" : "";
+}
 
 const WKey kPortCfg[] = {
-    {"port-speed", QVTL_CFG_PORT_SPEED, true, [](const qvtl_ioc_config_t &s) { return fmt(" = %d;\n", (int)s.speed); }},
+    {"port-speed", QVTL_CFG_PORT_SPEED, true,
+     [](const qvtl_ioc_config_t &s) { return fmt(" = %d;\n", (int)s.speed); }},
     {"port-topology", QVTL_CFG_PORT_TOPOLOGY, true,
-     [](const qvtl_ioc_config_t &s) { return fmt(" = \"%s\";\n", qvtl_cfg_topology_word(s.topology)); }},
-    {"port-hardalpa", QVTL_CFG_PORT_HARDALPA, false, [](const qvtl_ioc_config_t &s) { return fmt(" = 0x%x;\n", s.alpa); }},
+     [](const qvtl_ioc_config_t &s) {
+         return fmt(" = \"%s\";\n", qvtl_cfg_topology_word(s.topology));
+     }},
+    {"port-hardalpa", QVTL_CFG_PORT_HARDALPA, false,
+     [](const qvtl_ioc_config_t &s) { return fmt(" = 0x%x;\n", s.alpa); }},
     {"port-maxfrsize", QVTL_CFG_PORT_MAXFRSIZE, true,
      [](const qvtl_ioc_config_t &s) { return fmt(" = %d;\n", (int)s.maxfrsz); }},
 };
 const WKey kTrunk[] = {
-    {"port-trunk", QVTL_CFG_PORT_TRUNK, true, [](const qvtl_ioc_config_t &s) { return list_value(s.trunking); }},
+    {"port-trunk", QVTL_CFG_PORT_TRUNK, true,
+     [](const qvtl_ioc_config_t &s) { return list_value(s.trunking); }},
 };
 const WKey kEnable[] = {
     {"port-enable", QVTL_CFG_PORT_ENABLE, true,
@@ -62,27 +76,36 @@ const WKey kVf[] = {
      [](const qvtl_ioc_config_t &s) { return fmt(" = \"%s\"\n", bool_word(s.vf_enable)); }},
     {"vf-default", QVTL_CFG_VF_DEFAULT, true,
      [](const qvtl_ioc_config_t &s) { return fmt(" = %d;\n", (int)s.vf_default_id); }},
-    {"vf-list", QVTL_CFG_VF_LIST, true, [](const qvtl_ioc_config_t &s) { return list_value(s.vf_list); }},
+    {"vf-list", QVTL_CFG_VF_LIST, true,
+     [](const qvtl_ioc_config_t &s) { return list_value(s.vf_list); }},
 };
 const WKey kAuth[] = {
     {"auth-policy", QVTL_CFG_AUTH_POLICY, true,
      [](const qvtl_ioc_config_t &s) { return fmt(" = \"%s\";\n", onoff_word(s.authpolicy)); }},
     {"auth-algo", QVTL_CFG_AUTH_ALGO, true,
-     [](const qvtl_ioc_config_t &s) { return fmt(" = \"%s\";\n", qvtl_cfg_algo_word(s.authalgo)); }},
-    {"auth-group", QVTL_CFG_AUTH_GROUP, true, [](const qvtl_ioc_config_t &s) { return fmt(" = %d;\n", (int)s.authgroup); }},
+     [](const qvtl_ioc_config_t &s) {
+         return fmt(" = \"%s\";\n", qvtl_cfg_algo_word(s.authalgo));
+     }},
+    {"auth-group", QVTL_CFG_AUTH_GROUP, true,
+     [](const qvtl_ioc_config_t &s) { return fmt(" = %d;\n", (int)s.authgroup); }},
     {"auth-secretsource", QVTL_CFG_AUTH_SECRETSOURCE, true,
-     [](const qvtl_ioc_config_t &s) { return fmt(" = \"%s\";\n", qvtl_cfg_ssource_word(s.authssource)); }},
+     [](const qvtl_ioc_config_t &s) {
+         return fmt(" = \"%s\";\n", qvtl_cfg_ssource_word(s.authssource));
+     }},
     {"auth-encrypt", QVTL_CFG_AUTH_ENCRYPT, true,
      [](const qvtl_ioc_config_t &s) { return fmt(" = \"%s\";\n", s.authsstring); }},
 };
 const WKey kInitiator[] = {
-    {"pathtov", QVTL_CFG_PATHTOV, true, [](const qvtl_ioc_config_t &s) { return fmt(" = %d;\n", (int)s.pathtov); }},
-    {"qdepth", QVTL_CFG_QDEPTH, true, [](const qvtl_ioc_config_t &s) { return fmt(" = %d;\n", (int)s.qdepth); }},
+    {"pathtov", QVTL_CFG_PATHTOV, true,
+     [](const qvtl_ioc_config_t &s) { return fmt(" = %d;\n", (int)s.pathtov); }},
+    {"qdepth", QVTL_CFG_QDEPTH, true,
+     [](const qvtl_ioc_config_t &s) { return fmt(" = %d;\n", (int)s.qdepth); }},
     {"persistent-binding", QVTL_CFG_PBIND, true,
      [](const qvtl_ioc_config_t &s) { return fmt(" = \"%s\";\n", bool_word(s.binding)); }},
 };
 const WKey kQos[] = {
-    {"qos", QVTL_CFG_QOS, true, [](const qvtl_ioc_config_t &s) { return fmt(" = \"%s\";\n", bool_word(s.qos)); }},
+    {"qos", QVTL_CFG_QOS, true,
+     [](const qvtl_ioc_config_t &s) { return fmt(" = \"%s\";\n", bool_word(s.qos)); }},
     {"ratelim", QVTL_CFG_RATELIM, true,
      [](const qvtl_ioc_config_t &s) { return fmt(" = \"%s\";\n", bool_word(s.ratelim)); }},
     {"ratelim-defspeed", QVTL_CFG_RATELIM_DEFSPEED, true,
@@ -91,11 +114,16 @@ const WKey kQos[] = {
 const WKey kIntr[] = {
     {"coalesce", QVTL_CFG_COALESCE, true,
      [](const qvtl_ioc_config_t &s) { return fmt(" = \"%s\";\n", onoff_word(s.coalesce)); }},
-    {"delay", QVTL_CFG_DELAY, true, [](const qvtl_ioc_config_t &s) { return fmt(" = %d;\n", (int)s.delay); }},
-    {"latency", QVTL_CFG_LATENCY, true, [](const qvtl_ioc_config_t &s) { return fmt(" = %d;\n", (int)s.latency); }},
+    {"delay", QVTL_CFG_DELAY, true,
+     [](const qvtl_ioc_config_t &s) { return fmt(" = %d;\n", (int)s.delay); }},
+    {"latency", QVTL_CFG_LATENCY, true,
+     [](const qvtl_ioc_config_t &s) { return fmt(" = %d;\n", (int)s.latency); }},
 };
 
-bool marked(int type) { return qvtl_config_flag(g_qvtl_cfg.config_all, type); }
+bool marked(int type)
+{
+    return qvtl_config_flag(g_qvtl_cfg.config_all, type);
+}
 
 // Global lines first (keys whose mark is set), then each slot's lines.
 template <size_t N>
@@ -123,7 +151,8 @@ void write_keys(std::string &out, const WKey (&keys)[N])
 
 void write_adapters(std::string &out)
 {
-    out += "# Syntax for global parameter (applied to all HBA instances):\n#   param_name=param_value \n"
+    out += "# Syntax for global parameter (applied to all HBA instances):\n#   "
+           "param_name=param_value \n"
            "#   qvt<instance_number>-param_name=param_value \n# \n";
     out += "\n#\n# Persistent naming of adapter\n# \n";
     for (const auto &a : g_qvtl_cfg.ad)
@@ -169,8 +198,8 @@ void write_iocs(std::string &out)
                 continue;
             int k = 0;
             for (const qvtl_vf_config_t *v = ioc[i].vport; v; v = v->next, k++)
-                out += fmt("qvt%d-vport-%d = \"%s,%s,%s,%s,%d\";\n", i, k, v->pwwn, v->nwwn, v->name.symname,
-                           v->role, (int)v->vf_id);
+                out += fmt("qvt%d-vport-%d = \"%s,%s,%s,%s,%d\";\n", i, k, v->pwwn, v->nwwn,
+                           v->name.symname, v->role, (int)v->vf_id);
         }
     }
     out += "\n#\n# Target reset configuration\n#\n";
@@ -210,7 +239,7 @@ void write_kept(std::string &out)
         out += "\n#\n# Driver settings\n#\n" + body;
 }
 
-} // namespace
+}  // namespace
 
 std::string qvtl_config_render(void)
 {

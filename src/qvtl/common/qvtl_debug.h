@@ -21,9 +21,9 @@
 // instance follows the level.
 typedef struct qvt_ioctl_log_s {
     uint32_t status;
-    uint32_t log_level; // qvt_log_severity_t
+    uint32_t log_level;  // qvt_log_severity_t
     uint16_t qvtd_num;
-    int16_t mod_id; // driver module
+    int16_t mod_id;  // driver module
     uint8_t rsvd[4];
 } qvt_ioctl_log_t;
 static_assert(sizeof(qvt_ioctl_log_t) == QVT_IOCMD_SIZE(QVT_IOCMD_LOG_GET_LEVEL), "");
@@ -36,4 +36,4 @@ static_assert(offsetof(qvt_ioctl_log_t, mod_id) == 10, "");
 // status. Not served on FC bsg nodes (QVT_STATUS_CMD_NOTSUPP).
 qvt_status_t qvtl_log_get_level(qvtl_t *qvtl, int *log_level, int16_t mod_id);
 
-#endif // QVTL_DEBUG_H
+#endif  // QVTL_DEBUG_H

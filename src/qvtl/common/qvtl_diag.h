@@ -18,8 +18,8 @@
 // Firmware reading of the sensors.
 typedef struct qvt_diag_temp_s {
     uint32_t status;
-    uint16_t temp;     // raw junction reading
-    uint16_t brd_temp; // raw board reading
+    uint16_t temp;      // raw junction reading
+    uint16_t brd_temp;  // raw board reading
     uint8_t ts_junc;
     uint8_t ts_brd;
     uint8_t rsvd[6];
@@ -39,7 +39,7 @@ typedef struct qvt_ioctl_sfp_media_s {
     uint32_t status;
     uint16_t qvtd_num;
     uint16_t rsvd;
-    uint32_t media; // qvt_defs_sfp_media_t
+    uint32_t media;  // qvt_defs_sfp_media_t
 } qvt_ioctl_sfp_media_t;
 static_assert(sizeof(qvt_ioctl_sfp_media_t) == QVT_IOCMD_SIZE(QVT_IOCMD_SFP_MEDIA), "");
 static_assert(offsetof(qvt_ioctl_sfp_media_t, media) == 8, "");
@@ -49,7 +49,7 @@ typedef struct qvt_diag_showtemp_s {
     uint32_t status;
     qvt_boolean_t ts_junc;
     qvt_boolean_t ts_brd;
-    double junc_temp; // degrees Celsius
+    double junc_temp;  // degrees Celsius
     double brd_temp;
 } qvt_diag_showtemp_t;
 
@@ -71,4 +71,4 @@ qvt_status_t qvtl_diag_tsensor_query(qvtl_t *qvtl, qvt_diag_showtemp_t *showtemp
 // else the firmware's status.
 qvt_status_t qvtl_sfp_media(qvtl_t *qvtl, qvt_defs_sfp_media_t *media);
 
-#endif // QVTL_DIAG_H
+#endif  // QVTL_DIAG_H

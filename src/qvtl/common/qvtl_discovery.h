@@ -72,4 +72,4 @@ bool qvtl_compare_ad_hwpath(const char *a, const char *b);
 int qvtl_pci_map_count(void);
 const qvtl_pci_host_map_t *qvtl_pci_map_entry(int index);
 
-#endif // QVTL_DISCOVERY_H
+#endif  // QVTL_DISCOVERY_H

@@ -8,14 +8,14 @@
 
 struct qvtl_discovery_state {
     qvtl_pci_host_map_t map[QVTL_MAX_PCI_FUNCS];
-    int map_count = 0;   // entries in use
-    int qvt_inst_cnt = 0; // entries of the FC driver (they come first)
+    int map_count = 0;     // entries in use
+    int qvt_inst_cnt = 0;  // entries of the FC driver (they come first)
     qvtl_t *ioc_list = nullptr;
-    int total = 0; // IOCs in the global list
+    int total = 0;  // IOCs in the global list
     qvtl_adapter_t *adapter_list = nullptr;
     int adapter_count = 0;
-    int eth_fd = -1;  // the Ethernet driver's device, shared by the Ethernet handles
-    int ipfc_fd = -1; // the IP-over-FC device, shared by the FC handles
+    int eth_fd = -1;   // the Ethernet driver's device, shared by the Ethernet handles
+    int ipfc_fd = -1;  // the IP-over-FC device, shared by the FC handles
     qvt_aen_app_t application_id = qvt_aen_app_pmx;
 };
 

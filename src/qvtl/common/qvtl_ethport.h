@@ -12,4 +12,4 @@
 // it failed, else the driver's.
 qvt_status_t qvtl_ethport_get_attr(qvtl_t *qvtl, qvt_ethport_attr_t *attr);
 
-#endif // QVTL_ETHPORT_H
+#endif  // QVTL_ETHPORT_H

@@ -9,7 +9,8 @@ qvt_status_t qvtl_fcpim_lunmask_query(qvtl_t *qvtl, qvt_ioctl_fcpim_lunmask_quer
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_fcpim_lunmask_query_t> c;
     c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    qvt_status_t st = qvtl_ioctl(qvtl, QVT_IOCMD_FCPIM_LUNMASK_QUERY, &c.args, 0, 0, (int)sizeof c.rec);
+    qvt_status_t st =
+        qvtl_ioctl(qvtl, QVT_IOCMD_FCPIM_LUNMASK_QUERY, &c.args, 0, 0, (int)sizeof c.rec);
     if (st != QVT_STATUS_OK)
         return st;
     memcpy(query, &c.rec, sizeof *query);

@@ -18,4 +18,4 @@ qvt_status_t qvtl_fcpim_lunmask_query(qvtl_t *qvtl, qvt_ioctl_fcpim_lunmask_quer
 // which is written only on QVT_STATUS_OK.
 qvt_status_t qvtl_fcpim_throttle_query(qvtl_t *qvtl, qvt_defs_fcpim_throttle_t *throttle);
 
-#endif // QVTL_FCPIM_H
+#endif  // QVTL_FCPIM_H

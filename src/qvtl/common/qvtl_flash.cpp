@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 #include "qvt_ids.h"
 #include "qvt_ioc_records.h"
 #include "qvt_ioctl.h"
@@ -24,12 +23,14 @@ namespace {
 struct FlashCmd {
     uint64_t *words;
     explicit FlashCmd(uint32_t len)
-        : words(static_cast<uint64_t *>(calloc(((size_t)len + sizeof(qvt_ioctl_flash_t) > QVTL_ARGS_SIZE
-                                                    ? (size_t)len + sizeof(qvt_ioctl_flash_t)
-                                                    : QVTL_ARGS_SIZE) / 8 + 1,
-                                               sizeof(uint64_t))))
-    {
-    }
+        : words(static_cast<uint64_t *>(
+              calloc(((size_t)len + sizeof(qvt_ioctl_flash_t) > QVTL_ARGS_SIZE
+                          ? (size_t)len + sizeof(qvt_ioctl_flash_t)
+                          : QVTL_ARGS_SIZE) /
+                             8 +
+                         1,
+                     sizeof(uint64_t))))
+    {}
     ~FlashCmd() { free(words); }
     FlashCmd(const FlashCmd &) = delete;
     FlashCmd &operator=(const FlashCmd &) = delete;
@@ -41,9 +42,13 @@ struct FlashCmd {
 
 // The record's bufsz and the transfer length are ints: a data size they cannot
 // carry is refused before anything is allocated or sent.
-bool size_fits(uint32_t len) { return len <= (uint32_t)INT32_MAX - sizeof(qvt_ioctl_flash_t); }
+bool size_fits(uint32_t len)
+{
+    return len <= (uint32_t)INT32_MAX - sizeof(qvt_ioctl_flash_t);
+}
 
-qvt_status_t send_flash(qvtl_t *qvtl, uint32_t code, FlashCmd &c, uint32_t type, uint8_t instance, uint32_t len)
+qvt_status_t send_flash(qvtl_t *qvtl, uint32_t code, FlashCmd &c, uint32_t type, uint8_t instance,
+                        uint32_t len)
 {
     qvt_ioctl_flash_t &r = c.rec();
     r.qvtd_num = (uint16_t)qvtl->instance;
@@ -72,7 +77,7 @@ qvt_status_t write_file(const char *path, const uint8_t *data, size_t len)
     return done == len && closed == 0 ? QVT_STATUS_OK : QVT_STATUS_FAILED;
 }
 
-} // namespace
+}  // namespace
 
 qvt_status_t qvtl_flash_get_attr(qvtl_t *qvtl, qvt_flash_attr_t *attr)
 {
@@ -123,8 +128,8 @@ qvt_status_t qvtl_file_read(const char *filename, uint32_t *size, uint8_t **buf)
     return QVT_STATUS_OK;
 }
 
-qvt_status_t qvtl_flash_read_part(qvtl_t *qvtl, uint32_t type, uint8_t instance, void *filename, uint32_t d,
-                                  qvt_boolean_t bfile)
+qvt_status_t qvtl_flash_read_part(qvtl_t *qvtl, uint32_t type, uint8_t instance, void *filename,
+                                  uint32_t d, qvt_boolean_t bfile)
 {
     if (!qvtl || !filename || !size_fits(d))
         return QVT_STATUS_EINVAL;
@@ -147,8 +152,8 @@ qvt_status_t qvtl_flash_read_part(qvtl_t *qvtl, uint32_t type, uint8_t instance,
     return (qvt_status_t)c.rec().status;
 }
 
-qvt_status_t qvtl_flash_update_part(qvtl_t *qvtl, uint32_t type, uint8_t instance, const void *filename,
-                                    qvt_boolean_t bfile, uint32_t size)
+qvt_status_t qvtl_flash_update_part(qvtl_t *qvtl, uint32_t type, uint8_t instance,
+                                    const void *filename, qvt_boolean_t bfile, uint32_t size)
 {
     if (!qvtl || !filename)
         return QVT_STATUS_EINVAL;
@@ -183,7 +188,8 @@ qvt_status_t qvtl_flash_update_part(qvtl_t *qvtl, uint32_t type, uint8_t instanc
     }
     if (verify) {
         uint8_t *back = static_cast<uint8_t *>(malloc(size ? size : 1));
-        st = back ? qvtl_flash_read_part(qvtl, type, instance, back, size, QVT_FALSE) : QVT_STATUS_ENOMEM;
+        st = back ? qvtl_flash_read_part(qvtl, type, instance, back, size, QVT_FALSE)
+                  : QVT_STATUS_ENOMEM;
         if (st == QVT_STATUS_OK && memcmp(back, data, size) != 0)
             st = QVT_STATUS_FAILED;
         free(back);
@@ -212,9 +218,15 @@ static qvt_status_t optrom(qvtl_t *qvtl, uint32_t code)
     return qvtl_send(qvtl, code, c);
 }
 
-qvt_status_t qvtl_flash_enable_optrom(qvtl_t *qvtl) { return optrom(qvtl, QVT_IOCMD_FLASH_ENABLE_OPTROM); }
+qvt_status_t qvtl_flash_enable_optrom(qvtl_t *qvtl)
+{
+    return optrom(qvtl, QVT_IOCMD_FLASH_ENABLE_OPTROM);
+}
 
-qvt_status_t qvtl_flash_disable_optrom(qvtl_t *qvtl) { return optrom(qvtl, QVT_IOCMD_FLASH_DISABLE_OPTROM); }
+qvt_status_t qvtl_flash_disable_optrom(qvtl_t *qvtl)
+{
+    return optrom(qvtl, QVT_IOCMD_FLASH_DISABLE_OPTROM);
+}
 
 qvt_status_t qvtl_flash_clr_cfg(qvtl_t *qvtl)
 {
@@ -242,7 +254,8 @@ qvt_status_t qvtl_flash_read_adapter_capability(qvtl_t *qvtl, uint32_t *cm)
     if (!qvtl || !cm)
         return QVT_STATUS_EINVAL;
     qvt_mfg_block_t mfg;
-    qvt_status_t st = qvtl_flash_read_part(qvtl, QVT_FLASH_PART_MFG, 0, &mfg, sizeof mfg, QVT_FALSE);
+    qvt_status_t st =
+        qvtl_flash_read_part(qvtl, QVT_FLASH_PART_MFG, 0, &mfg, sizeof mfg, QVT_FALSE);
     if (st != QVT_STATUS_OK)
         return st;
     const struct {

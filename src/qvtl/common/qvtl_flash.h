@@ -20,14 +20,14 @@ qvt_status_t qvtl_flash_get_attr(qvtl_t *qvtl, qvt_flash_attr_t *attr);
 // reads it back: QVT_STATUS_FAILED when the read-back differs. The ASIC
 // partition of device-id group B is not read back. QVT_STATUS_EFOPEN: the
 // file cannot be opened; QVT_STATUS_ENOMEM: no memory.
-qvt_status_t qvtl_flash_update_part(qvtl_t *qvtl, uint32_t type, uint8_t instance, const void *filename,
-                                    qvt_boolean_t bfile, uint32_t size);
+qvt_status_t qvtl_flash_update_part(qvtl_t *qvtl, uint32_t type, uint8_t instance,
+                                    const void *filename, qvt_boolean_t bfile, uint32_t size);
 // Reads `d` bytes of one partition instance into the buffer `filename`, or
 // (bfile true) into the file `filename`, created or truncated (mode 0600):
 // QVT_STATUS_EFOPEN when it cannot be, QVT_STATUS_FAILED on a short write.
 // Never more than `d` bytes are taken, whatever size the driver reports.
-qvt_status_t qvtl_flash_read_part(qvtl_t *qvtl, uint32_t type, uint8_t instance, void *filename, uint32_t d,
-                                  qvt_boolean_t bfile);
+qvt_status_t qvtl_flash_read_part(qvtl_t *qvtl, uint32_t type, uint8_t instance, void *filename,
+                                  uint32_t d, qvt_boolean_t bfile);
 qvt_status_t qvtl_flash_erase_part(qvtl_t *qvtl, uint32_t type, uint8_t instance);
 qvt_status_t qvtl_flash_enable_optrom(qvtl_t *qvtl);
 qvt_status_t qvtl_flash_disable_optrom(qvtl_t *qvtl);
@@ -44,4 +44,4 @@ qvt_status_t qvtl_flash_read_adapter_capability(qvtl_t *qvtl, uint32_t *cm);
 // QVT_STATUS_ENOMEM. Nothing is returned on failure.
 qvt_status_t qvtl_file_read(const char *filename, uint32_t *size, uint8_t **buf);
 
-#endif // QVTL_FLASH_H
+#endif  // QVTL_FLASH_H

@@ -16,7 +16,10 @@
 
 namespace {
 
-bool is_fc(const qvtl_t *h) { return h->ioc_type == QVT_IOC_TYPE_FC || h->ioc_type == QVT_IOC_TYPE_FCoE; }
+bool is_fc(const qvtl_t *h)
+{
+    return h->ioc_type == QVT_IOC_TYPE_FC || h->ioc_type == QVT_IOC_TYPE_FCoE;
+}
 
 // Sends a header-only command for the handle.
 qvt_status_t send_gen(qvtl_t *qvtl, uint32_t code)
@@ -50,7 +53,7 @@ qvtl_t *find_global(Match match)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 // ---- Accessors ------------------------------------------------------------
 
@@ -67,10 +70,22 @@ void qvtl_ioc_get_path(qvtl_t *qvtl, char *devpath, char *hwpath, char *adapter_
 }
 
 void qvtl_ioc_close(qvtl_t *) {}
-wwn_t qvtl_ioc_get_pwwn(qvtl_t *qvtl) { return qvtl->pwwn; }
-wwn_t qvtl_ioc_get_nwwn(qvtl_t *qvtl) { return qvtl->nwwn; }
-mac_t qvtl_ioc_get_mac(qvtl_t *qvtl) { return qvtl->mac; }
-mac_t qvtl_ioc_get_factory_mac(qvtl_t *qvtl) { return qvtl->factory_mac; }
+wwn_t qvtl_ioc_get_pwwn(qvtl_t *qvtl)
+{
+    return qvtl->pwwn;
+}
+wwn_t qvtl_ioc_get_nwwn(qvtl_t *qvtl)
+{
+    return qvtl->nwwn;
+}
+mac_t qvtl_ioc_get_mac(qvtl_t *qvtl)
+{
+    return qvtl->mac;
+}
+mac_t qvtl_ioc_get_factory_mac(qvtl_t *qvtl)
+{
+    return qvtl->factory_mac;
+}
 
 mac_t qvtl_ioc_get_current_mac(qvtl_t *qvtl)
 {
@@ -80,14 +95,38 @@ mac_t qvtl_ioc_get_current_mac(qvtl_t *qvtl)
     return qvtl->current_mac;
 }
 
-uint32_t qvtl_ioc_get_port_id(qvtl_t *qvtl) { return (uint32_t)qvtl->port_num; }
-qvt_ioc_type_t qvtl_ioc_get_ioc_type(qvtl_t *qvtl) { return qvtl->ioc_type; }
-char *qvtl_ioc_get_name(qvtl_t *qvtl) { return qvtl->port_name; }
-char *qvtl_ioc_get_sn(qvtl_t *qvtl) { return qvtl->serialnum; }
-uint16_t qvtl_ioc_get_instance(qvtl_t *qvtl) { return (uint16_t)qvtl->instance; }
-int qvtl_ioc_get_pcifn(qvtl_t *qvtl) { return qvtl->pcifn_id; }
-int qvtl_ioc_get_adapter_id(qvtl_t *qvtl) { return qvtl->ad_id; }
-int qvtl_ioc_get_index(qvtl_t *qvtl) { return qvtl->id; }
+uint32_t qvtl_ioc_get_port_id(qvtl_t *qvtl)
+{
+    return (uint32_t)qvtl->port_num;
+}
+qvt_ioc_type_t qvtl_ioc_get_ioc_type(qvtl_t *qvtl)
+{
+    return qvtl->ioc_type;
+}
+char *qvtl_ioc_get_name(qvtl_t *qvtl)
+{
+    return qvtl->port_name;
+}
+char *qvtl_ioc_get_sn(qvtl_t *qvtl)
+{
+    return qvtl->serialnum;
+}
+uint16_t qvtl_ioc_get_instance(qvtl_t *qvtl)
+{
+    return (uint16_t)qvtl->instance;
+}
+int qvtl_ioc_get_pcifn(qvtl_t *qvtl)
+{
+    return qvtl->pcifn_id;
+}
+int qvtl_ioc_get_adapter_id(qvtl_t *qvtl)
+{
+    return qvtl->ad_id;
+}
+int qvtl_ioc_get_index(qvtl_t *qvtl)
+{
+    return qvtl->id;
+}
 
 // ---- Lookups over the global list -----------------------------------------
 
@@ -116,7 +155,8 @@ int qvtl_ioc_get_global_index(qvtl_t *qvtl)
 {
     if (!qvtl)
         return -1;
-    qvtl_t *h = find_global([qvtl](const qvtl_t *x) { return strcmp(x->ioc_hwpath, qvtl->ioc_hwpath) == 0; });
+    qvtl_t *h = find_global(
+        [qvtl](const qvtl_t *x) { return strcmp(x->ioc_hwpath, qvtl->ioc_hwpath) == 0; });
     return h ? h->id : -1;
 }
 
@@ -190,7 +230,8 @@ qvt_status_t qvtl_ioc_get_info(qvtl_t *qvtl, qvt_ioctl_ioc_info_t *ioc_info)
     return (qvt_status_t)c.rec.status;
 }
 
-qvt_status_t qvtl_ioc_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc, qvt_ioc_stats_t *ioc_stats)
+qvt_status_t qvtl_ioc_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
+                                qvt_ioc_stats_t *ioc_stats)
 {
     qvtl_cmd<qvt_ioctl_ioc_stats_t> c;
     c.rec.qvtd_num = (uint16_t)qvtl->instance;
@@ -204,7 +245,8 @@ qvt_status_t qvtl_ioc_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc, q
     return st;
 }
 
-qvt_status_t qvtl_ioc_get_fwstats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc, qvt_fw_stats_t *fwstats)
+qvt_status_t qvtl_ioc_get_fwstats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
+                                  qvt_fw_stats_t *fwstats)
 {
     if (!qvtl)
         return QVT_STATUS_FAILED;
@@ -235,8 +277,14 @@ qvt_status_t qvtl_ioc_get_fwstats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
     return st;
 }
 
-qvt_status_t qvtl_ioc_reset_stats(qvtl_t *qvtl) { return send_gen(qvtl, QVT_IOCMD_IOC_RESET_STATS); }
-qvt_status_t qvtl_ioc_reset_fwstats(qvtl_t *qvtl) { return send_gen(qvtl, QVT_IOCMD_IOC_RESET_FWSTATS); }
+qvt_status_t qvtl_ioc_reset_stats(qvtl_t *qvtl)
+{
+    return send_gen(qvtl, QVT_IOCMD_IOC_RESET_STATS);
+}
+qvt_status_t qvtl_ioc_reset_fwstats(qvtl_t *qvtl)
+{
+    return send_gen(qvtl, QVT_IOCMD_IOC_RESET_FWSTATS);
+}
 
 qvt_status_t qvtl_iocfc_intr_set_internal(qvtl_t *qvtl, qvt_boolean_t coalesce, uint16_t delay,
                                           uint16_t latency)
@@ -252,7 +300,8 @@ qvt_status_t qvtl_iocfc_intr_set_internal(qvtl_t *qvtl, qvt_boolean_t coalesce, 
     return qvtl_config_persist([&] { qvtl_config_iocfc_intr(qvtl, coalesce, delay, latency); });
 }
 
-qvt_status_t qvtl_iocfc_intr_set(qvtl_t *qvtl, qvt_boolean_t coalesce, uint16_t delay, uint16_t latency)
+qvt_status_t qvtl_iocfc_intr_set(qvtl_t *qvtl, qvt_boolean_t coalesce, uint16_t delay,
+                                 uint16_t latency)
 {
     if (!qvtl || !is_fc(qvtl))
         return QVT_STATUS_FAILED;
@@ -323,7 +372,8 @@ qvt_status_t qvtl_ioc_get_operational_pf(qvtl_t **qvtl)
         return QVT_STATUS_OK;
     for (int id = 0; id < p->ioc_count; id++) {
         qvtl_t *h = qvtl_port_get_ioc(p, id);
-        if (h && qvtl_ioc_get_attr(h, &attr) == QVT_STATUS_OK && attr.state == QVT_IOC_OPERATIONAL) {
+        if (h && qvtl_ioc_get_attr(h, &attr) == QVT_STATUS_OK &&
+            attr.state == QVT_IOC_OPERATIONAL) {
             *qvtl = h;
             break;
         }

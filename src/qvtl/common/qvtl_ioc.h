@@ -33,9 +33,9 @@ int qvtl_ioc_get_index(qvtl_t *qvtl);
 
 // Lookups over the global IOC list.
 qvtl_t *qvtl_ioc_get_by_eth_name(const char *eth_name);
-int qvtl_ioc_get_inst_num_by_pwwn(wwn_t pwwn); // -1 when none
-int qvtl_ioc_get_inst_num_by_mac(mac_t mac);   // -1 when none
-int qvtl_ioc_get_global_index(qvtl_t *qvtl);   // -1 when none
+int qvtl_ioc_get_inst_num_by_pwwn(wwn_t pwwn);  // -1 when none
+int qvtl_ioc_get_inst_num_by_mac(mac_t mac);    // -1 when none
+int qvtl_ioc_get_global_index(qvtl_t *qvtl);    // -1 when none
 
 // Driver commands.
 qvt_status_t qvtl_ioc_compare_versions(qvtl_t *qvtl);
@@ -44,12 +44,15 @@ qvt_status_t qvtl_ioc_enable(qvtl_t *qvtl);
 qvt_status_t qvtl_ioc_disable(qvtl_t *qvtl);
 qvt_status_t qvtl_ioc_get_attr(qvtl_t *qvtl, qvt_ioc_attr_t *ioc_attr);
 qvt_status_t qvtl_ioc_get_info(qvtl_t *qvtl, qvt_ioctl_ioc_info_t *ioc_info);
-qvt_status_t qvtl_ioc_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc, qvt_ioc_stats_t *ioc_stats);
-qvt_status_t qvtl_ioc_get_fwstats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc, qvt_fw_stats_t *fwstats);
+qvt_status_t qvtl_ioc_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
+                                qvt_ioc_stats_t *ioc_stats);
+qvt_status_t qvtl_ioc_get_fwstats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
+                                  qvt_fw_stats_t *fwstats);
 qvt_status_t qvtl_ioc_reset_stats(qvtl_t *qvtl);
 qvt_status_t qvtl_ioc_reset_fwstats(qvtl_t *qvtl);
 // Interrupt moderation; adapter-wide and range-checked on device-id group A.
-qvt_status_t qvtl_iocfc_intr_set(qvtl_t *qvtl, qvt_boolean_t coalesce, uint16_t delay, uint16_t latency);
+qvt_status_t qvtl_iocfc_intr_set(qvtl_t *qvtl, qvt_boolean_t coalesce, uint16_t delay,
+                                 uint16_t latency);
 // The same for this handle alone, recorded in the configuration store.
 qvt_status_t qvtl_iocfc_intr_set_internal(qvtl_t *qvtl, qvt_boolean_t coalesce, uint16_t delay,
                                           uint16_t latency);
@@ -67,4 +70,4 @@ qvt_boolean_t qvtl_get_pcifn_from_hwpath(const char *path, int *id);
 // Registers the IOC in the configuration store (and takes its interface name).
 void qvtl_get_ioc_params(qvtl_t *ioc, const qvt_ioctl_ioc_info_t *info);
 
-#endif // QVTL_IOC_H
+#endif  // QVTL_IOC_H

@@ -13,11 +13,20 @@ qvt_status_t qvtl_libinit(qvt_aen_app_t app_id)
 
 void qvtl_libexit(void) {}
 
-qvt_aen_app_t qvtl_get_app_id(void) { return g_qvtl_disc.application_id; }
+qvt_aen_app_t qvtl_get_app_id(void)
+{
+    return g_qvtl_disc.application_id;
+}
 
-const char *qvtl_get_cfg_path(void) { return "/etc/qvt.conf"; }
+const char *qvtl_get_cfg_path(void)
+{
+    return "/etc/qvt.conf";
+}
 
-int qvtl_get_unix_fd(qvtl_t *qvtl) { return qvtl ? qvtl->fd : -1; }
+int qvtl_get_unix_fd(qvtl_t *qvtl)
+{
+    return qvtl ? qvtl->fd : -1;
+}
 
 void qvtl_update_file_handle(qvtl_t *src, qvtl_t *dst)
 {
@@ -25,7 +34,10 @@ void qvtl_update_file_handle(qvtl_t *src, qvtl_t *dst)
         src->fd = dst->fd;
 }
 
-char *qvtl_ioc_get_eth_name(qvtl_t *qvtl) { return qvtl ? qvtl->eth_name : nullptr; }
+char *qvtl_ioc_get_eth_name(qvtl_t *qvtl)
+{
+    return qvtl ? qvtl->eth_name : nullptr;
+}
 
 qvt_status_t qvtl_get_time_string(uint64_t secs, char *out, uint8_t len)
 {
@@ -40,5 +52,11 @@ qvt_status_t qvtl_get_time_string(uint64_t secs, char *out, uint8_t len)
     return n == 0 ? QVT_STATUS_FAILED : QVT_STATUS_OK;
 }
 
-int qvtl_get_mutex_lock(pthread_mutex_t *mutex) { return mutex ? pthread_mutex_lock(mutex) : -1; }
-int qvtl_release_mutex_lock(pthread_mutex_t *mutex) { return mutex ? pthread_mutex_unlock(mutex) : -1; }
+int qvtl_get_mutex_lock(pthread_mutex_t *mutex)
+{
+    return mutex ? pthread_mutex_lock(mutex) : -1;
+}
+int qvtl_release_mutex_lock(pthread_mutex_t *mutex)
+{
+    return mutex ? pthread_mutex_unlock(mutex) : -1;
+}

@@ -53,16 +53,19 @@ void free_adapters(qvtl_adapter_t *a)
     }
 }
 
-} // namespace
+}  // namespace
 
 void *qvtl_list_find(void *head, int id, ADAPTER_IOC kind)
 {
     if (!head)
         return nullptr;
     switch (kind) {
-    case e_ic: return find(static_cast<qvtl_t *>(head), id);
-    case e_ad: return find(static_cast<qvtl_adapter_t *>(head), id);
-    case e_prt: return find(static_cast<qvtl_port_t *>(head), id);
+    case e_ic:
+        return find(static_cast<qvtl_t *>(head), id);
+    case e_ad:
+        return find(static_cast<qvtl_adapter_t *>(head), id);
+    case e_prt:
+        return find(static_cast<qvtl_port_t *>(head), id);
     }
     return nullptr;
 }
@@ -72,17 +75,29 @@ void qvtl_list_append(void *head, void *node, ADAPTER_IOC kind)
     if (!head || !node)
         return;
     switch (kind) {
-    case e_ic: append(static_cast<qvtl_t *>(head), static_cast<qvtl_t *>(node)); break;
-    case e_ad: append(static_cast<qvtl_adapter_t *>(head), static_cast<qvtl_adapter_t *>(node)); break;
-    case e_prt: append(static_cast<qvtl_port_t *>(head), static_cast<qvtl_port_t *>(node)); break;
+    case e_ic:
+        append(static_cast<qvtl_t *>(head), static_cast<qvtl_t *>(node));
+        break;
+    case e_ad:
+        append(static_cast<qvtl_adapter_t *>(head), static_cast<qvtl_adapter_t *>(node));
+        break;
+    case e_prt:
+        append(static_cast<qvtl_port_t *>(head), static_cast<qvtl_port_t *>(node));
+        break;
     }
 }
 
 void qvtl_list_free(void *head, ADAPTER_IOC kind)
 {
     switch (kind) {
-    case e_ic: free_iocs(static_cast<qvtl_t *>(head)); break;
-    case e_ad: free_adapters(static_cast<qvtl_adapter_t *>(head)); break;
-    case e_prt: free_ports(static_cast<qvtl_port_t *>(head)); break;
+    case e_ic:
+        free_iocs(static_cast<qvtl_t *>(head));
+        break;
+    case e_ad:
+        free_adapters(static_cast<qvtl_adapter_t *>(head));
+        break;
+    case e_prt:
+        free_ports(static_cast<qvtl_port_t *>(head));
+        break;
     }
 }

@@ -34,9 +34,12 @@ qvtl_t *find_ioc(Match match)
     return nullptr;
 }
 
-bool is_fc(const qvtl_t *h) { return h->ioc_type == QVT_IOC_TYPE_FC || h->ioc_type == QVT_IOC_TYPE_FCoE; }
+bool is_fc(const qvtl_t *h)
+{
+    return h->ioc_type == QVT_IOC_TYPE_FC || h->ioc_type == QVT_IOC_TYPE_FCoE;
+}
 
-} // namespace
+}  // namespace
 
 qvtl_adapter_t *qvtl_adapter_get_by_idx(int ad_idx)
 {
@@ -58,7 +61,8 @@ qvtl_adapter_t *qvtl_adapter_get_by_str(const char *text)
         return nullptr;
     for (int ad = 1; ad <= g_qvtl_disc.adapter_count; ad++) {
         qvtl_adapter_t *a = qvtl_adapter_get_by_idx(ad);
-        if (a && (!strcmp(a->serial_num, text) || !strcmp(a->name, text) || !strcmp(a->adapter_hwpath, text)))
+        if (a && (!strcmp(a->serial_num, text) || !strcmp(a->name, text) ||
+                  !strcmp(a->adapter_hwpath, text)))
             return a;
     }
     return nullptr;
@@ -69,13 +73,15 @@ qvtl_t *qvtl_adapter_get_ioc_by_str(const char *text)
     if (!text)
         return nullptr;
     return find_ioc([text](const qvtl_t *h) {
-        return !strcmp(h->ioc_hwpath, text) || !strcmp(h->name, text) || !strcmp(h->serialnum, text);
+        return !strcmp(h->ioc_hwpath, text) || !strcmp(h->name, text) ||
+               !strcmp(h->serialnum, text);
     });
 }
 
 qvtl_t *qvtl_adapter_get_ioc_by_wwn(wwn_t wwn)
 {
-    return find_ioc([wwn](const qvtl_t *h) { return is_fc(h) && (h->pwwn == wwn || h->nwwn == wwn); });
+    return find_ioc(
+        [wwn](const qvtl_t *h) { return is_fc(h) && (h->pwwn == wwn || h->nwwn == wwn); });
 }
 
 qvtl_t *qvtl_adapter_get_ioc_by_mac(mac_t mac)

@@ -20,8 +20,8 @@ typedef struct qvt_vhba_attr_s {
     wwn_t nwwn;
     wwn_t pwwn;
     uint32_t pid;
-    uint32_t io_profile;   // qvt_boolean_t
-    uint32_t plog_enabled; // qvt_boolean_t: port log on
+    uint32_t io_profile;    // qvt_boolean_t
+    uint32_t plog_enabled;  // qvt_boolean_t: port log on
     uint16_t path_tov;
     uint8_t rsvd[6];
 } qvt_vhba_attr_t;
@@ -50,4 +50,4 @@ qvt_status_t qvtl_verify_mode_change(qvtl_t *qvtl, qvt_mode_t cfg_mode);
 // transport's failure, else the driver's status.
 qvt_status_t qvtl_vhba_get_attr(qvtl_t *qvtl, qvt_vhba_attr_t *vhba_attr);
 
-#endif // QVTL_PCIFN_H
+#endif  // QVTL_PCIFN_H

@@ -60,7 +60,7 @@ void pair_functions(qvtl_t *qvtl, qvtl_port_t *port, qvtl_t **fc, qvtl_t **eth)
     }
 }
 
-} // namespace
+}  // namespace
 
 qvtl_port_t *qvtl_port_of(qvtl_t *qvtl)
 {
@@ -136,7 +136,8 @@ qvt_status_t qvtl_port_get_attr(qvtl_t *qvtl, qvt_port_attr_t *attr)
     return st;
 }
 
-qvt_status_t qvtl_port_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc, qvt_port_stats_t *stats)
+qvt_status_t qvtl_port_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
+                                 qvt_port_stats_t *stats)
 {
     if (!qvtl || !stats)
         return QVT_STATUS_EINVAL;
@@ -164,7 +165,8 @@ qvt_status_t qvtl_port_reset_stats(qvtl_t *qvtl)
     return qvtl ? send_header(qvtl, QVT_IOCMD_PORT_RESET_STATS) : QVT_STATUS_EINVAL;
 }
 
-qvt_status_t qvtl_fcoe_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc, qvt_fcport_stats_t *stats)
+qvt_status_t qvtl_fcoe_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
+                                 qvt_fcport_stats_t *stats)
 {
     if (!qvtl || !stats)
         return QVT_STATUS_EINVAL;
@@ -188,7 +190,8 @@ qvt_status_t qvtl_fcoe_port_enable(qvtl_t *qvtl)
     if (!qvtl)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_gen_t> c;
-    return send_and_record(qvtl, QVT_IOCMD_FCOE_PORT_ENABLE, c, [&] { qvtl_config_enable(qvtl, QVT_TRUE); });
+    return send_and_record(qvtl, QVT_IOCMD_FCOE_PORT_ENABLE, c,
+                           [&] { qvtl_config_enable(qvtl, QVT_TRUE); });
 }
 
 qvt_status_t qvtl_fcoe_port_disable(qvtl_t *qvtl)
@@ -196,7 +199,8 @@ qvt_status_t qvtl_fcoe_port_disable(qvtl_t *qvtl)
     if (!qvtl)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_gen_t> c;
-    return send_and_record(qvtl, QVT_IOCMD_FCOE_PORT_DISABLE, c, [&] { qvtl_config_enable(qvtl, QVT_FALSE); });
+    return send_and_record(qvtl, QVT_IOCMD_FCOE_PORT_DISABLE, c,
+                           [&] { qvtl_config_enable(qvtl, QVT_FALSE); });
 }
 
 qvt_status_t qvtl_port_enable(qvtl_t *qvtl)
@@ -215,7 +219,8 @@ qvt_status_t qvtl_port_enable(qvtl_t *qvtl)
             return qvtl_fcoe_port_enable(fc);
     }
     qvtl_cmd<qvt_ioctl_gen_t> c;
-    return send_and_record(qvtl, QVT_IOCMD_PORT_ENABLE, c, [&] { qvtl_config_enable(qvtl, QVT_TRUE); });
+    return send_and_record(qvtl, QVT_IOCMD_PORT_ENABLE, c,
+                           [&] { qvtl_config_enable(qvtl, QVT_TRUE); });
 }
 
 // Keeps the boot BIOS record in line with the port's configured speed and
@@ -272,7 +277,8 @@ qvt_status_t qvtl_port_cfg_topology(qvtl_t *qvtl, qvt_port_topology_t topo)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_port_cfg_topo_t> c;
     c.rec.topo = topo;
-    return send_and_record(qvtl, QVT_IOCMD_PORT_CFG_TOPO, c, [&] { qvtl_config_topology(qvtl, topo); });
+    return send_and_record(qvtl, QVT_IOCMD_PORT_CFG_TOPO, c,
+                           [&] { qvtl_config_topology(qvtl, topo); });
 }
 
 qvt_status_t qvtl_port_cfg_speed(qvtl_t *qvtl, qvt_port_speed_t speed)
@@ -281,7 +287,8 @@ qvt_status_t qvtl_port_cfg_speed(qvtl_t *qvtl, qvt_port_speed_t speed)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_port_cfg_speed_t> c;
     c.rec.speed = speed;
-    return send_and_record(qvtl, QVT_IOCMD_PORT_CFG_SPEED, c, [&] { qvtl_config_speed(qvtl, speed); });
+    return send_and_record(qvtl, QVT_IOCMD_PORT_CFG_SPEED, c,
+                           [&] { qvtl_config_speed(qvtl, speed); });
 }
 
 qvt_status_t qvtl_port_cfg_hardalpa(qvtl_t *qvtl, uint8_t alpa)
@@ -290,7 +297,8 @@ qvt_status_t qvtl_port_cfg_hardalpa(qvtl_t *qvtl, uint8_t alpa)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_port_alpa_t> c;
     c.rec.alpa = alpa;
-    return send_and_record(qvtl, QVT_IOCMD_PORT_CFG_ALPA, c, [&] { qvtl_config_alpa(qvtl, alpa, QVT_TRUE); });
+    return send_and_record(qvtl, QVT_IOCMD_PORT_CFG_ALPA, c,
+                           [&] { qvtl_config_alpa(qvtl, alpa, QVT_TRUE); });
 }
 
 qvt_status_t qvtl_port_clr_hardalpa(qvtl_t *qvtl)
@@ -298,7 +306,8 @@ qvt_status_t qvtl_port_clr_hardalpa(qvtl_t *qvtl)
     if (!qvtl)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_port_alpa_t> c;
-    return send_and_record(qvtl, QVT_IOCMD_PORT_CLR_ALPA, c, [&] { qvtl_config_alpa(qvtl, 0, QVT_FALSE); });
+    return send_and_record(qvtl, QVT_IOCMD_PORT_CLR_ALPA, c,
+                           [&] { qvtl_config_alpa(qvtl, 0, QVT_FALSE); });
 }
 
 qvt_status_t qvtl_port_cfg_maxfrsize(qvtl_t *qvtl, uint16_t maxfrsize)
@@ -348,7 +357,8 @@ qvt_status_t qvtl_faa_query(qvtl_t *qvtl, qvt_faa_attr_t *attr)
     return st;
 }
 
-qvt_status_t qvtl_port_cfg_mode(qvtl_t *qvtl, qvt_port_cfg_mode_t *cfg, int port_id, qvt_boolean_t cleanup_req)
+qvt_status_t qvtl_port_cfg_mode(qvtl_t *qvtl, qvt_port_cfg_mode_t *cfg, int port_id,
+                                qvt_boolean_t cleanup_req)
 {
     if (!qvtl || !cfg)
         return QVT_STATUS_EINVAL;

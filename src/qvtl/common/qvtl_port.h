@@ -34,9 +34,11 @@ qvt_status_t qvtl_port_mode_get(qvtl_t *qvtl, qvt_boolean_t active, qvt_mode_t *
 qvt_status_t qvtl_port_is_cna(qvtl_t *qvtl, qvt_boolean_t active, qvt_boolean_t *flag);
 
 qvt_status_t qvtl_port_get_attr(qvtl_t *qvtl, qvt_port_attr_t *attr);
-qvt_status_t qvtl_port_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc, qvt_port_stats_t *stats);
+qvt_status_t qvtl_port_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
+                                 qvt_port_stats_t *stats);
 qvt_status_t qvtl_port_reset_stats(qvtl_t *qvtl);
-qvt_status_t qvtl_fcoe_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc, qvt_fcport_stats_t *stats);
+qvt_status_t qvtl_fcoe_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
+                                 qvt_fcport_stats_t *stats);
 qvt_status_t qvtl_fcoe_reset_stats(qvtl_t *qvtl);
 qvt_status_t qvtl_fcoe_port_enable(qvtl_t *qvtl);
 qvt_status_t qvtl_fcoe_port_disable(qvtl_t *qvtl);
@@ -59,7 +61,8 @@ qvt_status_t qvtl_faa_query(qvtl_t *qvtl, qvt_faa_attr_t *attr);
 // operational (QVT_STATUS_IOC0_DISABLED) and the port untrunked
 // (QVT_STATUS_ERROR_TRUNK_ENABLED); with cleanup_req the port's stored
 // settings and flash configuration are erased afterwards.
-qvt_status_t qvtl_port_cfg_mode(qvtl_t *qvtl, qvt_port_cfg_mode_t *cfg, int port_id, qvt_boolean_t cleanup_req);
+qvt_status_t qvtl_port_cfg_mode(qvtl_t *qvtl, qvt_port_cfg_mode_t *cfg, int port_id,
+                                qvt_boolean_t cleanup_req);
 qvt_status_t qvtl_port_cleanup(qvtl_t *qvtl, int port_id);
 // BB-credit recovery: FC functions only (QVT_STATUS_BBCR_FC_ONLY; a NULL
 // handle is QVT_STATUS_NO_PORT_INSTANCE).
@@ -70,4 +73,4 @@ qvt_status_t qvtl_port_nwpart_enable(qvtl_t *qvtl, int port_id);
 qvt_status_t qvtl_port_nwpart_disable(qvtl_t *qvtl, int port_id);
 qvt_status_t qvtl_port_get_fec_state(qvtl_t *qvtl, qvt_fec_state_t *fec_state);
 
-#endif // QVTL_PORT_H
+#endif  // QVTL_PORT_H

@@ -21,7 +21,7 @@ qvtl_t *find_id(qvtl_t *list, int ioc_id)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 qvt_status_t qvtl_port_add_ioc(qvtl_port_t *port, qvtl_t *ioc, void *)
 {
@@ -67,8 +67,14 @@ qvtl_t *qvtl_port_get_ioc(qvtl_port_t *port, int ioc_id)
     return h ? h : qvtl_port_get_ethioc(port, ioc_id);
 }
 
-qvtl_t *qvtl_port_get_first_fcioc(qvtl_port_t *port) { return port ? port->fcioc_list : nullptr; }
-qvtl_t *qvtl_port_get_first_ethioc(qvtl_port_t *port) { return port ? port->ethioc_list : nullptr; }
+qvtl_t *qvtl_port_get_first_fcioc(qvtl_port_t *port)
+{
+    return port ? port->fcioc_list : nullptr;
+}
+qvtl_t *qvtl_port_get_first_ethioc(qvtl_port_t *port)
+{
+    return port ? port->ethioc_list : nullptr;
+}
 
 qvtl_t *qvtl_port_get_first_ioc(qvtl_port_t *port)
 {
@@ -89,4 +95,7 @@ qvtl_t *qvtl_port_get_ioc_by_pcifn(qvtl_port_t *port, int pcifn)
     return nullptr;
 }
 
-int qvtl_port_get_ioc_count(qvtl_port_t *port) { return port ? port->ioc_count : 0; }
+int qvtl_port_get_ioc_count(qvtl_port_t *port)
+{
+    return port ? port->ioc_count : 0;
+}

@@ -20,4 +20,4 @@ qvtl_t *qvtl_port_get_first_ioc(qvtl_port_t *port);
 qvtl_t *qvtl_port_get_ioc_by_pcifn(qvtl_port_t *port, int pcifn);
 int qvtl_port_get_ioc_count(qvtl_port_t *port);
 
-#endif // QVTL_PORT_IOC_H
+#endif  // QVTL_PORT_IOC_H

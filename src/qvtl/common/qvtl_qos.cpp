@@ -88,7 +88,7 @@ qvt_status_t qos_change(qvtl_t *qvtl, PortStep step, PortStep undo)
     return pa.pport_cfg.trunked ? qos_trunked(qvtl, step, undo) : step(qvtl);
 }
 
-} // namespace
+}  // namespace
 
 qvt_status_t qvtl_qos_enable_internal(qvtl_t *qvtl)
 {
@@ -115,7 +115,8 @@ qvt_status_t qvtl_qos_disable_internal(qvtl_t *qvtl)
     qvt_status_t st = fc_only(qvtl);
     if (st != QVT_STATUS_OK)
         return st;
-    return switch_and_record(qvtl, QVT_IOCMD_QOS_DISABLE, [&] { qvtl_config_qos(qvtl, QVT_FALSE); });
+    return switch_and_record(qvtl, QVT_IOCMD_QOS_DISABLE,
+                             [&] { qvtl_config_qos(qvtl, QVT_FALSE); });
 }
 
 qvt_status_t qvtl_qos_enable(qvtl_t *qvtl)
@@ -152,7 +153,8 @@ qvt_status_t qvtl_qos_get_vc_attr(qvtl_t *qvtl, qvt_qos_vc_attr_t *attr)
     return st;
 }
 
-qvt_status_t qvtl_qos_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc, qvt_fcport_stats_t *stats)
+qvt_status_t qvtl_qos_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
+                                qvt_fcport_stats_t *stats)
 {
     qvt_status_t st = fc_only(qvtl);
     if (st != QVT_STATUS_OK)
@@ -208,14 +210,16 @@ qvt_status_t qvtl_ratelim_enable(qvtl_t *qvtl)
         return QVT_STATUS_ERROR_QOS_ENABLED;
     if (pa.pport_cfg.topology == QVT_PORT_TOPOLOGY_LOOP)
         return QVT_STATUS_TOPOLOGY_LOOP;
-    return switch_and_record(qvtl, QVT_IOCMD_RATELIM_ENABLE, [&] { qvtl_config_ratelim(qvtl, QVT_TRUE); });
+    return switch_and_record(qvtl, QVT_IOCMD_RATELIM_ENABLE,
+                             [&] { qvtl_config_ratelim(qvtl, QVT_TRUE); });
 }
 
 qvt_status_t qvtl_ratelim_disable(qvtl_t *qvtl)
 {
     if (!qvtl)
         return QVT_STATUS_EINVAL;
-    return switch_and_record(qvtl, QVT_IOCMD_RATELIM_DISABLE, [&] { qvtl_config_ratelim(qvtl, QVT_FALSE); });
+    return switch_and_record(qvtl, QVT_IOCMD_RATELIM_DISABLE,
+                             [&] { qvtl_config_ratelim(qvtl, QVT_FALSE); });
 }
 
 qvt_status_t qvtl_ratelim_set_speed(qvtl_t *qvtl, qvt_port_speed_t rlmspeed)
@@ -225,7 +229,8 @@ qvt_status_t qvtl_ratelim_set_speed(qvtl_t *qvtl, qvt_port_speed_t rlmspeed)
     qvtl_cmd<qvt_ioctl_trl_speed_t> c;
     c.rec.speed = rlmspeed;
     qvt_status_t st = send_plain(qvtl, QVT_IOCMD_RATELIM_SET_SPEED, c);
-    return st != QVT_STATUS_OK ? st : qvtl_config_persist([&] { qvtl_config_defspeed(qvtl, rlmspeed); });
+    return st != QVT_STATUS_OK ? st
+                               : qvtl_config_persist([&] { qvtl_config_defspeed(qvtl, rlmspeed); });
 }
 
 qvt_status_t qvtl_ratelim_get_attr(qvtl_t *qvtl, qvtl_trl_attr_t *attr)

@@ -1,5 +1,8 @@
 #include "qvtl_state_names.h"
 
+// Pure data, laid out as tables by hand.
+// clang-format off
+
 #define QVT_STATE_END {-1, "--"}
 
 static const qvt_state_t flash_status_str[] = {
@@ -455,3 +458,4 @@ uint32_t qvtl_checksum_u8(const void *buf, uint32_t count)
         sum = static_cast<uint8_t>(sum + bytes[i]);
     return static_cast<uint8_t>(0u - sum);
 }
+// clang-format on

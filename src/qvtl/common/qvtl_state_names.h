@@ -75,4 +75,4 @@ const char *qvtl_get_sfp_media(uint32_t media);
 // their sum 0 modulo 256; 0 for an empty buffer.
 uint32_t qvtl_checksum_u8(const void *buf, uint32_t count);
 
-#endif // QVTL_STATE_NAMES_H
+#endif  // QVTL_STATE_NAMES_H

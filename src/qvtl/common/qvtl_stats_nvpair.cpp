@@ -6,6 +6,8 @@
 // generated from their start offset and stride.
 #include "qvtl_stats_nvpair.h"
 
+// Pure data, laid out as tables by hand.
+// clang-format off
 // Counter rows of a plain record.
 #define QVTL_U32(text, off, id) {QVTL_STRUCT, QVTL_UINT32, text, off, id, nullptr}
 #define QVTL_U64(text, off, id) {QVTL_STRUCT, QVTL_UINT64, text, off, id, nullptr}
@@ -1414,3 +1416,4 @@ const qvtl_stats_desc_t qvtl_qvt_fw_stats_desc[] = {
     QVTL_REC("rds_stats", 928, qvtl_qvt_fw_rds_stats),
 };
 QVTL_TABLE(qvtl_qvt_fw_stats, "qvt_fw_stats_t");
+// clang-format on

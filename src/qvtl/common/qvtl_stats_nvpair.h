@@ -27,20 +27,20 @@ struct qvtl_stats_desc_s;
 
 // One table: the rows describing one record type.
 typedef struct qvtl_stats_s {
-    int32_t count;                          // number of rows
-    char struct_name[64];                   // record type described, e.g. "qvt_port_stats_t"
-    const struct qvtl_stats_desc_s *desc;   // first of `count` rows
+    int32_t count;                         // number of rows
+    char struct_name[64];                  // record type described, e.g. "qvt_port_stats_t"
+    const struct qvtl_stats_desc_s *desc;  // first of `count` rows
 } qvtl_stats_t;
 
 // One row. Counters are unsigned, in host byte order: 4 bytes for QVTL_UINT32,
 // 8 bytes for QVTL_UINT64 (QVTL_UINT16 is defined but no table uses it).
 typedef struct qvtl_stats_desc_s {
-    qvtl_field_type parent_type;    // QVTL_UNION for members of a union table, else QVTL_STRUCT
-    qvtl_field_type type;           // the row's own type
-    char desc[64];                  // display text
-    uintptr_t offset;               // byte offset from the start of the described record
-    int32_t id;                     // counter id; 0 for record and union rows
-    const qvtl_stats_t *qvtl_stats; // nested table of a record or union row, else null
+    qvtl_field_type parent_type;     // QVTL_UNION for members of a union table, else QVTL_STRUCT
+    qvtl_field_type type;            // the row's own type
+    char desc[64];                   // display text
+    uintptr_t offset;                // byte offset from the start of the described record
+    int32_t id;                      // counter id; 0 for record and union rows
+    const qvtl_stats_t *qvtl_stats;  // nested table of a record or union row, else null
 } qvtl_stats_desc_t;
 
 // IOC, FC port, logical, virtual and remote port, nexus, QoS, FCoE,

@@ -183,9 +183,12 @@ static const char *const errorlist[] = {
     /* 177 */ "Boot code update timed out ",
     /* 178 */ "Failed to take the virtual port lock ",
     /* 179 */ "Virtual port not found in the configuration ",
-    /* 180 */ "Microsoft Hyper-V is enabled on this Port/VLAN.\nPlease remove this Port/VLAN from Microsoft Hyper-V configuration\nusing Microsoft Hyper-V tools and then try this operation again. ",
+    /* 180 */
+    "Microsoft Hyper-V is enabled on this Port/VLAN.\nPlease remove this Port/VLAN from Microsoft "
+    "Hyper-V configuration\nusing Microsoft Hyper-V tools and then try this operation again. ",
     /* 181 */ "Pass-through VLAN of a team can not be deleted ",
-    /* 182 */ "Boot code is corrupted please retry with a good boot code image before rebooting the system. ",
+    /* 182 */
+    "Boot code is corrupted please retry with a good boot code image before rebooting the system. ",
     /* 183 */ "Physical layer device is not present ",
     /* 184 */ "Trunk is enabled on this adapter. Disable trunking or disable all adapter ports. ",
     /* 185 */ "Speed setting not valid for a 16G HBA ",
@@ -207,8 +210,12 @@ static const char *const errorlist[] = {
     /* 201 */ "BBCredit Recovery is supported for FC mode only ",
     /* 202 */ "Fabric assigned address is not supported on a trunk ",
     /* 203 */ "Trunk is enabled on this adapter ",
-    /* 204 */ "FAA is operational on either/both of the adapter ports. Disable FAA on\nthe switch port reboot the host and try this operation ",
-    /* 205 */ "Link beacon is currently ON at a different port on the switch.\nPlease turn it OFF first.\nOnly one switch port is allowed to beacon at a time. ",
+    /* 204 */
+    "FAA is operational on either/both of the adapter ports. Disable FAA on\nthe switch port "
+    "reboot the host and try this operation ",
+    /* 205 */
+    "Link beacon is currently ON at a different port on the switch.\nPlease turn it OFF "
+    "first.\nOnly one switch port is allowed to beacon at a time. ",
     /* 206 */ "Link Beacon is not supported by the attached switch. ",
     /* 207 */ "PCI function 0 can not be deleted ",
     /* 208 */ "Invalid PCI function for required operation ",
@@ -220,12 +227,17 @@ static const char *const errorlist[] = {
     /* 214 */ "Trunking is not supported on mezz cards ",
     /* 215 */ "Trunking is not supported on CNAs ",
     /* 216 */ "The intended mode is not supported on the adapter ",
-    /* 217 */ "Microsoft Hyper-V is enabled on the Team.\nPlease remove Microsoft Hyper-V configuration\nusing Microsoft Hyper-V tools from the team and then try this operation again. ",
+    /* 217 */
+    "Microsoft Hyper-V is enabled on the Team.\nPlease remove Microsoft Hyper-V "
+    "configuration\nusing Microsoft Hyper-V tools from the team and then try this operation "
+    "again. ",
     /* 218 */ "A team can not hold two vNICs of the same port ",
     /* 219 */ "Internal loopback is supported for a port in HBA mode only. ",
     /* 220 */ "Speed not supported by the installed SFP ",
     /* 221 */ "Buffer size is too small ",
-    /* 222 */ "All existing team(s)/vlans if any are in disabled state.\nPlease enable any of the teams/vlans to list them. ",
+    /* 222 */
+    "All existing team(s)/vlans if any are in disabled state.\nPlease enable any of the "
+    "teams/vlans to list them. ",
     /* 223 */ "First pcifn on port 0 of adapter is disabled. Please enable it first. ",
     /* 224 */ "Unsupported VPD vendor. ",
     /* 225 */ "Corrupted pci data. ",
@@ -246,7 +258,9 @@ static const char *const errorlist[] = {
     /* 240 */ "FRU is not present ",
     /* 241 */ "Invalid FRU VPD file ",
     /* 242 */ "Network partitioning is not allowed ",
-    /* 243 */ "SFP is not present.\n D-port will be enabled but it will be operational only after inserting a valid SFP. ",
+    /* 243 */
+    "SFP is not present.\n D-port will be enabled but it will be operational only after inserting "
+    "a valid SFP. ",
     /* 244 */ "Invalid boot option ",
     /* 245 */ "D-port mode is enabled ",
     /* 246 */ "vNIC is a member of a team ",
@@ -264,7 +278,8 @@ static const char *const errorlist[] = {
     /* 258 */ "BB credit recovery is not supported at the current speed ",
     /* 259 */ "BB credit recovery is enabled ",
     /* 260 */ "Invalid BB_SCN value ",
-    /* 261 */ "Dynamic D_Port mode is active.\n To exit dynamic mode disable D_Port on the remote port ",
+    /* 261 */
+    "Dynamic D_Port mode is active.\n To exit dynamic mode disable D_Port on the remote port ",
     /* 262 */ "D-port SFP wrap test failed ",
     /* 263 */ "LUN number is out of range ",
     /* 264 */ "Boot code update is not allowed on port 1 of 7162 and 7190 adapters. Use port 0 ",

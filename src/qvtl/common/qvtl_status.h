@@ -21,17 +21,27 @@ qvt_status_t qvtl_get_last_error(void);
 static inline int qvtl_get_status(int err)
 {
     switch (err) {
-    case EINTR:      return QVT_STATUS_EINTR;
-    case EIO:        return QVT_STATUS_EIO;
-    case ENXIO:      return QVT_STATUS_ENXIO;
-    case EBADF:      return QVT_STATUS_EBADF;
-    case ENOMEM:     return QVT_STATUS_ENOMEM;
-    case ENODEV:     return QVT_STATUS_NODEV;
-    case EINVAL:     return QVT_STATUS_EINVAL;
-    case ENOTTY:     return QVT_STATUS_ENOTTY;
-    case EOPNOTSUPP: return QVT_STATUS_CMD_NOTSUPP;
-    default:         return QVT_STATUS_FAILED;
+    case EINTR:
+        return QVT_STATUS_EINTR;
+    case EIO:
+        return QVT_STATUS_EIO;
+    case ENXIO:
+        return QVT_STATUS_ENXIO;
+    case EBADF:
+        return QVT_STATUS_EBADF;
+    case ENOMEM:
+        return QVT_STATUS_ENOMEM;
+    case ENODEV:
+        return QVT_STATUS_NODEV;
+    case EINVAL:
+        return QVT_STATUS_EINVAL;
+    case ENOTTY:
+        return QVT_STATUS_ENOTTY;
+    case EOPNOTSUPP:
+        return QVT_STATUS_CMD_NOTSUPP;
+    default:
+        return QVT_STATUS_FAILED;
     }
 }
 
-#endif // QVTL_STATUS_H
+#endif  // QVTL_STATUS_H

@@ -23,4 +23,4 @@ void qvtl_copy_text(char (&dst)[N], const char (&src)[M])
     qvtl_copy_text(dst, N, src, M);
 }
 
-#endif // QVTL_TEXT_H
+#endif  // QVTL_TEXT_H

@@ -18,7 +18,10 @@ qvt_status_t send_header(qvtl_t *qvtl, uint32_t code)
     return qvtl_send(qvtl, code, c);
 }
 
-qvtl_t *fc_of(qvtl_adapter_t *ad, int p) { return qvtl_port_get_first_fcioc(qvtl_adapter_get_port(ad, p)); }
+qvtl_t *fc_of(qvtl_adapter_t *ad, int p)
+{
+    return qvtl_port_get_first_fcioc(qvtl_adapter_get_port(ad, p));
+}
 
 // What every FC function must agree on before trunking.
 struct Reference {
@@ -56,8 +59,8 @@ qvt_status_t check_function(qvtl_t *ioc, Reference &ref)
     if (st != QVT_STATUS_OK)
         return st;
     if (!ref.set) {
-        ref = {true, pa.pport_cfg.speed, qos.state != 0, qos.qos_bw.high, qos.qos_bw.med, qos.qos_bw.low,
-               trl.trlenabled};
+        ref = {true,           pa.pport_cfg.speed, qos.state != 0, qos.qos_bw.high,
+               qos.qos_bw.med, qos.qos_bw.low,     trl.trlenabled};
         return QVT_STATUS_OK;
     }
     if ((qos.state != 0) != ref.qos || qos.qos_bw.high != ref.high || qos.qos_bw.med != ref.med ||
@@ -70,11 +73,17 @@ qvt_status_t check_function(qvtl_t *ioc, Reference &ref)
     return QVT_STATUS_OK;
 }
 
-} // namespace
+}  // namespace
 
-qvt_status_t qvtl_port_enable_trunk(qvtl_t *qvtl) { return send_header(qvtl, QVT_IOCMD_TRUNK_ENABLE); }
+qvt_status_t qvtl_port_enable_trunk(qvtl_t *qvtl)
+{
+    return send_header(qvtl, QVT_IOCMD_TRUNK_ENABLE);
+}
 
-qvt_status_t qvtl_port_disable_trunk(qvtl_t *qvtl) { return send_header(qvtl, QVT_IOCMD_TRUNK_DISABLE); }
+qvt_status_t qvtl_port_disable_trunk(qvtl_t *qvtl)
+{
+    return send_header(qvtl, QVT_IOCMD_TRUNK_DISABLE);
+}
 
 qvt_status_t qvtl_port_get_trunk_attr(qvtl_t *qvtl, qvt_trunk_attr_t *attr)
 {

@@ -25,4 +25,4 @@ qvt_status_t qvtl_port_enable_trunk(qvtl_t *qvtl);
 qvt_status_t qvtl_port_disable_trunk(qvtl_t *qvtl);
 qvt_status_t qvtl_port_get_trunk_attr(qvtl_t *qvtl, qvt_trunk_attr_t *attr);
 
-#endif // QVTL_TRUNK_H
+#endif  // QVTL_TRUNK_H

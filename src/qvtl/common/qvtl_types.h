@@ -12,15 +12,15 @@
 
 // IOC handle.
 typedef struct qvtl_s {
-    int fd;          // FC: command device while a command is in flight, else -1; Ethernet: shared device
-    int sg_fd;       // pass-through node, opened and closed by the pass-through operations
-    uint32_t host;   // SCSI host number of an FC function
-    int ipfc_fd;     // IP-over-FC device, shared by all FC handles
-    int instance;    // driver instance; every command carries it in qvtd_num
-    int port_num;    // physical port number on the adapter
-    char devpath[256];       // command device node
-    char ioc_hwpath[32];     // PCI address of the function, e.g. 0000:04:00.1
-    char adapter_hwpath[32]; // PCI address of the adapter as the driver reports it
+    int fd;     // FC: command device while a command is in flight, else -1; Ethernet: shared device
+    int sg_fd;  // pass-through node, opened and closed by the pass-through operations
+    uint32_t host;            // SCSI host number of an FC function
+    int ipfc_fd;              // IP-over-FC device, shared by all FC handles
+    int instance;             // driver instance; every command carries it in qvtd_num
+    int port_num;             // physical port number on the adapter
+    char devpath[256];        // command device node
+    char ioc_hwpath[32];      // PCI address of the function, e.g. 0000:04:00.1
+    char adapter_hwpath[32];  // PCI address of the adapter as the driver reports it
     char serialnum[12];
     char name[64];
     char port_name[64];
@@ -30,9 +30,9 @@ typedef struct qvtl_s {
     wwn_t nwwn;
     wwn_t factorypwwn;
     wwn_t factorynwwn;
-    int id;       // global list: position in the PCI function map; port copy: id within the port
-    int pcifn_id; // PCI function number
-    int ad_id;    // adapter id, 1 upwards
+    int id;        // global list: position in the PCI function map; port copy: id within the port
+    int pcifn_id;  // PCI function number
+    int ad_id;     // adapter id, 1 upwards
     mac_t mac;
     mac_t factory_mac;
     mac_t current_mac;
@@ -44,13 +44,13 @@ typedef struct qvtl_s {
 
 // Physical port: copies of the handles of its FC/FCoE and Ethernet functions.
 typedef struct qvtl_port_s {
-    int id; // port number on the adapter
+    int id;  // port number on the adapter
     wwn_t factorypwwn;
     wwn_t factorynwwn;
     mac_t factory_mac;
     uint8_t rsvd[2];
-    qvt_ioc_type_t ioc_type; // type of the port's first IOC
-    int ioc_count;           // copies in both lists; ids 0..ioc_count-1 are shared by them
+    qvt_ioc_type_t ioc_type;  // type of the port's first IOC
+    int ioc_count;            // copies in both lists; ids 0..ioc_count-1 are shared by them
     qvtl_t *fcioc_list;
     qvtl_t *ethioc_list;
     struct qvtl_port_s *next;
@@ -62,20 +62,20 @@ typedef struct qvtl_adapter_s {
     char name[64];
     char model_descr[128];
     char adapter_hwpath[32];
-    char adapter_type[32]; // "Varyo", "HBA", "CNA", "NIC" or "--"
-    int id;                // 1 upwards in discovery order
+    char adapter_type[32];  // "Varyo", "HBA", "CNA", "NIC" or "--"
+    int id;                 // 1 upwards in discovery order
     qvt_boolean_t cna_capable;
     qvt_boolean_t trunk_capable;
-    int port_count; // highest port number seen plus one
+    int port_count;  // highest port number seen plus one
     qvtl_port_t *port_list;
     struct qvtl_adapter_s *next;
 } qvtl_adapter_t;
 
 // Kinds of list for qvtl_list_find/append/free.
 typedef enum ADAPTER_IOC {
-    e_ic = 0,  // IOC handles
-    e_ad = 1,  // adapters
-    e_prt = 2, // ports
+    e_ic = 0,   // IOC handles
+    e_ad = 1,   // adapters
+    e_prt = 2,  // ports
 } ADAPTER_IOC;
 
 // Application ids: who uses the library (decides the event thread).
@@ -91,8 +91,8 @@ typedef enum qvt_aen_app {
 #define QVTL_MAX_PCI_FUNCS 128
 typedef struct qvtl_pci_host_map {
     char pci_name[128];
-    int host_num; // SCSI host number (FC functions)
-    int instance; // driver instance
+    int host_num;  // SCSI host number (FC functions)
+    int instance;  // driver instance
 } qvtl_pci_host_map_t;
 
-#endif // QVTL_TYPES_H
+#endif  // QVTL_TYPES_H

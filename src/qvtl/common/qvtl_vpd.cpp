@@ -11,7 +11,8 @@ namespace {
 // End of the keyword area: 153 + vpdr_length, kept inside the image.
 size_t area_end(const uint8_t *image)
 {
-    size_t len = (size_t)image[QVTL_VPD_VPDR_LENGTH] | ((size_t)image[QVTL_VPD_VPDR_LENGTH + 1] << 8);
+    size_t len =
+        (size_t)image[QVTL_VPD_VPDR_LENGTH] | ((size_t)image[QVTL_VPD_VPDR_LENGTH + 1] << 8);
     size_t end = QVTL_VPD_KWORD_LIST + len;
     return end > QVTL_VPD_IMAGE_SIZE ? QVTL_VPD_IMAGE_SIZE : end;
 }
@@ -19,9 +20,9 @@ size_t area_end(const uint8_t *image)
 // One keyword record of the walk, its data cut at the image's end.
 struct Record {
     char kw[2];
-    uint8_t len;        // the record's length byte
+    uint8_t len;  // the record's length byte
     const uint8_t *data;
-    size_t avail;       // data bytes inside the image
+    size_t avail;  // data bytes inside the image
 };
 
 // Reads the record at `pos`; false when its header leaves the image.
@@ -50,8 +51,8 @@ bool keyword_is_supp(const char kw[2], uint8_t vendor, char *name, size_t cap)
         const char *kw;
         const char *name;
     } table[] = {
-        {"PN", "Part Number"},     {"FG", "Fabric Geography"}, {"LC", "Location"},
-        {"MN", "Manufacture ID"},  {"PG", "PCI Geography"},    {"SN", "Serial Number"},
+        {"PN", "Part Number"},    {"FG", "Fabric Geography"}, {"LC", "Location"},
+        {"MN", "Manufacture ID"}, {"PG", "PCI Geography"},    {"SN", "Serial Number"},
         {"CP", "Ext Capability"},
     };
     if (kw[0] == 'E' && kw[1] == 'C') {
@@ -85,12 +86,13 @@ void walk_listed(const uint8_t *image, Fn fn)
 {
     size_t end = area_end(image);
     Record r;
-    for (size_t pos = QVTL_VPD_KWORD_LIST; pos < end && record_at(image, pos, r); pos += (size_t)r.len + 3)
+    for (size_t pos = QVTL_VPD_KWORD_LIST; pos < end && record_at(image, pos, r);
+         pos += (size_t)r.len + 3)
         if (!fn(r))
             return;
 }
 
-} // namespace
+}  // namespace
 
 bool qvtl_vpd_vendor_supported(uint8_t vendor)
 {
@@ -154,8 +156,8 @@ qvt_status_t qvtl_vpd_get_size(const uint8_t *image, int *nv_count, qvt_boolean_
     return QVT_STATUS_OK;
 }
 
-qvt_status_t qvtl_vpd_populate_params(const uint8_t *image, uint8_t vendor, qvtl_vpd_name_value_t *nv,
-                                      int nv_count)
+qvt_status_t qvtl_vpd_populate_params(const uint8_t *image, uint8_t vendor,
+                                      qvtl_vpd_name_value_t *nv, int nv_count)
 {
     if (!nv || nv_count < 1)
         return QVT_STATUS_ENOMEM;

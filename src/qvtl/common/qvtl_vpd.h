@@ -37,12 +37,12 @@ qvt_status_t qvtl_vpd_get_size(const uint8_t *image, int *nv_count, qvt_boolean_
                                uint8_t vendor);
 // Fills up to nv_count pairs; QVT_STATUS_ENOMEM when the array is missing or
 // too short (pairs beyond it are not touched).
-qvt_status_t qvtl_vpd_populate_params(const uint8_t *image, uint8_t vendor, qvtl_vpd_name_value_t *nv,
-                                      int nv_count);
+qvt_status_t qvtl_vpd_populate_params(const uint8_t *image, uint8_t vendor,
+                                      qvtl_vpd_name_value_t *nv, int nv_count);
 // Recomputes the RV checksum byte so that bytes 0 through it add up to 0.
 void qvtl_vpd_update_checksum(uint8_t *image);
 // True, the offset of the version text (behind "FFV") and the record's
 // length byte for the first of V0..V9, VA..VZ whose data begins with "FFV".
 bool qvtl_vpd_find_fw_ver_offset(const uint8_t *image, uint16_t *fw_offset, int *length);
 
-#endif // QVTL_VPD_H
+#endif  // QVTL_VPD_H

@@ -72,8 +72,8 @@ typedef struct qvt_platform_ops {
     int (*setsockopt)(void *self, int fd, int level, int name, const void *val, socklen_t len);
     ssize_t (*sendto)(void *self, int fd, const void *buf, size_t len, int flags,
                       const struct sockaddr *to, socklen_t tolen);
-    ssize_t (*recvfrom)(void *self, int fd, void *buf, size_t len, int flags,
-                        struct sockaddr *from, socklen_t *fromlen);
+    ssize_t (*recvfrom)(void *self, int fd, void *buf, size_t len, int flags, struct sockaddr *from,
+                        socklen_t *fromlen);
     int (*poll_in)(void *self, int fd, int timeout_ms); /* 1 readable, 0 timeout */
 
     /* Host. */

@@ -3,6 +3,9 @@
 
 #include "qvt_ids.h"
 
+// Pure data, laid out as tables by hand.
+// clang-format off
+
 const qvtl_bsg_cmd_map_entry qvtl_bsg_cmd_map[] = {
     {0xC0084303, 1},   {0xC0084304, 2},   {0xC6604306, 3},   {0xC2104307, 4},   {0xC0504308, 5},
     {0xC018430C, 6},   {0xC0084309, 7},   {0xC008430D, 8},   {0xC048430A, 9},   {0xC048430B, 10},
@@ -76,3 +79,4 @@ uint32_t qvtl_bsg_code_of_number(uint32_t number)
             return qvtl_bsg_cmd_map[i].code;
     return 0;
 }
+// clang-format on

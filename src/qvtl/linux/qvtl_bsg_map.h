@@ -8,8 +8,8 @@
 #include <cstdint>
 
 struct qvtl_bsg_cmd_map_entry {
-    uint32_t code;   // library command code
-    uint32_t number; // FC driver number
+    uint32_t code;    // library command code
+    uint32_t number;  // FC driver number
 };
 
 // The ordinary codes and their numbers.

@@ -17,7 +17,8 @@ bool debugfs_path(const qvtl_t *qvtl, const char *leaf, char *out, size_t cap)
 {
     if (strchr(qvtl->ioc_hwpath, '/') || strstr(qvtl->ioc_hwpath, ".."))
         return false;
-    const char *type = (qvtl->ioc_type == QVT_IOC_TYPE_FC || qvtl->ioc_type == QVT_IOC_TYPE_FCoE) ? "qvt" : "rzn";
+    const char *type =
+        (qvtl->ioc_type == QVT_IOC_TYPE_FC || qvtl->ioc_type == QVT_IOC_TYPE_FCoE) ? "qvt" : "rzn";
     int n = snprintf(out, cap, "%s/%s/pci_dev:%s/%s", kDebugfsRoot, type, qvtl->ioc_hwpath, leaf);
     return n > 0 && (size_t)n < cap;
 }
@@ -30,9 +31,12 @@ T load(const qvtl_args_t *args)
     return rec;
 }
 
-void set_status(qvtl_args_t *args, qvt_status_t st) { args->gen.status = st; }
+void set_status(qvtl_args_t *args, qvt_status_t st)
+{
+    args->gen.status = st;
+}
 
-} // namespace
+}  // namespace
 
 void qvtl_debug_trc(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *args, int, int)
 {
@@ -82,7 +86,9 @@ void qvtl_debug_reg(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *args, int, int)
         snprintf(text, sizeof text, "%x:%x", rec.off, rec.word);
     }
     char path[512];
-    int fd = debugfs_path(qvtl, read ? "regrd" : "regwr", path, sizeof path) ? qvtl_pf_open(path, O_RDWR) : -1;
+    int fd = debugfs_path(qvtl, read ? "regrd" : "regwr", path, sizeof path)
+                 ? qvtl_pf_open(path, O_RDWR)
+                 : -1;
     if (fd < 0) {
         set_status(args, QVT_STATUS_EFOPEN);
         return;

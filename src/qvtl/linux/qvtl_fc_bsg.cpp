@@ -15,8 +15,8 @@ void qvtl_fill_fc_bsg_rqst(uint8_t req[QVT_FC_BSG_REQUEST_LEN], uint32_t number)
     memcpy(req + QVT_FC_BSG_OFF_VENDOR_CMD, &number, sizeof number);
 }
 
-void qvtl_construct_sg_io_v4_hdr(struct sg_io_v4 *hdr, const void *req, uint32_t req_len, const void *dout,
-                                 uint32_t dout_len, void *din, uint32_t din_len)
+void qvtl_construct_sg_io_v4_hdr(struct sg_io_v4 *hdr, const void *req, uint32_t req_len,
+                                 const void *dout, uint32_t dout_len, void *din, uint32_t din_len)
 {
     memset(hdr, 0, sizeof *hdr);
     hdr->guard = 'Q';

@@ -26,7 +26,7 @@ void qvtl_fill_fc_bsg_rqst(uint8_t req[QVT_FC_BSG_REQUEST_LEN], uint32_t number)
 
 // Fills `hdr` for a request of `req_len` bytes at `req` whose data goes out
 // from `dout` (dout_len bytes) and comes back into `din` (din_len bytes).
-void qvtl_construct_sg_io_v4_hdr(struct sg_io_v4 *hdr, const void *req, uint32_t req_len, const void *dout,
-                                 uint32_t dout_len, void *din, uint32_t din_len);
+void qvtl_construct_sg_io_v4_hdr(struct sg_io_v4 *hdr, const void *req, uint32_t req_len,
+                                 const void *dout, uint32_t dout_len, void *din, uint32_t din_len);
 
 #endif

@@ -20,7 +20,8 @@ void wwn_hex(wwn_t wwn, char out[17])
 {
     uint8_t b[8];
     memcpy(b, &wwn, sizeof b);
-    snprintf(out, 17, "%02x%02x%02x%02x%02x%02x%02x%02x", b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
+    snprintf(out, 17, "%02x%02x%02x%02x%02x%02x%02x%02x", b[0], b[1], b[2], b[3], b[4], b[5], b[6],
+             b[7]);
 }
 
 // Writes `text` to a sysfs file opened write-only.
@@ -121,11 +122,12 @@ qvt_status_t vport_create(qvtl_t *qvtl, const qvt_ioctl_vport_create_t &rec)
     st = find_vport(qvtl->host, want, &n);
     if (st != QVT_STATUS_OK)
         return st;
-    snprintf(path, sizeof path, "%s/fc_vports/vport-%u:0-%d/symbolic_name", kSysClass, qvtl->host, n);
+    snprintf(path, sizeof path, "%s/fc_vports/vport-%u:0-%d/symbolic_name", kSysClass, qvtl->host,
+             n);
     return write_file(path, sym);
 }
 
-} // namespace
+}  // namespace
 
 void qvtl_fc_vport(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *args, int, int)
 {

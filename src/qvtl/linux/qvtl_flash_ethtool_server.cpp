@@ -9,7 +9,6 @@
 #include <string.h>
 #include <sys/socket.h>
 
-
 #include "qvt_flash_records.h"
 #include "qvt_ids.h"
 #include "qvtl_flash.h"
@@ -59,11 +58,13 @@ qvt_status_t flash_firmware(int sock, const qvtl_t *qvtl, const uint8_t *data, s
     return st;
 }
 
-qvt_status_t eeprom(int sock, const qvtl_t *qvtl, bool write, uint32_t offset, uint8_t *buf, uint32_t len)
+qvt_status_t eeprom(int sock, const qvtl_t *qvtl, bool write, uint32_t offset, uint8_t *buf,
+                    uint32_t len)
 {
     uint32_t wire = write ? len + 4 : len;
     // calloc, not a container: a shortage is a status, never an exception.
-    uint64_t *mem = static_cast<uint64_t *>(calloc((sizeof(struct ethtool_eeprom) + (size_t)wire) / 8 + 1, 8));
+    uint64_t *mem =
+        static_cast<uint64_t *>(calloc((sizeof(struct ethtool_eeprom) + (size_t)wire) / 8 + 1, 8));
     if (!mem) {
         printf("mem alloc failed for ethtool eeprom cmd\n");
         return QVT_STATUS_ENOMEM;
@@ -75,7 +76,8 @@ qvt_status_t eeprom(int sock, const qvtl_t *qvtl, bool write, uint32_t offset, u
     req->offset = offset;
     if (write) {
         // The data go with their length in front, 4 bytes before the offset.
-        uint8_t lenbytes[4] = {(uint8_t)len, (uint8_t)(len >> 8), (uint8_t)(len >> 16), (uint8_t)(len >> 24)};
+        uint8_t lenbytes[4] = {(uint8_t)len, (uint8_t)(len >> 8), (uint8_t)(len >> 16),
+                               (uint8_t)(len >> 24)};
         memcpy(req->data, lenbytes, 4);
         if (len)
             memcpy(req->data + 4, buf, len);
@@ -89,7 +91,7 @@ qvt_status_t eeprom(int sock, const qvtl_t *qvtl, bool write, uint32_t offset, u
     return st;
 }
 
-} // namespace
+}  // namespace
 
 qvt_status_t qvtl_send_flash_ethtool_cmd(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *args)
 {

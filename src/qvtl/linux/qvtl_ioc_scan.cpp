@@ -53,7 +53,7 @@ void append_ioc(qvtl_discovery_state &d, qvtl_t *h)
         qvtl_list_append(d.ioc_list, h, e_ic);
 }
 
-} // namespace
+}  // namespace
 
 int qvtl_ioc_scan_cna(qvt_ioc_type_t type)
 {
@@ -147,8 +147,14 @@ void qvtl_ioc_free(void)
     d.total = 0;
 }
 
-int qvtl_ioc_get_num(void) { return g_qvtl_disc.total; }
-qvtl_t *qvtl_ioc_get_list(void) { return g_qvtl_disc.ioc_list; }
+int qvtl_ioc_get_num(void)
+{
+    return g_qvtl_disc.total;
+}
+qvtl_t *qvtl_ioc_get_list(void)
+{
+    return g_qvtl_disc.ioc_list;
+}
 
 void qvtl_ioc_handles_close(void)
 {

@@ -14,17 +14,27 @@
 
 namespace {
 
-qvt_status_t errno_status(int err) { return (qvt_status_t)qvtl_get_status(err); }
+qvt_status_t errno_status(int err)
+{
+    return (qvt_status_t)qvtl_get_status(err);
+}
 
-void put32(uint8_t *p, uint32_t v) { memcpy(p, &v, 4); }
-void put64(uint8_t *p, uint64_t v) { memcpy(p, &v, 8); }
+void put32(uint8_t *p, uint32_t v)
+{
+    memcpy(p, &v, 4);
+}
+void put64(uint8_t *p, uint64_t v)
+{
+    memcpy(p, &v, 8);
+}
 
 // The three CT preamble words from the first 12 bytes of the request.
 void ct_preamble(const uint8_t *b, uint32_t w[3])
 {
     w[0] = ((uint32_t)b[0] << 24) | (uint32_t)b[1] | ((uint32_t)b[2] << 8) | ((uint32_t)b[3] << 16);
     w[1] = ((uint32_t)b[4] << 24) | ((uint32_t)b[5] << 16) | ((uint32_t)b[6] << 8) | (uint32_t)b[7];
-    w[2] = (((uint32_t)b[8] | ((uint32_t)b[9] << 8)) << 16) | ((uint32_t)b[10] | ((uint32_t)b[11] << 8));
+    w[2] = (((uint32_t)b[8] | ((uint32_t)b[9] << 8)) << 16) |
+           ((uint32_t)b[10] | ((uint32_t)b[11] << 8));
 }
 
 bool writes_to_device(uint8_t opcode)
@@ -32,13 +42,14 @@ bool writes_to_device(uint8_t opcode)
     return opcode == 0x0A || opcode == 0x10 || opcode == 0x2A || opcode == 0x8A || opcode == 0xAA;
 }
 
-} // namespace
+}  // namespace
 
 void qvtl_construct_sg_io_v3_hdr(struct sg_io_hdr *hdr, qvt_ioctl_scsi_t *rec)
 {
     memset(hdr, 0, sizeof *hdr);
     hdr->interface_id = 'S';
-    hdr->dxfer_direction = writes_to_device(rec->cdb.scsi_cdb[0]) ? SG_DXFER_TO_DEV : SG_DXFER_TO_FROM_DEV;
+    hdr->dxfer_direction =
+        writes_to_device(rec->cdb.scsi_cdb[0]) ? SG_DXFER_TO_DEV : SG_DXFER_TO_FROM_DEV;
     hdr->cmd_len = 16;
     hdr->cmdp = rec->cdb.scsi_cdb;
     hdr->dxfer_len = rec->iosz;
@@ -55,7 +66,7 @@ qvt_status_t qvtl_scsi_sg_io(qvtl_t *qvtl, qvtl_args_t *args)
     struct sg_io_hdr hdr;
     qvtl_construct_sg_io_v3_hdr(&hdr, rec);
     if (qvtl_pf_ioctl(qvtl->sg_fd, SG_IO, &hdr) < 0)
-        return errno_status(errno); // the caller closes sg_fd
+        return errno_status(errno);  // the caller closes sg_fd
     rec->status = (hdr.host_status || hdr.driver_status) ? 1 : 0;
     rec->scsi_status = hdr.status;
     qvtl_pf_close(qvtl->sg_fd);
@@ -63,7 +74,8 @@ qvt_status_t qvtl_scsi_sg_io(qvtl_t *qvtl, qvtl_args_t *args)
     return QVT_STATUS_OK;
 }
 
-qvt_status_t qvtl_fill_fcpt_bsg_rqst(uint8_t req[32], const qvt_ioctl_fcpt_t *fcpt, const uint8_t *bsg_rec)
+qvt_status_t qvtl_fill_fcpt_bsg_rqst(uint8_t req[32], const qvt_ioctl_fcpt_t *fcpt,
+                                     const uint8_t *bsg_rec)
 {
     memset(req, 0, QVT_FC_BSG_REQUEST_LEN);
     uint8_t type = fcpt->fchs.bytes[QVT_FCHS_TYPE_OFFSET];
@@ -71,13 +83,13 @@ qvt_status_t qvtl_fill_fcpt_bsg_rqst(uint8_t req[32], const qvt_ioctl_fcpt_t *fc
     uint32_t pre[3] = {0, 0, 0};
     if (type == QVT_FC_TYPE_CT) {
         if (!fcpt->reqbuf_ptr || fcpt->reqsz < 12)
-            return QVT_STATUS_FAILED; // no CT preamble to read
+            return QVT_STATUS_FAILED;  // no CT preamble to read
         ct_preamble(reinterpret_cast<const uint8_t *>((uintptr_t)fcpt->reqbuf_ptr), pre);
     }
     if (type == QVT_FC_TYPE_ELS) {
         put32(req, to_port ? QVT_FC_BSG_RPT_ELS : QVT_FC_BSG_HST_ELS_NOLOGIN);
         if (!to_port)
-            memcpy(req + 5, fcpt->fchs.bytes + 1, 3); // D_ID
+            memcpy(req + 5, fcpt->fchs.bytes + 1, 3);  // D_ID
     } else if (type == QVT_FC_TYPE_CT) {
         put32(req, to_port ? QVT_FC_BSG_RPT_CT : QVT_FC_BSG_HST_CT);
         size_t off = to_port ? 4 : 8;
@@ -116,8 +128,9 @@ qvt_status_t qvtl_fcpt_send(qvtl_t *qvtl, qvtl_args_t *args, bool bsg)
     if (st != QVT_STATUS_OK)
         return st;
     struct sg_io_v4 hdr;
-    qvtl_construct_sg_io_v4_hdr(&hdr, req, sizeof req, reinterpret_cast<void *>((uintptr_t)fcpt->reqbuf_ptr),
-                                fcpt->reqsz, reinterpret_cast<void *>((uintptr_t)fcpt->rspbuf_ptr), fcpt->rspsz);
+    qvtl_construct_sg_io_v4_hdr(&hdr, req, sizeof req,
+                                reinterpret_cast<void *>((uintptr_t)fcpt->reqbuf_ptr), fcpt->reqsz,
+                                reinterpret_cast<void *>((uintptr_t)fcpt->rspbuf_ptr), fcpt->rspsz);
     if (qvtl_pf_ioctl(qvtl->sg_fd, SG_IO, &hdr) < 0)
         return errno_status(errno);
     uint32_t status;

@@ -15,9 +15,9 @@ struct PlatformContext {
     std::once_flag once;
     const qvt_platform_ops_t *ops = nullptr;
     void *self = nullptr;
-    void *library = nullptr; // dlopen handle, kept for the life of the process
+    void *library = nullptr;  // dlopen handle, kept for the life of the process
     std::string root = "/";
-    int load_errno = 0;      // why the platform failed, when it did
+    int load_errno = 0;  // why the platform failed, when it did
 };
 
 PlatformContext g_platform;
@@ -34,8 +34,9 @@ int attach(PlatformContext &ctx, const char *root, const char *library)
     ctx.ops = qvtl_platform_system_ops();
     if (library && *library) {
         void *handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
-        auto get = handle ? reinterpret_cast<qvt_platform_get_ops_fn>(dlsym(handle, QVT_PLATFORM_ENTRY))
-                          : nullptr;
+        auto get =
+            handle ? reinterpret_cast<qvt_platform_get_ops_fn>(dlsym(handle, QVT_PLATFORM_ENTRY))
+                   : nullptr;
         const qvt_platform_ops_t *ops = get ? get() : nullptr;
         if (!ops || ops->abi != QVT_PLATFORM_ABI || ops->size < sizeof(qvt_platform_ops_t)) {
             if (handle)
@@ -69,7 +70,11 @@ PlatformContext &ctx()
     return g_platform;
 }
 
-int fail_int() { errno = g_platform.load_errno ? g_platform.load_errno : ENXIO; return -1; }
+int fail_int()
+{
+    errno = g_platform.load_errno ? g_platform.load_errno : ENXIO;
+    return -1;
+}
 
 const qvt_platform_ops_t *failed_ops()
 {
@@ -78,7 +83,10 @@ const qvt_platform_ops_t *failed_ops()
         qvt_platform_ops_t t{};
         t.abi = QVT_PLATFORM_ABI;
         t.size = sizeof(t);
-        t.attach = [](const char *) -> void * { errno = ENXIO; return nullptr; };
+        t.attach = [](const char *) -> void * {
+            errno = ENXIO;
+            return nullptr;
+        };
         t.detach = [](void *) {};
         t.open = [](void *, const char *, int, mode_t) { return fail_int(); };
         t.close = [](void *, int) { return fail_int(); };
@@ -94,7 +102,10 @@ const qvt_platform_ops_t *failed_ops()
         t.fsync = [](void *, int) { return fail_int(); };
         t.mkstemp = [](void *, char *) { return fail_int(); };
         t.flock = [](void *, int, int) { return fail_int(); };
-        t.opendir = [](void *, const char *) -> void * { fail_int(); return nullptr; };
+        t.opendir = [](void *, const char *) -> void * {
+            fail_int();
+            return nullptr;
+        };
         t.readdir = [](void *, void *, qvt_platform_dirent_t *) { return fail_int(); };
         t.closedir = [](void *, void *) { return fail_int(); };
         t.socket = [](void *, int, int, int) { return fail_int(); };
@@ -114,31 +125,88 @@ const qvt_platform_ops_t *failed_ops()
     return &table;
 }
 
-} // namespace
+}  // namespace
 
-#define PF_CALL(name, ...)                      \
-    PlatformContext &c = ctx();                 \
+#define PF_CALL(name, ...)                                                                         \
+    PlatformContext &c = ctx();                                                                    \
     return c.ops->name(c.self, ##__VA_ARGS__)
 
-int qvtl_pf_open(const char *path, int flags, mode_t mode) { PF_CALL(open, path, flags, mode); }
-int qvtl_pf_close(int fd) { PF_CALL(close, fd); }
-int qvtl_pf_ioctl(int fd, unsigned long request, void *arg) { PF_CALL(ioctl, fd, request, arg); }
-ssize_t qvtl_pf_read(int fd, void *buf, size_t len) { PF_CALL(read, fd, buf, len); }
-ssize_t qvtl_pf_write(int fd, const void *buf, size_t len) { PF_CALL(write, fd, buf, len); }
-off_t qvtl_pf_lseek(int fd, off_t off, int whence) { PF_CALL(lseek, fd, off, whence); }
-int qvtl_pf_stat(const char *path, struct stat *st) { PF_CALL(stat, path, st); }
-int qvtl_pf_fstat(int fd, struct stat *st) { PF_CALL(fstat, fd, st); }
-ssize_t qvtl_pf_readlink(const char *path, char *buf, size_t len) { PF_CALL(readlink, path, buf, len); }
-int qvtl_pf_unlink(const char *path) { PF_CALL(unlink, path); }
-int qvtl_pf_rename(const char *from, const char *to) { PF_CALL(rename, from, to); }
-int qvtl_pf_fsync(int fd) { PF_CALL(fsync, fd); }
-int qvtl_pf_mkstemp(char *tmpl) { PF_CALL(mkstemp, tmpl); }
-int qvtl_pf_flock(int fd, int op) { PF_CALL(flock, fd, op); }
-void *qvtl_pf_opendir(const char *path) { PF_CALL(opendir, path); }
-int qvtl_pf_readdir(void *dir, qvt_platform_dirent_t *ent) { PF_CALL(readdir, dir, ent); }
-int qvtl_pf_closedir(void *dir) { PF_CALL(closedir, dir); }
-int qvtl_pf_socket(int domain, int type, int protocol) { PF_CALL(socket, domain, type, protocol); }
-int qvtl_pf_bind(int fd, const struct sockaddr *addr, socklen_t len) { PF_CALL(bind, fd, addr, len); }
+int qvtl_pf_open(const char *path, int flags, mode_t mode)
+{
+    PF_CALL(open, path, flags, mode);
+}
+int qvtl_pf_close(int fd)
+{
+    PF_CALL(close, fd);
+}
+int qvtl_pf_ioctl(int fd, unsigned long request, void *arg)
+{
+    PF_CALL(ioctl, fd, request, arg);
+}
+ssize_t qvtl_pf_read(int fd, void *buf, size_t len)
+{
+    PF_CALL(read, fd, buf, len);
+}
+ssize_t qvtl_pf_write(int fd, const void *buf, size_t len)
+{
+    PF_CALL(write, fd, buf, len);
+}
+off_t qvtl_pf_lseek(int fd, off_t off, int whence)
+{
+    PF_CALL(lseek, fd, off, whence);
+}
+int qvtl_pf_stat(const char *path, struct stat *st)
+{
+    PF_CALL(stat, path, st);
+}
+int qvtl_pf_fstat(int fd, struct stat *st)
+{
+    PF_CALL(fstat, fd, st);
+}
+ssize_t qvtl_pf_readlink(const char *path, char *buf, size_t len)
+{
+    PF_CALL(readlink, path, buf, len);
+}
+int qvtl_pf_unlink(const char *path)
+{
+    PF_CALL(unlink, path);
+}
+int qvtl_pf_rename(const char *from, const char *to)
+{
+    PF_CALL(rename, from, to);
+}
+int qvtl_pf_fsync(int fd)
+{
+    PF_CALL(fsync, fd);
+}
+int qvtl_pf_mkstemp(char *tmpl)
+{
+    PF_CALL(mkstemp, tmpl);
+}
+int qvtl_pf_flock(int fd, int op)
+{
+    PF_CALL(flock, fd, op);
+}
+void *qvtl_pf_opendir(const char *path)
+{
+    PF_CALL(opendir, path);
+}
+int qvtl_pf_readdir(void *dir, qvt_platform_dirent_t *ent)
+{
+    PF_CALL(readdir, dir, ent);
+}
+int qvtl_pf_closedir(void *dir)
+{
+    PF_CALL(closedir, dir);
+}
+int qvtl_pf_socket(int domain, int type, int protocol)
+{
+    PF_CALL(socket, domain, type, protocol);
+}
+int qvtl_pf_bind(int fd, const struct sockaddr *addr, socklen_t len)
+{
+    PF_CALL(bind, fd, addr, len);
+}
 int qvtl_pf_setsockopt(int fd, int level, int name, const void *val, socklen_t len)
 {
     PF_CALL(setsockopt, fd, level, name, val, len);
@@ -153,10 +221,22 @@ ssize_t qvtl_pf_recvfrom(int fd, void *buf, size_t len, int flags, struct sockad
 {
     PF_CALL(recvfrom, fd, buf, len, flags, from, fromlen);
 }
-int qvtl_pf_poll_in(int fd, int timeout_ms) { PF_CALL(poll_in, fd, timeout_ms); }
-int qvtl_pf_gethostname(char *buf, size_t len) { PF_CALL(gethostname, buf, len); }
-int qvtl_pf_sleep(unsigned int seconds) { PF_CALL(sleep, seconds); }
-int qvtl_pf_clock_gettime(clockid_t clk, struct timespec *ts) { PF_CALL(clock_gettime, clk, ts); }
+int qvtl_pf_poll_in(int fd, int timeout_ms)
+{
+    PF_CALL(poll_in, fd, timeout_ms);
+}
+int qvtl_pf_gethostname(char *buf, size_t len)
+{
+    PF_CALL(gethostname, buf, len);
+}
+int qvtl_pf_sleep(unsigned int seconds)
+{
+    PF_CALL(sleep, seconds);
+}
+int qvtl_pf_clock_gettime(clockid_t clk, struct timespec *ts)
+{
+    PF_CALL(clock_gettime, clk, ts);
+}
 
 int qvtl_pf_write_all(int fd, const void *buf, size_t len)
 {
@@ -177,11 +257,14 @@ int qvtl_pf_mount_debugfs(void)
 {
     PlatformContext &c = ctx();
     if (c.root != "/")
-        return 0; // a simulated or staged root never mounts anything on the host
+        return 0;  // a simulated or staged root never mounts anything on the host
     return c.ops->mount_debugfs(c.self);
 }
 
-const char *qvtl_pf_root(void) { return ctx().root.c_str(); }
+const char *qvtl_pf_root(void)
+{
+    return ctx().root.c_str();
+}
 
 int qvtl_platform_select(const char *root, const char *library)
 {

@@ -20,10 +20,13 @@ extern char **environ;
 namespace {
 
 struct SysRoot {
-    std::string root; // "" for the real root, else the root without a trailing '/'
+    std::string root;  // "" for the real root, else the root without a trailing '/'
 };
 
-SysRoot *as_root(void *self) { return static_cast<SysRoot *>(self); }
+SysRoot *as_root(void *self)
+{
+    return static_cast<SysRoot *>(self);
+}
 
 // The host path of a platform path.
 std::string host_path(void *self, const char *path)
@@ -48,34 +51,64 @@ void *sys_attach(const char *root)
     return r;
 }
 
-void sys_detach(void *self) { delete as_root(self); }
+void sys_detach(void *self)
+{
+    delete as_root(self);
+}
 
 int sys_open(void *self, const char *path, int flags, mode_t mode)
 {
     return ::open(host_path(self, path).c_str(), flags | O_CLOEXEC, mode);
 }
 
-int sys_close(void *, int fd) { return ::close(fd); }
-int sys_ioctl(void *, int fd, unsigned long request, void *arg) { return ::ioctl(fd, request, arg); }
-ssize_t sys_read(void *, int fd, void *buf, size_t len) { return ::read(fd, buf, len); }
-ssize_t sys_write(void *, int fd, const void *buf, size_t len) { return ::write(fd, buf, len); }
-off_t sys_lseek(void *, int fd, off_t off, int whence) { return ::lseek(fd, off, whence); }
-int sys_stat(void *self, const char *path, struct stat *st) { return ::stat(host_path(self, path).c_str(), st); }
-int sys_fstat(void *, int fd, struct stat *st) { return ::fstat(fd, st); }
+int sys_close(void *, int fd)
+{
+    return ::close(fd);
+}
+int sys_ioctl(void *, int fd, unsigned long request, void *arg)
+{
+    return ::ioctl(fd, request, arg);
+}
+ssize_t sys_read(void *, int fd, void *buf, size_t len)
+{
+    return ::read(fd, buf, len);
+}
+ssize_t sys_write(void *, int fd, const void *buf, size_t len)
+{
+    return ::write(fd, buf, len);
+}
+off_t sys_lseek(void *, int fd, off_t off, int whence)
+{
+    return ::lseek(fd, off, whence);
+}
+int sys_stat(void *self, const char *path, struct stat *st)
+{
+    return ::stat(host_path(self, path).c_str(), st);
+}
+int sys_fstat(void *, int fd, struct stat *st)
+{
+    return ::fstat(fd, st);
+}
 
 ssize_t sys_readlink(void *self, const char *path, char *buf, size_t len)
 {
     return ::readlink(host_path(self, path).c_str(), buf, len);
 }
 
-int sys_unlink(void *self, const char *path) { return ::unlink(host_path(self, path).c_str()); }
+int sys_unlink(void *self, const char *path)
+{
+    return ::unlink(host_path(self, path).c_str());
+}
 
 int sys_rename(void *self, const char *from, const char *to)
 {
     return ::rename(host_path(self, from).c_str(), host_path(self, to).c_str());
 }
 
-int sys_fsync(void *, int fd) { return ::fsync(fd); }
+int sys_fsync(void *, int fd)
+{
+    return ::fsync(fd);
+}
 
 int sys_mkstemp(void *self, char *tmpl)
 {
@@ -89,9 +122,15 @@ int sys_mkstemp(void *self, char *tmpl)
     return fd;
 }
 
-int sys_flock(void *, int fd, int op) { return ::flock(fd, op); }
+int sys_flock(void *, int fd, int op)
+{
+    return ::flock(fd, op);
+}
 
-void *sys_opendir(void *self, const char *path) { return ::opendir(host_path(self, path).c_str()); }
+void *sys_opendir(void *self, const char *path)
+{
+    return ::opendir(host_path(self, path).c_str());
+}
 
 int sys_readdir(void *, void *dir, qvt_platform_dirent_t *ent)
 {
@@ -104,22 +143,28 @@ int sys_readdir(void *, void *dir, qvt_platform_dirent_t *ent)
     return 1;
 }
 
-int sys_closedir(void *, void *dir) { return ::closedir(static_cast<DIR *>(dir)); }
+int sys_closedir(void *, void *dir)
+{
+    return ::closedir(static_cast<DIR *>(dir));
+}
 
 int sys_socket(void *, int domain, int type, int protocol)
 {
     return ::socket(domain, type | SOCK_CLOEXEC, protocol);
 }
 
-int sys_bind(void *, int fd, const struct sockaddr *addr, socklen_t len) { return ::bind(fd, addr, len); }
+int sys_bind(void *, int fd, const struct sockaddr *addr, socklen_t len)
+{
+    return ::bind(fd, addr, len);
+}
 
 int sys_setsockopt(void *, int fd, int level, int name, const void *val, socklen_t len)
 {
     return ::setsockopt(fd, level, name, val, len);
 }
 
-ssize_t sys_sendto(void *, int fd, const void *buf, size_t len, int flags, const struct sockaddr *to,
-                   socklen_t tolen)
+ssize_t sys_sendto(void *, int fd, const void *buf, size_t len, int flags,
+                   const struct sockaddr *to, socklen_t tolen)
 {
     return ::sendto(fd, buf, len, flags, to, tolen);
 }
@@ -137,7 +182,10 @@ int sys_poll_in(void *, int fd, int timeout_ms)
     return n < 0 ? -1 : (n > 0 ? 1 : 0);
 }
 
-int sys_gethostname(void *, char *buf, size_t len) { return ::gethostname(buf, len); }
+int sys_gethostname(void *, char *buf, size_t len)
+{
+    return ::gethostname(buf, len);
+}
 
 // mount -t debugfs debugfs /sys/kernel/debug/, by absolute path with an
 // argument vector and its error output discarded; no shell is involved.
@@ -149,9 +197,12 @@ int sys_mount_debugfs(void *self)
     if (posix_spawn_file_actions_init(&actions) != 0)
         return -1;
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char *const argv[] = {const_cast<char *>("mount"), const_cast<char *>("-t"),
-                          const_cast<char *>("debugfs"), const_cast<char *>("debugfs"),
-                          const_cast<char *>("/sys/kernel/debug/"), nullptr};
+    char *const argv[] = {const_cast<char *>("mount"),
+                          const_cast<char *>("-t"),
+                          const_cast<char *>("debugfs"),
+                          const_cast<char *>("debugfs"),
+                          const_cast<char *>("/sys/kernel/debug/"),
+                          nullptr};
     pid_t pid = -1;
     int rc = posix_spawn(&pid, "/bin/mount", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -173,7 +224,10 @@ int sys_sleep(void *, unsigned int seconds)
     return 0;
 }
 
-int sys_clock_gettime(void *, clockid_t clk, struct timespec *ts) { return ::clock_gettime(clk, ts); }
+int sys_clock_gettime(void *, clockid_t clk, struct timespec *ts)
+{
+    return ::clock_gettime(clk, ts);
+}
 
 const qvt_platform_ops_t g_sys_ops = {
     QVT_PLATFORM_ABI,  sizeof(qvt_platform_ops_t),
@@ -194,6 +248,9 @@ const qvt_platform_ops_t g_sys_ops = {
     sys_clock_gettime,
 };
 
-} // namespace
+}  // namespace
 
-const qvt_platform_ops_t *qvtl_platform_system_ops(void) { return &g_sys_ops; }
+const qvt_platform_ops_t *qvtl_platform_system_ops(void)
+{
+    return &g_sys_ops;
+}

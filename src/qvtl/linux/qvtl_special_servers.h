@@ -44,6 +44,7 @@ qvt_status_t qvtl_fcpt_send(qvtl_t *qvtl, qvtl_args_t *args, bool bsg);
 // Builds the 32-byte FC transport request of an ELS/CT pass-through record
 // pointing at the 60-byte record `bsg_rec`. QVT_STATUS_FAILED when the frame
 // is neither ELS nor CT.
-qvt_status_t qvtl_fill_fcpt_bsg_rqst(uint8_t req[32], const qvt_ioctl_fcpt_t *fcpt, const uint8_t *bsg_rec);
+qvt_status_t qvtl_fill_fcpt_bsg_rqst(uint8_t req[32], const qvt_ioctl_fcpt_t *fcpt,
+                                     const uint8_t *bsg_rec);
 
 #endif

@@ -38,7 +38,7 @@ int function_host(const char *pci_name, int *host)
     return found;
 }
 
-} // namespace
+}  // namespace
 
 // Adds this driver's functions to the map, FC functions first. Returns
 // QVT_STATUS_OK, QVT_STATUS_NO_DRIVER when the driver's directory is missing,
@@ -77,7 +77,7 @@ qvt_status_t qvtl_sysfs_scan(qvt_ioc_type_t type)
                 break;
             }
             if (r2 == 0)
-                continue; // no SCSI host: the next function takes this index
+                continue;  // no SCSI host: the next function takes this index
             m.host_num = host;
             m.instance = d.map_count;
             d.map_count++;
@@ -93,7 +93,10 @@ qvt_status_t qvtl_sysfs_scan(qvt_ioc_type_t type)
     return st;
 }
 
-int qvtl_pci_map_count(void) { return g_qvtl_disc.map_count; }
+int qvtl_pci_map_count(void)
+{
+    return g_qvtl_disc.map_count;
+}
 
 const qvtl_pci_host_map_t *qvtl_pci_map_entry(int index)
 {

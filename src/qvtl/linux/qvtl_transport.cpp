@@ -18,7 +18,10 @@ static_assert(sizeof(struct sg_io_v4) == 160, "sg_io_v4 header is 160 bytes");
 
 namespace {
 
-qvt_status_t errno_status(int err) { return (qvt_status_t)qvtl_get_status(err); }
+qvt_status_t errno_status(int err)
+{
+    return (qvt_status_t)qvtl_get_status(err);
+}
 
 // Opens the handle's command node into `fd`, runs `send` on it and closes it
 // again. Returns QVT_STATUS_NO_DRIVER (also the last status) when the node
@@ -39,8 +42,8 @@ qvt_status_t with_command_node(qvtl_t *qvtl, Send send)
     return rc < 0 ? errno_status(err) : QVT_STATUS_OK;
 }
 
-qvt_status_t qvtl_os_fc_ioctl(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *args, int qvt_len, int rzn_len,
-                              int size)
+qvt_status_t qvtl_os_fc_ioctl(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *args, int qvt_len,
+                              int rzn_len, int size)
 {
     bool chr = strstr(qvtl->devpath, "/dev/qvt") != nullptr;
     uint32_t number = cmd;
@@ -81,7 +84,8 @@ qvt_status_t qvtl_os_fc_ioctl(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *args, int
     return with_command_node(qvtl, [&](int fd) { return qvtl_pf_ioctl(fd, SG_IO, &hdr); });
 }
 
-qvt_status_t qvtl_os_eth_ioctl(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *args, int qvt_len, int rzn_len)
+qvt_status_t qvtl_os_eth_ioctl(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *args, int qvt_len,
+                               int rzn_len)
 {
     switch (cmd) {
     case QVT_IOCMD_DEBUG_FW_TRACE:
@@ -108,16 +112,18 @@ qvt_status_t qvtl_os_eth_ioctl(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *args, in
     return QVT_STATUS_OK;
 }
 
-qvt_status_t qvtl_os_ioctl(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *args, int qvt_len, int rzn_len, int size)
+qvt_status_t qvtl_os_ioctl(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *args, int qvt_len, int rzn_len,
+                           int size)
 {
     if (qvtl->ioc_type == QVT_IOC_TYPE_FC || qvtl->ioc_type == QVT_IOC_TYPE_FCoE)
         return qvtl_os_fc_ioctl(qvtl, cmd, args, qvt_len, rzn_len, size);
     return qvtl_os_eth_ioctl(qvtl, cmd, args, qvt_len, rzn_len);
 }
 
-} // namespace
+}  // namespace
 
-qvt_status_t qvtl_ioctl(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *qvtl_args, int qvt_len, int rzn_len, int size)
+qvt_status_t qvtl_ioctl(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *qvtl_args, int qvt_len,
+                        int rzn_len, int size)
 {
     if (!qvtl || !qvtl_args)
         return QVT_STATUS_EINVAL;

@@ -4,7 +4,8 @@
 namespace qvttrc {
 
 // 164 of ids 1 to 171 are filled; ids 9, 33, 58, 84, 112, 139 and 160 stay empty.
-void fwinit(FileMap1024& m) {
+void fwinit(FileMap1024 &m)
+{
     m[1] = QVT_TRC_SRC "/fw/ioc/ioc.c";
     m[2] = QVT_TRC_SRC "/fw/ioc/ioc_ct.c";
     m[3] = QVT_TRC_SRC "/fw/ioc/ioc_cb.c";

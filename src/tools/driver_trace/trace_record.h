@@ -11,16 +11,16 @@ namespace qvttrc {
 
 // One trace record.
 struct qvt_trc_s {
-  uint16_t line;       // source line
-  uint16_t fileno;     // module number in bits 15-10, file id in bits 9-0
-  uint32_t timestamp;  // 0 marks a record without line and data
-  union {
-    struct {
-      uint32_t rsvd;  // non-zero: the record carries the 64-bit view
-      uint32_t u32;
-    } u32;
-    uint64_t u64;
-  } data;
+    uint16_t line;       // source line
+    uint16_t fileno;     // module number in bits 15-10, file id in bits 9-0
+    uint32_t timestamp;  // 0 marks a record without line and data
+    union {
+        struct {
+            uint32_t rsvd;  // non-zero: the record carries the 64-bit view
+            uint32_t u32;
+        } u32;
+        uint64_t u64;
+    } data;
 };
 static_assert(sizeof(qvt_trc_s) == 16, "trace record is 16 bytes");
 static_assert(offsetof(qvt_trc_s, fileno) == 2, "fileno offset");
@@ -34,13 +34,13 @@ constexpr uint32_t QVT_FWTRC_MAX = 256;
 
 // One trace ring as the drivers' debug files deliver it.
 struct qvt_trc_mod_s {
-  uint32_t head;  // index where printing normally starts
-  uint32_t tail;  // index where printing stops (not printed)
-  uint32_t ntrc;  // records in the ring, a power of two
-  uint32_t stopped;
-  uint32_t ticks;
-  uint32_t rsvd[3];
-  qvt_trc_s trc[QVT_TRC_MAX];
+    uint32_t head;  // index where printing normally starts
+    uint32_t tail;  // index where printing stops (not printed)
+    uint32_t ntrc;  // records in the ring, a power of two
+    uint32_t stopped;
+    uint32_t ticks;
+    uint32_t rsvd[3];
+    qvt_trc_s trc[QVT_TRC_MAX];
 };
 typedef qvt_trc_mod_s qvt_trc_mod_t;
 static_assert(sizeof(qvt_trc_mod_t) == 65568, "trace dump is 65568 bytes");
@@ -59,9 +59,9 @@ static_assert(QVT_FWTRC_RING_SIZE == 4128, "firmware-log ring is 4128 bytes");
 // Header of one firmware-log section.
 constexpr uint32_t FW_LOG_PAIRS = 7;  // rings 2k and 2k+1 share timestamp[k]
 struct fw_log_t {
-  uint32_t sig;
-  uint32_t timestamp[FW_LOG_PAIRS];  // big-endian seconds since 1970; all ones: pair not in use
-  uint32_t rsvd[8];
+    uint32_t sig;
+    uint32_t timestamp[FW_LOG_PAIRS];  // big-endian seconds since 1970; all ones: pair not in use
+    uint32_t rsvd[8];
 };
 static_assert(sizeof(fw_log_t) == 64, "firmware-log section header is 64 bytes");
 static_assert(offsetof(fw_log_t, timestamp) == 4, "section timestamps offset");

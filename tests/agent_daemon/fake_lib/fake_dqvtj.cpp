@@ -41,20 +41,22 @@
 namespace {
 
 std::mutex g_journalMutex;
-logMsgCallback* g_logCb = nullptr;
-void (*g_eventCb)(const char*) = nullptr;
+logMsgCallback *g_logCb = nullptr;
+void (*g_eventCb)(const char *) = nullptr;
 void (*g_stopCb)(void) = nullptr;
 std::once_flag g_eventThreadOnce;
 int g_requestId = 0;
 
-std::string compact(const Json::Value& v) {
+std::string compact(const Json::Value &v)
+{
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     return Json::writeString(builder, v);
 }
 
-void journal(const char* entry, const Json::Value& request) {
-    const char* path = getenv("FAKE_DQVTJ_JOURNAL");
+void journal(const char *entry, const Json::Value &request)
+{
+    const char *path = getenv("FAKE_DQVTJ_JOURNAL");
     if (path == nullptr)
         return;
     Json::Value line;
@@ -70,7 +72,8 @@ void journal(const char* entry, const Json::Value& request) {
     close(fd);
 }
 
-std::string readFile(const std::string& path, size_t limit) {
+std::string readFile(const std::string &path, size_t limit)
+{
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open())
         return std::string();
@@ -80,8 +83,9 @@ std::string readFile(const std::string& path, size_t limit) {
     return data;
 }
 
-Json::Value cannedAnswer(const char* entry) {
-    if (const char* path = getenv("FAKE_DQVTJ_ANSWERS")) {
+Json::Value cannedAnswer(const char *entry)
+{
+    if (const char *path = getenv("FAKE_DQVTJ_ANSWERS")) {
         std::ifstream in(path);
         Json::Value answers;
         Json::Reader reader;
@@ -108,12 +112,14 @@ Json::Value cannedAnswer(const char* entry) {
     return answer;
 }
 
-void fakeLog(int level, const char* text) {
+void fakeLog(int level, const char *text)
+{
     if (g_logCb != nullptr)
         g_logCb(level, "fake_dqvtj.cpp", 1, text);
 }
 
-void fireEvents(const Json::Value& order) {
+void fireEvents(const Json::Value &order)
+{
     int count = order.get("count", 1).asInt();
     Json::Value event = order["event"];
     Json::StyledWriter writer;
@@ -127,7 +133,8 @@ void fireEvents(const Json::Value& order) {
     }
 }
 
-void eventThread(std::string fifo) {
+void eventThread(std::string fifo)
+{
     for (;;) {
         std::string text = readFile(fifo, 1 << 20);
         std::istringstream lines(text);
@@ -152,10 +159,11 @@ void eventThread(std::string fifo) {
 extern "C" {
 
 // The JSON entry points: journal the request, give the canned answer.
-#define FAKE_JsonReq(name)                                 \
-    __attribute__((visibility("default"))) Json::Value name(const Json::Value& request) { \
-        journal(#name, request);                           \
-        return cannedAnswer(#name);                        \
+#define FAKE_JsonReq(name)                                                                         \
+    __attribute__((visibility("default"))) Json::Value name(const Json::Value &request)            \
+    {                                                                                              \
+        journal(#name, request);                                                                   \
+        return cannedAnswer(#name);                                                                \
     }
 #define FAKE_ENTRY(kind, name, pointer) FAKE_##kind(name)
 #define FAKE_VoidRetInt(name)
@@ -178,15 +186,17 @@ QVTJ_ENTRY_POINTS(FAKE_ENTRY)
 #undef init_hba_lib
 #undef register_for_events
 
-__attribute__((visibility("default"))) Json::Value init_hba_lib(const Json::Value& request) {
+__attribute__((visibility("default"))) Json::Value init_hba_lib(const Json::Value &request)
+{
     fakeLog(2, "fake library initialised");
     journal("init_hba_lib", request);
     return cannedAnswer("init_hba_lib");
 }
 
-__attribute__((visibility("default"))) Json::Value register_for_events(const Json::Value& request) {
+__attribute__((visibility("default"))) Json::Value register_for_events(const Json::Value &request)
+{
     journal("register_for_events", request);
-    if (const char* fifo = getenv("FAKE_DQVTJ_EVENTS")) {
+    if (const char *fifo = getenv("FAKE_DQVTJ_EVENTS")) {
         std::string path(fifo);
         std::call_once(g_eventThreadOnce, [path] { std::thread(eventThread, path).detach(); });
     }
@@ -196,23 +206,27 @@ __attribute__((visibility("default"))) Json::Value register_for_events(const Jso
 #pragma clang diagnostic pop
 #endif
 
-__attribute__((visibility("default"))) int getRequestID(void) {
+__attribute__((visibility("default"))) int getRequestID(void)
+{
     journal("getRequestID", Json::Value());
     return ++g_requestId;
 }
 
-__attribute__((visibility("default"))) int free_hba_lib(void) {
+__attribute__((visibility("default"))) int free_hba_lib(void)
+{
     journal("free_hba_lib", Json::Value());
     return 0;
 }
 
-__attribute__((visibility("default"))) char* get_agt_version(void) {
+__attribute__((visibility("default"))) char *get_agt_version(void)
+{
     static char version[] = "fake-dqvtj 1.0";
     return version;
 }
 
-__attribute__((visibility("default"))) int hba_flashUpgrade(char* wwn, char* file, uint32_t size,
-                                                            int flag, char* pErrStr, uint32_t len) {
+__attribute__((visibility("default"))) int hba_flashUpgrade(char *wwn, char *file, uint32_t size,
+                                                            int flag, char *pErrStr, uint32_t len)
+{
     Json::Value call;
     call["wwn"] = wwn != nullptr ? wwn : "";
     call["file"] = file != nullptr ? file : "";
@@ -230,7 +244,8 @@ __attribute__((visibility("default"))) int hba_flashUpgrade(char* wwn, char* fil
     return bad ? 9 : 0;
 }
 
-__attribute__((visibility("default"))) int agtUpdateDriver(char* pFile, char* pErrStr, uint32_t len) {
+__attribute__((visibility("default"))) int agtUpdateDriver(char *pFile, char *pErrStr, uint32_t len)
+{
     if (pFile == nullptr)
         return -1;
     Json::Value call;
@@ -242,7 +257,8 @@ __attribute__((visibility("default"))) int agtUpdateDriver(char* pFile, char* pE
     return 1;
 }
 
-__attribute__((visibility("default"))) int create_support_save_file(char* ssfile) {
+__attribute__((visibility("default"))) int create_support_save_file(char *ssfile)
+{
     Json::Value call;
     call["file"] = ssfile != nullptr ? ssfile : "";
     journal("create_support_save_file", call);
@@ -259,14 +275,19 @@ __attribute__((visibility("default"))) int create_support_save_file(char* ssfile
     return out.good() ? 0 : -5;
 }
 
-__attribute__((visibility("default"))) void registerEventProcessingCb(void (*cb)(const char*)) {
+__attribute__((visibility("default"))) void registerEventProcessingCb(void (*cb)(const char *))
+{
     g_eventCb = cb;
 }
 
-__attribute__((visibility("default"))) void updateStopAgentServerFn(void (*cb)(void)) {
+__attribute__((visibility("default"))) void updateStopAgentServerFn(void (*cb)(void))
+{
     g_stopCb = cb;
 }
 
-__attribute__((visibility("default"))) void registerLogMsgCb(logMsgCallback* cb) { g_logCb = cb; }
+__attribute__((visibility("default"))) void registerLogMsgCb(logMsgCallback *cb)
+{
+    g_logCb = cb;
+}
 
 }  // extern "C"

@@ -140,7 +140,7 @@ void applyOption(TServer *srv, const char *key, char *value, int lineNumber)
     }
 }
 
-} // namespace
+}  // namespace
 
 boolean ConfReadLine(FILE *file, char *buffer, uint32 size)
 {

@@ -44,7 +44,7 @@ boolean sendFileDirect(TConn *conn, TFile *file, uint64 first, uint64 count)
     return TRUE;
 }
 
-} // namespace
+}  // namespace
 
 boolean ConnCreate(TConn *conn, TSocket *socket, TConnJob job)
 {
@@ -107,16 +107,15 @@ boolean ConnReadLineUntil(TConn *conn, char **line, boolean requestline, uint64 
     char *buffer = conn->buffer;
     uint32 segment = conn->bufferpos;
     for (;;) {
-        char *lf = static_cast<char *>(
-            memchr(buffer + segment, '\n', conn->buffersize - segment));
+        char *lf = static_cast<char *>(memchr(buffer + segment, '\n', conn->buffersize - segment));
         if (!lf) {
             if (!ConnReadUntil(conn, deadline))
                 return FALSE;
             continue;
         }
         uint32 next = uint32(lf + 1 - buffer);
-        boolean emptyLine = segment == conn->bufferpos &&
-                            (buffer[segment] == '\r' || buffer[segment] == '\n');
+        boolean emptyLine =
+            segment == conn->bufferpos && (buffer[segment] == '\r' || buffer[segment] == '\n');
         if (!emptyLine) {
             // A header line may continue on the next one: wait until its first byte is known.
             if (!requestline && next == conn->buffersize) {
@@ -143,8 +142,7 @@ boolean ConnReadLineUntil(TConn *conn, char **line, boolean requestline, uint64 
 
 boolean ConnReadLine(TConn *conn, char **line, boolean requestline, uint32 timeout)
 {
-    return ConnReadLineUntil(conn, line, requestline,
-                             ClockMilliseconds() + uint64(timeout) * 1000);
+    return ConnReadLineUntil(conn, line, requestline, ClockMilliseconds() + uint64(timeout) * 1000);
 }
 
 boolean ConnReadBlock(TConn *conn, void *destination, uint32 length, uint32 timeout)

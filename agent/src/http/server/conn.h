@@ -18,17 +18,17 @@ const uint32 CONN_BUFFER_SIZE = 4096;
 
 struct _TConn {
     TServer *server;
-    uint32 buffersize;   // bytes held in buffer (at most CONN_BUFFER_SIZE - 1)
-    uint32 bufferpos;    // first byte not yet consumed
-    uint64 inbytes;      // bytes received since the current request began
-    uint64 outbytes;     // bytes sent since the current request began
+    uint32 buffersize;  // bytes held in buffer (at most CONN_BUFFER_SIZE - 1)
+    uint32 bufferpos;   // first byte not yet consumed
+    uint64 inbytes;     // bytes received since the current request began
+    uint64 outbytes;    // bytes sent since the current request began
     TSocket socket;
     TIPAddr peerip;
     TThread thread;
     std::atomic<boolean> connected;  // set while the job runs; read by the accept loop
     boolean inUse;                   // the accept loop's mark that the slot is taken
     TConnJob job;
-    char buffer[CONN_BUFFER_SIZE];   // always NUL after the data
+    char buffer[CONN_BUFFER_SIZE];  // always NUL after the data
 };
 
 // Takes the accepted socket, empties the buffer, sets connected and starts a detached thread

@@ -26,7 +26,7 @@ const char *skipBlanks(const char *text)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 int64_t DateToSeconds(const TDate *date)
 {

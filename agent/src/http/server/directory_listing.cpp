@@ -19,7 +19,10 @@ boolean ServerDirectoryHandlerFd(TSession *r, int fd, TDate *date);
 
 namespace {
 
-enum class Form { Html, Plain };
+enum class Form {
+    Html,
+    Plain
+};
 
 struct ListingChoice {
     const char *query;
@@ -29,8 +32,8 @@ struct ListingChoice {
 };
 
 const ListingChoice kChoices[] = {
-    {"name-up", Form::Html, FALSE, FALSE},  {"name-down", Form::Html, FALSE, TRUE},
-    {"date-up", Form::Html, TRUE, FALSE},   {"date-down", Form::Html, TRUE, TRUE},
+    {"name-up", Form::Html, FALSE, FALSE}, {"name-down", Form::Html, FALSE, TRUE},
+    {"date-up", Form::Html, TRUE, FALSE},  {"date-down", Form::Html, TRUE, TRUE},
     {"plain", Form::Plain, FALSE, FALSE},
 };
 
@@ -90,8 +93,8 @@ std::string entryLine(const TDirEntry &entry, Form form)
     if (form == Form::Plain)
         return display + columns + type + "\r\n";
     std::string href = URLEncodePath(entry.name) + (isDirectory ? "/" : "");
-    return "<A HREF=\"" + href + "\">" + HTMLEscape(display) + "</A>" + columns +
-           HTMLEscape(type) + "\r\n";
+    return "<A HREF=\"" + href + "\">" + HTMLEscape(display) + "</A>" + columns + HTMLEscape(type) +
+           "\r\n";
 }
 
 std::string listingHead(const char *uri, Form form)
@@ -151,7 +154,7 @@ boolean flushIfLarge(TSession *r, std::string &pending, boolean force)
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 int cmpfilenames(const void *a, const void *b)
 {

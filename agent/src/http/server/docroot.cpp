@@ -32,7 +32,7 @@ int openCheckedByRealpath(const char *root, const char *relative, int flags)
     return open(resolved, flags | O_CLOEXEC);
 }
 
-} // namespace
+}  // namespace
 
 int ServerOpenInRoot(TServer *srv, const char *relative, int flags)
 {

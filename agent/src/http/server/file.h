@@ -13,7 +13,7 @@ struct TDirEntry {
     char name[256];
     uint32 attrib;  // bit 0: directory
     uint64 size;
-    time_t time;    // modification time, seconds since the epoch
+    time_t time;  // modification time, seconds since the epoch
 };
 
 struct TDirScan {

@@ -18,7 +18,7 @@ uint16 grownCapacity(uint16 current)
     return wanted > kMaxEntries ? kMaxEntries : uint16(wanted);
 }
 
-} // namespace
+}  // namespace
 
 void ListInit(TList *list)
 {

@@ -42,7 +42,7 @@ boolean looksLikeText(const unsigned char *data, ssize_t count)
     return TRUE;
 }
 
-} // namespace
+}  // namespace
 
 void MIMETypeInit()
 {

@@ -17,8 +17,8 @@ struct MethodName {
     TMethod method;
 };
 
-const MethodName kMethods[] = {{"GET", m_get},         {"PUT", m_put},   {"OPTIONS", m_options},
-                               {"DELETE", m_delete},   {"POST", m_post}, {"TRACE", m_trace},
+const MethodName kMethods[] = {{"GET", m_get},       {"PUT", m_put},   {"OPTIONS", m_options},
+                               {"DELETE", m_delete}, {"POST", m_post}, {"TRACE", m_trace},
                                {"HEAD", m_head}};
 
 TMethod methodOf(const char *word)
@@ -162,7 +162,7 @@ boolean parseHeaderLine(TSession *r, char *line)
     return TRUE;
 }
 
-} // namespace
+}  // namespace
 
 void RequestInit(TSession *r, TConn *conn)
 {

@@ -61,7 +61,7 @@ const char kChunkEnd[] = "0\r\n\r\n";
 // Chunks up to this size go out in one write with their framing.
 const uint32 kJoinedChunk = 64 * 1024;
 
-} // namespace
+}  // namespace
 
 const char *HTTPReasonByStatus(uint16 status)
 {
@@ -156,7 +156,7 @@ std::string buildHead(TSession *r)
     return head;
 }
 
-} // namespace
+}  // namespace
 
 boolean ResponseWrite(TSession *r)
 {

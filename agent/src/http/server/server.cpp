@@ -113,7 +113,7 @@ std::string loggableRequestLine(const char *line)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 boolean ServerCreate(TServer *srv, const char *name, uint16 port, const char *filespath,
                      const char *logfilename, const char *binding_ip)

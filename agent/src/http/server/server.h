@@ -22,10 +22,10 @@ const uint32 SERVER_CONNECTION_SLOTS = 10;
 
 struct TServer {
     TSocket listensock;
-    TFile logfile;              // access log, -1 for none
+    TFile logfile;  // access log, -1 for none
     TMutex logmutex;
     char *name;
-    char *filespath;            // document directory
+    char *filespath;  // document directory
     uint16 port;
     uint16 secureport;
     uint32 keepalivetimeout;    // seconds, announced in "Keep-Alive"
@@ -49,7 +49,7 @@ struct TServer {
     pthread_cond_t slotcond;
     std::atomic<boolean> stopping;
     TConn *slots;
-    TFile filesroot;            // the document directory, opened by ServerInit (-1 before)
+    TFile filesroot;  // the document directory, opened by ServerInit (-1 before)
 };
 
 // Fills the record with the arguments and defaults. With a log file name the result is that of

@@ -23,22 +23,22 @@ enum TMethod {
 struct TSession {
     TMethod method;
     uint32 nbfileds;
-    char *uri;           // %-decoded path without the query (owned)
-    char *query;         // text after the first "?", or the body after RequestQueryRead (owned)
-    char *host;          // "host" value cut at its port (points into the connection buffer)
+    char *uri;    // %-decoded path without the query (owned)
+    char *query;  // text after the first "?", or the body after RequestQueryRead (owned)
+    char *host;   // "host" value cut at its port (points into the connection buffer)
     char *from;
     char *useragent;
     char *referer;
-    char *requestline;   // copy of the request line for the access log (owned)
-    char *user;          // authenticated user for the access log, or null (owned)
-    uint16 port;         // port named in the "host" header, 80 by default
+    char *requestline;  // copy of the request line for the access log (owned)
+    char *user;         // authenticated user for the access log, or null (owned)
+    uint16 port;        // port named in the "host" header, 80 by default
     TList cookies;
-    TList ranges;        // byte ranges of a "range" header (point into the connection buffer)
+    TList ranges;  // byte ranges of a "range" header (point into the connection buffer)
     uint16 status;
     TString header;
     boolean keepalive;
     boolean cankeepalive;
-    boolean done;        // status line and header fields written
+    boolean done;  // status line and header fields written
     TServer *server;
     TConn *conn;
     uint8 versionminor;
@@ -48,13 +48,13 @@ struct TSession {
     TDate date;               // UTC time at which the server began waiting for this request
     boolean chunkedwrite;
     boolean chunkedwritemode;
-    uint64 content_length;    // length of the body read by RequestQueryRead
+    uint64 content_length;  // length of the body read by RequestQueryRead
 };
 
 // Limits that keep one request from tying up memory or time.
-const uint64 HTTP_MAX_MEMORY_BODY = 1024 * 1024;          // bodies read into memory
-const uint64 HTTP_MAX_STREAM_BODY = 0xFFFFFFFFull;        // bodies streamed to a file
-const uint16 HTTP_MAX_RANGES = 64;                        // more ranges: the whole file
+const uint64 HTTP_MAX_MEMORY_BODY = 1024 * 1024;    // bodies read into memory
+const uint64 HTTP_MAX_STREAM_BODY = 0xFFFFFFFFull;  // bodies streamed to a file
+const uint16 HTTP_MAX_RANGES = 64;                  // more ranges: the whole file
 
 // Request side.
 void RequestInit(TSession *r, TConn *conn);

@@ -85,7 +85,7 @@ void drainUnread(int fd)
     }
 }
 
-} // namespace
+}  // namespace
 
 boolean SocketInit()
 {

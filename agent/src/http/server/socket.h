@@ -20,10 +20,10 @@ struct TSocketOps {
 };
 
 struct TSocket {
-    int socket;              // descriptor, -1 for none
-    struct ssl_st *ssl;      // TLS session of the connection, or null
-    uint32 timeout;          // milliseconds one TLS or I/O wait may take (30000)
-    const TSocketOps *ops;   // null: the real socket
+    int socket;             // descriptor, -1 for none
+    struct ssl_st *ssl;     // TLS session of the connection, or null
+    uint32 timeout;         // milliseconds one TLS or I/O wait may take (30000)
+    const TSocketOps *ops;  // null: the real socket
     void *opscontext;
 };
 

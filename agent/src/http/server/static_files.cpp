@@ -98,8 +98,7 @@ std::vector<Part> decodeRanges(TSession *r, uint64 size, const char *type)
                  "--%s\r\nContent-type: %s\r\nContent-range: bytes %llu-%llu/%llu\r\n"
                  "Content-length: %llu\r\n\r\n",
                  kBoundary, type, static_cast<unsigned long long>(part.first),
-                 static_cast<unsigned long long>(part.last),
-                 static_cast<unsigned long long>(size),
+                 static_cast<unsigned long long>(part.last), static_cast<unsigned long long>(size),
                  static_cast<unsigned long long>(part.last - part.first + 1));
         part.head = head;
         parts.push_back(part);
@@ -219,7 +218,7 @@ void redirectToDirectory(TSession *r)
     ResponseAddField(r, "Location", location.c_str());
 }
 
-} // namespace
+}  // namespace
 
 boolean ServerAnswerOtherMethods(TSession *r)
 {

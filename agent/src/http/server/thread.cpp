@@ -19,7 +19,7 @@ void *threadTrampoline(void *raw)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 boolean ThreadCreate(TThread *thread, TThreadProc function, void *argument)
 {

@@ -14,7 +14,11 @@ namespace {
 
 SSL_CTX *_SSL_Context = nullptr;
 
-enum class Step { Done, Retry, Failed };
+enum class Step {
+    Done,
+    Retry,
+    Failed
+};
 
 // Classifies the result of an OpenSSL call and waits for the readiness it asks for.
 Step retryAfter(TSocket *socket, int result, uint64 deadline)
@@ -27,7 +31,7 @@ Step retryAfter(TSocket *socket, int result, uint64 deadline)
     return result > 0 ? Step::Done : Step::Failed;
 }
 
-} // namespace
+}  // namespace
 
 boolean SocketSSLInit(const char *keyfile, const char *certfile, const char *ciphers)
 {
@@ -103,10 +107,9 @@ int TLSRead(TSocket *socket, char *buffer, uint32 length, uint64 deadline)
             return result;
         if (step == Step::Failed) {
             ERR_print_errors_fp(stderr);
-            return result > 0 ? result : (SSL_get_error(socket->ssl, result) ==
-                                                   SSL_ERROR_ZERO_RETURN
-                                               ? 0
-                                               : -1);
+            return result > 0
+                       ? result
+                       : (SSL_get_error(socket->ssl, result) == SSL_ERROR_ZERO_RETURN ? 0 : -1);
         }
     }
 }

@@ -21,7 +21,7 @@ void usage(const char *program)
     exit(1);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
