@@ -168,6 +168,10 @@ for _ in $(seq 100); do
   kill -0 "$agent_pid" 2>/dev/null || break
   sleep 0.1
 done
+# The subshell became the agent (exec), so its pid is the agent's.
+if [ "$(readlink "/proc/$agent_pid/exe" 2>/dev/null || true)" != "$tree/bin/vltagent" ]; then
+  ready=""
+fi
 if [ -z "$ready" ]; then
   echo "bench: the agent did not answer on 127.0.0.1:$port:" >&2
   tail -20 "$tree/log/stdout.log" >&2 || true
@@ -253,6 +257,10 @@ cpu_ticks() {
 # load CONNECTIONS METHOD -> "REQ_PER_S CPU_PERCENT BAD_ANSWERS"
 load() {
   local conns=$1 method=$2 threads=2 out t0 t1 c0 c1 rate bad
+  if ! kill -0 "$agent_pid" 2>/dev/null; then
+    echo "bench: the agent stopped; see $tree/log/stdout.log" >&2
+    return 1
+  fi
   [ "$conns" -ge 2 ] || threads=1
   c0=$(cpu_ticks "$agent_pid")
   t0=$(date +%s%N)
@@ -276,7 +284,8 @@ printf '%-6s %-36s %12s %10s %9s %6s\n' conns method req_per_s vs_os.ver agent_c
 for conns in $connections; do
   base=""
   for m in "${methods[@]}"; do
-    read -r rate cpu bad < <(load "$conns" "$m")
+    figures=$(load "$conns" "$m")
+    read -r rate cpu bad <<<"$figures"
     [ -n "$base" ] || base=$rate
     ratio=$(awk -v a="$rate" -v b="$base" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "n/a" }')
     printf '%-6s %-36s %12s %10s %8s%% %6s\n' "$conns" "$m" "$rate" "$ratio" "$cpu" "$bad"
