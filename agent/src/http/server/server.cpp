@@ -80,9 +80,9 @@ boolean connectionPending(TServer *srv)
 }
 
 // Every slot is taken and another connection waits: closes the connection that has waited
-// longest for its handshake or next request, as servers of the field do, so that idle or
-// silent peers cannot keep requests out. A connection whose request is in progress is left
-// alone; one closing at a time is enough to make room.
+// longest for its handshake, its request head or its next request, so that silent or idle
+// peers cannot keep requests out. A connection whose request is in progress is left alone.
+// One closed connection makes room for one: none is closed while another is still ending.
 void evictLongestWaiting(TServer *srv)
 {
     pthread_mutex_lock(&srv->slotmutex);
@@ -91,7 +91,7 @@ void evictLongestWaiting(TServer *srv)
         TConn *slot = &srv->slots[i];
         if (!slot->connected)
             continue;
-        if (slot->evicted && slot->phase != conn_closing) {
+        if (slot->evicted) {
             oldest = nullptr;
             break;
         }
