@@ -25,15 +25,12 @@ void DiscoveryMethods::getEventLogByTimestamp(const Json::Value &request, Json::
 void DiscoveryMethods::changeAgentPassword(const Json::Value &request, Json::Value &)
 {
     RpcParams::checkCount(request, 3, "changeAgentPassword");
-    Json::Value change(Json::arrayValue);
-    change.append(RpcParams::toText(RpcParams::element(request, 0)));
-    change.append(RpcParams::toText(RpcParams::element(request, 2)));
-    std::string oldPassword = RpcParams::toText(RpcParams::element(request, 1));
     std::string user = RpcParams::toText(RpcParams::element(request, 0));
-    CredentialManager store(kAgentPasswordFile);
-    if (!store.authenticate(user, oldPassword))
+    std::string oldPassword = RpcParams::toText(RpcParams::element(request, 1));
+    std::string newPassword = CredentialManager::requirePassword(RpcParams::element(request, 2));
+    if (!CredentialManager(kAgentPasswordFile).authenticate(user, oldPassword))
         throw ErrorAgentAuth();
-    CredentialManager::storePassword(change);
+    CredentialManager::storePassword(user, newPassword, nullptr);
 }
 
 void DiscoveryMethods::getSyslogHostNames(const Json::Value &request, Json::Value &response)

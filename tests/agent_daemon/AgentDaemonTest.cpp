@@ -454,9 +454,15 @@ TEST_F(AgentTest, UploadsGoToThePrivateDirectoryAndReachTheLibrary)
         {efi + "bad.img?AdapterWWN1=A&AdapterWWN2=B", "BAD image", 500,
          "A ; Flash is bad |B ; Flash is bad "},
         {efi + "bad.img?AdapterWWN1=A&Other=1", "BAD image", 500, "A ; Flash is bad |"},
+        // Any name of 1-255 bytes without a leading ".", "/" or control characters.
+        {efi + "boot%20image(1).bin", "x", 200, ""},
+        {efi + "semi;colon", "x", 200, ""},
+        {efi + std::string(255, 'n'), "x", 200, ""},
+        {efi + std::string(256, 'n'), "x", 400, ""},
         {efi + ".hidden", "x", 400, ""},
-        {efi + "sp%20ace", "x", 400, ""},
-        {efi + "semi;colon", "x", 400, ""},
+        {efi + "tab%09name", "x", 400, ""},
+        {efi + "del%7Fname", "x", 400, ""},
+        {efi + "x%2Fy", "x", 400, ""},
         {efi + "a/../../x", "x", 400, ""},
         {"/JSONRPCServiceApp/DriverUpdate/pkg.tgz", "driver package", 500,
          "Driver update refused by the test library"},
@@ -473,8 +479,10 @@ TEST_F(AgentTest, UploadsGoToThePrivateDirectoryAndReachTheLibrary)
     for (const auto &entry : std::filesystem::directory_iterator(agent->path("private")))
         files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ((std::vector<std::string>{"bad.img", "boot_1.2+x-y.img", "good.img", "pkg.tgz"}),
-              files);
+    EXPECT_EQ(
+        (std::vector<std::string>{"bad.img", "boot image(1).bin", "boot_1.2+x-y.img", "good.img",
+                                  std::string(255, 'n'), "pkg.tgz", "semi;colon"}),
+        files);
     EXPECT_FALSE(std::filesystem::exists(agent->path("htdocs/good.img")));
     EXPECT_EQ(404, agent->get("/good.img").status);
 
