@@ -270,6 +270,8 @@ bool CredentialManager::update(const std::string &name, const std::string &passw
 
 bool CredentialManager::authenticate(const std::string &name, const std::string &password)
 {
+    if (password.empty())
+        return false;  // never a password, even where a file holds an empty one
     ScopedLock lock(m_credentialMutex);
     CachedFile &cached = g_userCredentials[m_filename];
     struct stat current;

@@ -23,7 +23,7 @@ class CredentialManager {
 public:
     explicit CredentialManager(const std::string &filename) : m_filename(filename) {}
 
-    // True when the file holds name and password matches its stored value
+    // True when the file holds name and password is not empty and matches its stored value
     // (hash recomputed with the stored salt, or plain text compared). The
     // cache is reloaded first whenever the file's status has changed.
     bool authenticate(const std::string &name, const std::string &password);

@@ -293,6 +293,135 @@ TEST_F(AgentTest, PasswordFileSaltedHashesHandEditsAndPasswordMethods)
     EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "admin:second").status);
 }
 
+// Empty or non-text passwords and wrong parameter counts are refused by both
+// password methods, over HTTPS as the console sends them; nothing is stored
+// and no empty password logs in.
+TEST_F(AgentTest, PasswordMethodsRefuseEmptyOrNonTextPasswordsAndWrongCounts)
+{
+    AgentOptions options;
+    options.secure = true;
+    options.passwd = "admin:secret\nblank:\n";
+    startAgent(options);
+    if (!hasMethod("configuration.changeAgentPassword"))
+        GTEST_SKIP() << "the console's methods are not built in";
+    const std::string before = agent->readFile("conf/agent.passwd");
+    struct Case {
+        const char *method;
+        const char *params;  // JSON; "absent" leaves "params" out
+        int code;
+    };
+    const Case cases[] = {
+        {"system.changePassword", R"(["admin"])", 51},
+        {"system.changePassword", R"([])", 51},
+        {"system.changePassword", "null", 51},
+        {"system.changePassword", R"(["admin", "pw", "extra"])", 51},
+        {"system.changePassword", R"(["admin", null])", 50},
+        {"system.changePassword", R"(["admin", false])", 50},
+        {"system.changePassword", R"(["admin", true])", 50},
+        {"system.changePassword", R"(["admin", 5])", 50},
+        {"system.changePassword", R"(["admin", ""])", 50},
+        {"configuration.changeAgentPassword", R"(["admin", "secret"])", 51},
+        {"configuration.changeAgentPassword", R"(["admin", "secret", "x", "y"])", 51},
+        {"configuration.changeAgentPassword", R"(["admin", "secret", ""])", 50},
+        {"configuration.changeAgentPassword", R"(["admin", "secret", null])", 50},
+        {"configuration.changeAgentPassword", R"(["admin", "secret", true])", 50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.params);
+        Json::Value params;
+        ASSERT_TRUE(Json::Reader().parse(c.params, params));
+        HttpReply reply;
+        Json::Value r = agent->rpc(c.method, params, "admin:secret", &reply);
+        EXPECT_EQ(200, reply.status);
+        EXPECT_EQ(c.code, r["error"]["code"].asInt()) << r;
+        EXPECT_EQ(before, agent->readFile("conf/agent.passwd"));
+    }
+    EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "admin:secret").status);
+    for (const char *auth : {"admin:", "admin:true", "blank:"})
+        EXPECT_EQ(401, agent->post(kRpcPath, "{\"method\": \"os.version\"}", auth).status) << auth;
+
+    // The command line refuses an empty password as well.
+    std::string out;
+    EXPECT_EQ(0, agent->runTool({"-s", "admin"}, "\n\n", &out));
+    EXPECT_NE(std::string::npos, out.find("vltagent: an empty password is refused")) << out;
+    EXPECT_EQ(before, agent->readFile("conf/agent.passwd"));
+}
+
+// "system.changePassword" adds a user not yet in the file, but never changes
+// the password of another existing user.
+TEST_F(AgentTest, ChangePasswordAddsNewUsersButLeavesOtherUsersAlone)
+{
+    AgentOptions options;
+    options.passwd = "admin:secret\nother:plain\n";
+    startAgent(options);
+    Json::Value r = agent->rpc("system.changePassword", array({"newuser", "new pw"}));
+    EXPECT_FALSE(r.isMember("error")) << r;
+    EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "newuser:new pw").status);
+    EXPECT_NE(std::string::npos, agent->readFile("conf/agent.passwd").find("other:plain\n"));
+
+    r = agent->rpc("system.changePassword", array({"other", "taken over"}));
+    EXPECT_EQ(101, r["error"]["code"].asInt()) << r;
+    EXPECT_NE(std::string::npos, agent->readFile("conf/agent.passwd").find("other:plain\n"));
+    EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "other:plain").status);
+    EXPECT_EQ(401,
+              agent->post(kRpcPath, "{\"method\": \"os.version\"}", "other:taken over").status);
+    // The change is logged by name, never with the password.
+    std::string log = agent->readFile("log/agent.log");
+    EXPECT_NE(std::string::npos, log.find("newuser")) << log;
+    EXPECT_EQ(std::string::npos, log.find("new pw"));
+    EXPECT_EQ(std::string::npos, log.find("taken over"));
+}
+
+// Only the Basic scheme authenticates, its name in any case; the access log
+// names the authenticated user.
+TEST_F(AgentTest, BasicSchemeInAnyCaseAuthenticatesAndTheAccessLogNamesTheUser)
+{
+    startAgent();
+    const std::string head = "POST /JSONRPCServiceApp/JSON-RPC HTTP/1.1\r\nHost: localhost\r\n"
+                             "Content-Length: 25\r\n";
+    const std::string body = "{\"method\": \"os.version\"}\n";
+    const std::string credentials = AgentHarness::basicAuth("admin:secret");
+    struct Case {
+        std::string authorization;
+        int status;
+    };
+    const Case cases[] = {
+        {"Basic " + credentials, 200},  {"basic " + credentials, 200},
+        {"BASIC " + credentials, 200},  {"Basic  " + credentials, 200},
+        {"Bearer " + credentials, 401}, {"Basically " + credentials, 401},
+        {"Digest " + credentials, 401},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.authorization);
+        HttpReply reply =
+            agent->raw(head + "Authorization: " + c.authorization + "\r\n\r\n" + body);
+        EXPECT_EQ(c.status, reply.status);
+    }
+    std::string log = agent->readFile("log/access.log");
+    EXPECT_NE(std::string::npos, log.find(" - admin - [")) << log;
+}
+
+// Temporary files of a rewrite killed half way are removed at start; files
+// that merely look alike stay.
+TEST_F(AgentTest, LeftoverTemporaryFilesAreRemovedAtStart)
+{
+    agent.reset(new AgentHarness());
+    const char *planted[] = {"conf/agent.passwd.Ab3dE9", "conf/agent.passwd.zzzzzz",
+                             "conf/.log4j.properties"};
+    const char *kept[] = {"conf/agent.passwd.bak", "conf/agent.passwd.Ab3dE9x", "conf/other.Ab3dE9",
+                          "conf/.log4j.properties.old"};
+    for (const char *file : planted)
+        agent->writeFile(file, "admin:$zqmt1$leftover\n");
+    for (const char *file : kept)
+        agent->writeFile(file, "kept\n");
+    std::string why;
+    ASSERT_TRUE(agent->start(&why)) << why;
+    for (const char *file : planted)
+        EXPECT_FALSE(std::filesystem::exists(agent->path(file))) << file;
+    for (const char *file : kept)
+        EXPECT_TRUE(std::filesystem::exists(agent->path(file))) << file;
+}
+
 TEST_F(AgentTest, EventRingKeepsTheLast2000Events)
 {
     startAgent();
@@ -410,7 +539,8 @@ TEST_F(AgentTest, SyslogTargetsAreReadAndRewrittenInPlace)
     // Refused before the file is touched.
     const std::string kept = head + a + "=keep\n";
     for (const Json::Value &names :
-         {list({"bad host"}), list({"a\nb"}), list({"h;rm -rf"}), list({"h:99999"})}) {
+         {list({"bad host"}), list({"a\nb"}), list({"h;rm -rf"}), list({"h:99999"}),
+          list({" bad host "}), list({"\x01host"}), list({"host\r"}), list({"\thost\x7f"})}) {
         agent->writeFile("conf/log4j.properties", kept);
         Json::Value params(Json::arrayValue);
         params.append(names);
@@ -432,6 +562,27 @@ TEST_F(AgentTest, SyslogTargetsAreReadAndRewrittenInPlace)
     EXPECT_EQ(200, r["error"]["code"].asInt());
     EXPECT_EQ("Unable to open the original config file: conf/log4j.properties",
               r["error"]["message"].asString());
+}
+
+// What a read returns, written back unchanged, leaves the file as it was:
+// blanks and tabs around a value and '_' in a host name are accepted.
+TEST_F(AgentTest, SyslogTargetsReadBackAndSavedUnchangedRoundTrip)
+{
+    startAgent();
+    if (!hasMethod("configuration.setSyslogHostNames"))
+        GTEST_SKIP() << "the console's methods are not built in";
+    const std::string a = "log4j.appender.AppenderSyslog.SyslogHost";
+    const std::string file = "log4j.rootLogger=TRACE, AgentLog\n" + a + "= 127.0.0.1\n" + a +
+                             "=log_host.corp\n#" + a + "=\tloghost:514 \n" + a + "=[::1]:514\n";
+    agent->writeFile("conf/log4j.properties", file);
+    Json::Value names = agent->rpc("discovery.getSyslogHostNames", Json::Value())["result"];
+    ASSERT_EQ(4u, names.size()) << names;
+    EXPECT_EQ(" 127.0.0.1", names[0].asString());
+    Json::Value params(Json::arrayValue);
+    params.append(names);
+    Json::Value r = agent->rpc("configuration.setSyslogHostNames", params);
+    EXPECT_EQ(0, r["result"]["status"].asInt()) << r;
+    EXPECT_EQ(file, agent->readFile("conf/log4j.properties"));
 }
 
 TEST_F(AgentTest, UploadsGoToThePrivateDirectoryAndReachTheLibrary)
