@@ -422,15 +422,9 @@ TEST_F(AgentTest, LeftoverTemporaryFilesAreRemovedAtStart)
         EXPECT_TRUE(std::filesystem::exists(agent->path(file))) << file;
 }
 
-TEST_F(AgentTest, EventRingKeepsTheLast2000Events)
+// An event as the stand-in library sends it: one field longer than its slot.
+Json::Value libraryEvent()
 {
-    startAgent();
-    if (!hasMethod("event.getEventLog"))
-        GTEST_SKIP() << "the console's methods are not built in";
-    Json::Value one(Json::arrayValue);
-    one.append(0);
-    EXPECT_TRUE(agent->rpc("event.getEventLog", one)["result"].isNull());
-
     Json::Value event;
     event["eventCategory"] = 3;
     event["eventId"] = 12;
@@ -440,7 +434,23 @@ TEST_F(AgentTest, EventRingKeepsTheLast2000Events)
     event["basePortWWN"] = "10:00:00:00:00:00:00:00";
     event["adapterSerialNum"] = "SN0123456789ABCD";
     event["eventMsg"] = "Port %s%s%n online";
-    agent->fireEvents(2001, event);
+    return event;
+}
+
+Json::Value oneParam(const Json::Value &value)
+{
+    Json::Value params(Json::arrayValue);
+    params.append(value);
+    return params;
+}
+
+TEST_F(AgentTest, EventRingKeepsTheLast2000Events)
+{
+    startAgent();
+    if (!hasMethod("event.getEventLog"))
+        GTEST_SKIP() << "the console's methods are not built in";
+    EXPECT_TRUE(agent->rpc("event.getEventLog", oneParam(0))["result"].isNull());
+    agent->fireEvents(2001, libraryEvent());
 
     struct Case {
         Json::Value param;
@@ -450,9 +460,7 @@ TEST_F(AgentTest, EventRingKeepsTheLast2000Events)
     const Case cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 2000, 2}, {2001, 1, 2001}, {2002, 0, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.param.asUInt());
-        Json::Value params(Json::arrayValue);
-        params.append(c.param);
-        Json::Value result = agent->rpc("event.getEventLog", params)["result"];
+        Json::Value result = agent->rpc("event.getEventLog", oneParam(c.param))["result"];
         if (c.count == 0) {
             EXPECT_TRUE(result.isNull());
             continue;
@@ -461,33 +469,48 @@ TEST_F(AgentTest, EventRingKeepsTheLast2000Events)
         for (unsigned i = 0; i < result.size(); i++)
             ASSERT_EQ(c.firstSeq + i, result[i]["seqId"].asUInt());
     }
-    Json::Value params(Json::arrayValue);
-    params.append(2001);
-    Json::Value e = agent->rpc("event.getEventLog", params)["result"][0];
+}
+
+TEST_F(AgentTest, EventLogByTimestampReturnsTheEventsFromThatTime)
+{
+    startAgent();
+    if (!hasMethod("event.getEventLogByTimestamp"))
+        GTEST_SKIP() << "the console's methods are not built in";
+    agent->fireEvents(2001, libraryEvent());
+    EXPECT_EQ(2000u, agent->rpc("event.getEventLogByTimestamp", oneParam(0))["result"].size());
+    EXPECT_TRUE(
+        agent->rpc("event.getEventLogByTimestamp", oneParam(1700000001))["result"].isNull());
+}
+
+TEST_F(AgentTest, EventFieldsAreKeptWithinTheirSlotsAndLoggedAsText)
+{
+    startAgent();
+    if (!hasMethod("event.getEventLog"))
+        GTEST_SKIP() << "the console's methods are not built in";
+    agent->fireEvents(1, libraryEvent());
+    Json::Value e = agent->rpc("event.getEventLog", oneParam(1))["result"][0];
     EXPECT_EQ(12u, e["eventID"].asUInt());
     EXPECT_EQ("1700000000", e["eventTime"].asString());
     EXPECT_EQ("", e["nodeWwn"].asString());
     EXPECT_EQ(24u, e["portWwn"].asString().size());
     EXPECT_EQ("SN0123456789ABCD", e["adapterSerialNum"].asString());
     EXPECT_EQ("Port %s%s%n online", e["eventMsg"].asString());
-    Json::Value byTime(Json::arrayValue);
-    byTime.append(0);
-    EXPECT_EQ(2000u, agent->rpc("event.getEventLogByTimestamp", byTime)["result"].size());
-    Json::Value later(Json::arrayValue);
-    later.append(1700000001);
-    EXPECT_TRUE(agent->rpc("event.getEventLogByTimestamp", later)["result"].isNull());
-    Json::Value text(Json::arrayValue);
-    text.append("x");
-    Json::Value bad = agent->rpc("event.getEventLog", text);
-    EXPECT_EQ("JSONRPCError", bad["error"]["name"].asString());
-    EXPECT_EQ(200, bad["error"]["code"].asInt());
 
     std::string log = agent->readFile("log/events.log");
-    EXPECT_NE(
-        std::string::npos,
-        log.find("ERROR SeqId: 2001; Category: 3; EventId: 12; EventSeverity: 2; eventTime: "));
+    EXPECT_NE(std::string::npos,
+              log.find("ERROR SeqId: 1; Category: 3; EventId: 12; EventSeverity: 2; eventTime: "));
     EXPECT_NE(std::string::npos, log.find("eventMsg: Port %s%s%n online;"));
     EXPECT_NE(std::string::npos, agent->readFile("log/syslog-events.log").find("hba: "));
+}
+
+TEST_F(AgentTest, EventLogRefusesASequenceNumberThatIsNotANumber)
+{
+    startAgent();
+    if (!hasMethod("event.getEventLog"))
+        GTEST_SKIP() << "the console's methods are not built in";
+    Json::Value bad = agent->rpc("event.getEventLog", oneParam("x"));
+    EXPECT_EQ("JSONRPCError", bad["error"]["name"].asString());
+    EXPECT_EQ(200, bad["error"]["code"].asInt());
 }
 
 TEST_F(AgentTest, SyslogTargetsAreReadAndRewrittenInPlace)
