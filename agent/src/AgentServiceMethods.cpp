@@ -10,21 +10,21 @@
 
 void DiscoveryMethods::getEventLog(const Json::Value &request, Json::Value &response)
 {
-    RpcParams::checkCount(request, 1, "getEventLog");
+    RpcParams::checkCount(request, 1, __func__);
     unsigned seqId = RpcParams::toUInt(RpcParams::element(request, 0));
     response = AgentEventManager::instance()->adapter_getEvents(seqId);
 }
 
 void DiscoveryMethods::getEventLogByTimestamp(const Json::Value &request, Json::Value &response)
 {
-    RpcParams::checkCount(request, 1, "getEventLogByTimestamp");
+    RpcParams::checkCount(request, 1, __func__);
     unsigned timeStamp = RpcParams::toUInt(RpcParams::element(request, 0));
     response = AgentEventManager::instance()->adapter_getEvents_timeStamp(timeStamp);
 }
 
 void DiscoveryMethods::changeAgentPassword(const Json::Value &request, Json::Value &)
 {
-    RpcParams::checkCount(request, 3, "changeAgentPassword");
+    RpcParams::checkCount(request, 3, __func__);
     std::string user = RpcParams::toText(RpcParams::element(request, 0));
     std::string oldPassword = RpcParams::toText(RpcParams::element(request, 1));
     std::string newPassword = CredentialManager::requirePassword(RpcParams::element(request, 2));
@@ -35,13 +35,13 @@ void DiscoveryMethods::changeAgentPassword(const Json::Value &request, Json::Val
 
 void DiscoveryMethods::getSyslogHostNames(const Json::Value &request, Json::Value &response)
 {
-    RpcParams::checkCount(request, 0, "getSyslogHostNames");
+    RpcParams::checkCount(request, 0, __func__);
     response = AgentLoggerManager::getSyslogHostNames();
 }
 
 void DiscoveryMethods::setSyslogHostNames(const Json::Value &request, Json::Value &response)
 {
-    RpcParams::checkCount(request, 1, "setSyslogHostNames");
+    RpcParams::checkCount(request, 1, __func__);
     Json::Value named;
     named["hostNames"] = RpcParams::requireArray(RpcParams::element(request, 0));
     response = AgentLoggerManager::setSyslogHostNames(named);

@@ -330,7 +330,7 @@ void CredentialManager::storePassword(const std::string &name, const std::string
 
 void CredentialManager::changePassword(const Json::Value &params, Json::Value &)
 {
-    RpcParams::checkCount(params, 2, "changePassword");
+    RpcParams::checkCount(params, 2, __func__);
     std::string name = RpcParams::toText(params[0]);
     std::string password = requirePassword(params[1]);
     // Without an old password, a caller may only change its own password or
