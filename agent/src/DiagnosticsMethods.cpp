@@ -14,6 +14,16 @@ namespace {
 
 typedef RpcParams P;
 
+// Parameters of the tests that send frames through an adapter's PCI path or
+// a D-port, and of the FC and Ethernet loopback tests.
+const std::initializer_list<P::Slot> kFrameTestSlots = {
+    {"requestID", P::Text},  {"hbaWwn", P::Text},      {"portWwn", P::Text},
+    {"frameCount", P::Text}, {"dataPattern", P::Text}, {"numCycles", P::Int}};
+const std::initializer_list<P::Slot> kLoopbackSlots = {
+    {"requestID", P::Text},  {nullptr, P::Skip},      {"portWwn", P::Text},
+    {"mode", P::Int},        {"speed", P::Int},       {"numCycles", P::Int},
+    {"frameCount", P::Text}, {"dataPattern", P::Text}};
+
 // Queues one test: "function" first, then the positions in order.
 Json::Value postTest(const Json::Value &params, const char *handler, const char *function,
                      std::initializer_list<P::Slot> slots)
@@ -148,50 +158,22 @@ void DiscoveryMethods::doQueueTest(const Json::Value &request, Json::Value &resp
 
 void DiscoveryMethods::doPCILoopbackTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTest(request, __func__, "PCILoopbackTest",
-                        {{"requestID", P::Text},
-                         {"hbaWwn", P::Text},
-                         {"portWwn", P::Text},
-                         {"frameCount", P::Text},
-                         {"dataPattern", P::Text},
-                         {"numCycles", P::Int}});
+    response = postTest(request, __func__, "PCILoopbackTest", kFrameTestSlots);
 }
 
 void DiscoveryMethods::doDportTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTest(request, __func__, "DPortTest",
-                        {{"requestID", P::Text},
-                         {"hbaWwn", P::Text},
-                         {"portWwn", P::Text},
-                         {"frameCount", P::Text},
-                         {"dataPattern", P::Text},
-                         {"numCycles", P::Int}});
+    response = postTest(request, __func__, "DPortTest", kFrameTestSlots);
 }
 
 void DiscoveryMethods::doLoopbackTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTest(request, __func__, "LoopbackTest",
-                        {{"requestID", P::Text},
-                         {nullptr, P::Skip},
-                         {"portWwn", P::Text},
-                         {"mode", P::Int},
-                         {"speed", P::Int},
-                         {"numCycles", P::Int},
-                         {"frameCount", P::Text},
-                         {"dataPattern", P::Text}});
+    response = postTest(request, __func__, "LoopbackTest", kLoopbackSlots);
 }
 
 void DiscoveryMethods::doEthLoopbackTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTest(request, __func__, "EthLoopbackTest",
-                        {{"requestID", P::Text},
-                         {nullptr, P::Skip},
-                         {"portWwn", P::Text},
-                         {"mode", P::Int},
-                         {"speed", P::Int},
-                         {"numCycles", P::Int},
-                         {"frameCount", P::Text},
-                         {"dataPattern", P::Text}});
+    response = postTest(request, __func__, "EthLoopbackTest", kLoopbackSlots);
 }
 
 void DiscoveryMethods::doLEDTest(const Json::Value &request, Json::Value &response)
