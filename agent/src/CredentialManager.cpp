@@ -1,11 +1,9 @@
 #include "CredentialManager.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,6 +16,7 @@
 #include <openssl/rand.h>
 
 #include "HbaAgentError.h"
+#include "LeftoverFiles.h"
 #include "RpcParams.h"
 
 const char kAgentPasswordFile[] = "conf/agent.passwd";
@@ -32,7 +31,6 @@ const size_t kHashPrefixLength = sizeof(kHashPrefix) - 1;
 const size_t kSaltLength = 8;
 // mkstemp's pattern behind the password file's name for its rewrite.
 const char kTempSuffix[] = ".XXXXXX";
-const size_t kTempRandomLength = 6;
 
 // One password file as last loaded: its status then (all zero when nothing
 // was loaded) and its entries.
@@ -94,24 +92,9 @@ void CredentialManager::removeLeftoverTemporaries(const std::string &path)
 {
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
-    DIR *listing = opendir(dir.c_str());
-    if (listing == nullptr)
-        return;
-    while (const struct dirent *entry = readdir(listing)) {
-        std::string name(entry->d_name);
-        if (name.size() != prefix.size() + kTempRandomLength ||
-            name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        bool random = true;
-        for (size_t i = prefix.size(); i < name.size(); i++)
-            random = random && isalnum(static_cast<unsigned char>(name[i]));
-        std::string full = dir + "/" + name;
-        struct stat status;
-        if (random && lstat(full.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-            unlink(full.c_str());
-    }
-    closedir(listing);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // write() names its temporary file path + ".XXXXXX".
+    removeMkstempLeftovers(dir, name + ".");
 }
 
 bool CredentialManager::isValidUserName(const std::string &name)

@@ -406,10 +406,12 @@ TEST_F(AgentTest, BasicSchemeInAnyCaseAuthenticatesAndTheAccessLogNamesTheUser)
 TEST_F(AgentTest, LeftoverTemporaryFilesAreRemovedAtStart)
 {
     agent.reset(new AgentHarness());
+    std::filesystem::create_directory(agent->path("private"));
     const char *planted[] = {"conf/agent.passwd.Ab3dE9", "conf/agent.passwd.zzzzzz",
-                             "conf/.log4j.properties"};
-    const char *kept[] = {"conf/agent.passwd.bak", "conf/agent.passwd.Ab3dE9x", "conf/other.Ab3dE9",
-                          "conf/.log4j.properties.old"};
+                             "conf/.log4j.properties", "private/.upload-q1W2e3"};
+    const char *kept[] = {"conf/agent.passwd.bak", "conf/agent.passwd.Ab3dE9x",
+                          "conf/other.Ab3dE9",     "conf/.log4j.properties.old",
+                          "private/.upload-x",     "private/image.upload-q1W2e3"};
     for (const char *file : planted)
         agent->writeFile(file, "admin:$zqmt1$leftover\n");
     for (const char *file : kept)

@@ -8,6 +8,8 @@
 #include "AgentPrivateDir.h"
 #include "session.h"
 
+const char kUploadTempPrefix[] = ".upload-";
+
 namespace {
 
 const size_t kMaxUploadName = 255;
@@ -30,7 +32,7 @@ uint16 receiveUpload(TSession *r, const std::string &target, uint64 length)
     const std::string &dir = agentPrivateDir();
     if (dir.empty())
         return 500;
-    std::string temp = dir + "/.upload-XXXXXX";
+    std::string temp = dir + "/" + kUploadTempPrefix + "XXXXXX";
     int fd = mkstemp(&temp[0]);
     if (fd < 0)
         return 500;

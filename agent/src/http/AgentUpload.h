@@ -7,6 +7,10 @@
 
 #include "server.h"
 
+// Name prefix of an upload's temporary file in the private directory (an
+// upload name never begins with ".", so it cannot clash).
+extern const char kUploadTempPrefix[];
+
 // True for an upload file name: 1-255 bytes, not beginning with ".", without
 // "/" and without control characters (NUL included). Blanks, brackets and
 // other punctuation are allowed: the name only ever becomes one path
