@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -120,10 +121,17 @@ std::pair<std::string, std::string> CredentialManager::splitCredentials(const st
 std::map<std::string, std::string> CredentialManager::read()
 {
     std::map<std::string, std::string> entries;
+    readEntries(entries);
+    return entries;
+}
+
+bool CredentialManager::readEntries(std::map<std::string, std::string> &entries)
+{
     std::ifstream in(m_filename);
     if (!in.is_open()) {
         std::cerr << "Error reading file " << m_filename << std::endl;
-        return entries;
+        struct stat status;
+        return stat(m_filename.c_str(), &status) != 0 && errno == ENOENT;
     }
     std::string line;
     while (std::getline(in, line)) {
@@ -132,7 +140,7 @@ std::map<std::string, std::string> CredentialManager::read()
             continue;
         entries.emplace(entry.first, entry.second);  // the first line of a name wins
     }
-    return entries;
+    return !in.bad();
 }
 
 bool CredentialManager::write(const std::map<std::string, std::string> &entries)
@@ -231,7 +239,11 @@ CredentialManager::StoreResult CredentialManager::store(const std::string &name,
     if (!isValidUserName(name) || password.empty())
         return StoreResult::Failed;
     ScopedLock lock(m_credentialMutex);
-    std::map<std::string, std::string> entries = read();
+    // A file that is there but cannot be read is never replaced by one that
+    // holds only this entry (and an existing user never passes for a new one).
+    std::map<std::string, std::string> entries;
+    if (!readEntries(entries))
+        return StoreResult::Failed;
     if (requester != nullptr && *requester != name && entries.count(name) != 0)
         return StoreResult::NotAllowed;
     unsigned char random[16];

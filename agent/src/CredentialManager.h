@@ -23,9 +23,10 @@ class CredentialManager {
 public:
     explicit CredentialManager(const std::string &filename) : m_filename(filename) {}
 
-    // True when the file holds name and password is not empty and matches its stored value
-    // (hash recomputed with the stored salt, or plain text compared). The
-    // cache is reloaded first whenever the file's status has changed.
+    // True when the file holds name and the password, which must not be
+    // empty, matches its stored value (hash recomputed with the stored salt,
+    // or plain text compared). The cache of this file is reloaded first
+    // whenever the file's status has changed.
     bool authenticate(const std::string &name, const std::string &password);
 
     // What a password store came to.
@@ -71,6 +72,8 @@ public:
     // this thread; set by the JSON-RPC endpoint around one call.
     static void setRequestUser(const std::string *user);
 
+    // The file's entries; empty (after a message on standard error) when it
+    // cannot be read.
     std::map<std::string, std::string> read();
     bool write(const std::map<std::string, std::string> &entries);
     static std::pair<std::string, std::string> splitCredentials(const std::string &line);
@@ -95,6 +98,10 @@ public:
     static bool isValidUserName(const std::string &name);
 
 private:
+    // Adds the file's entries to entries. False when the file exists but
+    // could not be read whole; a missing file is an empty one.
+    bool readEntries(std::map<std::string, std::string> &entries);
+
     std::string m_filename;
     static RecursiveMutex m_credentialMutex;
     static log4cxx::LoggerPtr logger;
