@@ -5,17 +5,8 @@
 bool answerChunked(TSession *r, uint16 status, const char *contentType, const std::string &body,
                    const char *cacheControl)
 {
-    ResponseChunked(r);
-    ResponseContentType(r, contentType);
-    if (cacheControl != nullptr)
-        ResponseAddField(r, "Cache-Control", cacheControl);
-    ResponseStatus(r, status);
-    if (!ResponseWrite(r))
-        return false;
-    // An empty chunk would end the body early; nothing is written for it.
-    if (!body.empty() && !HTTPWrite(r, body.data(), static_cast<uint32>(body.size())))
-        return false;
-    return HTTPWriteEnd(r) == TRUE;
+    return ResponseSendChunked(r, status, contentType, cacheControl, body.data(),
+                               static_cast<uint32>(body.size())) == TRUE;
 }
 
 bool answerWithLength(TSession *r, uint16 status, const std::string &text)
