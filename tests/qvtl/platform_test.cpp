@@ -81,6 +81,41 @@ TEST_F(SystemRoot, ConfigurationStoreUnderTheRoot)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// Rewriting a linked file keeps its owner and its owner's bits only; the
+// link keeps pointing at it.
+TEST_F(SystemRoot, RewriteThroughALinkKeepsOwnerAndDropsGroupAndOtherBits)
+{
+    std::string target = root + "/etc/qvt.real";
+    ASSERT_EQ(symlink("qvt.real", (root + "/etc/qvt.conf").c_str()), 0);
+    struct Case {
+        mode_t before, after;
+    } cases[] = {{0644, 0600}, {0700, 0700}, {0600, 0600}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before);
+        int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(fchmod(fd, c.before), 0);
+        bool as_root = geteuid() == 0;
+        if (as_root) {
+            ASSERT_EQ(fchown(fd, 4321, 4322), 0);
+        }
+        close(fd);
+        ASSERT_EQ(qvtl_config_load(qvtl_get_cfg_path()), QVT_STATUS_OK);
+        qvtl_config_ad_add(("SER" + std::to_string(c.before)).c_str());
+        qvtl_config_set_data(QVTL_CFG_AD_NAME, 0, "n");
+        ASSERT_EQ(qvtl_config_sync(qvtl_get_cfg_path()), QVT_STATUS_OK);
+        struct stat st;
+        ASSERT_EQ(lstat((root + "/etc/qvt.conf").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+        if (as_root) {
+            EXPECT_EQ(st.st_uid, 4321u);
+            EXPECT_EQ(st.st_gid, 4322u);
+        }
+    }
+}
+
 TEST_F(SystemRoot, NoDriversUnderAnEmptyRoot)
 {
     qvtl_set_last_error(QVT_STATUS_OK);

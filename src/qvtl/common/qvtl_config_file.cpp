@@ -1,5 +1,6 @@
 // The configuration file transaction: the process mutex, the file lock,
 // reading the file into the store and rewriting it.
+#include <ctype.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "qvtl_config_store.h"
 #include "qvtl_platform.h"
@@ -23,6 +25,7 @@ struct ConfigTransaction {
     std::mutex mutex;                        // one transaction per process at a time
     std::atomic<std::thread::id> owner{};    // thread holding the transaction
     int lock_fd = -1;                        // descriptor holding the file lock
+    std::string target;                      // the locked file: the path with its links followed
     std::atomic<unsigned long> rewrites{0};  // files rewritten by this process
     std::string loaded;                      // the file's text as the transaction read it
 };
@@ -34,13 +37,78 @@ bool same_file(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Takes the exclusive lock on the file now at `path`, creating it (0600)
-// when missing. A lock taken on a file that was meanwhile replaced is given
-// up and the new file is locked instead.
+#define QVTL_CFG_MAX_LINKS 40
+
+// The directory part of `path` ("/etc" for "/etc/qvt.conf").
+std::string dir_of(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+// The file `path` names once its symbolic links are followed, as the
+// platform root sees them: an absolute link target is a platform path, a
+// relative one is taken from the link's directory. A path that is no link
+// (or does not exist yet) is its own target. Empty when the links loop.
+std::string resolve_links(const char *path)
+{
+    std::string cur = path;
+    for (int hops = 0; hops < QVTL_CFG_MAX_LINKS; hops++) {
+        char buf[4096];
+        ssize_t n = qvtl_pf_readlink(cur.c_str(), buf, sizeof buf - 1);
+        if (n < 0)
+            return cur;
+        if (n == 0)
+            return "";
+        std::string link(buf, (size_t)n);
+        cur = link[0] == '/' ? link : dir_of(cur) + "/" + link;
+    }
+    return "";
+}
+
+// Whether `name` is `base` followed by "." and the six characters a
+// temporary file of the rewrite gets (letters and digits).
+bool is_rewrite_temp(const char *name, const std::string &base)
+{
+    size_t n = base.size();
+    if (strncmp(name, base.c_str(), n) != 0 || name[n] != '.' || strlen(name) != n + 7)
+        return false;
+    for (const char *p = name + n + 1; *p; p++)
+        if (!isalnum((unsigned char)*p))
+            return false;
+    return true;
+}
+
+// Removes the temporary files a rewrite of `file` left behind when it was
+// killed. Runs with the lock held, when no rewrite can be under way.
+void remove_rewrite_temps(const std::string &file)
+{
+    std::string dir = dir_of(file), base = file.substr(file.rfind('/') + 1);
+    void *d = qvtl_pf_opendir(dir.c_str());
+    if (!d)
+        return;
+    std::vector<std::string> stale;
+    qvt_platform_dirent_t ent;
+    while (qvtl_pf_readdir(d, &ent) == 1)
+        if (is_rewrite_temp(ent.name, base))
+            stale.push_back((dir == "/" ? "" : dir) + "/" + ent.name);
+    qvtl_pf_closedir(d);
+    for (const std::string &f : stale)
+        qvtl_pf_unlink(f.c_str());
+}
+
+// Takes the exclusive lock on the file now at `path` (behind its links),
+// creating it (0600) when missing. A lock taken on a file that was meanwhile
+// replaced is given up and the new file is locked instead.
 qvt_status_t take_lock(const char *path)
 {
     for (int attempt = 0; attempt < QVTL_CFG_LOCK_ATTEMPTS;) {
-        int fd = qvtl_pf_open(path, O_RDWR | O_CREAT, 0600);
+        std::string target = resolve_links(path);
+        if (target.empty())
+            return QVT_STATUS_EFOPEN;
+        int fd = qvtl_pf_open(target.c_str(), O_RDWR | O_CREAT, 0600);
         if (fd < 0)
             return QVT_STATUS_EFOPEN;
         if (qvtl_pf_flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -50,9 +118,10 @@ qvt_status_t take_lock(const char *path)
             continue;
         }
         struct stat held, now;
-        if (qvtl_pf_fstat(fd, &held) == 0 && qvtl_pf_stat(path, &now) == 0 &&
-            same_file(held, now)) {
+        if (qvtl_pf_fstat(fd, &held) == 0 && resolve_links(path) == target &&
+            qvtl_pf_stat(target.c_str(), &now) == 0 && same_file(held, now)) {
             g_txn.lock_fd = fd;
+            g_txn.target = std::move(target);
             return QVT_STATUS_OK;
         }
         // Replaced by a writer that finished meanwhile: lock the new file.
@@ -69,6 +138,7 @@ void release_lock(void)
         qvtl_pf_close(g_txn.lock_fd);
     }
     g_txn.lock_fd = -1;
+    g_txn.target.clear();
 }
 
 void end_transaction(void)
@@ -76,6 +146,22 @@ void end_transaction(void)
     release_lock();
     g_txn.owner.store(std::thread::id());
     g_txn.mutex.unlock();
+}
+
+// Gives the new file `fd` the owner of the locked file and its mode without
+// group and other bits (the file holds authentication codes). The temporary
+// file starts at 0600; where the platform cannot change owner or mode it
+// stays so, which is never wider.
+void keep_owner_and_mode(int fd)
+{
+    struct stat old, now;
+    if (qvtl_pf_fstat(g_txn.lock_fd, &old) != 0 || qvtl_pf_fstat(fd, &now) != 0)
+        return;
+    if (old.st_uid != now.st_uid || old.st_gid != now.st_gid)
+        qvtl_pf_fchown(fd, old.st_uid, old.st_gid);
+    mode_t mode = old.st_mode & 0700;
+    if (mode != (now.st_mode & 07777))
+        qvtl_pf_fchmod(fd, mode);
 }
 
 bool read_all(int fd, std::string &out)
@@ -112,15 +198,6 @@ void parse_text(const std::string &text)
     }
 }
 
-// The directory part of `path` ("/etc" for "/etc/qvt.conf").
-std::string dir_of(const char *path)
-{
-    const char *slash = strrchr(path, '/');
-    if (!slash || slash == path)
-        return "/";
-    return std::string(path, slash);
-}
-
 }  // namespace
 
 qvt_status_t qvtl_config_load(const char *path)
@@ -137,6 +214,9 @@ qvt_status_t qvtl_config_load(const char *path)
         g_txn.mutex.unlock();
         return st;
     }
+    remove_rewrite_temps(path);
+    if (g_txn.target != path)
+        remove_rewrite_temps(g_txn.target);
     std::string text;
     if (!read_all(g_txn.lock_fd, text)) {
         end_transaction();
@@ -157,16 +237,20 @@ qvt_status_t qvtl_config_sync(const char *path)
         end_transaction();  // nothing changed: the file stays as it is
         return QVT_STATUS_OK;
     }
-    std::string tmpl = std::string(path) + ".XXXXXX";
+    // Behind a symbolic link the target is replaced in its own directory, so
+    // the link stays and points at the new file.
+    const std::string &target = g_txn.target;
+    std::string tmpl = target + ".XXXXXX";
     qvt_status_t st = QVT_STATUS_CNFG_FAILED;
     int fd = qvtl_pf_mkstemp(&tmpl[0]);
     if (fd >= 0) {
+        keep_owner_and_mode(fd);
         bool ok = qvtl_pf_write_all(fd, text.data(), text.size()) == 0 && qvtl_pf_fsync(fd) == 0;
         ok = (qvtl_pf_close(fd) == 0) && ok;
-        if (ok && qvtl_pf_rename(tmpl.c_str(), path) == 0) {
+        if (ok && qvtl_pf_rename(tmpl.c_str(), target.c_str()) == 0) {
             st = QVT_STATUS_OK;
             g_txn.rewrites++;
-            int dfd = qvtl_pf_open(dir_of(path).c_str(), O_RDONLY | O_DIRECTORY);
+            int dfd = qvtl_pf_open(dir_of(target).c_str(), O_RDONLY | O_DIRECTORY);
             if (dfd >= 0) {
                 qvtl_pf_fsync(dfd);  // the rename itself reaches the disk
                 qvtl_pf_close(dfd);

@@ -83,7 +83,16 @@ typedef struct qvt_platform_ops {
     int (*mount_debugfs)(void *self);
     int (*sleep)(void *self, unsigned int seconds);
     int (*clock_gettime)(void *self, clockid_t clk, struct timespec *ts);
+
+    /* Entries added after the first layout. A table whose `size` ends before
+     * one of them, or that leaves one NULL, does not offer it: the library
+     * then gets -1 with errno ENOSYS. */
+    int (*fchmod)(void *self, int fd, mode_t mode);
+    int (*fchown)(void *self, int fd, uid_t uid, gid_t gid);
 } qvt_platform_ops_t;
+
+/* The smallest table a platform library may hand out: the first layout. */
+#define QVT_PLATFORM_OPS_MIN_SIZE offsetof(qvt_platform_ops_t, fchmod)
 
 typedef const qvt_platform_ops_t *(*qvt_platform_get_ops_fn)(void);
 

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <errno.h>
+#include <stddef.h>
 #include <stdlib.h>
 
 #include <mutex>
@@ -38,7 +39,7 @@ int attach(PlatformContext &ctx, const char *root, const char *library)
             handle ? reinterpret_cast<qvt_platform_get_ops_fn>(dlsym(handle, QVT_PLATFORM_ENTRY))
                    : nullptr;
         const qvt_platform_ops_t *ops = get ? get() : nullptr;
-        if (!ops || ops->abi != QVT_PLATFORM_ABI || ops->size < sizeof(qvt_platform_ops_t)) {
+        if (!ops || ops->abi != QVT_PLATFORM_ABI || ops->size < QVT_PLATFORM_OPS_MIN_SIZE) {
             if (handle)
                 dlclose(handle);
             ctx.ops = failed_ops();
@@ -120,6 +121,8 @@ const qvt_platform_ops_t *failed_ops()
         t.mount_debugfs = [](void *) { return fail_int(); };
         t.sleep = [](void *, unsigned int) { return fail_int(); };
         t.clock_gettime = [](void *, clockid_t, struct timespec *) { return fail_int(); };
+        t.fchmod = [](void *, int, mode_t) { return fail_int(); };
+        t.fchown = [](void *, int, uid_t, gid_t) { return fail_int(); };
         return t;
     }();
     return &table;
@@ -236,6 +239,24 @@ int qvtl_pf_sleep(unsigned int seconds)
 int qvtl_pf_clock_gettime(clockid_t clk, struct timespec *ts)
 {
     PF_CALL(clock_gettime, clk, ts);
+}
+
+// Entries added after the first layout: absent from an older table.
+#define PF_CALL_LATER(name, ...)                                                                   \
+    PlatformContext &c = ctx();                                                                    \
+    if (c.ops->size < offsetof(qvt_platform_ops_t, name) + sizeof c.ops->name || !c.ops->name) {   \
+        errno = ENOSYS;                                                                            \
+        return -1;                                                                                 \
+    }                                                                                              \
+    return c.ops->name(c.self, ##__VA_ARGS__)
+
+int qvtl_pf_fchmod(int fd, mode_t mode)
+{
+    PF_CALL_LATER(fchmod, fd, mode);
+}
+int qvtl_pf_fchown(int fd, uid_t uid, gid_t gid)
+{
+    PF_CALL_LATER(fchown, fd, uid, gid);
 }
 
 int qvtl_pf_write_all(int fd, const void *buf, size_t len)

@@ -33,6 +33,9 @@ int qvtl_pf_rename(const char *from, const char *to);
 int qvtl_pf_fsync(int fd);
 int qvtl_pf_mkstemp(char *tmpl);
 int qvtl_pf_flock(int fd, int op);
+/* Not offered by every platform library: -1 with ENOSYS there. */
+int qvtl_pf_fchmod(int fd, mode_t mode);
+int qvtl_pf_fchown(int fd, uid_t uid, gid_t gid);
 void *qvtl_pf_opendir(const char *path);
 int qvtl_pf_readdir(void *dir, qvt_platform_dirent_t *ent);
 int qvtl_pf_closedir(void *dir);

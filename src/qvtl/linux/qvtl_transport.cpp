@@ -23,22 +23,22 @@ qvt_status_t errno_status(int err)
     return (qvt_status_t)qvtl_get_status(err);
 }
 
-// Opens the handle's command node into `fd`, runs `send` on it and closes it
-// again. Returns QVT_STATUS_NO_DRIVER (also the last status) when the node
-// cannot be opened, else the errno map's status of a failed `send`.
+// Opens the handle's command node for this call only, runs `send` on it and
+// closes it again. The descriptor never enters the handle, so threads that
+// share a handle never see or close each other's descriptors. Returns
+// QVT_STATUS_NO_DRIVER (also the last status) when the node cannot be opened,
+// else the errno map's status of a failed `send`.
 template <class Send>
-qvt_status_t with_command_node(qvtl_t *qvtl, Send send)
+qvt_status_t with_command_node(const qvtl_t *qvtl, Send send)
 {
-    qvtl->fd = qvtl_pf_open(qvtl->devpath, O_RDWR | O_NONBLOCK);
-    if (qvtl->fd < 0) {
-        qvtl->fd = -1;
+    int fd = qvtl_pf_open(qvtl->devpath, O_RDWR | O_NONBLOCK);
+    if (fd < 0) {
         qvtl_set_last_error(QVT_STATUS_NO_DRIVER);
         return QVT_STATUS_NO_DRIVER;
     }
-    int rc = send(qvtl->fd);
+    int rc = send(fd);
     int err = errno;
-    qvtl_pf_close(qvtl->fd);
-    qvtl->fd = -1;
+    qvtl_pf_close(fd);
     return rc < 0 ? errno_status(err) : QVT_STATUS_OK;
 }
 
