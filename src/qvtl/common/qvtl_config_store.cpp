@@ -2,6 +2,7 @@
 // forms of its values.
 #include "qvtl_config_store.h"
 
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -235,6 +236,39 @@ std::string qvtl_cfg_number_list(uint32_t map)
         s += std::to_string(bit) + (last ? ";" : ", ");
     }
     return s;
+}
+
+std::string qvtl_config_fmt(const char *format, ...)
+{
+    char buf[1200];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    return buf;
+}
+
+std::string qvtl_config_trim(const std::string &text)
+{
+    char buf[2048];
+    qvtl_config_filter_space(text.c_str(), buf, sizeof buf);
+    return buf;
+}
+
+std::vector<std::string> qvtl_config_split(const std::string &text, const char *seps)
+{
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : text) {
+        if (strchr(seps, c)) {
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out.push_back(cur);
+    return out;
 }
 
 const char *qvtl_cfg_topology_word(uint32_t v)

@@ -35,4 +35,12 @@ const char *qvtl_cfg_algo_word(uint32_t v);
 const char *qvtl_cfg_ssource_word(uint32_t v);
 std::string qvtl_cfg_number_list(uint32_t map);
 
+// Text helpers of the parser and the writer.
+std::string qvtl_config_fmt(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The text without blanks, tabs, '"', ';' and line ends at either end (" "
+// when nothing is left).
+std::string qvtl_config_trim(const std::string &text);
+// The pieces of `text` between any of the characters of `seps` (at least one).
+std::vector<std::string> qvtl_config_split(const std::string &text, const char *seps);
+
 #endif
