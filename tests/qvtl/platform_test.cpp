@@ -10,10 +10,14 @@
 #include <cstring>
 #include <string>
 
+#include <sys/file.h>
+
 #include "qvtl_config.h"
+#include "qvtl_context.h"
 #include "qvtl_discovery.h"
 #include "qvtl_platform.h"
 #include "qvtl_status.h"
+#include "qvtsim_testing.h"
 
 namespace {
 
@@ -122,6 +126,30 @@ TEST_F(SystemRoot, NoDriversUnderAnEmptyRoot)
     EXPECT_EQ(qvtl_adapter_scan(), 0);
     EXPECT_EQ(qvtl_get_last_error(), QVT_STATUS_NO_DRIVER);
     qvtl_adapter_free();
+}
+
+// The one reset returns every part of the library's state to its first use.
+TEST(Context, ResetReturnsTheLibraryToItsFirstUse)
+{
+    qvtsim::SimRoot sim;
+    sim.activate();
+    qvtl_libinit(qvt_aen_app_test);
+    ASSERT_EQ(qvtl_adapter_scan(), 2);
+    ASSERT_EQ(qvtl_config_load(qvtl_get_cfg_path()), QVT_STATUS_OK);
+    qvtl_config_ioc_add(qvtl_wwn_convert("20:00:00:11:22:33:44:55"));
+
+    qvtl_context_reset();
+    EXPECT_EQ(qvtl_adapter_get_count(), 0);
+    EXPECT_EQ(qvtl_ioc_get_list(), nullptr);
+    EXPECT_EQ(qvtl_config_ioc_get_num(), 0);
+    EXPECT_EQ(qvtl_get_app_id(), qvt_aen_app_pmx);
+    const char *env_root = secure_getenv("QVT_ROOT");
+    EXPECT_STREQ(qvtl_pf_root(), env_root && *env_root ? env_root : "/");
+    // The file lock went with the abandoned transaction.
+    int fd = open(sim.path("/etc/qvt.conf").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    close(fd);
 }
 
 TEST(PlatformLibrary, UnloadableLibraryFailsEveryCall)

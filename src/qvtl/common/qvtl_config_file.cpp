@@ -15,22 +15,17 @@
 
 #include "qvtl_config_store.h"
 #include "qvtl_platform.h"
+#include "qvtl_context.h"
 
 namespace {
 
 #define QVTL_CFG_LOCK_ATTEMPTS 60
 #define QVTL_CFG_LINE_MAX 1023
 
-struct ConfigTransaction {
-    std::mutex mutex;                        // one transaction per process at a time
-    std::atomic<std::thread::id> owner{};    // thread holding the transaction
-    int lock_fd = -1;                        // descriptor holding the file lock
-    std::string target;                      // the locked file: the path with its links followed
-    std::atomic<unsigned long> rewrites{0};  // files rewritten by this process
-    std::string loaded;                      // the file's text as the transaction read it
-};
-
-ConfigTransaction g_txn;
+qvtl_config_txn &txn()
+{
+    return qvtl_ctx().txn;
+}
 
 bool same_file(const struct stat &a, const struct stat &b)
 {
@@ -120,8 +115,8 @@ qvt_status_t take_lock(const char *path)
         struct stat held, now;
         if (qvtl_pf_fstat(fd, &held) == 0 && resolve_links(path) == target &&
             qvtl_pf_stat(target.c_str(), &now) == 0 && same_file(held, now)) {
-            g_txn.lock_fd = fd;
-            g_txn.target = std::move(target);
+            txn().lock_fd = fd;
+            txn().target = std::move(target);
             return QVT_STATUS_OK;
         }
         // Replaced by a writer that finished meanwhile: lock the new file.
@@ -133,19 +128,19 @@ qvt_status_t take_lock(const char *path)
 
 void release_lock(void)
 {
-    if (g_txn.lock_fd >= 0) {
-        qvtl_pf_flock(g_txn.lock_fd, LOCK_UN);
-        qvtl_pf_close(g_txn.lock_fd);
+    if (txn().lock_fd >= 0) {
+        qvtl_pf_flock(txn().lock_fd, LOCK_UN);
+        qvtl_pf_close(txn().lock_fd);
     }
-    g_txn.lock_fd = -1;
-    g_txn.target.clear();
+    txn().lock_fd = -1;
+    txn().target.clear();
 }
 
 void end_transaction(void)
 {
     release_lock();
-    g_txn.owner.store(std::thread::id());
-    g_txn.mutex.unlock();
+    txn().owner.store(std::thread::id());
+    txn().mutex.unlock();
 }
 
 // Gives the new file `fd` the owner of the locked file and its mode without
@@ -155,7 +150,7 @@ void end_transaction(void)
 void keep_owner_and_mode(int fd)
 {
     struct stat old, now;
-    if (qvtl_pf_fstat(g_txn.lock_fd, &old) != 0 || qvtl_pf_fstat(fd, &now) != 0)
+    if (qvtl_pf_fstat(txn().lock_fd, &old) != 0 || qvtl_pf_fstat(fd, &now) != 0)
         return;
     if (old.st_uid != now.st_uid || old.st_gid != now.st_gid)
         qvtl_pf_fchown(fd, old.st_uid, old.st_gid);
@@ -204,42 +199,42 @@ qvt_status_t qvtl_config_load(const char *path)
 {
     if (!path)
         return QVT_STATUS_EINVAL;
-    if (g_txn.owner.load() == std::this_thread::get_id())
+    if (txn().owner.load() == std::this_thread::get_id())
         return QVT_STATUS_FAILED;  // this thread's transaction is already open
-    g_txn.mutex.lock();
-    g_txn.owner.store(std::this_thread::get_id());
+    txn().mutex.lock();
+    txn().owner.store(std::this_thread::get_id());
     qvt_status_t st = take_lock(path);
     if (st != QVT_STATUS_OK) {
-        g_txn.owner.store(std::thread::id());
-        g_txn.mutex.unlock();
+        txn().owner.store(std::thread::id());
+        txn().mutex.unlock();
         return st;
     }
     remove_rewrite_temps(path);
-    if (g_txn.target != path)
-        remove_rewrite_temps(g_txn.target);
+    if (txn().target != path)
+        remove_rewrite_temps(txn().target);
     std::string text;
-    if (!read_all(g_txn.lock_fd, text)) {
+    if (!read_all(txn().lock_fd, text)) {
         end_transaction();
         return QVT_STATUS_EFOPEN;
     }
     qvtl_config_reset();
     parse_text(text);
-    g_txn.loaded = std::move(text);
+    txn().loaded = std::move(text);
     return QVT_STATUS_OK;
 }
 
 qvt_status_t qvtl_config_sync(const char *path)
 {
-    if (!path || g_txn.owner.load() != std::this_thread::get_id())
+    if (!path || txn().owner.load() != std::this_thread::get_id())
         return QVT_STATUS_FAILED;  // no transaction of this thread: nothing may be written
     std::string text = qvtl_config_render();
-    if (text == g_txn.loaded) {
+    if (text == txn().loaded) {
         end_transaction();  // nothing changed: the file stays as it is
         return QVT_STATUS_OK;
     }
     // Behind a symbolic link the target is replaced in its own directory, so
     // the link stays and points at the new file.
-    const std::string &target = g_txn.target;
+    const std::string &target = txn().target;
     std::string tmpl = target + ".XXXXXX";
     qvt_status_t st = QVT_STATUS_CNFG_FAILED;
     int fd = qvtl_pf_mkstemp(&tmpl[0]);
@@ -249,7 +244,7 @@ qvt_status_t qvtl_config_sync(const char *path)
         ok = (qvtl_pf_close(fd) == 0) && ok;
         if (ok && qvtl_pf_rename(tmpl.c_str(), target.c_str()) == 0) {
             st = QVT_STATUS_OK;
-            g_txn.rewrites++;
+            txn().rewrites++;
             int dfd = qvtl_pf_open(dir_of(target).c_str(), O_RDONLY | O_DIRECTORY);
             if (dfd >= 0) {
                 qvtl_pf_fsync(dfd);  // the rename itself reaches the disk
@@ -265,11 +260,11 @@ qvt_status_t qvtl_config_sync(const char *path)
 
 void qvtl_config_unload(void)
 {
-    if (g_txn.owner.load() == std::this_thread::get_id())
+    if (txn().owner.load() == std::this_thread::get_id())
         end_transaction();
 }
 
 unsigned long qvtl_config_rewrite_count(void)
 {
-    return g_txn.rewrites.load();
+    return txn().rewrites.load();
 }

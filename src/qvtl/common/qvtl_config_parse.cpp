@@ -8,6 +8,7 @@
 
 #include "qvtl_config_keys.h"
 #include "qvtl_config_store.h"
+#include "qvtl_context.h"
 
 namespace {
 
@@ -41,12 +42,12 @@ void parse_adapter_line(const std::string &key, const std::string &value)
     int i = qvtl_config_ad_lookup(serial.c_str());
     if (i < 0) {
         for (int k = 0; k < QVTL_CFG_MAX_ADAPTERS && i < 0; k++)
-            if (!qvtl_config_flag(g_qvtl_cfg.ad[k].flags, QVTL_CFG_AD_ID))
+            if (!qvtl_config_flag(qvtl_ctx().config.ad[k].flags, QVTL_CFG_AD_ID))
                 i = k;
         if (i < 0)
             return;
     }
-    qvtl_ad_config_t &slot = g_qvtl_cfg.ad[i];
+    qvtl_ad_config_t &slot = qvtl_ctx().config.ad[i];
     snprintf(slot.id, sizeof slot.id, "%s", serial.c_str());
     qvtl_config_flag_set(slot.flags, QVTL_CFG_AD_ID, true);
     std::string rest = key.substr(d1 + 1);
@@ -118,7 +119,7 @@ void qvtl_config_set_vportdata(int index, const char *value)
     if (!s || !value)
         return;
     std::vector<std::string> pieces = qvtl_config_split(value, ",");
-    std::lock_guard<std::mutex> guard(g_qvtl_cfg.vportmutex);
+    std::lock_guard<std::mutex> guard(qvtl_ctx().config.vportmutex);
     // Entries keep at most 31 characters of their port WWN text; match on that.
     std::string pwwn = pieces[0].substr(0, sizeof(s->vport->pwwn) - 1);
     qvtl_vf_config_t *v = s->vport;
@@ -166,7 +167,7 @@ void qvtl_config_parse(const char *line)
         // Power lines (the key word test picks "name" first) are kept as read.
         std::string rest = key.substr(key.find('-') + 1);
         if (rest.find("name") == std::string::npos && rest.find("power") != std::string::npos)
-            g_qvtl_cfg.kept.push_back(raw);
+            qvtl_ctx().config.kept.push_back(raw);
         return;
     }
     bool fc = key.find("qvt") != std::string::npos && key.find('-') != std::string::npos;
@@ -189,22 +190,22 @@ void qvtl_config_parse(const char *line)
 
     // Global line.
     if (key == "power") {
-        qvtl_config_flag_set(g_qvtl_cfg.config_all, QVTL_CFG_AD_POWER, true);
-        g_qvtl_cfg.kept.push_back(raw);
+        qvtl_config_flag_set(qvtl_ctx().config.config_all, QVTL_CFG_AD_POWER, true);
+        qvtl_ctx().config.kept.push_back(raw);
         return;
     }
     for (const char *k : kDriverKeys) {
         if (key == k) {
-            g_qvtl_cfg.kept.push_back(raw);
+            qvtl_ctx().config.kept.push_back(raw);
             return;
         }
     }
     const qvtl_config_key *d = qvtl_config_key_by_name(key, false);
     if (!d || !d->global)
         return;
-    qvtl_config_flag_set(g_qvtl_cfg.config_all, d->type, true);
+    qvtl_config_flag_set(qvtl_ctx().config.config_all, d->type, true);
     // The value applies to every slot that holds an FC function.
     for (int i = 0; i < QVTL_CFG_MAX_IOCS; i++)
-        if (qvtl_config_flag(g_qvtl_cfg.ioc[i].flags, QVTL_CFG_PORT_WWN))
+        if (qvtl_config_flag(qvtl_ctx().config.ioc[i].flags, QVTL_CFG_PORT_WWN))
             qvtl_config_set_data(d->type, i, value.c_str());
 }

@@ -19,8 +19,6 @@ struct qvtl_config_store {
     std::mutex vportmutex;  // guards the virtual-port lists of all slots
 };
 
-extern qvtl_config_store g_qvtl_cfg;
-
 bool qvtl_config_flag(const uint32_t *flags, int type);
 // The slot a global line's value is written from: the first slot holding a
 // port WWN, else slot 0.

@@ -6,19 +6,20 @@
 
 #include "qvtl_config_keys.h"
 #include "qvtl_config_store.h"
+#include "qvtl_context.h"
 
 namespace {
 
 bool marked(int type)
 {
-    return qvtl_config_flag(g_qvtl_cfg.config_all, type);
+    return qvtl_config_flag(qvtl_ctx().config.config_all, type);
 }
 
 // The lines of one section's keys: global lines first (keys whose mark is
 // set, valued from the global source slot), then each slot's lines.
 void write_section(std::string &out, qvtl_config_section section)
 {
-    const qvtl_ioc_config_t &src = g_qvtl_cfg.ioc[qvtl_config_global_source_slot()];
+    const qvtl_ioc_config_t &src = qvtl_ctx().config.ioc[qvtl_config_global_source_slot()];
     qvtl_config_for_each_key(section, [&](const qvtl_config_key &k) {
         if (k.global && marked(k.type)) {
             std::string v = k.text(src);
@@ -27,7 +28,7 @@ void write_section(std::string &out, qvtl_config_section section)
         }
     });
     for (int i = 0; i < QVTL_CFG_MAX_IOCS; i++) {
-        const qvtl_ioc_config_t &s = g_qvtl_cfg.ioc[i];
+        const qvtl_ioc_config_t &s = qvtl_ctx().config.ioc[i];
         qvtl_config_for_each_key(section, [&](const qvtl_config_key &k) {
             if ((k.global && marked(k.type)) || !qvtl_config_flag(s.flags, k.type))
                 return;
@@ -44,11 +45,11 @@ void write_adapters(std::string &out)
            "param_name=param_value \n"
            "#   qvt<instance_number>-param_name=param_value \n# \n";
     out += "\n#\n# Persistent naming of adapter\n# \n";
-    for (const auto &a : g_qvtl_cfg.ad)
+    for (const auto &a : qvtl_ctx().config.ad)
         if (qvtl_config_flag(a.flags, QVTL_CFG_AD_NAME))
             out += qvtl_config_fmt("adapter-%s-name = \"%s\";\n", a.id, a.name);
     out += "\n#\n# Trunking of adapter\n# \n";
-    for (const auto &a : g_qvtl_cfg.ad)
+    for (const auto &a : qvtl_ctx().config.ad)
         if (qvtl_config_flag(a.flags, QVTL_CFG_AD_TRUNK))
             out += qvtl_config_fmt("adapter-%s-trunk = \"%s\";\n", a.id,
                                    a.ad_trunk ? "TRUE" : "FALSE");
@@ -71,9 +72,9 @@ void write_iocs(std::string &out)
     write_section(out, QVTL_SECTION_VF);
     out += "\n#\n# vport configuration\n#\n# vport-<id> = pwwn, nwwn,symname, roles [, vf_id]\n#\n";
     {
-        std::lock_guard<std::mutex> guard(g_qvtl_cfg.vportmutex);
+        std::lock_guard<std::mutex> guard(qvtl_ctx().config.vportmutex);
         for (int i = 0; i < QVTL_CFG_MAX_IOCS; i++) {
-            const qvtl_ioc_config_t &s = g_qvtl_cfg.ioc[i];
+            const qvtl_ioc_config_t &s = qvtl_ctx().config.ioc[i];
             if (!qvtl_config_flag(s.flags, QVTL_CFG_VPORT))
                 continue;
             int k = 0;
@@ -98,7 +99,7 @@ void write_iocs(std::string &out)
 void write_kept(std::string &out)
 {
     std::string body;
-    for (const std::string &line : g_qvtl_cfg.kept)
+    for (const std::string &line : qvtl_ctx().config.kept)
         body += line + "\n";
     write_section(body, QVTL_SECTION_DRIVER);
     if (!body.empty())

@@ -68,6 +68,10 @@ const char *qvtl_pf_root(void);
  */
 int qvtl_platform_select(const char *root, const char *library);
 
+/* Detaches the platform; the next call chooses it again from QVT_ROOT and
+ * QVT_PLATFORM. For tests; must not run while other threads use the library. */
+void qvtl_platform_detach(void);
+
 /* The operations table of the real system (root applied by the table). */
 const qvt_platform_ops_t *qvtl_platform_system_ops(void);
 
