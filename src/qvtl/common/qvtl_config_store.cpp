@@ -2,6 +2,7 @@
 // forms of its values.
 #include "qvtl_config_store.h"
 
+#include <assert.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,13 +13,16 @@
 #include "qvtl_port_ioc.h"
 #include "qvtl_context.h"
 
+// Flag words are four: a type code outside 0-127 would reach past them.
 bool qvtl_config_flag(const uint32_t *flags, int type)
 {
+    assert(type >= 0 && type < 128);
     return (flags[type / 32] >> (type % 32)) & 1u;
 }
 
 void qvtl_config_flag_set(uint32_t *flags, int type, bool on)
 {
+    assert(type >= 0 && type < 128);
     uint32_t bit = 1u << (type % 32);
     if (on)
         flags[type / 32] |= bit;

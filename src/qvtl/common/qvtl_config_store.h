@@ -19,6 +19,7 @@ struct qvtl_config_store {
     std::mutex vportmutex;  // guards the virtual-port lists of all slots
 };
 
+// Whether the bit of type code `type` (0-127) is set in the four flag words.
 bool qvtl_config_flag(const uint32_t *flags, int type);
 // The slot a global line's value is written from: the first slot holding a
 // port WWN, else slot 0.
