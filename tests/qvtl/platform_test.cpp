@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,32 +16,21 @@
 #include "qvtl_discovery.h"
 #include "qvtl_platform.h"
 #include "qvtl_status.h"
+#include "TempRoot.h"
 #include "qvtsim_testing.h"
 
 namespace {
-
-int remove_entry(const char *path, const struct stat *, int, struct FTW *)
-{
-    remove(path);
-    return 0;
-}
 
 class SystemRoot : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string t = std::string(P_tmpdir) + "/qvtl-root-XXXXXX";
-        ASSERT_NE(mkdtemp(&t[0]), nullptr);
-        root = t;
-        ASSERT_EQ(mkdir((root + "/etc").c_str(), 0755), 0);
+        ASSERT_TRUE(tmp.mkdirs("/etc"));
         ASSERT_EQ(qvtl_platform_select(root.c_str(), nullptr), 0);
     }
-    void TearDown() override
-    {
-        qvtl_platform_select(nullptr, nullptr);
-        nftw(root.c_str(), remove_entry, 8, FTW_DEPTH | FTW_PHYS);
-    }
-    std::string root;
+    void TearDown() override { qvtl_platform_select(nullptr, nullptr); }
+    qvttest::TempRoot tmp{"qvtl-root-"};
+    const std::string root = tmp.root();
 };
 
 TEST_F(SystemRoot, PathsStayPlainInsideTheLibrary)
