@@ -3,20 +3,12 @@
 
 #include "qvt_ioc_records.h"
 #include "qvtl_discovery.h"
+#include "qvtl_send.h"
 #include "qvtl_ioc.h"
 #include "qvtl_port.h"
 #include "qvtl_qos.h"
 
 namespace {
-
-qvt_status_t send_header(qvtl_t *qvtl, uint32_t code)
-{
-    if (!qvtl)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_gen_t> c;
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    return qvtl_send(qvtl, code, c);
-}
 
 qvtl_t *fc_of(qvtl_adapter_t *ad, int p)
 {
@@ -77,12 +69,12 @@ qvt_status_t check_function(qvtl_t *ioc, Reference &ref)
 
 qvt_status_t qvtl_port_enable_trunk(qvtl_t *qvtl)
 {
-    return send_header(qvtl, QVT_IOCMD_TRUNK_ENABLE);
+    return qvtl_send_header(qvtl, QVT_IOCMD_TRUNK_ENABLE);
 }
 
 qvt_status_t qvtl_port_disable_trunk(qvtl_t *qvtl)
 {
-    return send_header(qvtl, QVT_IOCMD_TRUNK_DISABLE);
+    return qvtl_send_header(qvtl, QVT_IOCMD_TRUNK_DISABLE);
 }
 
 qvt_status_t qvtl_port_get_trunk_attr(qvtl_t *qvtl, qvt_trunk_attr_t *attr)
