@@ -18,6 +18,7 @@ enum qvtl_config_section {
     QVTL_SECTION_ENABLE,
     QVTL_SECTION_LOG,
     QVTL_SECTION_VF,
+    QVTL_SECTION_VPORT,  // virtual-port lines, several a slot: no key of the table
     QVTL_SECTION_TRS,
     QVTL_SECTION_AUTH,
     QVTL_SECTION_INITIATOR,

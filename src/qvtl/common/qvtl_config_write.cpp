@@ -55,44 +55,50 @@ void write_adapters(std::string &out)
                                    a.ad_trunk ? "TRUE" : "FALSE");
 }
 
+void write_vports(std::string &out)
+{
+    std::lock_guard<std::mutex> guard(qvtl_ctx().config.vportmutex);
+    for (int i = 0; i < QVTL_CFG_MAX_IOCS; i++) {
+        const qvtl_ioc_config_t &s = qvtl_ctx().config.ioc[i];
+        if (!qvtl_config_flag(s.flags, QVTL_CFG_VPORT))
+            continue;
+        int k = 0;
+        for (const qvtl_vf_config_t *v = s.vport; v; v = v->next, k++)
+            out += qvtl_config_fmt("qvt%d-vport-%d = \"%s,%s,%s,%s,%d\";\n", i, k, v->pwwn, v->nwwn,
+                                   v->name.symname, v->role, (int)v->vf_id);
+    }
+}
+
+// The IOC part: each section under its heading, in file order.
+const struct {
+    const char *heading;
+    qvtl_config_section section;
+} kIocSections[] = {
+    {"\n#\n# Persistent naming of port\n#\n", QVTL_SECTION_FC_NAMING},
+    {"", QVTL_SECTION_ETH_NAMING},
+    {"\n#\n# Port configuration\n#\n", QVTL_SECTION_PORT},
+    {"\n# trunking\n", QVTL_SECTION_TRUNK},
+    {"\n# disable a port persistently\n", QVTL_SECTION_ENABLE},
+    {"\n#\n# Driver log level\n# level: INFO, WARN, ERROR, CRITICAL\n#\n", QVTL_SECTION_LOG},
+    {"\n#\n# VF configuration\n#\n", QVTL_SECTION_VF},
+    {"\n#\n# vport configuration\n#\n# vport-<id> = pwwn, nwwn,symname, roles [, vf_id]\n#\n",
+     QVTL_SECTION_VPORT},
+    {"\n#\n# Target reset configuration\n#\n", QVTL_SECTION_TRS},
+    {"\n#\n# Authentication\n#\n", QVTL_SECTION_AUTH},
+    {"\n#\n# Initiator mode configuration\n#\n", QVTL_SECTION_INITIATOR},
+    {"\n#\n# QoS, rate limiting configuration\n#\n", QVTL_SECTION_QOS},
+    {"\n#\n# IOC intr configuration\n#\n", QVTL_SECTION_INTR},
+};
+
 void write_iocs(std::string &out)
 {
-    out += "\n#\n# Persistent naming of port\n#\n";
-    write_section(out, QVTL_SECTION_FC_NAMING);
-    write_section(out, QVTL_SECTION_ETH_NAMING);
-    out += "\n#\n# Port configuration\n#\n";
-    write_section(out, QVTL_SECTION_PORT);
-    out += "\n# trunking\n";
-    write_section(out, QVTL_SECTION_TRUNK);
-    out += "\n# disable a port persistently\n";
-    write_section(out, QVTL_SECTION_ENABLE);
-    out += "\n#\n# Driver log level\n# level: INFO, WARN, ERROR, CRITICAL\n#\n";
-    write_section(out, QVTL_SECTION_LOG);
-    out += "\n#\n# VF configuration\n#\n";
-    write_section(out, QVTL_SECTION_VF);
-    out += "\n#\n# vport configuration\n#\n# vport-<id> = pwwn, nwwn,symname, roles [, vf_id]\n#\n";
-    {
-        std::lock_guard<std::mutex> guard(qvtl_ctx().config.vportmutex);
-        for (int i = 0; i < QVTL_CFG_MAX_IOCS; i++) {
-            const qvtl_ioc_config_t &s = qvtl_ctx().config.ioc[i];
-            if (!qvtl_config_flag(s.flags, QVTL_CFG_VPORT))
-                continue;
-            int k = 0;
-            for (const qvtl_vf_config_t *v = s.vport; v; v = v->next, k++)
-                out += qvtl_config_fmt("qvt%d-vport-%d = \"%s,%s,%s,%s,%d\";\n", i, k, v->pwwn,
-                                       v->nwwn, v->name.symname, v->role, (int)v->vf_id);
-        }
+    for (const auto &sec : kIocSections) {
+        out += sec.heading;
+        if (sec.section == QVTL_SECTION_VPORT)
+            write_vports(out);
+        else
+            write_section(out, sec.section);
     }
-    out += "\n#\n# Target reset configuration\n#\n";
-    write_section(out, QVTL_SECTION_TRS);
-    out += "\n#\n# Authentication\n#\n";
-    write_section(out, QVTL_SECTION_AUTH);
-    out += "\n#\n# Initiator mode configuration\n#\n";
-    write_section(out, QVTL_SECTION_INITIATOR);
-    out += "\n#\n# QoS, rate limiting configuration\n#\n";
-    write_section(out, QVTL_SECTION_QOS);
-    out += "\n#\n# IOC intr configuration\n#\n";
-    write_section(out, QVTL_SECTION_INTR);
 }
 
 // Settings the library reads but does not manage: kept so a rewrite loses none.

@@ -107,13 +107,20 @@ qvt_status_t qvtl_adapter_is_trunk_capable(qvtl_adapter_t *adapter)
     return QVT_STATUS_OK;
 }
 
-qvt_status_t qvtl_trunk_enable(int ad_id)
+// The adapter `ad_id` when it can trunk; else NULL with the reason in `st`
+// (QVT_STATUS_FAILED for no such adapter).
+static qvtl_adapter_t *trunk_capable_adapter(int ad_id, qvt_status_t &st)
 {
     qvtl_adapter_t *ad = qvtl_adapter_get_by_idx(ad_id);
+    st = ad ? qvtl_adapter_is_trunk_capable(ad) : QVT_STATUS_FAILED;
+    return st == QVT_STATUS_OK ? ad : nullptr;
+}
+
+qvt_status_t qvtl_trunk_enable(int ad_id)
+{
+    qvt_status_t st;
+    qvtl_adapter_t *ad = trunk_capable_adapter(ad_id, st);
     if (!ad)
-        return QVT_STATUS_FAILED;
-    qvt_status_t st = qvtl_adapter_is_trunk_capable(ad);
-    if (st != QVT_STATUS_OK)
         return st;
     int nports = ad->port_count;
     Reference ref;
@@ -148,11 +155,9 @@ qvt_status_t qvtl_trunk_enable(int ad_id)
 
 qvt_status_t qvtl_trunk_disable(int ad_id)
 {
-    qvtl_adapter_t *ad = qvtl_adapter_get_by_idx(ad_id);
+    qvt_status_t st;
+    qvtl_adapter_t *ad = trunk_capable_adapter(ad_id, st);
     if (!ad)
-        return QVT_STATUS_FAILED;
-    qvt_status_t st = qvtl_adapter_is_trunk_capable(ad);
-    if (st != QVT_STATUS_OK)
         return st;
     int nports = ad->port_count > 32 ? 32 : ad->port_count;
     uint32_t trunked = 0;
