@@ -106,11 +106,7 @@ qvt_status_t qvtl_port_get_attr(qvtl_t *qvtl, qvt_port_attr_t *attr)
 {
     if (!qvtl || !attr)
         return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_port_attr_t> c;
-    qvt_status_t st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_PORT_GET_ATTR, c);
-    if (st == QVT_STATUS_OK)
-        *attr = c.rec.attr;
-    return st;
+    return qvtl_query_attr<qvt_ioctl_port_attr_t>(qvtl, QVT_IOCMD_PORT_GET_ATTR, attr);
 }
 
 qvt_status_t qvtl_port_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
@@ -406,11 +402,7 @@ qvt_status_t qvtl_port_bbcr_get_attr(qvtl_t *qvtl, qvt_bbcr_attr_t *attr)
         return st;
     if (!attr)
         return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_bbcr_attr_t> c;
-    st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_PORT_BBCR_GET_ATTR, c);
-    if (st == QVT_STATUS_OK)
-        *attr = c.rec.attr;
-    return st;
+    return qvtl_query_attr<qvt_ioctl_bbcr_attr_t>(qvtl, QVT_IOCMD_PORT_BBCR_GET_ATTR, attr);
 }
 
 qvt_status_t qvtl_port_nwpart_enable(qvtl_t *qvtl, int)

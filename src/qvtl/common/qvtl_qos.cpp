@@ -119,11 +119,7 @@ qvt_status_t qvtl_qos_get_attr(qvtl_t *qvtl, qvt_qos_attr_t *attr)
     qvt_status_t st = fc_only(qvtl);
     if (st != QVT_STATUS_OK)
         return st;
-    qvtl_cmd<qvt_ioctl_qos_attr_t> c;
-    st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_QOS_GET_ATTR, c);
-    if (st == QVT_STATUS_OK && attr)
-        *attr = c.rec.attr;
-    return st;
+    return qvtl_query_attr<qvt_ioctl_qos_attr_t>(qvtl, QVT_IOCMD_QOS_GET_ATTR, attr);
 }
 
 qvt_status_t qvtl_qos_get_vc_attr(qvtl_t *qvtl, qvt_qos_vc_attr_t *attr)
@@ -131,11 +127,7 @@ qvt_status_t qvtl_qos_get_vc_attr(qvtl_t *qvtl, qvt_qos_vc_attr_t *attr)
     qvt_status_t st = fc_only(qvtl);
     if (st != QVT_STATUS_OK)
         return st;
-    qvtl_cmd<qvt_ioctl_qos_vc_attr_t> c;
-    st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_QOS_GET_VC_ATTR, c);
-    if (st == QVT_STATUS_OK && attr)
-        *attr = c.rec.attr;
-    return st;
+    return qvtl_query_attr<qvt_ioctl_qos_vc_attr_t>(qvtl, QVT_IOCMD_QOS_GET_VC_ATTR, attr);
 }
 
 qvt_status_t qvtl_qos_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,

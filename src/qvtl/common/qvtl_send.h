@@ -16,6 +16,18 @@ qvt_status_t qvtl_send_for_ioc(qvtl_t *qvtl, uint32_t code, qvtl_cmd<T> &c)
     return qvtl_send(qvtl, code, c);
 }
 
+// Sends the query record `Rec` and, when the driver answered OK, copies its
+// `attr` into `*out` (when given; untouched otherwise).
+template <class Rec, class Out>
+qvt_status_t qvtl_query_attr(qvtl_t *qvtl, uint32_t code, Out *out)
+{
+    qvtl_cmd<Rec> c;
+    qvt_status_t st = qvtl_send_for_ioc(qvtl, code, c);
+    if (st == QVT_STATUS_OK && out)
+        *out = c.rec.attr;
+    return st;
+}
+
 // A command that carries the header only; QVT_STATUS_EINVAL without a handle.
 inline qvt_status_t qvtl_send_header(qvtl_t *qvtl, uint32_t code)
 {

@@ -81,12 +81,7 @@ qvt_status_t qvtl_port_get_trunk_attr(qvtl_t *qvtl, qvt_trunk_attr_t *attr)
 {
     if (!qvtl || !attr)
         return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_trunk_attr_t> c;
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    qvt_status_t st = qvtl_send(qvtl, QVT_IOCMD_TRUNK_GET_ATTR, c);
-    if (st == QVT_STATUS_OK)
-        *attr = c.rec.attr;
-    return st;
+    return qvtl_query_attr<qvt_ioctl_trunk_attr_t>(qvtl, QVT_IOCMD_TRUNK_GET_ATTR, attr);
 }
 
 qvt_status_t qvtl_adapter_is_trunk_capable(qvtl_adapter_t *adapter)
