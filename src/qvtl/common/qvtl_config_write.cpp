@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "qvtl_config_keys.h"
 #include "qvtl_config_store.h"
@@ -19,23 +20,26 @@ bool marked(int type)
 // set, valued from the global source slot), then each slot's lines.
 void write_section(std::string &out, qvtl_config_section section)
 {
-    const qvtl_ioc_config_t &src = qvtl_ctx().config.ioc[qvtl_config_global_source_slot()];
-    qvtl_config_for_each_key(section, [&](const qvtl_config_key &k) {
-        if (k.global && marked(k.type)) {
-            std::string v = k.text(src);
+    const qvtl_config_store &cfg = qvtl_ctx().config;
+    std::vector<const qvtl_config_key *> keys;  // the section's keys, in writing order
+    qvtl_config_for_each_key(section, [&](const qvtl_config_key &k) { keys.push_back(&k); });
+    const qvtl_ioc_config_t &src = cfg.ioc[qvtl_config_global_source_slot()];
+    for (const qvtl_config_key *k : keys) {
+        if (k->global && marked(k->type)) {
+            std::string v = k->text(src);
             if (!v.empty())
-                out += k.name + v;
+                out += k->name + v;
         }
-    });
+    }
     for (int i = 0; i < QVTL_CFG_MAX_IOCS; i++) {
-        const qvtl_ioc_config_t &s = qvtl_ctx().config.ioc[i];
-        qvtl_config_for_each_key(section, [&](const qvtl_config_key &k) {
-            if ((k.global && marked(k.type)) || !qvtl_config_flag(s.flags, k.type))
-                return;
-            std::string v = k.text(s);
+        const qvtl_ioc_config_t &s = cfg.ioc[i];
+        for (const qvtl_config_key *k : keys) {
+            if ((k->global && marked(k->type)) || !qvtl_config_flag(s.flags, k->type))
+                continue;
+            std::string v = k->text(s);
             if (!v.empty())
-                out += qvtl_config_fmt("%s%d-%s", k.eth ? "rzn" : "qvt", i, k.name) + v;
-        });
+                out += qvtl_config_fmt("%s%d-%s", k->eth ? "rzn" : "qvt", i, k->name) + v;
+        }
     }
 }
 
