@@ -71,13 +71,8 @@ bool cardHasUuid(uint32_t cardType)
 // The position of the adapter named by a WWN or else a MAC text, or -1.
 int findAdapterPos(const char *wwn, const char *mac)
 {
-    auto w = adapterPosInAdapterListWwnMap.find(wwn);
-    if (w != adapterPosInAdapterListWwnMap.end())
-        return w->second;
-    auto m = adapterPosInAdapterListMacMap.find(mac);
-    if (m != adapterPosInAdapterListMacMap.end())
-        return m->second;
-    return -1;
+    int pos = agtIndexPos(adapterPosInAdapterListWwnMap, wwn);
+    return pos >= 0 ? pos : agtIndexPos(adapterPosInAdapterListMacMap, mac);
 }
 
 }  // namespace

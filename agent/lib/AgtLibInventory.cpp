@@ -300,6 +300,14 @@ AgtInventoryWriteGuard::~AgtInventoryWriteGuard()
     pthread_rwlock_unlock(&inventoryLock);
 }
 
+int agtIndexPos(const std::map<std::string, int> &map, const char *key)
+{
+    if (key == nullptr || key[0] == '\0')
+        return -1;
+    auto it = map.find(key);
+    return it == map.end() ? -1 : it->second;
+}
+
 void cleanCacheAndMap()
 {
     for (auto *m :

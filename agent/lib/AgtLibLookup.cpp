@@ -11,15 +11,6 @@
 
 namespace {
 
-// The value of `key` in `map`, or -1.
-int find(const std::map<std::string, int> &map, const char *key)
-{
-    if (key == nullptr)
-        return -1;
-    auto it = map.find(key);
-    return it == map.end() ? -1 : it->second;
-}
-
 // The records at the positions, or null when any is out of range (a map and
 // the lists always agree; this only guards against an emptied inventory).
 pvtAdapterInfo_t *adapterAt(int a)
@@ -117,7 +108,7 @@ std::string cutTo(const char *text, size_t width)
 int get_port_index_by_pwwn(const char *pwwn)
 {
     AgtInventoryReadGuard guard;
-    int p = find(portPosInPortListWwnMap, pwwn);
+    int p = agtIndexPos(portPosInPortListWwnMap, pwwn);
     if (p < 0)
         miss("get_port_index_by_pwwn() returns -1.");
     return p;
@@ -127,8 +118,8 @@ qvtl_t *get_qvtl_handler_by_pwwn(const char *pwwn)
 {
     AgtInventoryReadGuard guard;
     pvtIocInfo_t *ioc =
-        iocAt(find(portPosInAdapterListWwnMap, pwwn), find(portPosInPortListWwnMap, pwwn),
-              find(iocPosInIocListWwnMap, pwwn));
+        iocAt(agtIndexPos(portPosInAdapterListWwnMap, pwwn),
+              agtIndexPos(portPosInPortListWwnMap, pwwn), agtIndexPos(iocPosInIocListWwnMap, pwwn));
     if (ioc == nullptr) {
         miss("get_qvtl_handler_by_pwwn() returns NULL.");
         return nullptr;
@@ -139,8 +130,9 @@ qvtl_t *get_qvtl_handler_by_pwwn(const char *pwwn)
 qvtl_t *get_eth_qvtl_handler_by_mac(const char *mac)
 {
     AgtInventoryReadGuard guard;
-    pvtIocInfo_t *ioc = iocAt(find(portPosInAdapterListMacMap, mac),
-                              find(portPosInPortListMacMap, mac), find(iocPosInIocListMacMap, mac));
+    pvtIocInfo_t *ioc =
+        iocAt(agtIndexPos(portPosInAdapterListMacMap, mac),
+              agtIndexPos(portPosInPortListMacMap, mac), agtIndexPos(iocPosInIocListMacMap, mac));
     if (ioc == nullptr) {
         miss("get_eth_qvtl_handler_by_mac() returns NULL.");
         return nullptr;
@@ -151,8 +143,8 @@ qvtl_t *get_eth_qvtl_handler_by_mac(const char *mac)
 qvtl_t *get_fc_qvtl_handler_by_mac(const char *mac)
 {
     AgtInventoryReadGuard guard;
-    pvtPortInfo_t *port =
-        portAt(find(portPosInAdapterListMacMap, mac), find(portPosInPortListMacMap, mac));
+    pvtPortInfo_t *port = portAt(agtIndexPos(portPosInAdapterListMacMap, mac),
+                                 agtIndexPos(portPosInPortListMacMap, mac));
     if (port != nullptr)
         for (pvtIocInfo_t &ioc : port->iocList)
             if (ioc.iocType == QVT_IOC_TYPE_FC || ioc.iocType == QVT_IOC_TYPE_FCoE)
@@ -164,7 +156,7 @@ qvtl_t *get_fc_qvtl_handler_by_mac(const char *mac)
 qvtl_t *get_qvtl_handler_by_awwn(const char *awwn)
 {
     AgtInventoryReadGuard guard;
-    qvtl_t *h = firstHandle(find(adapterPosInAdapterListWwnMap, awwn));
+    qvtl_t *h = firstHandle(agtIndexPos(adapterPosInAdapterListWwnMap, awwn));
     if (h == nullptr)
         miss("get_qvtl_handler_by_awwn() returns NULL.");
     return h;
@@ -173,7 +165,7 @@ qvtl_t *get_qvtl_handler_by_awwn(const char *awwn)
 qvtl_t *get_qvtl_handler_by_amac(const char *amac)
 {
     AgtInventoryReadGuard guard;
-    qvtl_t *h = firstHandle(find(adapterPosInAdapterListMacMap, amac));
+    qvtl_t *h = firstHandle(agtIndexPos(adapterPosInAdapterListMacMap, amac));
     if (h == nullptr)
         miss("get_qvtl_handler_by_amac() returns NULL.");
     return h;
@@ -182,41 +174,42 @@ qvtl_t *get_qvtl_handler_by_amac(const char *amac)
 uint32_t get_adapter_id(const char *awwn)
 {
     AgtInventoryReadGuard guard;
-    return adapterIdAt(find(adapterPosInAdapterListWwnMap, awwn), "get_adapter_id() returns 0.");
+    return adapterIdAt(agtIndexPos(adapterPosInAdapterListWwnMap, awwn),
+                       "get_adapter_id() returns 0.");
 }
 
 uint32_t get_adapter_id_by_mac(const char *amac)
 {
     AgtInventoryReadGuard guard;
-    return adapterIdAt(find(adapterPosInAdapterListMacMap, amac),
+    return adapterIdAt(agtIndexPos(adapterPosInAdapterListMacMap, amac),
                        "get_adapter_id_by_mac() returns 0.");
 }
 
 uint32_t get_adapter_id_by_pwwn(const char *pwwn)
 {
     AgtInventoryReadGuard guard;
-    return adapterIdAt(find(portPosInAdapterListWwnMap, pwwn),
+    return adapterIdAt(agtIndexPos(portPosInAdapterListWwnMap, pwwn),
                        "get_adapter_id_by_pwwn() returns 0.");
 }
 
 uint32_t get_adapter_id_by_port_mac(const char *mac)
 {
     AgtInventoryReadGuard guard;
-    return adapterIdAt(find(portPosInAdapterListMacMap, mac),
+    return adapterIdAt(agtIndexPos(portPosInAdapterListMacMap, mac),
                        "get_adapter_id_by_port_mac() returns 0.");
 }
 
 void get_adapterId_by_mac(const char *mac, uint32_t *adapterId, uint32_t *portPos)
 {
     AgtInventoryReadGuard guard;
-    int a = find(portPosInAdapterListMacMap, mac);
+    int a = agtIndexPos(portPosInAdapterListMacMap, mac);
     if (a < 0) {
         miss("get_adapterId_by_mac(): no adapter with this MAC.");
         return;
     }
     if (adapterId != nullptr)
         *adapterId = static_cast<uint32_t>(a) + 1;
-    int p = find(portPosInPortListMacMap, mac);
+    int p = agtIndexPos(portPosInPortListMacMap, mac);
     if (p < 0) {
         miss("get_adapterId_by_mac(): no port with this MAC.");
         return;
@@ -228,8 +221,8 @@ void get_adapterId_by_mac(const char *mac, uint32_t *adapterId, uint32_t *portPo
 bool is_it_cna_port(const char *pwwn)
 {
     AgtInventoryReadGuard guard;
-    pvtPortInfo_t *port =
-        portAt(find(portPosInAdapterListWwnMap, pwwn), find(portPosInPortListWwnMap, pwwn));
+    pvtPortInfo_t *port = portAt(agtIndexPos(portPosInAdapterListWwnMap, pwwn),
+                                 agtIndexPos(portPosInPortListWwnMap, pwwn));
     if (port == nullptr) {
         miss("is_it_cna_port() returns NULL.");
         return false;
@@ -240,13 +233,14 @@ bool is_it_cna_port(const char *pwwn)
 bool is_it_mezz(const char *pwwn)
 {
     AgtInventoryReadGuard guard;
-    return mezzAt(find(portPosInAdapterListWwnMap, pwwn), "is_it_mezz() returns NULL.");
+    return mezzAt(agtIndexPos(portPosInAdapterListWwnMap, pwwn), "is_it_mezz() returns NULL.");
 }
 
 bool is_it_mezz_by_mac(const char *mac)
 {
     AgtInventoryReadGuard guard;
-    return mezzAt(find(portPosInAdapterListMacMap, mac), "is_it_mezz_by_mac() returns NULL.");
+    return mezzAt(agtIndexPos(portPosInAdapterListMacMap, mac),
+                  "is_it_mezz_by_mac() returns NULL.");
 }
 
 void get_fcoe_mac_by_pwwn(const char *pwwn, char *fcoeMac)
@@ -256,8 +250,8 @@ void get_fcoe_mac_by_pwwn(const char *pwwn, char *fcoeMac)
     fcoeMac[0] = '\0';
     AgtInventoryReadGuard guard;
     pvtIocInfo_t *ioc =
-        iocAt(find(portPosInAdapterListWwnMap, pwwn), find(portPosInPortListWwnMap, pwwn),
-              find(iocPosInIocListWwnMap, pwwn));
+        iocAt(agtIndexPos(portPosInAdapterListWwnMap, pwwn),
+              agtIndexPos(portPosInPortListWwnMap, pwwn), agtIndexPos(iocPosInIocListWwnMap, pwwn));
     if (ioc == nullptr) {
         miss("get_fcoe_mac_by_pwwn(): no port with this WWN.");
         return;
@@ -268,7 +262,7 @@ void get_fcoe_mac_by_pwwn(const char *pwwn, char *fcoeMac)
 int get_pvt_adapter(const char *pwwn, pvtAdapterInfo_t *out)
 {
     AgtInventoryReadGuard guard;
-    pvtAdapterInfo_t *ad = adapterAt(find(portPosInAdapterListWwnMap, pwwn));
+    pvtAdapterInfo_t *ad = adapterAt(agtIndexPos(portPosInAdapterListWwnMap, pwwn));
     if (ad == nullptr || out == nullptr) {
         miss("get_pvt_adapter() returns ADAPTER_NOT_FOUND.");
         return -3;
@@ -280,7 +274,7 @@ int get_pvt_adapter(const char *pwwn, pvtAdapterInfo_t *out)
 int get_adapter_mac_by_eth_mac(const char *mac, char *adapterMac)
 {
     AgtInventoryReadGuard guard;
-    pvtAdapterInfo_t *ad = adapterAt(find(portPosInAdapterListMacMap, mac));
+    pvtAdapterInfo_t *ad = adapterAt(agtIndexPos(portPosInAdapterListMacMap, mac));
     if (ad == nullptr || adapterMac == nullptr) {
         miss("get_adapter_mac_by_eth_mac() returns ADAPTER_NOT_FOUND.");
         return -3;
@@ -292,12 +286,12 @@ int get_adapter_mac_by_eth_mac(const char *mac, char *adapterMac)
 int get_pvt_iocList_by_mac(const char *mac, std::list<pvtIocInfo_t> &list)
 {
     AgtInventoryReadGuard guard;
-    int a = find(portPosInAdapterListMacMap, mac);
+    int a = agtIndexPos(portPosInAdapterListMacMap, mac);
     if (adapterAt(a) == nullptr) {
         miss("get_pvt_iocList_by_mac() returns NULL. Couldnt find adapter with the port");
         return -4;
     }
-    pvtPortInfo_t *port = portAt(a, find(portPosInPortListMacMap, mac));
+    pvtPortInfo_t *port = portAt(a, agtIndexPos(portPosInPortListMacMap, mac));
     if (port == nullptr) {
         miss("get_pvt_iocList_by_mac() returns NULL. Couldnt find port with this mac.");
         return -4;
@@ -324,7 +318,7 @@ qvtl_t *get_first_eth_qvtl_handler_by_pci_funciton(const char *pciFn)
 qvtl_t *get_first_eth_qvtl_handler_by_awwn(const char *awwn)
 {
     AgtInventoryReadGuard guard;
-    int a = find(adapterPosInAdapterListWwnMap, awwn);
+    int a = agtIndexPos(adapterPosInAdapterListWwnMap, awwn);
     if (a < 0) {
         AGT_LOG(AGT_LOG_ERROR, "Unable to find Adapter.");
         return nullptr;
@@ -335,7 +329,7 @@ qvtl_t *get_first_eth_qvtl_handler_by_awwn(const char *awwn)
 qvtl_t *get_first_eth_qvtl_handler_by_amac(const char *amac)
 {
     AgtInventoryReadGuard guard;
-    int a = find(adapterPosInAdapterListMacMap, amac);
+    int a = agtIndexPos(adapterPosInAdapterListMacMap, amac);
     if (a < 0) {
         AGT_LOG(AGT_LOG_ERROR, "Unable to find Adapter.");
         return nullptr;

@@ -13,6 +13,7 @@
 #include "AgtLibRequest.h"
 #include "FixedText.h"
 #include "HbaAgentError.h"
+#include "IndexString.h"
 #include "qvtl_boot.h"
 #include "qvtl_status.h"
 
@@ -37,6 +38,14 @@ bool checkIndexStr(const std::string &s, Json::Value &result, const char *macLog
         return false;
     }
     return true;
+}
+
+// The index string in the request member `key`, or "" when the text does not
+// have the form of one (so that it names nothing). Throws as agtText does.
+std::string indexText(const Json::Value &request, const char *key)
+{
+    std::string text = agtText(agtMember(request, key));
+    return isIndexStringForm(text) ? text : std::string();
 }
 
 void addOemMembers(const hbaOemInfo_t &o, Json::Value &d)
@@ -231,12 +240,8 @@ Json::Value getHbaByWwn(const Json::Value &request)
     return agtGuardedEntry("getHbaByWwn", [&] {
         AgtInventoryReadGuard inventory;
         hbaInfo_t info{};
-        const Json::Value &wwn = agtMember(request, "wwn");
-        const Json::Value &mac = agtMember(request, "mac");
-        if (!wwn.isNull())
-            snprintf(info.wwn_str, sizeof info.wwn_str, "%s", agtText(wwn).c_str());
-        if (!mac.isNull())
-            snprintf(info.mac_str, sizeof info.mac_str, "%s", agtText(mac).c_str());
+        agtCopyText(info.wwn_str, indexText(request, "wwn"));
+        agtCopyText(info.mac_str, indexText(request, "mac"));
         Json::Value result;
         if (hba_getAdapterAttributes(&info) != 0) {
             AGT_LOG(AGT_LOG_WARN, "hba_getAdapterAttributes returned with error");
@@ -352,8 +357,7 @@ Json::Value getAdapterId(const Json::Value &request)
 {
     return agtGuardedEntry("getAdapterId", [&] {
         Json::Value result;
-        result["adapterId"] =
-            getAdapterIdByIndexStr(agtText(agtMember(request, "indexStr")).c_str());
+        result["adapterId"] = getAdapterIdByIndexStr(indexText(request, "indexStr").c_str());
         return result;
     });
 }
@@ -362,8 +366,7 @@ Json::Value getAdapterIdByPort(const Json::Value &request)
 {
     return agtGuardedEntry("getAdapterIdByPort", [&] {
         Json::Value result;
-        result["adapterId"] =
-            getAdapterIdByPortIndexStr(agtText(agtMember(request, "indexStr")).c_str());
+        result["adapterId"] = getAdapterIdByPortIndexStr(indexText(request, "indexStr").c_str());
         return result;
     });
 }
