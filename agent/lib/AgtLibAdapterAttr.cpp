@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AgtLibResult.h"
 #include "AgtLibCommon.h"
 #include "AgtLibLog.h"
 #include "AgtLibTrunkAttr.h"
@@ -262,7 +263,7 @@ int get_adapter_attributes(hbaInfo_t *info)
 {
     if (info == nullptr) {
         AGT_LOG(AGT_LOG_DEBUG, "get_adapter_attributes() returns INVALID_INPUT_ERROR.");
-        return -1;
+        return AGT_LIB_INVALID_INPUT_ERROR;
     }
     info->wwn_str[sizeof info->wwn_str - 1] = '\0';
     info->mac_str[sizeof info->mac_str - 1] = '\0';
@@ -272,7 +273,7 @@ int get_adapter_attributes(hbaInfo_t *info)
     if (pos < 0 || static_cast<size_t>(pos) >= hba_cache.adapterInfo.size() ||
         hba_cache.adapterInfo[pos].unreadable) {
         AGT_LOG(AGT_LOG_DEBUG, "get_adapter_attributes() returns ADAPTER_NOT_FOUND.");
-        return -3;
+        return AGT_LIB_ADAPTER_NOT_FOUND;
     }
     const pvtAdapterInfo_t &a = hba_cache.adapterInfo[pos];
     const int id = pos + 1;
@@ -370,7 +371,7 @@ int get_adapter_attributes(hbaInfo_t *info)
     fill_trunk_attributes(id2, info);
 
     AGT_LOG(AGT_LOG_DEBUG, "get_adapter_attributes() leaving..");
-    return 0;
+    return AGT_LIB_OK;
 }
 
 int hba_getAdapterAttributes(hbaInfo_t *info)
@@ -412,14 +413,14 @@ int get_global_info(hbaGlobalInfo_t *info)
         }
         info->adapterList.push_back(std::move(s));
     }
-    return 0;
+    return AGT_LIB_OK;
 }
 
 int hba_getGlobalInfo(hbaGlobalInfo_t *info)
 {
     if (info == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "pInfo parameter is invalid");
-        return -1;
+        return AGT_LIB_INVALID_INPUT_ERROR;
     }
     int rc = hba_getHostInfo(&info->hostInfo);
     if (rc != 0)

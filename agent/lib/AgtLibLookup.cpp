@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AgtLibResult.h"
 #include "AgtLibCommon.h"
 #include "AgtLibLog.h"
 #include "qvtl_discovery.h"
@@ -265,10 +266,10 @@ int get_pvt_adapter(const char *pwwn, pvtAdapterInfo_t *out)
     pvtAdapterInfo_t *ad = adapterAt(agtIndexPos(portPosInAdapterListWwnMap, pwwn));
     if (ad == nullptr || out == nullptr) {
         miss("get_pvt_adapter() returns ADAPTER_NOT_FOUND.");
-        return -3;
+        return AGT_LIB_ADAPTER_NOT_FOUND;
     }
     *out = *ad;
-    return 0;
+    return AGT_LIB_OK;
 }
 
 int get_adapter_mac_by_eth_mac(const char *mac, char *adapterMac)
@@ -277,10 +278,10 @@ int get_adapter_mac_by_eth_mac(const char *mac, char *adapterMac)
     pvtAdapterInfo_t *ad = adapterAt(agtIndexPos(portPosInAdapterListMacMap, mac));
     if (ad == nullptr || adapterMac == nullptr) {
         miss("get_adapter_mac_by_eth_mac() returns ADAPTER_NOT_FOUND.");
-        return -3;
+        return AGT_LIB_ADAPTER_NOT_FOUND;
     }
     memcpy(adapterMac, ad->adapterMacStr, sizeof ad->adapterMacStr);
-    return 0;
+    return AGT_LIB_OK;
 }
 
 int get_pvt_iocList_by_mac(const char *mac, std::list<pvtIocInfo_t> &list)
@@ -289,15 +290,15 @@ int get_pvt_iocList_by_mac(const char *mac, std::list<pvtIocInfo_t> &list)
     int a = agtIndexPos(portPosInAdapterListMacMap, mac);
     if (adapterAt(a) == nullptr) {
         miss("get_pvt_iocList_by_mac() returns NULL. Couldnt find adapter with the port");
-        return -4;
+        return AGT_LIB_PORT_NOT_FOUND;
     }
     pvtPortInfo_t *port = portAt(a, agtIndexPos(portPosInPortListMacMap, mac));
     if (port == nullptr) {
         miss("get_pvt_iocList_by_mac() returns NULL. Couldnt find port with this mac.");
-        return -4;
+        return AGT_LIB_PORT_NOT_FOUND;
     }
     list.insert(list.end(), port->iocList.begin(), port->iocList.end());
-    return 0;
+    return AGT_LIB_OK;
 }
 
 qvtl_t *get_first_eth_qvtl_handler_by_pci_funciton(const char *pciFn)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AgtLibResult.h"
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
@@ -122,9 +123,9 @@ void fillBbCreditRecovery(qvtl_t *h, uint8_t configuredBbScn, hbaExtPortAttribut
 int agtGetStoragePortInfo(qvtl_t *h, bool mezz, const qvt_port_attr_t &attr, hbaPortInfo_t *info)
 {
     if (info == nullptr)
-        return -1;
+        return AGT_LIB_INVALID_INPUT_ERROR;
     if (h == nullptr)
-        return -4;
+        return AGT_LIB_PORT_NOT_FOUND;
     hbaExtPortAttributes_t &ext = info->ext_attribs;
     const qvt_port_cfg_t &cfg = attr.pport_cfg;
     const qvt_port_states_t state = static_cast<qvt_port_states_t>(attr.port_state);
@@ -236,19 +237,19 @@ int agtGetStoragePortInfo(qvtl_t *h, bool mezz, const qvt_port_attr_t &attr, hba
         AGT_LOG(AGT_LOG_ERROR, "qvtl_port_get_fec_state failed with code = %d", st);
 
     fillBbCreditRecovery(h, cfg.bb_scn, ext);
-    return 0;
+    return AGT_LIB_OK;
 }
 
 int hba_getPortAttributesByMac(hbaPortInfo_t *info)
 {
     if (info == nullptr)
-        return -1;
+        return AGT_LIB_INVALID_INPUT_ERROR;
     hbaExtPortAttributes_t &ext = info->ext_attribs;
     AgtInventoryReadGuard inventory;
     qvtl_t *eth = get_eth_qvtl_handler_by_mac(info->fcoe_mac_str);
     if (eth == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, " Unable to find the handler for mac %s ", info->fcoe_mac_str);
-        return -4;
+        return AGT_LIB_PORT_NOT_FOUND;
     }
     qvt_ethport_attr_t attr{};
     const qvt_status_t st = qvtl_ethport_get_attr(eth, &attr);
@@ -288,13 +289,13 @@ int hba_getPortAttributesByMac(hbaPortInfo_t *info)
     agtMacText(ext.currentEthMacStr, qvtl_ioc_get_current_mac(eth));
     agtMacText(info->eth_mac_str, qvtl_ioc_get_mac(eth));
     agtMacText(ext.factoryEthMacStr, qvtl_ioc_get_factory_mac(eth));
-    return 0;
+    return AGT_LIB_OK;
 }
 
 int hba_getPortAttributes(hbaPortInfo_t *info)
 {
     if (info == nullptr)
-        return -1;
+        return AGT_LIB_INVALID_INPUT_ERROR;
     hbaExtPortAttributes_t &ext = info->ext_attribs;
     // The handles stay in use for the whole query.
     AgtInventoryReadGuard inventory;
@@ -312,7 +313,7 @@ int hba_getPortAttributes(hbaPortInfo_t *info)
     if (fc == nullptr && eth == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Unable to find the handler for %s or %s", info->wwn_str,
                 info->fcoe_mac_str);
-        return -4;
+        return AGT_LIB_PORT_NOT_FOUND;
     }
 
     qvtl_t *work = fc != nullptr ? fc : eth;
@@ -356,5 +357,5 @@ int hba_getPortAttributes(hbaPortInfo_t *info)
         agtGetStoragePortInfo(fc, mezz, attr, info);
     if (eth != nullptr && qvtl_ioc_get_ioc_type(eth) == QVT_IOC_TYPE_LL)
         (void)hba_getPortAttributesByMac(info);
-    return 0;
+    return AGT_LIB_OK;
 }

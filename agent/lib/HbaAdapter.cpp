@@ -5,6 +5,7 @@
 #include <list>
 #include <string>
 
+#include "AgtLibResult.h"
 #include "AgtLibAdapterAttr.h"
 #include "AgtLibCommon.h"
 #include "AgtLibEntry.h"
@@ -298,20 +299,20 @@ Json::Value getHbaByMac(const Json::Value &request)
 int hba_getAdvAdapterData(const char *indexStr, advAdapterInfo_t *info)
 {
     if (indexStr == nullptr || info == nullptr)
-        return -1;
+        return AGT_LIB_INVALID_INPUT_ERROR;
     AgtInventoryReadGuard inventory;
     size_t len = strlen(indexStr);
     qvtl_t *h = len == 17
                     ? get_qvtl_handler_by_amac(std::string(indexStr, 17).c_str())
                     : get_qvtl_handler_by_awwn(std::string(indexStr, len < 23 ? len : 23).c_str());
     if (h == nullptr)
-        return -3;
+        return AGT_LIB_ADAPTER_NOT_FOUND;
     qvt_status_t st = qvtl_boot_get_cfg_version(h, info->flashBiosVersion);
     if (st != QVT_STATUS_OK)
         AGT_LOG(AGT_LOG_ERROR, "qvtl_boot_get_cfg_version is failed with code %d - %s",
                 static_cast<int>(st), qvtl_status_to_string(st));
     info->flashBiosVersion[sizeof info->flashBiosVersion - 1] = '\0';
-    return 0;
+    return AGT_LIB_OK;
 }
 
 Json::Value getAdvAdapterData(const Json::Value &request)
