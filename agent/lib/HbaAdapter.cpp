@@ -11,7 +11,7 @@
 #include "AgtLibEntry.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
-#include "AgtLibRequest.h"
+#include "JsonValues.h"
 #include "FixedText.h"
 #include "HbaAgentError.h"
 #include "IndexString.h"
@@ -40,10 +40,10 @@ bool checkIndexStr(const std::string &s, Json::Value &result, const char *macLog
 }
 
 // The index string in the request member `key`, or "" when the text does not
-// have the form of one (so that it names nothing). Throws as agtText does.
+// have the form of one (so that it names nothing). Throws as jsonText does.
 std::string indexText(const Json::Value &request, const char *key)
 {
-    std::string text = agtText(agtMember(request, key));
+    std::string text = jsonText(jsonMember(request, key));
     return isIndexStringForm(text) ? text : std::string();
 }
 
@@ -182,7 +182,7 @@ Json::Value indexStrings(const char *name, const Json::Value &request, qvtj_port
 {
     return agtGuardedEntry(name, [&] {
         Json::Value result;
-        std::string s = agtText(agtMember(request, "indexStr"));
+        std::string s = jsonText(jsonMember(request, "indexStr"));
         if (!checkIndexStr(s, result, "mac %s is not in proper format ",
                            "wwn %s is not in proper format "))
             return result;
@@ -315,7 +315,7 @@ Json::Value getAdvAdapterData(const Json::Value &request)
 {
     return agtGuardedEntry("getAdvAdapterData", [&] {
         Json::Value result;
-        std::string s = agtText(agtMember(request, "indexStr"));
+        std::string s = jsonText(jsonMember(request, "indexStr"));
         if (!checkIndexStr(s, result, "Invalid MAC: %s", "Invalid WWN: %s"))
             return result;
         advAdapterInfo_t adv{};
