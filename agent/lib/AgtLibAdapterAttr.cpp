@@ -256,25 +256,12 @@ bool get_pci_vpd_data(const uint8_t *data, hbaOemInfo_t *oem, uint8_t vendor)
     return true;
 }
 
-int get_adapter_attributes(hbaInfo_t *info)
+namespace {
+
+// The members that the inventory record alone gives: SNIA attributes,
+// firmware version, driver defaults, port count and PCI identity.
+void fillFromInventory(const pvtAdapterInfo_t &a, hbaInfo_t *info)
 {
-    if (info == nullptr) {
-        AGT_LOG(AGT_LOG_DEBUG, "get_adapter_attributes() returns INVALID_INPUT_ERROR.");
-        return AGT_LIB_INVALID_INPUT_ERROR;
-    }
-    info->wwn_str[sizeof info->wwn_str - 1] = '\0';
-    info->mac_str[sizeof info->mac_str - 1] = '\0';
-    AGT_LOG(AGT_LOG_DEBUG, "Pinfo wwnstr = %s,  macstr = %s", info->wwn_str, info->mac_str);
-
-    int pos = findAdapterPos(info->wwn_str, info->mac_str);
-    if (pos < 0 || static_cast<size_t>(pos) >= hba_cache.adapterInfo.size() ||
-        hba_cache.adapterInfo[pos].unreadable) {
-        AGT_LOG(AGT_LOG_DEBUG, "get_adapter_attributes() returns ADAPTER_NOT_FOUND.");
-        return AGT_LIB_ADAPTER_NOT_FOUND;
-    }
-    const pvtAdapterInfo_t &a = hba_cache.adapterInfo[pos];
-    const int id = pos + 1;
-
     info->std_attribs = a.stdAttrib;
     memset(&info->firmware, 0, sizeof info->firmware);
     memset(&info->driver, 0, sizeof info->driver);
@@ -299,20 +286,20 @@ int get_adapter_attributes(hbaInfo_t *info)
     info->pci.numLanes = a.attr.adapter_attr.pcie_lanes;
     info->pci.initNegNumLanes = a.attr.adapter_attr.pcie_lanes_orig;
     agtCopyField(info->chipRev, pci.chip_rev);
+}
 
-    const char *alias = qvtl_adapter_get_name(id);
-    if (alias != nullptr)
-        agtCopyBounded(info->alias, sizeof info->alias, alias, sizeof info->alias);
+// The handle that answers the live queries of an adapter: the first IOC of
+// its first port, or null for an adapter without ports or IOCs.
+qvtl_t *firstIocHandle(const pvtAdapterInfo_t &a)
+{
+    if (a.portList.empty() || a.portList[0].iocList.empty())
+        return nullptr;
+    return a.portList[0].iocList[0].pQvtl;
+}
 
-    // The first IOC of the first port answers the live queries; an adapter
-    // without ports or IOCs has none and those members stay empty.
-    qvtl_t *h = nullptr;
-    if (!a.portList.empty() && !a.portList[0].iocList.empty())
-        h = a.portList[0].iocList[0].pQvtl;
-    agtCopyField(info->adapterType, a.adapterType);
-    if (h != nullptr)
-        agtCopyBounded(info->hwPath, sizeof info->hwPath, h->adapter_hwpath, 32);
-
+// Junction and board temperatures; a failed query leaves both unset.
+void fillTemperatures(qvtl_t *h, hbaInfo_t *info)
+{
     info->juncTmpStatus = false;
     info->brdTmpStatus = false;
     qvt_diag_showtemp_t t;
@@ -320,19 +307,22 @@ int get_adapter_attributes(hbaInfo_t *info)
     qvt_status_t st = h ? qvtl_diag_tsensor_query(h, &t) : QVT_STATUS_NO_ADAPTER;
     if (st != QVT_STATUS_OK) {
         AGT_LOG(AGT_LOG_ERROR, "qvtl_diag_tsensor_query() failed.");
-    } else {
-        if (t.ts_junc) {
-            snprintf(info->juncTmpValue, sizeof info->juncTmpValue, "%-f", t.junc_temp);
-            info->juncTmpStatus = true;
-        }
-        if (t.ts_brd && t.status == 0) {
-            snprintf(info->boardTmpSensorValue, sizeof info->boardTmpSensorValue, "%-f",
-                     t.brd_temp);
-            info->brdTmpStatus = true;
-        }
+        return;
     }
+    if (t.ts_junc) {
+        snprintf(info->juncTmpValue, sizeof info->juncTmpValue, "%-f", t.junc_temp);
+        info->juncTmpStatus = true;
+    }
+    if (t.ts_brd && t.status == 0) {
+        snprintf(info->boardTmpSensorValue, sizeof info->boardTmpSensorValue, "%-f", t.brd_temp);
+        info->brdTmpStatus = true;
+    }
+}
 
-    info->hbaStatus = !qvtl_adapter_is_disabled(static_cast<uint32_t>(id));
+// The adapter's kinds and the drivers of each; a converged adapter also
+// answers with its adapter MAC and WWN.
+void fillKindsAndDrivers(const pvtAdapterInfo_t &a, hbaInfo_t *info)
+{
     info->cna = a.cna;
     info->mezz = a.mezz;
     if (a.eth) {
@@ -350,17 +340,56 @@ int get_adapter_attributes(hbaInfo_t *info)
         agtCopyField(info->wwn_str, a.adapterWwnStr);
         info->fcoe = true;
     }
+}
 
-    if (info->hbaStatus && a.bFlash) {
-        snprintf(info->firmware.status, sizeof info->firmware.status, "%s",
-                 qvtl_flash_status_to_string(a.flashStatus));
-        agtCopyField(info->firmware.biosVersion, a.attr.driver_attr.bios_ver);
-        agtCopyField(info->firmware.efiVersion, a.attr.driver_attr.efi_ver);
-        agtCopyField(info->firmware.obVersion, a.attr.driver_attr.ob_ver);
-    } else {
+// Flash status and boot-code versions of an enabled adapter whose flash
+// could be read; "NA" otherwise.
+void fillFirmware(const pvtAdapterInfo_t &a, hbaInfo_t *info)
+{
+    if (!info->hbaStatus || !a.bFlash) {
         agtCopyField(info->firmware.status, "NA");
+        return;
     }
+    snprintf(info->firmware.status, sizeof info->firmware.status, "%s",
+             qvtl_flash_status_to_string(a.flashStatus));
+    agtCopyField(info->firmware.biosVersion, a.attr.driver_attr.bios_ver);
+    agtCopyField(info->firmware.efiVersion, a.attr.driver_attr.efi_ver);
+    agtCopyField(info->firmware.obVersion, a.attr.driver_attr.ob_ver);
+}
 
+}  // namespace
+
+int get_adapter_attributes(hbaInfo_t *info)
+{
+    if (info == nullptr) {
+        AGT_LOG(AGT_LOG_DEBUG, "get_adapter_attributes() returns INVALID_INPUT_ERROR.");
+        return AGT_LIB_INVALID_INPUT_ERROR;
+    }
+    info->wwn_str[sizeof info->wwn_str - 1] = '\0';
+    info->mac_str[sizeof info->mac_str - 1] = '\0';
+    AGT_LOG(AGT_LOG_DEBUG, "Pinfo wwnstr = %s,  macstr = %s", info->wwn_str, info->mac_str);
+
+    int pos = findAdapterPos(info->wwn_str, info->mac_str);
+    if (pos < 0 || static_cast<size_t>(pos) >= hba_cache.adapterInfo.size() ||
+        hba_cache.adapterInfo[pos].unreadable) {
+        AGT_LOG(AGT_LOG_DEBUG, "get_adapter_attributes() returns ADAPTER_NOT_FOUND.");
+        return AGT_LIB_ADAPTER_NOT_FOUND;
+    }
+    const pvtAdapterInfo_t &a = hba_cache.adapterInfo[pos];
+    const int id = pos + 1;
+
+    fillFromInventory(a, info);
+    const char *alias = qvtl_adapter_get_name(id);
+    if (alias != nullptr)
+        agtCopyText(info->alias, alias);
+    qvtl_t *h = firstIocHandle(a);
+    agtCopyField(info->adapterType, a.adapterType);
+    if (h != nullptr)
+        agtCopyField(info->hwPath, h->adapter_hwpath);
+    fillTemperatures(h, info);
+    info->hbaStatus = !qvtl_adapter_is_disabled(static_cast<uint32_t>(id));
+    fillKindsAndDrivers(a, info);
+    fillFirmware(a, info);
     get_oem_info(&a.attr.adapter_attr, &info->oemInfo);
 
     // The trunk belongs to the adapter the (possibly updated) texts name.

@@ -118,21 +118,9 @@ void fillBbCreditRecovery(qvtl_t *h, uint8_t configuredBbScn, hbaExtPortAttribut
     ext.fcCreditRecovery = bbcr.state == QVT_BBCR_ONLINE;
 }
 
-}  // namespace
-
-int agtGetStoragePortInfo(qvtl_t *h, bool mezz, const qvt_port_attr_t &attr, hbaPortInfo_t *info)
+// Path timeout and logging of the port's virtual HBA.
+void fillVhba(qvtl_t *h, hbaExtPortAttributes_t &ext)
 {
-    if (info == nullptr)
-        return AGT_LIB_INVALID_INPUT_ERROR;
-    if (h == nullptr)
-        return AGT_LIB_PORT_NOT_FOUND;
-    hbaExtPortAttributes_t &ext = info->ext_attribs;
-    const qvt_port_cfg_t &cfg = attr.pport_cfg;
-    const qvt_port_states_t state = static_cast<qvt_port_states_t>(attr.port_state);
-
-    info->fc = true;
-    agtWwnText(info->wwn_str, qvtl_ioc_get_pwwn(h));
-
     qvt_vhba_attr_t vhba{};
     qvt_status_t st = qvtl_vhba_get_attr(h, &vhba);
     if (st == QVT_STATUS_OK) {
@@ -141,33 +129,42 @@ int agtGetStoragePortInfo(qvtl_t *h, bool mezz, const qvt_port_attr_t &attr, hba
     } else {
         AGT_LOG(AGT_LOG_ERROR, "qvtl_vhba_get_attr failed with code = %d", st);
     }
+}
 
-    conv_qvtl_to_std_port_attribs(h, &attr, &info->std_attribs);
-    ext.portStatusValue = static_cast<int>(getPortStateMofValue(state));
-    ext.portTypeMOFValue = static_cast<int>(getPortTypeMofValue(static_cast<int>(attr.port_type)));
-    snprintf(info->vlanIdStr, sizeof info->vlanIdStr, "%d", attr.fcoe_vlan);
-
+// The IOC's FC attributes, all zero when the query fails.
+qvt_iocfc_attr_t readIocfc(qvtl_t *h)
+{
     qvt_iocfc_attr_t iocfc{};
-    st = qvtl_iocfc_get_attr(h, &iocfc);
+    qvt_status_t st = qvtl_iocfc_get_attr(h, &iocfc);
     if (st != QVT_STATUS_OK) {
         AGT_LOG(AGT_LOG_ERROR, "qvtl_iocfc_get_attr failed with code = %d", st);
         iocfc = qvt_iocfc_attr_t{};
     }
+    return iocfc;
+}
 
-    ext.pbind = attr.pbind_enabled != 0;
-    ext.rateLimit = cfg.ratelimit != 0;
-    ext.opState = static_cast<int>(attr.port_state);
-    fillStateText(h, attr.port_state, ext.stateStr);
-
+// Fabric-assigned address state and the source of the port WWN.
+void fillFaa(qvtl_t *h, hbaExtPortAttributes_t &ext)
+{
     qvt_faa_attr_t faa{};
-    st = qvtl_faa_query(h, &faa);
+    qvt_status_t st = qvtl_faa_query(h, &faa);
     if (st == QVT_STATUS_OK) {
         ext.faAddressStatus = faa.faa_state == QVT_FAA_ENABLED;
         agtCopyText(ext.wwnSource, qvtl_faa_source_to_string(faa.pwwn_source));
     } else {
         AGT_LOG(AGT_LOG_ERROR, "qvtl_faa_query failed with code = %d", st);
     }
+}
 
+// The values that come straight from the port attributes, their
+// configuration and the interrupt settings.
+void fillConfiguredValues(const qvt_port_attr_t &attr, const qvt_iocfc_attr_t &iocfc,
+                          hbaExtPortAttributes_t &ext)
+{
+    const qvt_port_cfg_t &cfg = attr.pport_cfg;
+    ext.pbind = attr.pbind_enabled != 0;
+    ext.rateLimit = cfg.ratelimit != 0;
+    ext.opState = static_cast<int>(attr.port_state);
     ext.receiveBufferCredit = cfg.rx_bbcredit;
     ext.transmitBufferCredit = cfg.tx_bbcredit;
     ext.coalesce = iocfc.intr_attr.coalesce ? 1 : 0;
@@ -186,29 +183,40 @@ int agtGetStoragePortInfo(qvtl_t *h, bool mezz, const qvt_port_attr_t &attr, hba
     ext.linkBeaconState = attr.link_e2e_beacon != 0;
     ext.trlDefSpeed = getSpeedValueFromEnum(static_cast<qvt_port_speed_t>(cfg.trl_def_speed));
     ext.loopback = attr.loopback;
+}
 
-    if (mezz) {
-        agtCopyText(ext.media, "Mezz");
-        agtWwnText(ext.factoryPortWwnStr, attr.factorypwwn);
-        agtWwnText(ext.factoryNodeWwnStr, attr.factorynwwn);
-        agtMacText(ext.factoryFcoeMacStr, qvtl_ioc_get_factory_mac(h));
-        info->mz = true;
-        ext.preBootDisabled = state == QVT_PORT_ST_PREBOOT_DISABLED;
-    } else {
+// A mezzanine port shows "Mezz" as its media and its factory identities;
+// any other port the media the driver reports.
+void fillMediaAndFactoryIds(qvtl_t *h, bool mezz, const qvt_port_attr_t &attr, hbaPortInfo_t *info)
+{
+    hbaExtPortAttributes_t &ext = info->ext_attribs;
+    if (!mezz) {
         fillMediaText(h, ext.media);
+        return;
     }
+    agtCopyText(ext.media, "Mezz");
+    agtWwnText(ext.factoryPortWwnStr, attr.factorypwwn);
+    agtWwnText(ext.factoryNodeWwnStr, attr.factorynwwn);
+    agtMacText(ext.factoryFcoeMacStr, qvtl_ioc_get_factory_mac(h));
+    info->mz = true;
+    ext.preBootDisabled = attr.port_state == QVT_PORT_ST_PREBOOT_DISABLED;
+}
 
+// The FC module's log level; 0 when the query fails.
+void fillLogLevel(qvtl_t *h, hbaExtPortAttributes_t &ext)
+{
     int level = 0;
-    st = qvtl_log_get_level(h, &level, QVT_LOG_MODULE_FC);
+    qvt_status_t st = qvtl_log_get_level(h, &level, QVT_LOG_MODULE_FC);
     if (st != QVT_STATUS_OK)
         AGT_LOG(AGT_LOG_ERROR, "qvtl_log_get_level failed with code = %d", st);
-    ext.logLevel = level;  // 0 when the query failed
+    ext.logLevel = level;
+}
 
-    fillQos(h, ext);
-    fillPortTypeText(h, ext.portType);
-
+// LUN masking state and the IO throttle values.
+void fillLunMaskingAndThrottle(qvtl_t *h, hbaExtPortAttributes_t &ext)
+{
     qvt_ioctl_fcpim_lunmask_query_t mask{};
-    st = qvtl_fcpim_lunmask_query(h, &mask);
+    qvt_status_t st = qvtl_fcpim_lunmask_query(h, &mask);
     if (st == QVT_STATUS_OK)
         ext.lunMaskingStatus = mask.lun_mask.status == 1;
     else
@@ -223,20 +231,58 @@ int agtGetStoragePortInfo(qvtl_t *h, bool mezz, const qvt_port_attr_t &attr, hba
     } else {
         AGT_LOG(AGT_LOG_ERROR, "qvtl_fcpim_throttle_query failed with code = %d", st);
     }
+}
 
+// The D-port flag and text, from the port state alone.
+void fillDPortState(qvt_port_states_t state, hbaExtPortAttributes_t &ext)
+{
     const char *dportState = getDPortStateText(state);
     ext.dport = dportState != nullptr;
     if (dportState != nullptr)
         agtCopyText(ext.dPortState, dportState);
+}
 
+// The forward error correction state text; left empty when the query fails.
+void fillFecState(qvtl_t *h, hbaPortInfo_t *info)
+{
     qvt_fec_state_t fec = QVT_FEC_ONLINE;
-    st = qvtl_port_get_fec_state(h, &fec);
+    qvt_status_t st = qvtl_port_get_fec_state(h, &fec);
     if (st == QVT_STATUS_OK)
         agtCopyText(info->fecState, qvtl_fec_state_to_string(fec));
     else
         AGT_LOG(AGT_LOG_ERROR, "qvtl_port_get_fec_state failed with code = %d", st);
+}
 
-    fillBbCreditRecovery(h, cfg.bb_scn, ext);
+}  // namespace
+
+int agtGetStoragePortInfo(qvtl_t *h, bool mezz, const qvt_port_attr_t &attr, hbaPortInfo_t *info)
+{
+    if (info == nullptr)
+        return AGT_LIB_INVALID_INPUT_ERROR;
+    if (h == nullptr)
+        return AGT_LIB_PORT_NOT_FOUND;
+    hbaExtPortAttributes_t &ext = info->ext_attribs;
+    const qvt_port_states_t state = static_cast<qvt_port_states_t>(attr.port_state);
+
+    info->fc = true;
+    agtWwnText(info->wwn_str, qvtl_ioc_get_pwwn(h));
+    fillVhba(h, ext);
+    conv_qvtl_to_std_port_attribs(h, &attr, &info->std_attribs);
+    ext.portStatusValue = static_cast<int>(getPortStateMofValue(state));
+    ext.portTypeMOFValue = static_cast<int>(getPortTypeMofValue(static_cast<int>(attr.port_type)));
+    snprintf(info->vlanIdStr, sizeof info->vlanIdStr, "%d", attr.fcoe_vlan);
+    const qvt_iocfc_attr_t iocfc = readIocfc(h);
+    fillStateText(h, attr.port_state, ext.stateStr);
+    fillFaa(h, ext);
+    fillConfiguredValues(attr, iocfc, ext);
+    fillMediaAndFactoryIds(h, mezz, attr, info);
+    fillLogLevel(h, ext);
+    fillQos(h, ext);
+    fillPortTypeText(h, ext.portType);
+    fillLunMaskingAndThrottle(h, ext);
+    fillDPortState(state, ext);
+    fillFecState(h, info);
+    fillBbCreditRecovery(h, attr.pport_cfg.bb_scn, ext);
     return AGT_LIB_OK;
 }
 
