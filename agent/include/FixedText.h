@@ -5,6 +5,7 @@
 #ifndef AGENT_INCLUDE_FIXEDTEXT_H
 #define AGENT_INCLUDE_FIXEDTEXT_H
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -31,6 +32,7 @@ std::string agtFieldText(const Byte (&field)[N])
 // gives "". dstSize must be at least 1.
 inline void agtCopyBounded(char *dst, size_t dstSize, const void *src, size_t srcWidth)
 {
+    assert(dst != nullptr && dstSize >= 1);
     const char *s = static_cast<const char *>(src);
     size_t n = 0;
     if (s != nullptr)

@@ -1,5 +1,6 @@
 #include "AgtLibAdapterAttr.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -368,6 +369,9 @@ int get_adapter_attributes(hbaInfo_t *info)
     info->wwn_str[sizeof info->wwn_str - 1] = '\0';
     info->mac_str[sizeof info->mac_str - 1] = '\0';
     AGT_LOG(AGT_LOG_DEBUG, "Pinfo wwnstr = %s,  macstr = %s", info->wwn_str, info->mac_str);
+    // The record found stays in use to the end; a rebuild meanwhile would
+    // free it under us.
+    assert(agtInventoryHeld());
 
     int pos = findAdapterPos(info->wwn_str, info->mac_str);
     if (pos < 0 || static_cast<size_t>(pos) >= hba_cache.adapterInfo.size() ||
@@ -408,6 +412,7 @@ int hba_getAdapterAttributes(hbaInfo_t *info)
 
 int get_global_info(hbaGlobalInfo_t *info)
 {
+    assert(agtInventoryHeld());
     info->numOfAdapters = static_cast<uint32_t>(hba_cache.adapterInfo.size());
     info->adapterList.clear();
     for (const pvtAdapterInfo_t &a : hba_cache.adapterInfo) {

@@ -1,5 +1,6 @@
 #include "AgtLibInventory.h"
 
+#include <cassert>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,10 @@ namespace {
 // Readers may nest (a lookup inside an entry point); the default rwlock
 // prefers readers, so a nested read lock never waits for a queued writer.
 pthread_rwlock_t inventoryLock = PTHREAD_RWLOCK_INITIALIZER;
+
+// What the calling thread holds of inventoryLock, for the assertions.
+thread_local int readHolds = 0;
+thread_local bool writeHeld = false;
 
 // The six maps of one key kind, in the order the build writes them.
 void addKey(const std::string &key, int adapterPos, int portPos, int iocPos, bool mac)
@@ -320,21 +325,35 @@ int completeAdapter(int pos, pvtAdapterInfo_t &ad)
 AgtInventoryReadGuard::AgtInventoryReadGuard()
 {
     pthread_rwlock_rdlock(&inventoryLock);
+    ++readHolds;
 }
 
 AgtInventoryReadGuard::~AgtInventoryReadGuard()
 {
+    --readHolds;
     pthread_rwlock_unlock(&inventoryLock);
 }
 
 AgtInventoryWriteGuard::AgtInventoryWriteGuard()
 {
     pthread_rwlock_wrlock(&inventoryLock);
+    writeHeld = true;
 }
 
 AgtInventoryWriteGuard::~AgtInventoryWriteGuard()
 {
+    writeHeld = false;
     pthread_rwlock_unlock(&inventoryLock);
+}
+
+bool agtInventoryHeld()
+{
+    return writeHeld || readHolds > 0;
+}
+
+bool agtInventoryWriteHeld()
+{
+    return writeHeld;
 }
 
 int agtIndexPos(const std::map<std::string, int> &map, const char *key)
@@ -347,6 +366,7 @@ int agtIndexPos(const std::map<std::string, int> &map, const char *key)
 
 void cleanCacheAndMap()
 {
+    assert(agtInventoryWriteHeld());
     for (auto *m :
          {&adapterPosInAdapterListWwnMap, &portPosInAdapterListWwnMap, &portPosInPortListWwnMap,
           &iocPosInAdapterListWwnMap, &iocPosInPortListWwnMap, &iocPosInIocListWwnMap,
@@ -358,6 +378,7 @@ void cleanCacheAndMap()
 
 int init_for_qvtl(qvt_aen_app_t appId)
 {
+    assert(agtInventoryWriteHeld());
     AGT_LOG(AGT_LOG_TRACE, "Entering init_for_qvtl()..");
     cleanCacheAndMap();
     if (qvtl_libinit(appId) != QVT_STATUS_OK)

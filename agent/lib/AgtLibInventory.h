@@ -107,10 +107,10 @@ extern RecursiveMutex agtRescanAdapters;
 // Builds the inventory over the access library. Returns 0, 1 when an
 // adapter handle cannot be had, 70 when the driver interface version does
 // not match, else the status of the failed step. Adapters read before a
-// failure stay in the inventory.
+// failure stay in the inventory. The caller holds an AgtInventoryWriteGuard.
 int init_for_qvtl(qvt_aen_app_t appId);
 
-// Empties the twelve index maps.
+// Empties the twelve index maps. The caller holds an AgtInventoryWriteGuard.
 void cleanCacheAndMap();
 
 // Dump the inventory and the maps at level 0.
@@ -126,6 +126,11 @@ public:
     AgtInventoryReadGuard(const AgtInventoryReadGuard &) = delete;
     AgtInventoryReadGuard &operator=(const AgtInventoryReadGuard &) = delete;
 };
+
+// Whether the calling thread holds the inventory (either side), or its
+// exclusive side. For the assertions of functions that require the hold.
+bool agtInventoryHeld();
+bool agtInventoryWriteHeld();
 
 // Exclusive hold, for the build and for emptying the inventory.
 class AgtInventoryWriteGuard {
