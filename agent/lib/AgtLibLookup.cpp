@@ -37,6 +37,33 @@ pvtIocInfo_t *iocAt(int a, int p, int i)
     return &port->iocList[static_cast<size_t>(i)];
 }
 
+// The records a port WWN or port MAC names through the maps' chain, or null.
+pvtPortInfo_t *portByWwn(const char *pwwn)
+{
+    return portAt(agtIndexPos(portPosInAdapterListWwnMap, pwwn),
+                  agtIndexPos(portPosInPortListWwnMap, pwwn));
+}
+
+pvtPortInfo_t *portByMac(const char *mac)
+{
+    return portAt(agtIndexPos(portPosInAdapterListMacMap, mac),
+                  agtIndexPos(portPosInPortListMacMap, mac));
+}
+
+pvtIocInfo_t *iocByWwn(const char *pwwn)
+{
+    return iocAt(agtIndexPos(portPosInAdapterListWwnMap, pwwn),
+                 agtIndexPos(portPosInPortListWwnMap, pwwn),
+                 agtIndexPos(iocPosInIocListWwnMap, pwwn));
+}
+
+pvtIocInfo_t *iocByMac(const char *mac)
+{
+    return iocAt(agtIndexPos(portPosInAdapterListMacMap, mac),
+                 agtIndexPos(portPosInPortListMacMap, mac),
+                 agtIndexPos(iocPosInIocListMacMap, mac));
+}
+
 void miss(const char *text)
 {
     AGT_LOG(AGT_LOG_DEBUG, "%s", text);
@@ -63,6 +90,16 @@ bool mezzAt(int a, const char *text)
         return false;
     }
     return ad->mezz;
+}
+
+// The handle of `ioc`, or null after logging `text` when there is no IOC.
+qvtl_t *handleOrMiss(const pvtIocInfo_t *ioc, const char *text)
+{
+    if (ioc == nullptr) {
+        miss(text);
+        return nullptr;
+    }
+    return ioc->pQvtl;
 }
 
 // Handle of IOC 0 of port 0 of adapter position a, or null.
@@ -118,34 +155,19 @@ int get_port_index_by_pwwn(const char *pwwn)
 qvtl_t *get_qvtl_handler_by_pwwn(const char *pwwn)
 {
     AgtInventoryReadGuard guard;
-    pvtIocInfo_t *ioc =
-        iocAt(agtIndexPos(portPosInAdapterListWwnMap, pwwn),
-              agtIndexPos(portPosInPortListWwnMap, pwwn), agtIndexPos(iocPosInIocListWwnMap, pwwn));
-    if (ioc == nullptr) {
-        miss("get_qvtl_handler_by_pwwn() returns NULL.");
-        return nullptr;
-    }
-    return ioc->pQvtl;
+    return handleOrMiss(iocByWwn(pwwn), "get_qvtl_handler_by_pwwn() returns NULL.");
 }
 
 qvtl_t *get_eth_qvtl_handler_by_mac(const char *mac)
 {
     AgtInventoryReadGuard guard;
-    pvtIocInfo_t *ioc =
-        iocAt(agtIndexPos(portPosInAdapterListMacMap, mac),
-              agtIndexPos(portPosInPortListMacMap, mac), agtIndexPos(iocPosInIocListMacMap, mac));
-    if (ioc == nullptr) {
-        miss("get_eth_qvtl_handler_by_mac() returns NULL.");
-        return nullptr;
-    }
-    return ioc->pQvtl;
+    return handleOrMiss(iocByMac(mac), "get_eth_qvtl_handler_by_mac() returns NULL.");
 }
 
 qvtl_t *get_fc_qvtl_handler_by_mac(const char *mac)
 {
     AgtInventoryReadGuard guard;
-    pvtPortInfo_t *port = portAt(agtIndexPos(portPosInAdapterListMacMap, mac),
-                                 agtIndexPos(portPosInPortListMacMap, mac));
+    pvtPortInfo_t *port = portByMac(mac);
     if (port != nullptr)
         for (pvtIocInfo_t &ioc : port->iocList)
             if (ioc.iocType == QVT_IOC_TYPE_FC || ioc.iocType == QVT_IOC_TYPE_FCoE)
@@ -222,8 +244,7 @@ void get_adapterId_by_mac(const char *mac, uint32_t *adapterId, uint32_t *portPo
 bool is_it_cna_port(const char *pwwn)
 {
     AgtInventoryReadGuard guard;
-    pvtPortInfo_t *port = portAt(agtIndexPos(portPosInAdapterListWwnMap, pwwn),
-                                 agtIndexPos(portPosInPortListWwnMap, pwwn));
+    pvtPortInfo_t *port = portByWwn(pwwn);
     if (port == nullptr) {
         miss("is_it_cna_port() returns NULL.");
         return false;
@@ -250,9 +271,7 @@ void get_fcoe_mac_by_pwwn(const char *pwwn, char *fcoeMac)
         return;
     fcoeMac[0] = '\0';
     AgtInventoryReadGuard guard;
-    pvtIocInfo_t *ioc =
-        iocAt(agtIndexPos(portPosInAdapterListWwnMap, pwwn),
-              agtIndexPos(portPosInPortListWwnMap, pwwn), agtIndexPos(iocPosInIocListWwnMap, pwwn));
+    pvtIocInfo_t *ioc = iocByWwn(pwwn);
     if (ioc == nullptr) {
         miss("get_fcoe_mac_by_pwwn(): no port with this WWN.");
         return;

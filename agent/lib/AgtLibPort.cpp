@@ -202,14 +202,23 @@ void fillMediaAndFactoryIds(qvtl_t *h, bool mezz, const qvt_port_attr_t &attr, h
     ext.preBootDisabled = attr.port_state == QVT_PORT_ST_PREBOOT_DISABLED;
 }
 
-// The FC module's log level; 0 when the query fails.
-void fillLogLevel(qvtl_t *h, hbaExtPortAttributes_t &ext)
+// The log level of one driver module; 0 when the query fails.
+int readLogLevel(qvtl_t *h, int16_t module)
 {
     int level = 0;
-    qvt_status_t st = qvtl_log_get_level(h, &level, QVT_LOG_MODULE_FC);
+    qvt_status_t st = qvtl_log_get_level(h, &level, module);
     if (st != QVT_STATUS_OK)
         AGT_LOG(AGT_LOG_ERROR, "qvtl_log_get_level failed with code = %d", st);
-    ext.logLevel = level;
+    return level;
+}
+
+// The hardware path of the IOC's port.
+template <size_t N>
+void fillHwPath(qvtl_t *h, char (&dst)[N])
+{
+    char devpath[256] = {}, hwpath[32] = {}, adapterHwpath[32] = {};
+    qvtl_ioc_get_path(h, devpath, hwpath, adapterHwpath);
+    agtCopyText(dst, hwpath, sizeof hwpath);
 }
 
 // LUN masking state and the IO throttle values.
@@ -276,7 +285,7 @@ int agtGetStoragePortInfo(qvtl_t *h, bool mezz, const qvt_port_attr_t &attr, hba
     fillFaa(h, ext);
     fillConfiguredValues(attr, iocfc, ext);
     fillMediaAndFactoryIds(h, mezz, attr, info);
-    fillLogLevel(h, ext);
+    ext.logLevel = readLogLevel(h, QVT_LOG_MODULE_FC);
     fillQos(h, ext);
     fillPortTypeText(h, ext.portType);
     fillLunMaskingAndThrottle(h, ext);
@@ -318,17 +327,11 @@ int hba_getPortAttributesByMac(hbaPortInfo_t *info)
     if (const char *dev = qvtl_ioc_get_eth_name(eth))
         agtCopyText(ext.osEthDevice, dev, sizeof ext.osEthDevice);
 
-    int level = 0;
-    const qvt_status_t lst = qvtl_log_get_level(eth, &level, QVT_LOG_MODULE_ETH);
-    if (lst != QVT_STATUS_OK)
-        AGT_LOG(AGT_LOG_ERROR, "qvtl_log_get_level failed with code = %d", lst);
-    ext.ethLogLevel = level;
+    ext.ethLogLevel = readLogLevel(eth, QVT_LOG_MODULE_ETH);
 
     fillStateText(eth, attr.port_state, ext.ethStateStr);
     ext.ethPortState = getEthPortSniaState(state);
-    char devpath[256] = {}, hwpath[32] = {}, adapterHwpath[32] = {};
-    qvtl_ioc_get_path(eth, devpath, hwpath, adapterHwpath);
-    agtCopyText(ext.ethHwPath, hwpath, sizeof hwpath);
+    fillHwPath(eth, ext.ethHwPath);
     fillPciFunctionIndex(eth, info->pciFunctionIndex);
     if (ext.opState == 0)
         ext.opState = static_cast<int>(attr.port_state);
@@ -374,9 +377,7 @@ int hba_getPortAttributes(hbaPortInfo_t *info)
     (void)qvtl_ioc_get_info(work, &iocInfo);
     agtCopyText(ext.alias, iocInfo.port_name, sizeof iocInfo.port_name);
 
-    char devpath[256] = {}, hwpath[32] = {}, adapterHwpath[32] = {};
-    qvtl_ioc_get_path(work, devpath, hwpath, adapterHwpath);
-    agtCopyText(ext.hwPath, hwpath, sizeof hwpath);
+    fillHwPath(work, ext.hwPath);
 
     qvt_mode_t mode = QVT_MODE_HBA;
     if (qvtl_port_mode_get(work, QVT_TRUE, &mode) != QVT_STATUS_OK) {
