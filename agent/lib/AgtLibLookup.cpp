@@ -6,6 +6,7 @@
 #include "AgtLibResult.h"
 #include "AgtLibCommon.h"
 #include "AgtLibLog.h"
+#include "IndexString.h"
 #include "qvtl_discovery.h"
 #include "qvtl_ioc.h"
 #include "qvtl_port_ioc.h"
@@ -125,20 +126,6 @@ qvtl_t *firstEthOfAdapter(qvtl_adapter_t *adapter)
     if (eth == nullptr)
         AGT_LOG(AGT_LOG_ERROR, "Unable to find first Eth IOC");
     return eth;
-}
-
-// Whether an index string names by MAC (17 characters) rather than by WWN.
-bool isMacIndex(const char *indexStr)
-{
-    return indexStr != nullptr && strlen(indexStr) == 17;
-}
-
-// The index-string texts pass through a field of the inventory's width.
-std::string cutTo(const char *text, size_t width)
-{
-    if (text == nullptr)
-        return std::string();
-    return std::string(text, strnlen(text, width - 1));
 }
 
 }  // namespace
@@ -360,7 +347,8 @@ qvtl_t *get_first_eth_qvtl_handler_by_amac(const char *amac)
 qvtl_t *get_first_eth_qvtl_handler_by_index(const char *indexStr)
 {
     AgtInventoryReadGuard guard;
-    bool isMac = isMacIndex(indexStr);
+    // The text itself is the key here, uncut.
+    const bool isMac = indexStr != nullptr && strlen(indexStr) == kMacTextLength;
     qvtl_t *h = isMac ? get_eth_qvtl_handler_by_mac(indexStr) : get_qvtl_handler_by_pwwn(indexStr);
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Unable to find QVTL handler");
@@ -372,6 +360,16 @@ qvtl_t *get_first_eth_qvtl_handler_by_index(const char *indexStr)
         return nullptr;
     }
     return firstEthOfAdapter(adapter);
+}
+
+std::string agtIndexKey(const char *indexStr, bool *isMac)
+{
+    const bool mac = indexStr != nullptr && strlen(indexStr) == kMacTextLength;
+    if (isMac != nullptr)
+        *isMac = mac;
+    if (indexStr == nullptr)
+        return std::string();
+    return std::string(indexStr, strnlen(indexStr, mac ? kMacTextLength : kWwnTextLength));
 }
 
 uint32_t getNumberOfAdapters()
@@ -417,14 +415,14 @@ int getPhyPortIndexStringsByAdapter(const char *indexStr, qvtj_port_type_t kind,
 
 uint32_t getAdapterIdByPortIndexStr(const char *indexStr)
 {
-    if (isMacIndex(indexStr))
-        return get_adapter_id_by_port_mac(cutTo(indexStr, sizeof(mac_str_t)).c_str());
-    return get_adapter_id_by_pwwn(cutTo(indexStr, sizeof(wwn_str_t)).c_str());
+    bool isMac = false;
+    const std::string key = agtIndexKey(indexStr, &isMac);
+    return isMac ? get_adapter_id_by_port_mac(key.c_str()) : get_adapter_id_by_pwwn(key.c_str());
 }
 
 uint32_t getAdapterIdByIndexStr(const char *indexStr)
 {
-    if (isMacIndex(indexStr))
-        return get_adapter_id_by_mac(cutTo(indexStr, sizeof(mac_str_t)).c_str());
-    return get_adapter_id(cutTo(indexStr, sizeof(wwn_str_t)).c_str());
+    bool isMac = false;
+    const std::string key = agtIndexKey(indexStr, &isMac);
+    return isMac ? get_adapter_id_by_mac(key.c_str()) : get_adapter_id(key.c_str());
 }

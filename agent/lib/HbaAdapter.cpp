@@ -297,10 +297,10 @@ int hba_getAdvAdapterData(const char *indexStr, advAdapterInfo_t *info)
     if (indexStr == nullptr || info == nullptr)
         return AGT_LIB_INVALID_INPUT_ERROR;
     AgtInventoryReadGuard inventory;
-    size_t len = strlen(indexStr);
-    qvtl_t *h = len == 17
-                    ? get_qvtl_handler_by_amac(std::string(indexStr, 17).c_str())
-                    : get_qvtl_handler_by_awwn(std::string(indexStr, len < 23 ? len : 23).c_str());
+    bool isMac = false;
+    const std::string key = agtIndexKey(indexStr, &isMac);
+    qvtl_t *h =
+        isMac ? get_qvtl_handler_by_amac(key.c_str()) : get_qvtl_handler_by_awwn(key.c_str());
     if (h == nullptr)
         return AGT_LIB_ADAPTER_NOT_FOUND;
     qvt_status_t st = qvtl_boot_get_cfg_version(h, info->flashBiosVersion);
