@@ -4,6 +4,7 @@
 #include "DiscoveryMethods.h"
 
 #include "HbaAgentError.h"
+#include "IndexString.h"
 #include "QvtjRoutines.h"
 #include "RpcParams.h"
 
@@ -53,8 +54,12 @@ std::string aliasId(const Json::Value &entry, const char *key)
 }
 
 // Whole-text comparison that ignores the case of the hexadecimal letters.
+// An adapter is named only by a whole WWN or MAC text: the empty text must not
+// match the empty "mac" of an adapter without Ethernet functions.
 bool sameIndex(const std::string &wanted, const Json::Value &index)
 {
+    if (!isIndexStringForm(wanted))
+        return false;
     const std::string text = P::toText(index);
     return text.size() == wanted.size() && strcasecmp(text.c_str(), wanted.c_str()) == 0;
 }
