@@ -13,16 +13,50 @@ void put_text(char *dst, size_t cap, const Json::Value &v, const char *fallback)
     snprintf(dst, cap, "%s", s);
 }
 
+namespace {
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = (char)(c | 0x20);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// "aa:bb:..." of exactly `n` bytes (one or two digits each) into `out`;
+// false (out untouched) for anything else.
+bool parse_colon_bytes(const Json::Value &v, uint8_t *out, size_t n)
+{
+    if (!v.isString())
+        return false;
+    const char *p = v.asCString();
+    uint8_t b[8];
+    for (size_t i = 0; i < n; i++) {
+        int hi = hex_digit(*p);
+        if (hi < 0)
+            return false;
+        p++;
+        int lo = hex_digit(*p);
+        if (lo >= 0) {
+            b[i] = (uint8_t)(hi << 4 | lo);
+            p++;
+        } else {
+            b[i] = (uint8_t)hi;
+        }
+        if (*p != (i + 1 < n ? ':' : '\0'))
+            return false;
+        p++;
+    }
+    memcpy(out, b, n);
+    return true;
+}
+
+}  // namespace
+
 uint64_t wwn_of(const Json::Value &v)
 {
     uint8_t b[8] = {0};
-    if (v.isString()) {
-        unsigned x[8] = {0};
-        if (sscanf(v.asCString(), "%x:%x:%x:%x:%x:%x:%x:%x", &x[0], &x[1], &x[2], &x[3], &x[4],
-                   &x[5], &x[6], &x[7]) == 8)
-            for (int i = 0; i < 8; i++)
-                b[i] = (uint8_t)x[i];
-    }
+    parse_colon_bytes(v, b, 8);
     uint64_t w;
     memcpy(&w, b, sizeof w);
     return w;
@@ -31,12 +65,7 @@ uint64_t wwn_of(const Json::Value &v)
 void mac_of(const Json::Value &v, uint8_t out[6])
 {
     memset(out, 0, 6);
-    if (!v.isString())
-        return;
-    unsigned x[6] = {0};
-    if (sscanf(v.asCString(), "%x:%x:%x:%x:%x:%x", &x[0], &x[1], &x[2], &x[3], &x[4], &x[5]) == 6)
-        for (int i = 0; i < 6; i++)
-            out[i] = (uint8_t)x[i];
+    parse_colon_bytes(v, out, 6);
 }
 
 uint32_t uint_of(const Json::Value &v, uint32_t fallback)
@@ -52,14 +81,24 @@ uint32_t uint_of(const Json::Value &v, uint32_t fallback)
 
 void append_hex(std::string &out, const void *data, size_t len)
 {
-    static const char digits[] = "0123456789abcdef";
+    // Two digits per table entry: one load per byte.
+    static const struct Pairs {
+        char t[256][2];
+        Pairs()
+        {
+            static const char digits[] = "0123456789abcdef";
+            for (int i = 0; i < 256; i++) {
+                t[i][0] = digits[i >> 4];
+                t[i][1] = digits[i & 15];
+            }
+        }
+    } pairs;
     size_t at = out.size();
     out.resize(at + 2 * len);
+    char *dst = &out[at];
     const uint8_t *p = static_cast<const uint8_t *>(data);
-    for (size_t i = 0; i < len; i++) {
-        out[at + 2 * i] = digits[p[i] >> 4];
-        out[at + 2 * i + 1] = digits[p[i] & 15];
-    }
+    for (size_t i = 0; i < len; i++)
+        memcpy(dst + 2 * i, pairs.t[p[i]], 2);
 }
 
 std::string to_hex(const void *data, size_t len)
@@ -71,12 +110,7 @@ std::string to_hex(const void *data, size_t len)
 
 std::vector<uint8_t> from_hex(const std::string &text)
 {
-    auto val = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        c = (char)(c | 0x20);
-        return c >= 'a' && c <= 'f' ? c - 'a' + 10 : 0;
-    };
+    auto val = [](char c) { return hex_digit(c) < 0 ? 0 : hex_digit(c); };
     std::vector<uint8_t> out(text.size() / 2);
     for (size_t i = 0; i < out.size(); i++)
         out[i] = (uint8_t)(val(text[2 * i]) << 4 | val(text[2 * i + 1]));

@@ -38,11 +38,11 @@ enum class Transport {
 // payload (an 8-byte aligned copy, written back afterwards) and the state.
 class Command {
 public:
-    Command(const Json::Value &state, Json::Value *edit_state, int fn_index, uint32_t code,
-            uint8_t *payload, size_t len, Transport transport, const std::string &root,
-            SharedArea &shared)
+    Command(const Json::Value &state, const FunctionIndex &index, Json::Value *edit_state,
+            int fn_index, uint32_t code, uint8_t *payload, size_t len, Transport transport,
+            const std::string &root, SharedArea &shared)
         : code(code), payload(payload), len(len), transport(transport), root(root), shared_(shared),
-          state_(state), edit_(edit_state), fn_index_(fn_index)
+          state_(state), index_(index), edit_(edit_state), fn_index_(fn_index)
     {}
 
     const uint32_t code;     // library command code (FC-side type byte)
@@ -52,7 +52,7 @@ public:
     const std::string &root;  // the simulated root (flash contents beside the state)
     bool changed = false;     // the state document was edited
 
-    StateView state() const { return StateView(state_); }
+    StateView state() const { return StateView(state_, &index_); }
     bool has_fn() const { return fn_index_ >= 0; }
     int fn_index() const { return fn_index_; }
     // The addressed function and its adapter; only when has_fn().
@@ -85,6 +85,7 @@ public:
 private:
     SharedArea &shared_;
     const Json::Value &state_;
+    const FunctionIndex &index_;
     Json::Value *edit_;
     int fn_index_;
 };

@@ -82,7 +82,7 @@ struct Request {
 std::string journal_line(const Request &rq, bool payload, uint32_t status, int err)
 {
     JournalLine line;
-    line.num("pid", getpid())
+    line.num("pid", current_pid())
         .str("node", rq.node)
         .str("transport", rq.transport_text ? rq.transport_text : transport_name(rq.transport))
         .num("request", rq.request)
@@ -135,10 +135,11 @@ int serve(Instance &inst, Request &rq)
             copy.assign((rq.len + 7) / 8 + 1, 0);
             memcpy(copy.data(), rq.payload, rq.len);
             uint16_t qvtd_num = reinterpret_cast<qvt_ioctl_gen_t *>(copy.data())->qvtd_num;
-            StateView view(state);
-            Command cmd(state, edit, addressed_function(view, rq.transport, rq.host, qvtd_num),
-                        rq.code, reinterpret_cast<uint8_t *>(copy.data()), rq.len, rq.transport,
-                        inst.root, inst.store.shared());
+            StateView view(state, &inst.store.index());
+            Command cmd(state, inst.store.index(), edit,
+                        addressed_function(view, rq.transport, rq.host, qvtd_num), rq.code,
+                        reinterpret_cast<uint8_t *>(copy.data()), rq.len, rq.transport, inst.root,
+                        inst.store.shared());
             status = dispatch(*row, cmd);
             changed = cmd.changed;
             memcpy(rq.payload, copy.data(), rq.len);

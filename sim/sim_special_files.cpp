@@ -70,7 +70,7 @@ void fill_trace(Instance &inst, const std::string &path, int fd)
 {
     uint32_t seq = 0;
     inst.store.read_state([&](const Json::Value &state) {
-        int fn = StateView(state).find_by_pci(debugfs_pci(path));
+        int fn = StateView(state, &inst.store.index()).find_by_pci(debugfs_pci(path));
         if (fn >= 0)
             seq = (uint32_t)(StateView(state)
                                  .function((size_t)fn)
@@ -103,7 +103,7 @@ ssize_t serve_register(Instance &inst, const std::string &path, int fd, const ch
     bool found = false;
     if (read) {
         inst.store.read_state([&](const Json::Value &state) {
-            int fn = StateView(state).find_by_pci(debugfs_pci(path));
+            int fn = StateView(state, &inst.store.index()).find_by_pci(debugfs_pci(path));
             if (fn < 0)
                 return;
             found = true;
@@ -112,7 +112,7 @@ ssize_t serve_register(Instance &inst, const std::string &path, int fd, const ch
         });
     } else {
         inst.store.with_state([&](Json::Value &state) {
-            int fn = StateView(state).find_by_pci(debugfs_pci(path));
+            int fn = StateView(state, &inst.store.index()).find_by_pci(debugfs_pci(path));
             if (fn < 0)
                 return false;
             found = true;
@@ -148,7 +148,7 @@ ssize_t serve_vport(Instance &inst, const std::string &path, const char *text, s
     bool create = leaf(path) == "vport_create";
     int err = 0;
     inst.store.with_state([&](Json::Value &state) {
-        int index = StateView(state).find_by_host(host);
+        int index = StateView(state, &inst.store.index()).find_by_host(host);
         if (index < 0) {
             err = ENODEV;
             return false;
@@ -249,7 +249,7 @@ void journal(Instance &inst, const Json::Value &state, const char *ifname, uint3
     if (!member(member(state, "control"), "journal").asBool())
         return;
     JournalLine line;
-    line.num("pid", getpid())
+    line.num("pid", current_pid())
         .str("node", std::string("ethtool:") + ifname)
         .str("transport", "ethtool")
         .num("request", cmd)
@@ -342,7 +342,7 @@ int ethtool_request(Instance &inst, void *arg)
     // Reads share the lock; writes take it alone.
     auto body = [&](const Json::Value &state, Json::Value *edit) {
         std::string detail;
-        StateView view(state);
+        StateView view(state, &inst.store.index());
         int fn = view.find_by_eth_name(ifname);
         std::string key = "ethtool-" + std::to_string(cmd);
         const Json::Value &forced = member(member(member(state, "control"), "force"), key.c_str());

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -143,12 +144,23 @@ uint64_t parse_size(const char *text)
     return *end ? 0 : (uint64_t)n;
 }
 
+// Forks seen by this process: a lock descriptor inherited from the parent
+// shares the parent's open file, and so its locks, and is not used.
+std::atomic<uint64_t> g_forks{0};
+std::atomic<pid_t> g_pid{0};
+void count_fork()
+{
+    g_forks.fetch_add(1, std::memory_order_relaxed);
+    g_pid.store(0, std::memory_order_relaxed);
+}
+const int g_fork_handler = pthread_atfork(nullptr, nullptr, count_fork);
+
 // Lock descriptors of the calling thread, one per store: OFD locks belong to
 // the open file, so each thread needs its own to exclude the others.
 struct ThreadLocks {
     struct Slot {
         uint64_t store = 0;
-        pid_t pid = 0;
+        uint64_t forks = 0;
         int fd = -1;
     };
     Slot slots[8];
@@ -156,13 +168,23 @@ struct ThreadLocks {
     ~ThreadLocks()
     {
         for (Slot &s : slots)
-            if (s.fd >= 0 && s.pid == getpid())
+            if (s.fd >= 0)
                 ::close(s.fd);
     }
 };
 thread_local ThreadLocks t_locks;
 
 }  // namespace
+
+pid_t current_pid()
+{
+    pid_t pid = g_pid.load(std::memory_order_relaxed);
+    if (!pid) {
+        pid = getpid();
+        g_pid.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
 
 Store::Store(std::string root) : root_(std::move(root)), id_(g_next_store_id++)
 {
@@ -174,9 +196,10 @@ Store::Store(std::string root) : root_(std::move(root)), id_(g_next_store_id++)
 
 Store::~Store()
 {
+    (void)g_fork_handler;
     for (ThreadLocks::Slot &s : t_locks.slots)
         if (s.store == id_) {
-            if (s.fd >= 0 && s.pid == getpid())
+            if (s.fd >= 0)
                 ::close(s.fd);
             s = ThreadLocks::Slot();
         }
@@ -199,17 +222,21 @@ bool Store::attach()
 
 int Store::lock_fd()
 {
-    pid_t pid = getpid();
+    uint64_t forks = g_forks.load(std::memory_order_relaxed);
     for (ThreadLocks::Slot &s : t_locks.slots)
-        if (s.store == id_ && s.pid == pid && s.fd >= 0)
-            return s.fd;
+        if (s.store == id_ && s.fd >= 0) {
+            if (s.forks == forks)
+                return s.fd;
+            ::close(s.fd);  // the parent's: closing it here leaves the parent's locks
+            s = ThreadLocks::Slot();
+        }
     int fd = ::open(lock_path(root_).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return -1;
     ThreadLocks::Slot &s = t_locks.slots[t_locks.next++ % 8];
-    if (s.fd >= 0 && s.pid == pid)
+    if (s.fd >= 0)
         ::close(s.fd);  // an older store's descriptor makes room
-    s = {id_, pid, fd};
+    s = {id_, forks, fd};
     return fd;
 }
 
@@ -256,6 +283,7 @@ bool Store::refresh_locked()
         return false;
     }
     state_.swap(v);
+    index_.build(state_);
     loaded_ = true;
     generation_ = gen;
     return true;
@@ -295,8 +323,10 @@ bool Store::with_state(const std::function<bool(Json::Value &)> &fn)
                 unlock();
                 throw;
             }
-            if (changed)
+            if (changed) {
+                index_.build(state_);
                 ok = save_locked();
+            }
         }
         err = errno;
     }
@@ -392,9 +422,16 @@ void Store::journal(const std::string &line, const Json::Value &state)
         }
     }
     ssize_t n = ::write(journal_fd_, line.data(), line.size());
-    (void)n;
-    struct stat st;
+    if (n <= 0)
+        return;
+    // The size is looked at after every 64 KiB this process wrote, or sooner
+    // under a smaller limit, so a line costs one write.
     uint64_t max = journal_max(state);
+    uint64_t step = max / 4 < 65536 ? max / 4 : 65536;
+    if (journal_unchecked_.fetch_add((uint64_t)n) + (uint64_t)n < step)
+        return;
+    journal_unchecked_.store(0);
+    struct stat st;
     if (::fstat(journal_fd_, &st) == 0 && (uint64_t)st.st_size > max)
         rotate_journal(max);
 }

@@ -65,6 +65,8 @@ public:
     bool peek_state(const std::function<void(const Json::Value &)> &fn);
     // A copy of the current state.
     bool snapshot(Json::Value &out);
+    // The function index of the state a callback of this store sees.
+    const FunctionIndex &index() const { return index_; }
 
     // Appends one line (with its newline) to the journal, rotating it past
     // its limit; call it inside a command's lock, with the state it sees, so
@@ -92,15 +94,20 @@ private:
 
     std::shared_mutex cache_mutex_;  // the parsed document of this process
     Json::Value state_;
+    FunctionIndex index_;
     bool loaded_ = false;
     uint64_t generation_ = 0;
 
     std::mutex journal_mutex_;
     std::atomic<int> journal_fd_{-1};
     std::atomic<uint64_t> journal_epoch_{0};
-    uint64_t journal_max_env_ = 0;  // 0: not set in the environment
-    int journal_payload_env_ = -1;  // -1: not set in the environment
+    std::atomic<uint64_t> journal_unchecked_{0};  // bytes written since the last size check
+    uint64_t journal_max_env_ = 0;                // 0: not set in the environment
+    int journal_payload_env_ = -1;                // -1: not set in the environment
 };
+
+// This process's id, without a system call per command.
+pid_t current_pid();
 
 // Reads a whole file; false when it cannot be read.
 bool read_file(const std::string &path, std::string &out);

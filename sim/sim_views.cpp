@@ -51,7 +51,7 @@ const char *counter_key(Counter k)
 
 uint32_t PortView::cfg(PortCfg k) const
 {
-    return member(member(*p_, "cfg"), port_cfg_key(k)).asUInt();
+    return member(*cfg_, port_cfg_key(k)).asUInt();
 }
 uint32_t PortView::state() const
 {
@@ -148,21 +148,25 @@ void AdapterEdit::set_last_fw_file(const std::string &name, unsigned mode)
     (*m_)["last_fw_file_mode"] = mode;
 }
 
+static bool is_text(const Json::Value &v, const char *text)
+{
+    return v.isString() && strcmp(v.asCString(), text) == 0;
+}
 bool FunctionView::is_fc() const
 {
-    return text("type") == "fc";
+    return is_text((*this)["type"], "fc");
 }
 bool FunctionView::is_fcoe() const
 {
-    return text("type") == "fcoe";
+    return is_text((*this)["type"], "fcoe");
 }
 bool FunctionView::is_fc_side() const
 {
-    return text("driver") == "qvt";
+    return is_text((*this)["driver"], "qvt");
 }
 bool FunctionView::is_rzn() const
 {
-    return text("driver") == "rzn";
+    return is_text((*this)["driver"], "rzn");
 }
 std::string FunctionView::pci() const
 {
@@ -271,8 +275,46 @@ AdapterView StateView::adapter(unsigned index) const
 {
     return AdapterView(member(*s_, "adapters")[index]);
 }
+void FunctionIndex::build(const Json::Value &state)
+{
+    *this = FunctionIndex();
+    StateView view(state);
+    for (size_t i = view.function_count(); i-- > 0;) {  // the first of equals wins
+        FunctionView f = view.function(i);
+        pci_[f.pci()] = (int)i;
+        if (!f.has_instance())
+            continue;
+        (f.is_rzn() ? rzn_instance_ : fc_instance_)[f.instance()] = (int)i;
+        if (f.is_fc_side())
+            host_[f.host()] = (int)i;
+    }
+}
+
+static int found(const std::unordered_map<int, int> &m, int key)
+{
+    auto it = m.find(key);
+    return it == m.end() ? -1 : it->second;
+}
+int FunctionIndex::by_host(int host) const
+{
+    return found(host_, host);
+}
+int FunctionIndex::by_instance(bool rzn, unsigned instance) const
+{
+    const auto &m = rzn ? rzn_instance_ : fc_instance_;
+    auto it = m.find(instance);
+    return it == m.end() ? -1 : it->second;
+}
+int FunctionIndex::by_pci(const std::string &pci) const
+{
+    auto it = pci_.find(pci);
+    return it == pci_.end() ? -1 : it->second;
+}
+
 int StateView::find_by_pci(const std::string &pci) const
 {
+    if (index_)
+        return index_->by_pci(pci);
     for (size_t i = 0; i < function_count(); i++)
         if (function(i).pci() == pci)
             return (int)i;
@@ -280,6 +322,8 @@ int StateView::find_by_pci(const std::string &pci) const
 }
 int StateView::find_by_host(int host) const
 {
+    if (index_)
+        return index_->by_host(host);
     for (size_t i = 0; i < function_count(); i++)
         if (function(i).is_fc_side() && function(i).has_instance() && function(i).host() == host)
             return (int)i;
@@ -287,6 +331,8 @@ int StateView::find_by_host(int host) const
 }
 int StateView::find_by_instance(bool rzn, unsigned instance) const
 {
+    if (index_)
+        return index_->by_instance(rzn, instance);
     for (size_t i = 0; i < function_count(); i++) {
         FunctionView f = function(i);
         if (f.is_rzn() == rzn && f.has_instance() && f.instance() == instance)

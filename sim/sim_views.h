@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qvtsim {
@@ -59,7 +60,7 @@ struct QosBw {
 // A function's physical port ("pport").
 class PortView {
 public:
-    explicit PortView(const Json::Value &p) : p_(&p) {}
+    explicit PortView(const Json::Value &p) : p_(&p), cfg_(&member(p, "cfg")) {}
     uint32_t cfg(PortCfg k) const;
     uint32_t state() const;            // QVT_PORT_ST_*
     uint32_t speed_supported() const;  // QVT_PORT_SPEED_*
@@ -73,6 +74,7 @@ public:
 
 protected:
     const Json::Value *p_;
+    const Json::Value *cfg_;
 };
 
 class PortEdit : public PortView {
@@ -167,10 +169,28 @@ private:
     Json::Value *m_;
 };
 
+// Functions by SCSI host, by driver instance and by PCI address, built once
+// for a state document so that a command finds its function without a scan.
+class FunctionIndex {
+public:
+    void build(const Json::Value &state);
+    int by_host(int host) const;
+    int by_instance(bool rzn, unsigned instance) const;
+    int by_pci(const std::string &pci) const;
+
+private:
+    std::unordered_map<int, int> host_;
+    std::unordered_map<unsigned, int> fc_instance_, rzn_instance_;
+    std::unordered_map<std::string, int> pci_;
+};
+
 // The whole state.
 class StateView {
 public:
-    explicit StateView(const Json::Value &s) : s_(&s) {}
+    // `index`, when given, is the index of `s`.
+    explicit StateView(const Json::Value &s, const FunctionIndex *index = nullptr)
+        : s_(&s), index_(index)
+    {}
     size_t function_count() const;
     FunctionView function(size_t i) const;
     AdapterView adapter(unsigned index) const;
@@ -187,6 +207,7 @@ public:
 
 protected:
     const Json::Value *s_;
+    const FunctionIndex *index_;
 };
 
 class StateEdit : public StateView {

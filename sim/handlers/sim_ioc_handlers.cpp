@@ -106,8 +106,9 @@ void fill_attr(const FunctionView &fn, const AdapterView &ad, qvt_ioc_attr_t &a)
     aa.mfg_day = (uint8_t)ad.uint("mfg_day");
     aa.mfg_month = (uint8_t)ad.uint("mfg_month");
     aa.mfg_year = (uint16_t)ad.uint("mfg_year");
+    const unsigned index = ad.index();
     for (size_t i = 0; i < sizeof aa.uuid; i++)
-        aa.uuid[i] = (uint8_t)(0xA0 + i + ad.index());
+        aa.uuid[i] = (uint8_t)(0xA0 + i + index);
     qvt_ioc_driver_attr_t &d = a.driver_attr;
     put_text(d.driver, sizeof d.driver, fn["driver"]);
     put_text(d.driver_ver, sizeof d.driver_ver, ad["driver_ver"]);
