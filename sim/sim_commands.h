@@ -41,16 +41,15 @@ public:
     Command(const Json::Value &state, const FunctionIndex &index, Json::Value *edit_state,
             int fn_index, uint32_t code, uint8_t *payload, size_t len, Transport transport,
             const std::string &root, SharedArea &shared)
-        : code(code), payload(payload), len(len), transport(transport), root(root), shared_(shared),
-          state_(state), index_(index), edit_(edit_state), fn_index_(fn_index)
+        : code(code), payload(payload), len(len), transport(transport), root_(root),
+          shared_(shared), state_(state), index_(index), edit_(edit_state), fn_index_(fn_index)
     {}
 
     const uint32_t code;     // library command code (FC-side type byte)
     uint8_t *const payload;  // the record, header first
     const size_t len;        // bytes of the payload
     const Transport transport;
-    const std::string &root;  // the simulated root (flash contents beside the state)
-    bool changed = false;     // the state document was edited
+    bool changed = false;  // the state document was edited
 
     StateView state() const { return StateView(state_, &index_); }
     bool has_fn() const { return fn_index_ >= 0; }
@@ -70,6 +69,18 @@ public:
     // (null when that is null).
     uint8_t *data_area(size_t offset, uint64_t buf_ptr, size_t len) const;
 
+    // The simulated root, for contents kept in files beside the state (flash).
+    const std::string &files_root() const
+    {
+        cacheable_ = false;
+        return root_;
+    }
+    // Whether the reply depends on nothing but the state document, the
+    // addressed function and the payload (no counter, file or memory
+    // outside the payload was used), so it may be reused for the same
+    // request until the state changes.
+    bool cacheable() const { return cacheable_; }
+
     // A read counter of the addressed function: its base plus the reads
     // before this one; and starting it again from `base`.
     uint64_t next_read(Counter k) const;
@@ -83,11 +94,13 @@ public:
     }
 
 private:
+    const std::string &root_;
     SharedArea &shared_;
     const Json::Value &state_;
     const FunctionIndex &index_;
     Json::Value *edit_;
     int fn_index_;
+    mutable bool cacheable_ = true;
 };
 
 typedef uint32_t (*Handler)(Command &cmd);

@@ -9,6 +9,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -78,8 +79,9 @@ struct Request {
     std::vector<std::pair<const char *, int64_t>> extra;  // further journal fields
 };
 
-// The journal line of a served command.
-std::string journal_line(const Request &rq, bool payload, uint32_t status, int err)
+// The journal line of a command as received: its status and errno follow
+// once it is answered.
+JournalLine journal_start(const Request &rq, bool payload)
 {
     JournalLine line;
     line.num("pid", current_pid())
@@ -89,16 +91,14 @@ std::string journal_line(const Request &rq, bool payload, uint32_t status, int e
         .num("code", rq.code);
     if (rq.transport == Transport::bsg && rq.bsg_request) {
         line.num("number", rq.number);
-        line.hex("bsg_request", payload ? rq.bsg_request : nullptr,
-                 payload ? QVT_FC_BSG_REQUEST_LEN : 0);
+        line.hex("bsg_request", rq.bsg_request, payload ? QVT_FC_BSG_REQUEST_LEN : 0);
     }
     line.hex("payload", rq.payload, payload ? rq.len : 0);
     if (rq.data && payload)
         line.hex("data", rq.data, rq.data_len);
     for (const auto &e : rq.extra)
         line.num(e.first, e.second);
-    line.num("status", status).num("errno", err);
-    return line.finish();
+    return line;
 }
 
 // Serves one command under one lock round trip: shared for read-only rows
@@ -116,6 +116,10 @@ int serve(Instance &inst, Request &rq)
             force.empty() ? member(force, "") : member(force, code_key(rq.code).c_str());
         uint32_t status = QVT_STATUS_OK;
         bool changed = false;
+        const bool journal = member(control, "journal").asBool();
+        JournalLine line;
+        if (journal)
+            line = journal_start(rq, inst.store.journal_payload(state));
         if (forced["errno"].asInt() > 0) {
             err = forced["errno"].asInt();
             result = -1;
@@ -132,23 +136,29 @@ int serve(Instance &inst, Request &rq)
             err = EINVAL;  // shorter than the command's record
             result = -1;
         } else {
-            copy.assign((rq.len + 7) / 8 + 1, 0);
-            memcpy(copy.data(), rq.payload, rq.len);
-            uint16_t qvtd_num = reinterpret_cast<qvt_ioctl_gen_t *>(copy.data())->qvtd_num;
+            uint16_t qvtd_num = 0;
+            if (rq.len >= sizeof(qvt_ioctl_gen_t))
+                memcpy(&qvtd_num, rq.payload + offsetof(qvt_ioctl_gen_t, qvtd_num), 2);
             StateView view(state, &inst.store.index());
-            Command cmd(state, inst.store.index(), edit,
-                        addressed_function(view, rq.transport, rq.host, qvtd_num), rq.code,
-                        reinterpret_cast<uint8_t *>(copy.data()), rq.len, rq.transport, inst.root,
-                        inst.store.shared());
-            status = dispatch(*row, cmd);
-            changed = cmd.changed;
-            memcpy(rq.payload, copy.data(), rq.len);
+            int fn = addressed_function(view, rq.transport, rq.host, qvtd_num);
+            ReplyCache::Key key{rq.code, fn, (int)rq.transport, rq.len};
+            if (edit || !inst.replies.find(key, inst.store.generation(), rq.payload, &status)) {
+                copy.assign((rq.len + 7) / 8 + 1, 0);
+                memcpy(copy.data(), rq.payload, rq.len);
+                uint8_t *record = reinterpret_cast<uint8_t *>(copy.data());
+                Command cmd(state, inst.store.index(), edit, fn, rq.code, record, rq.len,
+                            rq.transport, inst.root, inst.store.shared());
+                status = dispatch(*row, cmd);
+                changed = cmd.changed;
+                if (!edit && cmd.cacheable())
+                    inst.replies.keep(key, inst.store.generation(), rq.payload, record, status);
+                memcpy(rq.payload, record, rq.len);
+            }
         }
         if (result == 0 && rq.status_in_payload && rq.len >= 4)
             memcpy(rq.payload, &status, sizeof status);
-        if (member(control, "journal").asBool())
-            inst.store.journal(journal_line(rq, inst.store.journal_payload(state), status, err),
-                               state);
+        if (journal)
+            inst.store.journal(line.num("status", status).num("errno", err).finish(), state);
         delay_ms = member(control, "delay_ms").asUInt();
         return changed;
     };

@@ -13,11 +13,13 @@ uint8_t *Command::data_area(size_t offset, uint64_t buf_ptr, size_t area_len) co
 {
     if (len >= offset + area_len)
         return payload + offset;
+    cacheable_ = false;  // the reply goes to memory outside the payload
     return reinterpret_cast<uint8_t *>((uintptr_t)buf_ptr);
 }
 
 uint64_t Command::next_read(Counter k) const
 {
+    cacheable_ = false;
     return fn().counter_base(k) + shared_.count_read((size_t)fn_index_, k);
 }
 

@@ -65,8 +65,10 @@ public:
     bool peek_state(const std::function<void(const Json::Value &)> &fn);
     // A copy of the current state.
     bool snapshot(Json::Value &out);
-    // The function index of the state a callback of this store sees.
+    // The function index and the generation of the state a callback of
+    // this store sees.
     const FunctionIndex &index() const { return index_; }
+    uint64_t generation() const { return generation_; }
 
     // Appends one line (with its newline) to the journal, rotating it past
     // its limit; call it inside a command's lock, with the state it sees, so

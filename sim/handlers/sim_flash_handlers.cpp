@@ -26,7 +26,7 @@ uint32_t get_attr(const Command &c, qvt_ioctl_flash_attr_t &r)
         e.part_instance = p.instance;
         e.part_off = p.off;
         e.part_size = p.size;
-        e.part_len = (uint32_t)flash_length(c.root, c.fn().adapter_index(), p);
+        e.part_len = (uint32_t)flash_length(c.files_root(), c.fn().adapter_index(), p);
         e.part_status = e.part_len ? QVT_FLASH_STATUS_GOOD : QVT_FLASH_STATUS_EMPTY;
     }
     return QVT_STATUS_OK;
@@ -51,7 +51,7 @@ uint32_t update_part(Command &c, qvt_ioctl_flash_t &r)
     const uint8_t *data = c.data_area(sizeof r, r.buf_ptr, (size_t)r.bufsz);
     if (!data && r.bufsz)
         return QVT_STATUS_EINVAL;
-    if (!flash_write(c.root, c.fn().adapter_index(), *part, data, (size_t)r.bufsz))
+    if (!flash_write(c.files_root(), c.fn().adapter_index(), *part, data, (size_t)r.bufsz))
         return QVT_STATUS_FAILED;
     return QVT_STATUS_OK;
 }
@@ -65,7 +65,8 @@ uint32_t read_part(const Command &c, qvt_ioctl_flash_t &r)
     uint8_t *out = c.data_area(sizeof r, r.buf_ptr, (size_t)r.bufsz);
     if (!out && r.bufsz)
         return QVT_STATUS_EINVAL;
-    std::vector<uint8_t> data = flash_read(c.root, c.fn().adapter_index(), *part, (size_t)r.bufsz);
+    std::vector<uint8_t> data =
+        flash_read(c.files_root(), c.fn().adapter_index(), *part, (size_t)r.bufsz);
     if (!data.empty() && member(c.state().control(), "flash_readback_flip").asBool())
         data[0] ^= 0xFF;
     if (!data.empty())
@@ -79,7 +80,7 @@ uint32_t erase_part(Command &c, qvt_ioctl_flash_t &r)
     const FlashPart *part = addressed_part(r, &st);
     if (!part)
         return st;
-    if (!flash_write(c.root, c.fn().adapter_index(), *part, nullptr, 0))
+    if (!flash_write(c.files_root(), c.fn().adapter_index(), *part, nullptr, 0))
         return QVT_STATUS_FAILED;
     return QVT_STATUS_OK;
 }
