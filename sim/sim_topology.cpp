@@ -119,7 +119,9 @@ bool topology_to_state(const Json::Value &topology, Json::Value &state, std::str
     state["version"] = 2;
     state["hostname"] = topology.get("hostname", "qvtsim-host");
     const Json::Value none;
-    state["control"] = Json::Value(Json::objectValue);
+    // A topology may set control values too ("control": {"journal_max": 65536}).
+    state["control"] =
+        topology["control"].isObject() ? topology["control"] : Json::Value(Json::objectValue);
     apply_defaults(Scope::control, state["control"], DefaultContext{none, none, 0, 0, false, 0});
     state["adapters"] = Json::Value(Json::arrayValue);
     state["functions"] = Json::Value(Json::arrayValue);
