@@ -153,53 +153,41 @@ ssize_t serve_vport(Instance &inst, const std::string &path, const char *text, s
             err = ENODEV;
             return false;
         }
-        Json::Value *fn = &state["functions"][(Json::ArrayIndex)index];
-        Json::Value &vports = (*fn)["vports"];
-        if (!vports.isArray())
-            vports = Json::Value(Json::arrayValue);
-        Json::ArrayIndex found = vports.size();
-        for (Json::ArrayIndex i = 0; i < vports.size(); i++)
-            if (vports[i]["pwwn"].asString() == pw)
-                found = i;
+        FunctionEdit fn = StateEdit(state).function((size_t)index);
+        int number = fn.vport_number(pw);
+        auto dir_of = [&](unsigned n) {
+            return inst.root + "/sys/class/fc_vports/vport-" + std::to_string(host) + ":0-" +
+                   std::to_string(n);
+        };
         if (create) {
             unsigned max = (unsigned)atoi(read_text(hostdir + "/max_npiv_vports").c_str());
-            if (found != vports.size()) {
+            if (number >= 0) {
                 err = EEXIST;
                 return false;
             }
-            if (vports.size() >= max) {
+            if (fn.vport_count() >= max) {
                 err = ENOSPC;
                 return false;
             }
-            unsigned n = (*fn)["next_vport"].asUInt();
-            (*fn)["next_vport"] = n + 1;
-            std::string dir = inst.root + "/sys/class/fc_vports/vport-" + std::to_string(host) +
-                              ":0-" + std::to_string(n);
+            std::string dir = dir_of(fn.add_vport(pw, nw));
             if (!make_dirs(dir) || !write_text(dir + "/port_name", "0x" + pw + "\n") ||
                 !write_text(dir + "/node_name", "0x" + nw + "\n") ||
                 !write_text(dir + "/symbolic_name", "")) {
                 err = EIO;
-                return false;
+                return false;  // the state keeps no port
             }
-            Json::Value v;
-            v["pwwn"] = pw;
-            v["nwwn"] = nw;
-            v["number"] = n;
-            vports.append(v);
         } else {
-            if (found == vports.size()) {
+            if (number < 0) {
                 err = ENOENT;
                 return false;
             }
-            std::string dir = inst.root + "/sys/class/fc_vports/vport-" + std::to_string(host) +
-                              ":0-" + vports[found]["number"].asString();
+            std::string dir = dir_of((unsigned)number);
             for (const char *f : {"/port_name", "/node_name", "/symbolic_name"})
                 unlink((dir + f).c_str());
             rmdir(dir.c_str());
-            Json::Value removed;
-            vports.removeIndex(found, &removed);
+            fn.remove_vport(pw);
         }
-        write_text(hostdir + "/npiv_vports_inuse", std::to_string(vports.size()) + "\n");
+        write_text(hostdir + "/npiv_vports_inuse", std::to_string(fn.vport_count()) + "\n");
         return true;
     });
     return err ? fail(err) : (ssize_t)len;

@@ -258,6 +258,38 @@ void FunctionEdit::set_counter_base(Counter k, uint64_t base)
     (*m_)["counters"][counter_key(k)] = (Json::UInt64)base;
 }
 
+int FunctionView::vport_number(const std::string &pwwn) const
+{
+    for (const Json::Value &v : (*this)["vports"])
+        if (v["pwwn"].asString() == pwwn)
+            return (int)v["number"].asUInt();
+    return -1;
+}
+size_t FunctionView::vport_count() const
+{
+    return (*this)["vports"].size();
+}
+
+unsigned FunctionEdit::add_vport(const std::string &pwwn, const std::string &nwwn)
+{
+    unsigned n = member(*m_, "next_vport").asUInt();
+    (*m_)["next_vport"] = n + 1;
+    Json::Value v;
+    v["pwwn"] = pwwn;
+    v["nwwn"] = nwwn;
+    v["number"] = n;
+    (*m_)["vports"].append(v);
+    return n;
+}
+void FunctionEdit::remove_vport(const std::string &pwwn)
+{
+    Json::Value kept(Json::arrayValue);
+    for (const Json::Value &v : (*m_)["vports"])
+        if (v["pwwn"].asString() != pwwn)
+            kept.append(v);
+    (*m_)["vports"] = kept;
+}
+
 void FunctionEdit::set_reg(uint32_t addr, uint32_t value)
 {
     (*m_)["regs"][reg_key(addr)] = value;

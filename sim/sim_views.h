@@ -144,6 +144,10 @@ public:
     bool forced_status(uint32_t code, uint32_t *status) const;
     std::vector<uint8_t> bios() const;  // the stored boot record
     uint64_t counter_base(Counter k) const;
+    // The virtual ports created on this function: the number of the one
+    // with `pwwn` (-1 when none) and how many there are.
+    int vport_number(const std::string &pwwn) const;
+    size_t vport_count() const;
     // A register word: the value last written, else 0xA5000000 | address.
     uint32_t reg(uint32_t addr) const;
     const Json::Value &json() const { return *f_; }
@@ -164,6 +168,10 @@ public:
     void set_fwstats_base(uint32_t base);
     void set_counter_base(Counter k, uint64_t base);
     void set_reg(uint32_t addr, uint32_t value);
+    // Adds a virtual port (numbered after every earlier one) and returns its
+    // number; removes the one with `pwwn`.
+    unsigned add_vport(const std::string &pwwn, const std::string &nwwn);
+    void remove_vport(const std::string &pwwn);
 
 private:
     Json::Value *m_;
