@@ -174,7 +174,8 @@ ssize_t serve_vport(Instance &inst, const std::string &path, const char *text, s
                 !write_text(dir + "/node_name", "0x" + nw + "\n") ||
                 !write_text(dir + "/symbolic_name", "")) {
                 err = EIO;
-                return false;  // the state keeps no port
+                fn.remove_vport(pw);
+                return true;  // no port; its number stays used
             }
         } else {
             if (number < 0) {

@@ -52,7 +52,8 @@ public:
     SharedArea &shared() { return shared_; }
 
     // Runs `fn` on the current state under the exclusive lock. When `fn`
-    // returns true the state was changed and is written back. Returns false
+    // returns true the state was changed and is written back; `fn` returns
+    // false only when it changed nothing. Returns false
     // (errno set) when the state cannot be read or written; an unwritten
     // change is dropped.
     bool with_state(const std::function<bool(Json::Value &)> &fn);
