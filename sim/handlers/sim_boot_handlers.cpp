@@ -23,7 +23,8 @@ uint32_t bios_query(const Command &c, qvt_ioctl_boot_t &r)
 {
     std::vector<uint8_t> saved = c.fn().bios();
     memset(&r.cfg, 0, sizeof r.cfg);
-    memcpy(&r.cfg, saved.data(), saved.size() < sizeof r.cfg ? saved.size() : sizeof r.cfg);
+    if (!saved.empty())
+        memcpy(&r.cfg, saved.data(), saved.size() < sizeof r.cfg ? saved.size() : sizeof r.cfg);
     return QVT_STATUS_OK;
 }
 
