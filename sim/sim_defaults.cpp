@@ -14,6 +14,7 @@
 #include "qvtl_debug.h"
 #include "sim_boot_record.h"
 #include "sim_codec.h"
+#include "sim_views.h"
 
 namespace qvtsim {
 
@@ -40,9 +41,17 @@ int pcifn_of(const std::string &pci)
     return dot == std::string::npos ? 0 : atoi(pci.c_str() + dot + 1);
 }
 
-bool is_type(Ctx c, const char *type)
+bool is_fc(Ctx c)
 {
-    return c.function["type"].asString() == type;
+    return FunctionView(c.function).is_fc();
+}
+bool is_fcoe(Ctx c)
+{
+    return FunctionView(c.function).is_fcoe();
+}
+bool is_rzn(Ctx c)
+{
+    return FunctionView(c.function).is_rzn();
 }
 
 // The RNID record a port answers before one is configured.
@@ -149,7 +158,7 @@ std::vector<Default> function_defaults()
         {"device_id", Json::Value(),
          [](Ctx c) {
              return Json::Value(
-                 (unsigned)(is_type(c, "eth") ? QVT_PCI_DEVICE_ID_C2 : QVT_PCI_DEVICE_ID_B1));
+                 (unsigned)(is_rzn(c) ? QVT_PCI_DEVICE_ID_C2 : QVT_PCI_DEVICE_ID_B1));
          }},
         {"ssid", 0x0101u, nullptr},
         {"ssvid", (unsigned)QVT_PCI_VENDOR_ID, nullptr},
@@ -157,7 +166,7 @@ std::vector<Default> function_defaults()
          [](Ctx c) { return Json::Value("qvtsim-guid-" + c.function["pci"].asString()); }},
         {"port_name", Json::Value(),
          [](Ctx c) {
-             return Json::Value(std::string(is_type(c, "eth") ? "eth-" : "fc-") +
+             return Json::Value(std::string(is_rzn(c) ? "eth-" : "fc-") +
                                 c.function["pci"].asString());
          }},
         {"pvid", Json::Value(),
@@ -168,16 +177,14 @@ std::vector<Default> function_defaults()
              return Json::Value((unsigned)(c.fc_only ? QVT_IOC_CAP_FC : QVT_IOC_CAP_CNA));
          }},
         {"port_mode", Json::Value(),
-         [](Ctx c) {
-             return Json::Value((unsigned)(is_type(c, "fc") ? QVT_MODE_HBA : QVT_MODE_CNA));
-         }},
+         [](Ctx c) { return Json::Value((unsigned)(is_fc(c) ? QVT_MODE_HBA : QVT_MODE_CNA)); }},
         {"port_mode_cfg", Json::Value(), [](Ctx c) { return c.function["port_mode"]; }},
         {"factory_pwwn", Json::Value(), [](Ctx c) { return c.function["pwwn"]; }},
         {"factory_nwwn", Json::Value(), [](Ctx c) { return c.function["nwwn"]; }},
         {"mac", Json::Value(),
          [](Ctx c) {
-             return is_type(c, "fc") ? Json::Value()
-                                     : Json::Value(made_up_mac(c.adapter_index, c.function_index));
+             return is_fc(c) ? Json::Value()
+                             : Json::Value(made_up_mac(c.adapter_index, c.function_index));
          }},
         {"factory_mac", Json::Value(), [](Ctx c) { return c.function["mac"]; }},
         {"current_mac", Json::Value(), [](Ctx c) { return c.function["mac"]; }},
@@ -200,7 +207,7 @@ std::vector<Default> function_defaults()
         {"fwstats_base", 7u, nullptr},
         {"sfp_media", Json::Value(),
          [](Ctx c) {
-             return Json::Value((unsigned)(is_type(c, "fc") ? QVT_SFP_MEDIA_SW : QVT_SFP_MEDIA_CU));
+             return Json::Value((unsigned)(is_fc(c) ? QVT_SFP_MEDIA_SW : QVT_SFP_MEDIA_CU));
          }},
         // Warnings for the FC module and info for every other.
         {"log_levels", Json::Value(),
@@ -254,11 +261,11 @@ std::vector<Default> port_defaults()
     return {
         {"state", (unsigned)QVT_PORT_ST_LINKUP, nullptr},
         {"speed_supported", Json::Value(),
-         [](Ctx c) { return is_type(c, "fc") ? c.adapter["max_speed"] : Json::Value(10u); }},
+         [](Ctx c) { return is_fc(c) ? c.adapter["max_speed"] : Json::Value(10u); }},
         {"cfg", Json::Value(),
          [](Ctx c) {
              Json::Value v;
-             bool fc = is_type(c, "fc");
+             bool fc = is_fc(c);
              v["topology"] = (unsigned)QVT_PORT_TOPOLOGY_P2P;
              v["speed"] = fc ? c.adapter["max_speed"].asUInt() : 10u;
              // A topology that describes the adapter's trunk starts with it on.
@@ -291,8 +298,7 @@ std::vector<Default> port_defaults()
          [](Ctx c) {
              return Json::Value(0x000100u + ((c.function["host"].asInt() & 0xff) << 16));
          }},
-        {"fcoe_vlan", Json::Value(),
-         [](Ctx c) { return Json::Value(is_type(c, "fcoe") ? 1002u : 0u); }},
+        {"fcoe_vlan", Json::Value(), [](Ctx c) { return Json::Value(is_fcoe(c) ? 1002u : 0u); }},
         {"mtu", 1500u, nullptr},
         {"pwwn_source", (unsigned)QVT_FAA_FACTORY, nullptr},
         {"rnid", Json::Value(), default_rnid},

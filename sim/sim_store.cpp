@@ -384,19 +384,16 @@ uint64_t Store::journal_max(const Json::Value &state) const
 {
     if (journal_max_env_)
         return journal_max_env_;
-    const Json::Value *v = state.isObject() ? state.find("control", "control" + 7) : nullptr;
-    if (v && v->isObject() && (*v)["journal_max"].isUInt64() && (*v)["journal_max"].asUInt64())
-        return (*v)["journal_max"].asUInt64();
-    return kDefaultJournalMax;
+    const Json::Value &max = member(member(state, "control"), "journal_max");
+    return max.isUInt64() && max.asUInt64() ? max.asUInt64() : kDefaultJournalMax;
 }
 
 bool Store::journal_payload(const Json::Value &state) const
 {
     if (journal_payload_env_ >= 0)
         return journal_payload_env_ != 0;
-    const Json::Value *v = state.isObject() ? state.find("control", "control" + 7) : nullptr;
-    return !(v && v->isObject() && (*v)["journal_payload"].isBool() &&
-             !(*v)["journal_payload"].asBool());
+    const Json::Value &on = member(member(state, "control"), "journal_payload");
+    return !on.isBool() || on.asBool();
 }
 
 void Store::journal(const std::string &line, const Json::Value &state)

@@ -17,6 +17,7 @@
 #include "sim_flash.h"
 #include "sim_shared.h"
 #include "sim_store.h"
+#include "sim_views.h"
 
 extern const char qvtsim_default_topology[];  // generated from topology/default.json
 
@@ -58,7 +59,7 @@ bool lay_out(const std::string &root, const Json::Value &state, std::string &err
         dir("/sys/kernel/debug/" + drv + "/pci_dev:" + pci);
         for (const char *f : {"drvtrc", "fwtrc", "fwsave", "regrd", "regwr"})
             file("/sys/kernel/debug/" + drv + "/pci_dev:" + pci + "/" + f);
-        if (drv == "qvt") {
+        if (FunctionView(fn).is_fc_side()) {
             any_fc = true;
             if (host < 0)
                 continue;
