@@ -14,6 +14,7 @@
 #include "qvtl_debug.h"
 #include "sim_boot_record.h"
 #include "sim_codec.h"
+#include "sim_store.h"
 #include "sim_views.h"
 
 namespace qvtsim {
@@ -82,6 +83,8 @@ std::vector<Default> control_defaults()
         {"delay_ms", 0u, nullptr},
         {"absent", Json::Value(Json::arrayValue), nullptr},
         {"journal", true, nullptr},
+        {"journal_max", (Json::UInt64)kDefaultJournalMax, nullptr},
+        {"journal_payload", true, nullptr},
         {"sleep_ms_per_s", 10u, nullptr},
         {"interface_version", (unsigned)QVT_IOCTL_INTERFACE_VERSION, nullptr},
         {"flash_readback_flip", false, nullptr},

@@ -11,7 +11,10 @@
 #include <string>
 
 #include "qvt_adapter_records.h"
+#include "qvt_flash_records.h"
 #include "qvt_ioc_records.h"
+#include "qvt_port_records.h"
+#include "qvtl_pcifn.h"
 #include "qvtl_platform.h"
 #include "qvtsim_testing.h"
 
@@ -26,16 +29,28 @@ std::string topology(const std::string &control = "{}")
         "nwwn": "10:00:0a:7e:51:00:09:00"}]}]})";
 }
 
-// Sends one command for driver instance 0 on the FC driver's device.
-int send(uint32_t code)
+// Room for any record: the header, then the rest of the argument buffer.
+struct AnyRecord {
+    uint32_t status;
+    uint16_t qvtd_num;
+    uint16_t rsvd;
+    uint8_t rest[QVTL_ARGS_SIZE - 8];
+};
+
+// Sends one command for driver instance 0 on the FC driver's device; the
+// status word, or -1 when the ioctl fails.
+template <class Rec = qvt_ioctl_gen_t>
+int send(uint32_t code, Rec *reply = nullptr)
 {
-    qvtl_cmd<qvt_ioctl_gen_t> cmd;
+    qvtl_cmd<Rec> cmd;
     cmd.rec.qvtd_num = 0;
     int fd = qvtl_pf_open("/dev/qvt", O_RDWR);
     if (fd < 0)
         return -1;
     int rc = qvtl_pf_ioctl(fd, code, &cmd.args);
     qvtl_pf_close(fd);
+    if (reply)
+        *reply = cmd.rec;
     return rc == 0 ? (int)cmd.rec.status : -1;
 }
 
@@ -96,6 +111,26 @@ TEST(SharedState, KilledWriterLeavesReadableState)
     EXPECT_GE(before, 200u);
     EXPECT_EQ(send(QVT_IOCMD_ADAPTER_RELOAD_FW), (int)QVT_STATUS_OK);
     EXPECT_EQ(fw_reloads(sim), before + 1);
+}
+
+// Queries leave the state file as it is, while the counters they read still
+// advance.
+TEST(SharedState, ReadsNeverWriteTheState)
+{
+    qvtsim::SimRoot sim(topology());
+    sim.activate();
+    struct stat before, after;
+    ASSERT_EQ(stat(sim.path("/.qvtsim/state.json").c_str(), &before), 0);
+    qvt_ioctl_ioc_stats_t first, second;
+    ASSERT_EQ(send(QVT_IOCMD_IOC_GET_STATS, &first), (int)QVT_STATUS_OK);
+    for (uint32_t code : {QVT_IOCMD_IOC_GET_ATTR, QVT_IOCMD_IOC_GET_INFO, QVT_IOCMD_PORT_GET_ATTR,
+                          QVT_IOCMD_FLASH_GET_ATTR, QVT_IOCMD_VHBA_GET_ATTR})
+        EXPECT_EQ(send<AnyRecord>(code), (int)QVT_STATUS_OK) << std::hex << code;
+    ASSERT_EQ(send(QVT_IOCMD_IOC_GET_STATS, &second), (int)QVT_STATUS_OK);
+    ASSERT_EQ(stat(sim.path("/.qvtsim/state.json").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_NE(memcmp(&first.ioc_stats, &second.ioc_stats, sizeof first.ioc_stats), 0);
 }
 
 off_t file_size(const std::string &path)
