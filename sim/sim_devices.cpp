@@ -284,7 +284,7 @@ bool path_of_absent_driver(Instance &inst, const std::string &path)
     if (!fc && !eth)
         return false;
     bool absent = false;
-    inst.store.peek_state([&](const Json::Value &state) {
+    inst.store.read_state([&](const Json::Value &state) {
         for (const Json::Value &d : member(member(state, "control"), "absent"))
             if (d.asString() == (fc ? "qvt" : "rzn"))
                 absent = true;

@@ -57,7 +57,7 @@ bool hidden(Instance *inst, const char *path)
 bool forced_failure(Instance *inst, const char *op)
 {
     int err = 0;
-    inst->store.peek_state([&](const Json::Value &state) {
+    inst->store.read_state([&](const Json::Value &state) {
         err = member(member(member(state, "control"), "fail"), op).asInt();
     });
     if (err > 0)
@@ -252,7 +252,7 @@ void *sim_opendir(void *self, const char *path)
     std::string p = path ? path : "";
     if (p == "/sys/bus/pci/drivers/qvt" || p == "/sys/bus/pci/drivers/rzn") {
         bool rzn = p.substr(p.size() - 3) == "rzn";
-        inst->store.peek_state([&](const Json::Value &state) {
+        inst->store.read_state([&](const Json::Value &state) {
             StateView view(state);
             for (size_t i = 0; i < view.function_count(); i++) {
                 FunctionView fn = view.function(i);
@@ -352,7 +352,7 @@ int sim_poll_in(void *, int fd, int timeout_ms)
 int sim_gethostname(void *self, char *buf, size_t len)
 {
     std::string name;
-    if (!as_inst(self)->store.peek_state(
+    if (!as_inst(self)->store.read_state(
             [&](const Json::Value &state) { name = member(state, "hostname").asString(); }))
         return -1;
     if (name.size() + 1 > len) {
@@ -371,7 +371,7 @@ int sim_mount_debugfs(void *)
 int sim_sleep(void *self, unsigned int seconds)
 {
     unsigned ms_per_s = 0;
-    as_inst(self)->store.peek_state([&](const Json::Value &state) {
+    as_inst(self)->store.read_state([&](const Json::Value &state) {
         ms_per_s = member(member(state, "control"), "sleep_ms_per_s").asUInt();
     });
     usleep((useconds_t)seconds * ms_per_s * 1000u);

@@ -337,21 +337,31 @@ bool Store::with_state(const std::function<bool(Json::Value &)> &fn)
 
 bool Store::read_state(const std::function<void(const Json::Value &)> &fn)
 {
-    if (!attach() || !lock(F_RDLCK))
+    if (!attach())
+        return false;
+    {
+        // The generation moves before a change is renamed into place and
+        // the changer holds its lock until then: an unmoved generation means
+        // this copy is the current state, and a moved one is re-read under
+        // the lock, after the change.
+        std::shared_lock<std::shared_mutex> reader(cache_mutex_);
+        if (loaded_ && generation_ == shared_.generation()) {
+            fn(state_);
+            return true;
+        }
+    }
+    if (!lock(F_RDLCK))
         return false;
     bool ok = true;
     int err = 0;
     try {
-        std::shared_lock<std::shared_mutex> reader(cache_mutex_);
-        if (!loaded_ || generation_ != shared_.generation()) {
-            reader.unlock();
-            {
-                std::unique_lock<std::shared_mutex> writer(cache_mutex_);
-                ok = refresh_locked();
-                err = errno;
-            }
-            reader.lock();
+        {
+            std::unique_lock<std::shared_mutex> writer(cache_mutex_);
+            ok = refresh_locked();
+            err = errno;
         }
+        // No change can come in between: this process holds the shared lock.
+        std::shared_lock<std::shared_mutex> reader(cache_mutex_);
         if (ok)
             fn(state_);
     } catch (...) {
@@ -361,18 +371,6 @@ bool Store::read_state(const std::function<void(const Json::Value &)> &fn)
     unlock();
     errno = err;
     return ok;
-}
-
-bool Store::peek_state(const std::function<void(const Json::Value &)> &fn)
-{
-    if (attached_.load(std::memory_order_acquire)) {
-        std::shared_lock<std::shared_mutex> reader(cache_mutex_);
-        if (loaded_ && generation_ == shared_.generation()) {
-            fn(state_);
-            return true;
-        }
-    }
-    return read_state(fn);
 }
 
 bool Store::snapshot(Json::Value &out)

@@ -5,12 +5,12 @@
 // shared by every process that simulates the same root, and the command
 // journal.
 //
-// Every command takes one lock round trip: an OFD lock on .qvtsim/lock
-// (shared for reads, exclusive for changes) on a descriptor of the calling
-// thread, so threads and processes alike exclude each other and reads run
-// in parallel. A process keeps the parsed document and re-reads it only when
-// the generation in the shared file (sim_shared.h) says another process
-// changed it. A change is written through a temporary file and a rename, so
+// A change takes one lock round trip: an exclusive OFD lock on
+// .qvtsim/lock on a descriptor of the calling thread, so threads and
+// processes alike exclude each other. A process keeps the parsed document
+// and re-reads it, under the shared lock, only when the generation in the
+// shared file (sim_shared.h) says another process changed it; a read on an
+// unchanged document takes no lock, and reads run in parallel. A change is written through a temporary file and a rename, so
 // a process killed mid-change leaves the old or the new document; its lock
 // dies with it.
 
@@ -57,13 +57,11 @@ public:
     // (errno set) when the state cannot be read or written; an unwritten
     // change is dropped.
     bool with_state(const std::function<bool(Json::Value &)> &fn);
-    // Runs `fn` on the current state under the shared lock, in parallel
-    // with other readers. False (errno set) when the state cannot be read.
+    // Runs `fn` on the current state, in parallel with other readers: on
+    // this process's copy when no process changed the state since it was
+    // read (no lock taken), else after re-reading it under the shared lock.
+    // False (errno set) when the state cannot be read.
     bool read_state(const std::function<void(const Json::Value &)> &fn);
-    // Runs `fn` on this process's copy when no process changed the state
-    // since it was read, else as read_state. For values that need no
-    // ordering with commands (absent drivers, knobs).
-    bool peek_state(const std::function<void(const Json::Value &)> &fn);
     // A copy of the current state.
     bool snapshot(Json::Value &out);
     // The function index and the generation of the state a callback of
