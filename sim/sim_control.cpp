@@ -12,25 +12,40 @@
 
 #include <sstream>
 
+#include "sim_codec.h"
+#include "sim_shared.h"
 #include "sim_store.h"
 
 namespace qvtsim {
 
 namespace {
 
-std::string code_key(uint32_t code)
+void read_journal_file(const std::string &path, std::vector<JournalEntry> &out)
 {
-    char b[16];
-    snprintf(b, sizeof b, "0x%08X", code);
-    return b;
-}
-
-std::vector<uint8_t> unhex(const std::string &s)
-{
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < s.size(); i += 2)
-        out.push_back((uint8_t)std::stoul(s.substr(i, 2), nullptr, 16));
-    return out;
+    std::string text;
+    if (!read_file(path, text))
+        return;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        Json::Value v;
+        if (line.empty() || !parse_json(line, v))
+            continue;
+        JournalEntry e;
+        e.pid = v["pid"].asInt();
+        e.node = v["node"].asString();
+        e.transport = v["transport"].asString();
+        e.request = v["request"].asUInt();
+        e.code = v["code"].asUInt();
+        e.number = v["number"].asUInt();
+        e.bsg_request = from_hex(v["bsg_request"].asString());
+        e.payload = from_hex(v["payload"].asString());
+        e.status = v["status"].asUInt();
+        e.err = v["errno"].asInt();
+        e.data = from_hex(v["data"].asString());
+        e.raw = v;
+        out.push_back(std::move(e));
+    }
 }
 
 }  // namespace
@@ -141,36 +156,17 @@ int send_event(const std::string &root, const std::vector<uint8_t> &message)
 std::vector<JournalEntry> read_journal(const std::string &root)
 {
     std::vector<JournalEntry> out;
-    std::string text;
-    if (!read_file(journal_path(root), text))
-        return out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        Json::Value v;
-        if (line.empty() || !parse_json(line, v))
-            continue;
-        JournalEntry e;
-        e.pid = v["pid"].asInt();
-        e.node = v["node"].asString();
-        e.transport = v["transport"].asString();
-        e.request = v["request"].asUInt();
-        e.code = v["code"].asUInt();
-        e.number = v["number"].asUInt();
-        e.bsg_request = unhex(v["bsg_request"].asString());
-        e.payload = unhex(v["payload"].asString());
-        e.status = v["status"].asUInt();
-        e.err = v["errno"].asInt();
-        e.data = unhex(v["data"].asString());
-        e.raw = v;
-        out.push_back(std::move(e));
-    }
+    read_journal_file(journal_path(root) + ".1", out);
+    read_journal_file(journal_path(root), out);
     return out;
 }
 
 void clear_journal(const std::string &root)
 {
-    unlink(journal_path(root).c_str());
+    remove_journal(root);
+    SharedArea shared;
+    if (shared.map(root))
+        shared.bump_journal_epoch();  // writers continue in a new file
 }
 
 }  // namespace qvtsim

@@ -9,6 +9,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "qvtl_fc_bsg.h"
 #include "sim_commands.h"
 #include "sim_instance.h"
+#include "sim_journal_line.h"
 
 namespace qvtsim {
 
@@ -36,24 +38,12 @@ bool under(const std::string &path, const std::string &dir)
     return path == dir || (starts_with(path, dir.c_str()) && path[dir.size()] == '/');
 }
 
-std::string hex(const void *data, size_t len)
+// Bytes a command exchanges on the character and Ethernet devices: what its
+// row declares, else its code's size field.
+size_t device_payload_len(uint32_t code, uint32_t request)
 {
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    s.reserve(len * 2);
-    const uint8_t *p = static_cast<const uint8_t *>(data);
-    for (size_t i = 0; i < len; i++) {
-        s += digits[p[i] >> 4];
-        s += digits[p[i] & 15];
-    }
-    return s;
-}
-
-std::string code_key(uint32_t code)
-{
-    char b[16];
-    snprintf(b, sizeof b, "0x%08X", code);
-    return b;
+    const CommandRow *row = code ? find_row(code) : nullptr;
+    return row ? row->payload : QVT_IOCMD_SIZE(request);
 }
 
 const char *transport_name(Transport t)
@@ -62,65 +52,74 @@ const char *transport_name(Transport t)
 }
 
 // The function a command addresses: by SCSI host on a bsg node, else by the
-// driver instance in the header.
-Json::Value *addressed_function(Json::Value &state, Transport t, int host, uint16_t qvtd_num)
+// driver instance in the header on the device's driver side; -1 when none.
+int addressed_function(const StateView &s, Transport t, int host, uint16_t qvtd_num)
 {
-    for (Json::Value &fn : state["functions"]) {
-        bool eth = fn["driver"].asString() == "rzn";
-        if (t == Transport::eth) {
-            if (eth && fn["instance"].isUInt() && fn["instance"].asUInt() == qvtd_num)
-                return &fn;
-        } else if (!eth && fn["instance"].isUInt()) {
-            if (t == Transport::bsg ? fn["host"].asInt() == host
-                                    : fn["instance"].asUInt() == qvtd_num)
-                return &fn;
-        }
-    }
-    return nullptr;
+    if (t == Transport::bsg)
+        return s.find_by_host(host);
+    return s.find_by_instance(t == Transport::eth, qvtd_num);
 }
 
 struct Request {
     Transport transport;
     const char *transport_text = nullptr;  // journal name when not the transport's own
     std::string node;
-    uint32_t request;     // ioctl request as received
-    uint32_t code;        // library code, 0 when unknown
-    uint32_t number = 0;  // bsg vendor command number
-    std::string bsg_request;
+    uint32_t request;                      // ioctl request as received
+    uint32_t code;                         // library code, 0 when unknown
+    uint32_t number = 0;                   // bsg vendor command number
+    const uint8_t *bsg_request = nullptr;  // the FC transport request of a bsg command
     uint8_t *payload;
     size_t len;
     int host;
-    std::string data;  // request data of a pass-through, hex
+    const void *data = nullptr;  // request data of a pass-through
+    size_t data_len = 0;
     // Answers a pass-through in place of the handler table; returns the status.
-    std::function<uint32_t(Json::Value &)> answer;
-    bool status_in_payload = true;  // the status word leads the payload
-    Json::Value extra;              // further journal fields
+    std::function<uint32_t()> answer;
+    bool status_in_payload = true;                        // the status word leads the payload
+    std::vector<std::pair<const char *, int64_t>> extra;  // further journal fields
 };
 
+// The journal line of a command as received: its status and errno follow
+// once it is answered.
+JournalLine journal_start(const Request &rq, bool payload)
+{
+    JournalLine line;
+    line.num("pid", current_pid())
+        .str("node", rq.node)
+        .str("transport", rq.transport_text ? rq.transport_text : transport_name(rq.transport))
+        .num("request", rq.request)
+        .num("code", rq.code);
+    if (rq.transport == Transport::bsg && rq.bsg_request) {
+        line.num("number", rq.number);
+        line.hex("bsg_request", rq.bsg_request, payload ? QVT_FC_BSG_REQUEST_LEN : 0);
+    }
+    line.hex("payload", rq.payload, payload ? rq.len : 0);
+    if (rq.data && payload)
+        line.hex("data", rq.data, rq.data_len);
+    for (const auto &e : rq.extra)
+        line.num(e.first, e.second);
+    return line;
+}
+
+// Serves one command under one lock round trip: shared for read-only rows
+// and pass-through, exclusive for rows that change the state.
 int serve(Instance &inst, Request &rq)
 {
+    const CommandRow *row = rq.answer || !rq.code ? nullptr : find_row(rq.code);
     int result = 0, err = 0;
-    bool ok = inst.store.with_state([&](Json::Value &state) {
-        const Json::Value &control = state["control"];
-        Json::Value entry;
-        entry["pid"] = (Json::UInt)getpid();
-        entry["node"] = rq.node;
-        entry["transport"] = rq.transport_text ? rq.transport_text : transport_name(rq.transport);
-        entry["request"] = rq.request;
-        entry["code"] = rq.code;
-        if (rq.transport == Transport::bsg) {
-            entry["number"] = rq.number;
-            entry["bsg_request"] = rq.bsg_request;
-        }
-        entry["payload"] = hex(rq.payload, rq.len);
-        if (!rq.data.empty())
-            entry["data"] = rq.data;
-        for (const std::string &k : rq.extra.getMemberNames())
-            entry[k] = rq.extra[k];
-
-        const Json::Value &forced = control["force"][code_key(rq.code)];
+    unsigned delay_ms = 0;
+    std::vector<uint64_t> copy;  // the payload, aligned for the handler
+    auto body = [&](const Json::Value &state, Json::Value *edit) {
+        const Json::Value &control = member(state, "control");
+        const Json::Value &force = member(control, "force");
+        const Json::Value &forced =
+            force.empty() ? member(force, "") : member(force, code_key(rq.code).c_str());
         uint32_t status = QVT_STATUS_OK;
         bool changed = false;
+        const bool journal = member(control, "journal").asBool();
+        JournalLine line;
+        if (journal)
+            line = journal_start(rq, inst.store.journal_payload(state));
         if (forced["errno"].asInt() > 0) {
             err = forced["errno"].asInt();
             result = -1;
@@ -130,32 +129,44 @@ int serve(Instance &inst, Request &rq)
         } else if (forced.isMember("status")) {
             status = forced["status"].asUInt();
         } else if (rq.answer) {
-            status = rq.answer(state);
-        } else if (Handler h = find_handler(rq.code)) {
-            // The handler works on an aligned copy of the payload.
-            std::vector<uint64_t> copy((rq.len + 7) / 8 + 1, 0);
-            memcpy(copy.data(), rq.payload, rq.len);
+            status = rq.answer();
+        } else if (!row) {
+            status = QVT_STATUS_CMD_NOTSUPP;
+        } else if (rq.len < row->record) {
+            err = EINVAL;  // shorter than the command's record
+            result = -1;
+        } else {
             uint16_t qvtd_num = 0;
             if (rq.len >= sizeof(qvt_ioctl_gen_t))
-                qvtd_num = reinterpret_cast<qvt_ioctl_gen_t *>(copy.data())->qvtd_num;
-            Json::Value *fn = addressed_function(state, rq.transport, rq.host, qvtd_num);
-            Json::Value *ad = fn ? &state["adapters"][fn->get("adapter", 0).asUInt()] : nullptr;
-            Command cmd{state,  fn,          ad, rq.code, reinterpret_cast<uint8_t *>(copy.data()),
-                        rq.len, rq.transport};
-            status = h(cmd);
-            changed = cmd.changed;
-            memcpy(rq.payload, copy.data(), rq.len);
-        } else {
-            status = QVT_STATUS_CMD_NOTSUPP;
+                memcpy(&qvtd_num, rq.payload + offsetof(qvt_ioctl_gen_t, qvtd_num), 2);
+            StateView view(state, &inst.store.index());
+            int fn = addressed_function(view, rq.transport, rq.host, qvtd_num);
+            ReplyCache::Key key{rq.code, fn, (int)rq.transport, rq.len};
+            if (edit || !inst.replies.find(key, inst.store.generation(), rq.payload, &status)) {
+                copy.assign((rq.len + 7) / 8 + 1, 0);
+                memcpy(copy.data(), rq.payload, rq.len);
+                uint8_t *record = reinterpret_cast<uint8_t *>(copy.data());
+                Command cmd(state, inst.store.index(), edit, fn, rq.code, record, rq.len,
+                            rq.transport, inst.root, inst.store.shared());
+                status = dispatch(*row, cmd);
+                changed = cmd.changed;
+                if (!edit && cmd.cacheable())
+                    inst.replies.keep(key, inst.store.generation(), rq.payload, record, status);
+                memcpy(rq.payload, record, rq.len);
+            }
         }
         if (result == 0 && rq.status_in_payload && rq.len >= 4)
             memcpy(rq.payload, &status, sizeof status);
-        entry["status"] = status;
-        entry["errno"] = err;
-        if (control.get("journal", true).asBool())
-            inst.store.journal(entry);
+        if (journal)
+            inst.store.journal(line.num("status", status).num("errno", err).finish(), state);
+        delay_ms = member(control, "delay_ms").asUInt();
         return changed;
-    });
+    };
+    bool ok = row && !row->read_only
+                  ? inst.store.with_state([&](Json::Value &s) { return body(s, &s); })
+                  : inst.store.read_state([&](const Json::Value &s) { body(s, nullptr); });
+    if (delay_ms)
+        usleep(delay_ms * 1000u);
     if (!ok)
         return -1;
     if (result < 0) {
@@ -163,18 +174,6 @@ int serve(Instance &inst, Request &rq)
         return -1;
     }
     return 0;
-}
-
-// Waits the command delay the state asks for.
-void command_delay(Instance &inst)
-{
-    unsigned ms = 0;
-    inst.store.with_state([&](Json::Value &state) {
-        ms = state["control"]["delay_ms"].asUInt();
-        return false;
-    });
-    if (ms)
-        usleep(ms * 1000u);
 }
 
 // An ELS or CT frame on a bsg node: the 60-byte pass-through record the
@@ -200,15 +199,15 @@ int serve_frame(Instance &inst, const OpenNode &node, struct sg_io_v4 *hdr, cons
     rq.request = SG_IO;
     rq.code = QVT_IOCMD_FC_PASSTHRU;
     rq.host = node.host;
-    rq.bsg_request = hex(req, QVT_FC_BSG_REQUEST_LEN);
+    rq.bsg_request = req;
     rq.payload = reinterpret_cast<uint8_t *>((uintptr_t)rec_addr);
     rq.len = QVT_BSG_FCPT_LEN;
-    if (hdr->dout_xferp && hdr->dout_xfer_len)
-        rq.data =
-            hex(reinterpret_cast<const void *>((uintptr_t)hdr->dout_xferp), hdr->dout_xfer_len);
-    rq.extra["dout_xfer_len"] = hdr->dout_xfer_len;
-    rq.extra["din_xfer_len"] = hdr->din_xfer_len;
-    rq.answer = [hdr](Json::Value &) {
+    if (hdr->dout_xferp && hdr->dout_xfer_len) {
+        rq.data = reinterpret_cast<const void *>((uintptr_t)hdr->dout_xferp);
+        rq.data_len = hdr->dout_xfer_len;
+    }
+    rq.extra = {{"dout_xfer_len", hdr->dout_xfer_len}, {"din_xfer_len", hdr->din_xfer_len}};
+    rq.answer = [hdr]() {
         hdr->din_resid = (int32_t)hdr->din_xfer_len;  // nothing came back
         return (uint32_t)QVT_STATUS_OK;
     };
@@ -234,12 +233,14 @@ int serve_scsi(Instance &inst, const OpenNode &node, struct sg_io_hdr *hdr)
     rq.payload = cdb.data();
     rq.len = cdb.size();
     rq.status_in_payload = false;
-    if (hdr->dxfer_direction == SG_DXFER_TO_DEV && hdr->dxferp && hdr->dxfer_len)
-        rq.data = hex(hdr->dxferp, hdr->dxfer_len);
-    rq.extra["direction"] = hdr->dxfer_direction;
-    rq.extra["dxfer_len"] = hdr->dxfer_len;
-    rq.extra["timeout"] = hdr->timeout;
-    rq.answer = [hdr](Json::Value &) {
+    if (hdr->dxfer_direction == SG_DXFER_TO_DEV && hdr->dxferp && hdr->dxfer_len) {
+        rq.data = hdr->dxferp;
+        rq.data_len = hdr->dxfer_len;
+    }
+    rq.extra = {{"direction", hdr->dxfer_direction},
+                {"dxfer_len", hdr->dxfer_len},
+                {"timeout", hdr->timeout}};
+    rq.answer = [hdr]() {
         hdr->status = 0;  // GOOD
         hdr->host_status = 0;
         hdr->driver_status = 0;
@@ -283,11 +284,10 @@ bool path_of_absent_driver(Instance &inst, const std::string &path)
     if (!fc && !eth)
         return false;
     bool absent = false;
-    inst.store.with_state([&](Json::Value &state) {
-        for (const Json::Value &d : state["control"]["absent"])
+    inst.store.read_state([&](const Json::Value &state) {
+        for (const Json::Value &d : member(member(state, "control"), "absent"))
             if (d.asString() == (fc ? "qvt" : "rzn"))
                 absent = true;
-        return false;
     });
     return absent;
 }
@@ -307,7 +307,7 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
         rq.transport = Transport::chr;
         rq.code = (uint32_t)request;
         rq.payload = static_cast<uint8_t *>(arg);
-        rq.len = payload_len(rq.code, (uint32_t)request);
+        rq.len = device_payload_len(rq.code, (uint32_t)request);
         break;
     case NodeKind::eth:
         if (QVT_IOCMD_TYPE(request) != QVT_IOC_TYPE_ETH_DRIVER) {
@@ -317,7 +317,7 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
         rq.transport = Transport::eth;
         rq.code = code_for_eth_request((uint32_t)request);
         rq.payload = static_cast<uint8_t *>(arg);
-        rq.len = payload_len(rq.code, (uint32_t)request);
+        rq.len = device_payload_len(rq.code, (uint32_t)request);
         break;
     case NodeKind::fc_bsg: {
         if (request != SG_IO) {
@@ -337,10 +337,8 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
         memcpy(&msgcode, req + QVT_FC_BSG_OFF_MSGCODE, 4);
         memcpy(&vendor, req + QVT_FC_BSG_OFF_VENDOR_ID, 8);
         memcpy(&number, req + QVT_FC_BSG_OFF_VENDOR_CMD, 4);
-        if (msgcode != QVT_FC_BSG_HST_VENDOR) {
-            command_delay(inst);
+        if (msgcode != QVT_FC_BSG_HST_VENDOR)
             return serve_frame(inst, node, hdr, req);
-        }
         if (vendor != QVT_PCI_VENDOR_ID) {
             errno = EINVAL;
             return -1;
@@ -353,7 +351,7 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
         rq.transport = Transport::bsg;
         rq.number = number;
         rq.code = qvtl_bsg_code_of_number(number);
-        rq.bsg_request = hex(req, QVT_FC_BSG_REQUEST_LEN);
+        rq.bsg_request = req;
         rq.payload = reinterpret_cast<uint8_t *>((uintptr_t)hdr->dout_xferp);
         rq.len = hdr->dout_xfer_len;
         break;
@@ -363,13 +361,11 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
             errno = ENOTTY;
             return -1;
         }
-        command_delay(inst);
         return serve_scsi(inst, node, static_cast<struct sg_io_hdr *>(arg));
     default:
         errno = ENOTTY;
         return -1;
     }
-    command_delay(inst);
     return serve(inst, rq);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "sim_reply_cache.h"
 #include "sim_store.h"
 
 namespace qvtsim {
@@ -34,6 +35,7 @@ struct Instance {
     explicit Instance(const std::string &r) : root(r), store(r) {}
     std::string root;
     Store store;
+    ReplyCache replies;
     std::mutex nodes_mutex;
     std::unordered_map<int, OpenNode> nodes;
 

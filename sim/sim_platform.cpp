@@ -24,6 +24,7 @@
 #include "qvt_platform_ops.h"
 #include "sim_instance.h"
 #include "sim_special_files.h"
+#include "sim_views.h"
 
 namespace qvtsim {
 
@@ -56,9 +57,8 @@ bool hidden(Instance *inst, const char *path)
 bool forced_failure(Instance *inst, const char *op)
 {
     int err = 0;
-    inst->store.with_state([&](Json::Value &state) {
-        err = state["control"]["fail"][op].asInt();
-        return false;
+    inst->store.read_state([&](const Json::Value &state) {
+        err = member(member(member(state, "control"), "fail"), op).asInt();
     });
     if (err > 0)
         errno = err;
@@ -251,20 +251,22 @@ void *sim_opendir(void *self, const char *path)
     // A driver's directory lists its functions in topology order first.
     std::string p = path ? path : "";
     if (p == "/sys/bus/pci/drivers/qvt" || p == "/sys/bus/pci/drivers/rzn") {
-        std::string drv = p.substr(p.size() - 3);
-        Json::Value state;
-        inst->store.snapshot(state);
-        for (const Json::Value &fn : state["functions"]) {
-            if (fn["driver"].asString() != drv)
-                continue;
-            auto it = std::find_if(all.begin(), all.end(), [&](const qvt_platform_dirent_t &e) {
-                return fn["pci"].asString() == e.name;
-            });
-            if (it != all.end()) {
-                dir->entries.push_back(*it);
-                all.erase(it);
+        bool rzn = p.substr(p.size() - 3) == "rzn";
+        inst->store.read_state([&](const Json::Value &state) {
+            StateView view(state);
+            for (size_t i = 0; i < view.function_count(); i++) {
+                FunctionView fn = view.function(i);
+                if (fn.is_rzn() != rzn)
+                    continue;
+                auto it = std::find_if(all.begin(), all.end(), [&](const qvt_platform_dirent_t &e) {
+                    return fn.pci() == e.name;
+                });
+                if (it != all.end()) {
+                    dir->entries.push_back(*it);
+                    all.erase(it);
+                }
             }
-        }
+        });
     }
     dir->entries.insert(dir->entries.end(), all.begin(), all.end());
     return dir;
@@ -349,10 +351,10 @@ int sim_poll_in(void *, int fd, int timeout_ms)
 
 int sim_gethostname(void *self, char *buf, size_t len)
 {
-    Json::Value state;
-    if (!as_inst(self)->store.snapshot(state))
+    std::string name;
+    if (!as_inst(self)->store.read_state(
+            [&](const Json::Value &state) { name = member(state, "hostname").asString(); }))
         return -1;
-    std::string name = state.get("hostname", "qvtsim-host").asString();
     if (name.size() + 1 > len) {
         errno = ENAMETOOLONG;
         return -1;
@@ -368,9 +370,10 @@ int sim_mount_debugfs(void *)
 
 int sim_sleep(void *self, unsigned int seconds)
 {
-    Json::Value state;
-    as_inst(self)->store.snapshot(state);
-    unsigned ms_per_s = state["control"].get("sleep_ms_per_s", 10).asUInt();
+    unsigned ms_per_s = 0;
+    as_inst(self)->store.read_state([&](const Json::Value &state) {
+        ms_per_s = member(member(state, "control"), "sleep_ms_per_s").asUInt();
+    });
     usleep((useconds_t)seconds * ms_per_s * 1000u);
     return 0;
 }

@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "qvt_flash_records.h"
-#include "sim_adapter_state.h"
+#include "sim_codec.h"
+#include "sim_flash.h"
+#include "sim_journal_line.h"
 #include "sim_store.h"
+#include "sim_views.h"
 
 namespace qvtsim {
 
@@ -44,14 +47,6 @@ std::string debugfs_pci(const std::string &path)
     return to == std::string::npos ? "" : path.substr(from, to - from);
 }
 
-Json::Value *function_by(Json::Value &state, const char *key, const std::string &value)
-{
-    for (Json::Value &fn : state["functions"])
-        if (fn[key].asString() == value)
-            return &fn;
-    return nullptr;
-}
-
 bool write_text(const std::string &path, const std::string &text)
 {
     return write_file_atomic(path, text, 0644);
@@ -74,13 +69,13 @@ ssize_t fail(int err)
 void fill_trace(Instance &inst, const std::string &path, int fd)
 {
     uint32_t seq = 0;
-    inst.store.with_state([&](Json::Value &state) {
-        Json::Value *fn = function_by(state, "pci", debugfs_pci(path));
-        if (!fn)
-            return false;
-        seq = (*fn)["trace_reads"].asUInt() + 1;
-        (*fn)["trace_reads"] = seq;
-        return true;
+    inst.store.read_state([&](const Json::Value &state) {
+        int fn = StateView(state, &inst.store.index()).find_by_pci(debugfs_pci(path));
+        if (fn >= 0)
+            seq = (uint32_t)(StateView(state)
+                                 .function((size_t)fn)
+                                 .counter_base(Counter::trace_reads) +
+                             inst.store.shared().count_read((size_t)fn, Counter::trace_reads));
     });
     std::vector<uint8_t> trace(64 * 16);
     for (size_t r = 0; r < 64; r++) {
@@ -106,24 +101,25 @@ ssize_t serve_register(Instance &inst, const std::string &path, int fd, const ch
         return fail(EINVAL);
     std::vector<uint32_t> words;
     bool found = false;
-    inst.store.with_state([&](Json::Value &state) {
-        Json::Value *fn = function_by(state, "pci", debugfs_pci(path));
-        if (!fn)
-            return false;
-        found = true;
-        Json::Value &regs = (*fn)["regs"];
-        char key[16];
-        if (!read) {
-            snprintf(key, sizeof key, "%x", off);
-            regs[key] = val;
+    if (read) {
+        inst.store.read_state([&](const Json::Value &state) {
+            int fn = StateView(state, &inst.store.index()).find_by_pci(debugfs_pci(path));
+            if (fn < 0)
+                return;
+            found = true;
+            for (unsigned i = 0; i < val; i++)
+                words.push_back(StateView(state).function((size_t)fn).reg(off + 4 * i));
+        });
+    } else {
+        inst.store.with_state([&](Json::Value &state) {
+            int fn = StateView(state, &inst.store.index()).find_by_pci(debugfs_pci(path));
+            if (fn < 0)
+                return false;
+            found = true;
+            StateEdit(state).function((size_t)fn).set_reg(off, val);
             return true;
-        }
-        for (unsigned i = 0; i < val; i++) {
-            snprintf(key, sizeof key, "%x", off + 4 * i);
-            words.push_back(regs.isMember(key) ? regs[key].asUInt() : 0xA5000000u | (off + 4 * i));
-        }
-        return false;
-    });
+        });
+    }
     if (!found)
         return fail(ENODEV);
     if (ftruncate(fd, 0) != 0 || pwrite(fd, text, len, 0) != (ssize_t)len)
@@ -152,60 +148,47 @@ ssize_t serve_vport(Instance &inst, const std::string &path, const char *text, s
     bool create = leaf(path) == "vport_create";
     int err = 0;
     inst.store.with_state([&](Json::Value &state) {
-        Json::Value *fn = nullptr;
-        for (Json::Value &f : state["functions"])
-            if (f["driver"].asString() == "qvt" && f["host"].asInt() == host)
-                fn = &f;
-        if (!fn) {
+        int index = StateView(state, &inst.store.index()).find_by_host(host);
+        if (index < 0) {
             err = ENODEV;
             return false;
         }
-        Json::Value &vports = (*fn)["vports"];
-        if (!vports.isArray())
-            vports = Json::Value(Json::arrayValue);
-        Json::ArrayIndex found = vports.size();
-        for (Json::ArrayIndex i = 0; i < vports.size(); i++)
-            if (vports[i]["pwwn"].asString() == pw)
-                found = i;
+        FunctionEdit fn = StateEdit(state).function((size_t)index);
+        int number = fn.vport_number(pw);
+        auto dir_of = [&](unsigned n) {
+            return inst.root + "/sys/class/fc_vports/vport-" + std::to_string(host) + ":0-" +
+                   std::to_string(n);
+        };
         if (create) {
             unsigned max = (unsigned)atoi(read_text(hostdir + "/max_npiv_vports").c_str());
-            if (found != vports.size()) {
+            if (number >= 0) {
                 err = EEXIST;
                 return false;
             }
-            if (vports.size() >= max) {
+            if (fn.vport_count() >= max) {
                 err = ENOSPC;
                 return false;
             }
-            unsigned n = (*fn)["next_vport"].asUInt();
-            (*fn)["next_vport"] = n + 1;
-            std::string dir = inst.root + "/sys/class/fc_vports/vport-" + std::to_string(host) +
-                              ":0-" + std::to_string(n);
+            std::string dir = dir_of(fn.add_vport(pw, nw));
             if (!make_dirs(dir) || !write_text(dir + "/port_name", "0x" + pw + "\n") ||
                 !write_text(dir + "/node_name", "0x" + nw + "\n") ||
                 !write_text(dir + "/symbolic_name", "")) {
                 err = EIO;
-                return false;
+                fn.remove_vport(pw);
+                return true;  // no port; its number stays used
             }
-            Json::Value v;
-            v["pwwn"] = pw;
-            v["nwwn"] = nw;
-            v["number"] = n;
-            vports.append(v);
         } else {
-            if (found == vports.size()) {
+            if (number < 0) {
                 err = ENOENT;
                 return false;
             }
-            std::string dir = inst.root + "/sys/class/fc_vports/vport-" + std::to_string(host) +
-                              ":0-" + vports[found]["number"].asString();
+            std::string dir = dir_of((unsigned)number);
             for (const char *f : {"/port_name", "/node_name", "/symbolic_name"})
                 unlink((dir + f).c_str());
             rmdir(dir.c_str());
-            Json::Value removed;
-            vports.removeIndex(found, &removed);
+            fn.remove_vport(pw);
         }
-        write_text(hostdir + "/npiv_vports_inuse", std::to_string(vports.size()) + "\n");
+        write_text(hostdir + "/npiv_vports_inuse", std::to_string(fn.vport_count()) + "\n");
         return true;
     });
     return err ? fail(err) : (ssize_t)len;
@@ -249,55 +232,66 @@ ssize_t serve_special_write(Instance &inst, const std::string &path, int fd, con
 
 // One ethtool request, journalled like a driver command; its payload is the
 // request's fixed part (for EEPROM requests cmd, magic, offset, len).
-void journal(Instance &inst, Json::Value &state, const char *ifname, uint32_t cmd,
+void journal(Instance &inst, const Json::Value &state, const char *ifname, uint32_t cmd,
              const std::string &detail, int err)
 {
-    Json::Value entry;
-    entry["pid"] = (Json::UInt)getpid();
-    entry["node"] = std::string("ethtool:") + ifname;
-    entry["transport"] = "ethtool";
-    entry["request"] = cmd;
-    entry["code"] = cmd;
-    entry["payload"] = detail;
-    entry["status"] = 0;
-    entry["errno"] = err;
-    if (state["control"].get("journal", true).asBool())
-        inst.store.journal(entry);
+    if (!member(member(state, "control"), "journal").asBool())
+        return;
+    JournalLine line;
+    line.num("pid", current_pid())
+        .str("node", std::string("ethtool:") + ifname)
+        .str("transport", "ethtool")
+        .num("request", cmd)
+        .num("code", cmd)
+        .str("payload", inst.store.journal_payload(state) ? detail : std::string())
+        .num("status", 0)
+        .num("errno", err);
+    inst.store.journal(line.finish(), state);
 }
 
-int eeprom(Json::Value &state, Json::Value &fn, struct ethtool_eeprom *req, std::string &detail)
+// The EEPROM magic of a function: its PCI vendor and device ids.
+uint32_t eeprom_magic(const FunctionView &fn)
 {
-    Json::Value &ad = state["adapters"][fn.get("adapter", 0).asUInt()];
-    uint32_t magic = uint_of(fn["vendor_id"], 0) | (uint_of(fn["device_id"], 0) << 16);
-    if (req->magic != magic)
+    return fn.uint("vendor_id") | (fn.uint("device_id") << 16);
+}
+
+int eeprom_read(Instance &inst, const FunctionView &fn, struct ethtool_eeprom *req,
+                std::string &detail)
+{
+    if (req->magic != eeprom_magic(fn))
         return EINVAL;
-    detail = to_hex(reinterpret_cast<const uint8_t *>(req), sizeof *req);
-    if (req->cmd == ETHTOOL_GEEPROM) {
-        Json::Value *part = flash_part_at(ad, req->offset);
-        if (!part || req->len > (*part)["size"].asUInt())
-            return EINVAL;
-        std::vector<uint8_t> data = flash_read(*part, req->len);
-        if (!data.empty())
-            memcpy(req->data, data.data(), data.size());
-        return 0;
-    }
-    // A write carries its length in front, 4 bytes before the partition.
-    if (req->len < 4)
+    detail = to_hex(req, sizeof *req);
+    const FlashPart *part = flash_part_at(req->offset);
+    if (!part || req->len > part->size)
         return EINVAL;
-    Json::Value *part = flash_part_at(ad, req->offset == 0 ? 0 : req->offset + 4);
-    uint32_t len =
-        req->data[0] | (req->data[1] << 8) | (req->data[2] << 16) | ((uint32_t)req->data[3] << 24);
-    if (!part || len != req->len - 4 || len > (*part)["size"].asUInt())
-        return EINVAL;
-    flash_write(*part, req->data + 4, len);
+    std::vector<uint8_t> data = flash_read(inst.root, fn.adapter_index(), *part, req->len);
+    if (!data.empty())
+        memcpy(req->data, data.data(), data.size());
     return 0;
 }
 
-int flashdev(Instance &inst, Json::Value &state, Json::Value &fn, struct ethtool_flash *req,
+// A write carries its length in front, 4 bytes before the partition.
+int eeprom_write(Instance &inst, const FunctionView &fn, struct ethtool_eeprom *req,
+                 std::string &detail)
+{
+    if (req->magic != eeprom_magic(fn))
+        return EINVAL;
+    detail = to_hex(req, sizeof *req);
+    if (req->len < 4)
+        return EINVAL;
+    const FlashPart *part = flash_part_at(req->offset == 0 ? 0 : req->offset + 4);
+    uint32_t len =
+        req->data[0] | (req->data[1] << 8) | (req->data[2] << 16) | ((uint32_t)req->data[3] << 24);
+    if (!part || len != req->len - 4 || len > part->size)
+        return EINVAL;
+    return flash_write(inst.root, fn.adapter_index(), *part, req->data + 4, len) ? 0 : EIO;
+}
+
+int flashdev(Instance &inst, StateEdit state, size_t fn_index, struct ethtool_flash *req,
              std::string &detail)
 {
     std::string name(req->data, strnlen(req->data, sizeof req->data));
-    detail = to_hex(reinterpret_cast<const uint8_t *>(req), sizeof *req);
+    detail = to_hex(req, sizeof *req);
     if (name.empty() || name.find('/') != std::string::npos || req->region != 2)
         return EINVAL;
     std::string path = inst.root + "/lib/firmware/" + name;
@@ -307,13 +301,14 @@ int flashdev(Instance &inst, Json::Value &state, Json::Value &fn, struct ethtool
     std::string image;
     if (!read_file(path, image))
         return EIO;
-    Json::Value &ad = state["adapters"][fn.get("adapter", 0).asUInt()];
-    ad["last_fw_file"] = name;
-    ad["last_fw_file_mode"] = (unsigned)(st.st_mode & 07777);
-    Json::Value *part = flash_part(ad, QVT_FLASH_PART_FWIMG, 0);
-    if (!part || image.size() > (*part)["size"].asUInt())
+    unsigned adapter = state.StateView::function(fn_index).adapter_index();
+    state.adapter(adapter).set_last_fw_file(name, (unsigned)(st.st_mode & 07777));
+    const FlashPart *part = flash_part(QVT_FLASH_PART_FWIMG, 0);
+    if (!part || image.size() > part->size)
         return EFBIG;
-    flash_write(*part, reinterpret_cast<const uint8_t *>(image.data()), image.size());
+    if (!flash_write(inst.root, adapter, *part, reinterpret_cast<const uint8_t *>(image.data()),
+                     image.size()))
+        return EIO;
     return 0;
 }
 
@@ -333,25 +328,34 @@ int ethtool_request(Instance &inst, void *arg)
     uint32_t cmd;
     memcpy(&cmd, ifr->ifr_data, sizeof cmd);
     int err = 0;
-    bool ok = inst.store.with_state([&](Json::Value &state) {
+    // Reads share the lock; writes take it alone.
+    auto body = [&](const Json::Value &state, Json::Value *edit) {
         std::string detail;
-        Json::Value *fn = function_by(state, "eth_name", ifname);
-        const Json::Value &forced = state["control"]["force"]["ethtool-" + std::to_string(cmd)];
-        if (!fn)
+        StateView view(state, &inst.store.index());
+        int fn = view.find_by_eth_name(ifname);
+        std::string key = "ethtool-" + std::to_string(cmd);
+        const Json::Value &forced = member(member(member(state, "control"), "force"), key.c_str());
+        if (fn < 0)
             err = ENODEV;
         else if (forced["errno"].asInt() > 0)
             err = forced["errno"].asInt();
-        else if (cmd == ETHTOOL_GEEPROM || cmd == ETHTOOL_SEEPROM)
-            err = eeprom(state, *fn, reinterpret_cast<struct ethtool_eeprom *>(ifr->ifr_data),
-                         detail);
-        else if (cmd == ETHTOOL_FLASHDEV)
-            err = flashdev(inst, state, *fn,
+        else if (cmd == ETHTOOL_GEEPROM)
+            err = eeprom_read(inst, view.function((size_t)fn),
+                              reinterpret_cast<struct ethtool_eeprom *>(ifr->ifr_data), detail);
+        else if (cmd == ETHTOOL_SEEPROM)
+            err = eeprom_write(inst, view.function((size_t)fn),
+                               reinterpret_cast<struct ethtool_eeprom *>(ifr->ifr_data), detail);
+        else if (cmd == ETHTOOL_FLASHDEV && edit)
+            err = flashdev(inst, StateEdit(*edit), (size_t)fn,
                            reinterpret_cast<struct ethtool_flash *>(ifr->ifr_data), detail);
         else
             err = EOPNOTSUPP;
         journal(inst, state, ifname, cmd, detail, err);
-        return err == 0 && cmd != ETHTOOL_GEEPROM;
-    });
+        return err == 0 && cmd == ETHTOOL_FLASHDEV;
+    };
+    bool ok = cmd == ETHTOOL_GEEPROM
+                  ? inst.store.read_state([&](const Json::Value &s) { body(s, nullptr); })
+                  : inst.store.with_state([&](Json::Value &s) { return body(s, &s); });
     if (!ok && err == 0)
         err = EIO;
     if (err) {

@@ -1,12 +1,12 @@
-// The simulator's shared state file and journal.
+// The simulator's shared state document and journal.
 #include "sim_store.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,12 +32,21 @@ static std::string lock_path(const std::string &root)
     return state_dir(root) + "/lock";
 }
 
+void remove_journal(const std::string &root)
+{
+    ::unlink((journal_path(root) + ".1").c_str());
+    ::unlink(journal_path(root).c_str());
+}
+
 bool read_file(const std::string &path, std::string &out)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     out.clear();
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        out.reserve((size_t)st.st_size);
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -105,8 +114,6 @@ bool make_dirs(const std::string &path)
     std::string cur;
     std::stringstream ss(path);
     std::string part;
-    if (path[0] == '/')
-        cur = "";
     while (std::getline(ss, part, '/')) {
         if (part.empty())
             continue;
@@ -117,77 +124,250 @@ bool make_dirs(const std::string &path)
     return true;
 }
 
-Store::Store(std::string root) : root_(std::move(root)) {}
+namespace {
+
+std::atomic<uint64_t> g_next_store_id{1};
+
+// "16m", "64k", "1048576": bytes; 0 when not a positive size.
+uint64_t parse_size(const char *text)
+{
+    if (!text || !*text)
+        return 0;
+    char *end = nullptr;
+    unsigned long long n = strtoull(text, &end, 10);
+    if (end == text)
+        return 0;
+    if (*end == 'k' || *end == 'K')
+        n <<= 10, end++;
+    else if (*end == 'm' || *end == 'M')
+        n <<= 20, end++;
+    return *end ? 0 : (uint64_t)n;
+}
+
+// Forks seen by this process: a lock descriptor inherited from the parent
+// shares the parent's open file, and so its locks, and is not used.
+std::atomic<uint64_t> g_forks{0};
+std::atomic<pid_t> g_pid{0};
+void count_fork()
+{
+    g_forks.fetch_add(1, std::memory_order_relaxed);
+    g_pid.store(0, std::memory_order_relaxed);
+}
+const int g_fork_handler = pthread_atfork(nullptr, nullptr, count_fork);
+
+// Lock descriptors of the calling thread, one per store: OFD locks belong to
+// the open file, so each thread needs its own to exclude the others.
+struct ThreadLocks {
+    struct Slot {
+        uint64_t store = 0;
+        uint64_t forks = 0;
+        int fd = -1;
+    };
+    Slot slots[8];
+    size_t next = 0;
+    ~ThreadLocks()
+    {
+        for (Slot &s : slots)
+            if (s.fd >= 0)
+                ::close(s.fd);
+    }
+};
+thread_local ThreadLocks t_locks;
+
+}  // namespace
+
+pid_t current_pid()
+{
+    pid_t pid = g_pid.load(std::memory_order_relaxed);
+    if (!pid) {
+        pid = getpid();
+        g_pid.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
+
+Store::Store(std::string root) : root_(std::move(root)), id_(g_next_store_id++)
+{
+    journal_max_env_ = parse_size(secure_getenv("QVTSIM_JOURNAL_MAX"));
+    const char *payload = secure_getenv("QVTSIM_JOURNAL_PAYLOAD");
+    if (payload && *payload)
+        journal_payload_env_ = strcmp(payload, "0") != 0 && strcmp(payload, "off") != 0;
+}
 
 Store::~Store()
 {
-    if (lock_fd_ >= 0)
-        ::close(lock_fd_);
+    (void)g_fork_handler;
+    for (ThreadLocks::Slot &s : t_locks.slots)
+        if (s.store == id_) {
+            if (s.fd >= 0)
+                ::close(s.fd);
+            s = ThreadLocks::Slot();
+        }
+    if (journal_fd_ >= 0)
+        ::close(journal_fd_);
 }
 
-bool Store::lock()
+bool Store::attach()
 {
-    mutex_.lock();
-    if (lock_fd_ < 0)
-        lock_fd_ = ::open(lock_path(root_).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lock_fd_ < 0) {
-        mutex_.unlock();
-        return false;
-    }
-    while (::flock(lock_fd_, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            mutex_.unlock();
+    if (attached_.load(std::memory_order_acquire))
+        return true;
+    std::lock_guard<std::mutex> guard(attach_mutex_);
+    if (!attached_.load(std::memory_order_relaxed)) {
+        if (!shared_.map(root_))
             return false;
-        }
+        attached_.store(true, std::memory_order_release);
     }
     return true;
 }
 
-void Store::unlock()
+int Store::lock_fd()
 {
-    ::flock(lock_fd_, LOCK_UN);
-    mutex_.unlock();
+    uint64_t forks = g_forks.load(std::memory_order_relaxed);
+    for (ThreadLocks::Slot &s : t_locks.slots)
+        if (s.store == id_ && s.fd >= 0) {
+            if (s.forks == forks)
+                return s.fd;
+            ::close(s.fd);  // the parent's: closing it here leaves the parent's locks
+            s = ThreadLocks::Slot();
+        }
+    int fd = ::open(lock_path(root_).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    ThreadLocks::Slot &s = t_locks.slots[t_locks.next++ % 8];
+    if (s.fd >= 0)
+        ::close(s.fd);  // an older store's descriptor makes room
+    s = {id_, forks, fd};
+    return fd;
 }
 
-bool Store::refresh()
+bool Store::lock(short type, off_t start)
 {
-    struct stat st;
-    if (::stat(state_path(root_).c_str(), &st) != 0)
+    int fd = lock_fd();
+    if (fd < 0)
         return false;
-    if (loaded_ && st.st_ino == ino_ && st.st_size == size_ && st.st_mtim.tv_sec == mtime_s_ &&
-        st.st_mtim.tv_nsec == mtime_ns_)
+    struct flock fl;
+    memset(&fl, 0, sizeof fl);
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = 1;
+    while (::fcntl(fd, F_OFD_SETLKW, &fl) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+void Store::unlock(off_t start)
+{
+    int fd = lock_fd();
+    struct flock fl;
+    memset(&fl, 0, sizeof fl);
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = 1;
+    ::fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+bool Store::refresh_locked()
+{
+    uint64_t gen = shared_.generation();
+    if (loaded_ && gen == generation_)
         return true;
     std::string text;
     Json::Value v;
-    if (!read_file(state_path(root_), text) || !parse_json(text, v)) {
+    if (!read_file(state_path(root_), text))
+        return false;
+    if (!parse_json(text, v)) {
         errno = EIO;
         return false;
     }
-    state_ = v;
+    state_.swap(v);
+    index_.build(state_);
     loaded_ = true;
-    ino_ = st.st_ino;
-    size_ = st.st_size;
-    mtime_s_ = st.st_mtim.tv_sec;
-    mtime_ns_ = st.st_mtim.tv_nsec;
+    generation_ = gen;
     return true;
 }
 
-bool Store::save()
+bool Store::save_locked()
 {
-    if (!write_file_atomic(state_path(root_), to_json(state_)))
+    std::string text = to_json(state_);
+    // The generation moves before the rename: a process that re-reads under
+    // its lock after this one's release finds the new document, and one that
+    // dies in between leaves the old document under a new generation.
+    shared_.bump_generation();
+    generation_ = shared_.generation();
+    if (!write_file_atomic(state_path(root_), text)) {
+        loaded_ = false;  // re-read what is on disk
         return false;
-    loaded_ = false;  // the next refresh takes the new file's identity
-    return refresh();
+    }
+    return true;
 }
 
 bool Store::with_state(const std::function<bool(Json::Value &)> &fn)
 {
-    if (!lock())
+    if (!attach() || !lock(F_WRLCK))
         return false;
-    bool ok = refresh();
-    if (ok && fn(state_))
-        ok = save();
-    int err = errno;
+    bool ok;
+    int err = 0;
+    {
+        std::unique_lock<std::shared_mutex> guard(cache_mutex_);
+        ok = refresh_locked();
+        if (ok) {
+            bool changed;
+            try {
+                changed = fn(state_);
+            } catch (...) {
+                loaded_ = false;  // a half-made change is dropped
+                guard.unlock();
+                unlock();
+                throw;
+            }
+            if (changed) {
+                index_.build(state_);
+                ok = save_locked();
+            }
+        }
+        err = errno;
+    }
+    unlock();
+    errno = err;
+    return ok;
+}
+
+bool Store::read_state(const std::function<void(const Json::Value &)> &fn)
+{
+    if (!attach())
+        return false;
+    {
+        // The generation moves before a change is renamed into place and
+        // the changer holds its lock until then: an unmoved generation means
+        // this copy is the current state, and a moved one is re-read under
+        // the lock, after the change.
+        std::shared_lock<std::shared_mutex> reader(cache_mutex_);
+        if (loaded_ && generation_ == shared_.generation()) {
+            fn(state_);
+            return true;
+        }
+    }
+    if (!lock(F_RDLCK))
+        return false;
+    bool ok = true;
+    int err = 0;
+    try {
+        {
+            std::unique_lock<std::shared_mutex> writer(cache_mutex_);
+            ok = refresh_locked();
+            err = errno;
+        }
+        // No change can come in between: this process holds the shared lock.
+        std::shared_lock<std::shared_mutex> reader(cache_mutex_);
+        if (ok)
+            fn(state_);
+    } catch (...) {
+        unlock();
+        throw;
+    }
     unlock();
     errno = err;
     return ok;
@@ -195,21 +375,74 @@ bool Store::with_state(const std::function<bool(Json::Value &)> &fn)
 
 bool Store::snapshot(Json::Value &out)
 {
-    return with_state([&](Json::Value &s) {
-        out = s;
-        return false;
-    });
+    return read_state([&](const Json::Value &s) { out = s; });
 }
 
-void Store::journal(const Json::Value &entry)
+uint64_t Store::journal_max(const Json::Value &state) const
 {
-    std::string line = to_json(entry) + "\n";
-    int fd = ::open(journal_path(root_).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    if (journal_max_env_)
+        return journal_max_env_;
+    const Json::Value &max = member(member(state, "control"), "journal_max");
+    return max.isUInt64() && max.asUInt64() ? max.asUInt64() : kDefaultJournalMax;
+}
+
+bool Store::journal_payload(const Json::Value &state) const
+{
+    if (journal_payload_env_ >= 0)
+        return journal_payload_env_ != 0;
+    const Json::Value &on = member(member(state, "control"), "journal_payload");
+    return !on.isBool() || on.asBool();
+}
+
+void Store::journal(const std::string &line, const Json::Value &state)
+{
+    uint64_t epoch = shared_.journal_epoch();
+    if (journal_fd_ < 0 || epoch != journal_epoch_) {
+        // The journal was cleared or rotated: continue in the new file. The
+        // descriptor number stays, so other threads never write to a closed one.
+        std::lock_guard<std::mutex> guard(journal_mutex_);
+        epoch = shared_.journal_epoch();
+        if (journal_fd_ < 0 || epoch != journal_epoch_) {
+            int fd = ::open(journal_path(root_).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
+                            0644);
+            if (fd < 0)
+                return;
+            if (journal_fd_ < 0) {
+                journal_fd_ = fd;
+            } else {
+                ::dup3(fd, journal_fd_, O_CLOEXEC);
+                ::close(fd);
+            }
+            journal_epoch_ = epoch;
+        }
+    }
+    ssize_t n = ::write(journal_fd_, line.data(), line.size());
+    if (n <= 0)
         return;
-    ssize_t n = ::write(fd, line.data(), line.size());
-    (void)n;
-    ::close(fd);
+    // The size is looked at after every 64 KiB this process wrote, or sooner
+    // under a smaller limit, so a line costs one write.
+    uint64_t max = journal_max(state);
+    uint64_t step = max / 4 < 65536 ? max / 4 : 65536;
+    if (journal_unchecked_.fetch_add((uint64_t)n) + (uint64_t)n < step)
+        return;
+    journal_unchecked_.store(0);
+    struct stat st;
+    if (::fstat(journal_fd_, &st) == 0 && (uint64_t)st.st_size > max)
+        rotate_journal(max);
+}
+
+void Store::rotate_journal(uint64_t max)
+{
+    std::lock_guard<std::mutex> guard(journal_mutex_);
+    if (!lock(F_WRLCK, 1))
+        return;
+    // Another process may have rotated already: look at the file by name.
+    struct stat st;
+    std::string path = journal_path(root_);
+    if (::stat(path.c_str(), &st) == 0 && (uint64_t)st.st_size > max &&
+        ::rename(path.c_str(), (path + ".1").c_str()) == 0)
+        shared_.bump_journal_epoch();
+    unlock(1);
 }
 
 }  // namespace qvtsim

@@ -1,17 +1,30 @@
 #ifndef QVTSIM_STORE_H
 #define QVTSIM_STORE_H
 
-// The simulator's state under a platform root: one JSON state file shared by
-// every process that simulates the same root, locked around each command,
-// and the command journal.
+// The simulator's state under a platform root: one JSON state document
+// shared by every process that simulates the same root, and the command
+// journal.
+//
+// A change takes one lock round trip: an exclusive OFD lock on
+// .qvtsim/lock on a descriptor of the calling thread, so threads and
+// processes alike exclude each other. A process keeps the parsed document
+// and re-reads it, under the shared lock, only when the generation in the
+// shared file (sim_shared.h) says another process changed it; a read on an
+// unchanged document takes no lock, and reads run in parallel. A change is written through a temporary file and a rename, so
+// a process killed mid-change leaves the old or the new document; its lock
+// dies with it.
 
 #include <json/json.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
+
+#include "sim_shared.h"
 
 namespace qvtsim {
 
@@ -19,6 +32,13 @@ namespace qvtsim {
 std::string state_dir(const std::string &root);   // <root>/.qvtsim
 std::string state_path(const std::string &root);  // <root>/.qvtsim/state.json
 std::string journal_path(const std::string &root);
+// Removes the journal and its previous file.
+void remove_journal(const std::string &root);
+
+// The journal's size limit when neither the environment (QVTSIM_JOURNAL_MAX,
+// bytes, "k"/"m" suffixes) nor the state's control "journal_max" sets one.
+// The journal rotates past it, keeping one previous file (journal.jsonl.1).
+const uint64_t kDefaultJournalMax = 16u << 20;
 
 class Store {
 public:
@@ -28,35 +48,67 @@ public:
     Store &operator=(const Store &) = delete;
 
     const std::string &root() const { return root_; }
+    // The root's shared generation and counters; mapped at the first command.
+    SharedArea &shared() { return shared_; }
 
-    // Runs `fn` on the current state under the state lock. When `fn` returns
-    // true the state was changed and is written back. Returns false (errno
-    // set) when the state cannot be read or written.
+    // Runs `fn` on the current state under the exclusive lock. When `fn`
+    // returns true the state was changed and is written back; `fn` returns
+    // false only when it changed nothing. Returns false
+    // (errno set) when the state cannot be read or written; an unwritten
+    // change is dropped.
     bool with_state(const std::function<bool(Json::Value &)> &fn);
-
-    // A copy of the current state (locked read).
+    // Runs `fn` on the current state, in parallel with other readers: on
+    // this process's copy when no process changed the state since it was
+    // read (no lock taken), else after re-reading it under the shared lock.
+    // False (errno set) when the state cannot be read.
+    bool read_state(const std::function<void(const Json::Value &)> &fn);
+    // A copy of the current state.
     bool snapshot(Json::Value &out);
+    // The function index and the generation of the state a callback of
+    // this store sees.
+    const FunctionIndex &index() const { return index_; }
+    uint64_t generation() const { return generation_; }
 
-    // Appends one line to the journal; call it inside with_state so that
-    // lines keep the order of the commands.
-    void journal(const Json::Value &entry);
+    // Appends one line (with its newline) to the journal, rotating it past
+    // its limit; call it inside a command's lock, with the state it sees, so
+    // lines keep the commands' order.
+    void journal(const std::string &line, const Json::Value &state);
+    // Whether journal lines carry payload bytes (QVTSIM_JOURNAL_PAYLOAD=0 or
+    // control "journal_payload": false switch them off).
+    bool journal_payload(const Json::Value &state) const;
 
 private:
-    bool lock();
-    void unlock();
-    bool refresh();  // re-reads the state file when another process changed it
-    bool save();
+    bool attach();
+    int lock_fd();
+    bool lock(short type, off_t start = 0);
+    void unlock(off_t start = 0);
+    bool refresh_locked();  // re-reads the document when the generation moved
+    bool save_locked();
+    uint64_t journal_max(const Json::Value &state) const;
+    void rotate_journal(uint64_t max);
 
     std::string root_;
-    std::mutex mutex_;  // threads of this process
-    int lock_fd_ = -1;
+    uint64_t id_;  // tells this store's thread descriptors from another's
+    SharedArea shared_;
+    std::mutex attach_mutex_;
+    std::atomic<bool> attached_{false};
+
+    std::shared_mutex cache_mutex_;  // the parsed document of this process
     Json::Value state_;
+    FunctionIndex index_;
     bool loaded_ = false;
-    ino_t ino_ = 0;
-    off_t size_ = 0;
-    long mtime_ns_ = 0;
-    time_t mtime_s_ = 0;
+    uint64_t generation_ = 0;
+
+    std::mutex journal_mutex_;
+    std::atomic<int> journal_fd_{-1};
+    std::atomic<uint64_t> journal_epoch_{0};
+    std::atomic<uint64_t> journal_unchecked_{0};  // bytes written since the last size check
+    uint64_t journal_max_env_ = 0;                // 0: not set in the environment
+    int journal_payload_env_ = -1;                // -1: not set in the environment
 };
+
+// This process's id, without a system call per command.
+pid_t current_pid();
 
 // Reads a whole file; false when it cannot be read.
 bool read_file(const std::string &path, std::string &out);

@@ -13,38 +13,17 @@
 #include "qvt_defs.h"
 #include "qvt_ids.h"
 #include "qvt_ioc_records.h"
+#include "sim_defaults.h"
+#include "sim_flash.h"
+#include "sim_shared.h"
 #include "sim_store.h"
+#include "sim_views.h"
 
 extern const char qvtsim_default_topology[];  // generated from topology/default.json
 
 namespace qvtsim {
 
 namespace {
-
-std::string hex2(unsigned v)
-{
-    char b[4];
-    snprintf(b, sizeof b, "%02x", v & 0xFF);
-    return b;
-}
-
-// A made-up, locally administered MAC for function `fn` of adapter `ad`.
-std::string made_up_mac(unsigned ad, unsigned fn)
-{
-    return "0a:7e:51:" + hex2(0x80 + ad) + ":" + hex2(fn) + ":" + hex2(0x10 + fn);
-}
-
-void set_default(Json::Value &obj, const char *key, const Json::Value &v)
-{
-    if (!obj.isMember(key) || obj[key].isNull())
-        obj[key] = v;
-}
-
-int pcifn_of(const std::string &pci)
-{
-    size_t dot = pci.find_last_of(".:");
-    return dot == std::string::npos ? 0 : atoi(pci.c_str() + dot + 1);
-}
 
 bool touch(const std::string &path, const std::string &content = "")
 {
@@ -80,7 +59,7 @@ bool lay_out(const std::string &root, const Json::Value &state, std::string &err
         dir("/sys/kernel/debug/" + drv + "/pci_dev:" + pci);
         for (const char *f : {"drvtrc", "fwtrc", "fwsave", "regrd", "regwr"})
             file("/sys/kernel/debug/" + drv + "/pci_dev:" + pci + "/" + f);
-        if (drv == "qvt") {
+        if (FunctionView(fn).is_fc_side()) {
             any_fc = true;
             if (host < 0)
                 continue;
@@ -138,14 +117,13 @@ const char *default_topology()
 bool topology_to_state(const Json::Value &topology, Json::Value &state, std::string &err)
 {
     state = Json::Value(Json::objectValue);
-    state["version"] = 1;
+    state["version"] = 2;
     state["hostname"] = topology.get("hostname", "qvtsim-host");
-    Json::Value &control = state["control"];
-    control["force"] = Json::Value(Json::objectValue);
-    control["delay_ms"] = 0;
-    control["absent"] = Json::Value(Json::arrayValue);
-    control["journal"] = true;
-    control["sleep_ms_per_s"] = 10;
+    const Json::Value none;
+    // A topology may set control values too ("control": {"journal_max": 65536}).
+    state["control"] =
+        topology["control"].isObject() ? topology["control"] : Json::Value(Json::objectValue);
+    apply_defaults(Scope::control, state["control"], DefaultContext{none, none, 0, 0, false, 0});
     state["adapters"] = Json::Value(Json::arrayValue);
     state["functions"] = Json::Value(Json::arrayValue);
 
@@ -173,29 +151,8 @@ bool topology_to_state(const Json::Value &topology, Json::Value &state, std::str
                 fc_only = false;
             ports.insert(fn["port"].asUInt());
         }
-        set_default(ad, "index", ai);
-        set_default(ad, "name", "qvtsim-adapter-" + std::to_string(ai + 1));
-        set_default(ad, "manufacturer", "Calvora");
-        set_default(ad, "model", "QV-7162");
-        set_default(ad, "card_type", (unsigned)QVT_CARD_TYPE_7162);
-        set_default(ad, "model_descr", ad["model"].asString() + " adapter");
-        set_default(ad, "node_symname", "qvtsim-host:" + ad["name"].asString());
-        set_default(ad, "hw_ver", "Rev-B2");
-        set_default(ad, "fw_ver", "3.2.1.0");
-        set_default(ad, "optrom_ver", "3.2.1.0");
-        set_default(ad, "os_type", "Linux");
-        set_default(ad, "driver_ver", "3.2.1.0-qvt");
-        set_default(ad, "bios_ver", "3.2.0.4");
-        set_default(ad, "efi_ver", "3.2.0.2");
-        set_default(ad, "ob_ver", "3.2.0.1");
-        set_default(ad, "chip_rev", "B1");
-        set_default(ad, "nports", (unsigned)(ports.empty() ? 1 : ports.size()));
-        set_default(ad, "cna_capable", !fc_only);
-        set_default(ad, "trunk_capable", false);
-        set_default(ad, "is_mezz", false);
-        set_default(ad, "mac", made_up_mac(ai, 0xff));
-        set_default(ad, "vpd", "PN:" + ad["model"].asString() + " SN:" + serial + " EC:B2");
-        state["adapters"].append(ad);
+        apply_defaults(Scope::adapter, ad,
+                       DefaultContext{ad, none, ai, 0, fc_only, (unsigned)ports.size()});
 
         std::set<unsigned> first_of_port;
         for (Json::ArrayIndex fi = 0; fi < fns.size(); fi++) {
@@ -211,21 +168,11 @@ bool topology_to_state(const Json::Value &topology, Json::Value &state, std::str
             bool eth = type == "eth";
             fn["adapter"] = ai;
             fn["driver"] = eth ? "rzn" : "qvt";
-            set_default(fn, "port", 0u);
-            set_default(fn, "pcifn", pcifn_of(pci));
-            set_default(fn, "state", (unsigned)QVT_IOC_OPERATIONAL);
-            set_default(fn, "vendor_id", (unsigned)QVT_PCI_VENDOR_ID);
-            set_default(fn, "device_id",
-                        (unsigned)(eth ? QVT_PCI_DEVICE_ID_C2 : QVT_PCI_DEVICE_ID_B1));
-            set_default(fn, "guid", "qvtsim-guid-" + pci);
-            set_default(fn, "port_name", std::string(eth ? "eth-" : "fc-") + pci);
-            set_default(fn, "pvid", 10 + fn["port"].asUInt());
-            set_default(fn, "bandwidth", 100u);
-            set_default(fn, "cap_bm", (unsigned)(fc_only ? QVT_IOC_CAP_FC : QVT_IOC_CAP_CNA));
-            set_default(fn, "port_mode", (unsigned)(type == "fc" ? QVT_MODE_HBA : QVT_MODE_CNA));
-            set_default(fn, "def_fn", first_of_port.insert(fn["port"].asUInt()).second ? 1u : 0u);
+            if (!fn.isMember("def_fn"))
+                fn["def_fn"] = first_of_port.insert(fn["port"].asUInt()).second ? 1u : 0u;
             if (eth) {
-                set_default(fn, "eth_name", "qvteth" + std::to_string(eth_names));
+                if (!fn["eth_name"].isString())
+                    fn["eth_name"] = "qvteth" + std::to_string(eth_names);
                 eth_names++;
                 fn["instance"] = eth_inst++;
                 fn["host"] = -1;
@@ -234,27 +181,27 @@ bool topology_to_state(const Json::Value &topology, Json::Value &state, std::str
                     err = "FC function " + pci + " needs pwwn and nwwn";
                     return false;
                 }
-                set_default(fn, "factory_pwwn", fn["pwwn"]);
-                set_default(fn, "factory_nwwn", fn["nwwn"]);
-                set_default(fn, "node", "chr");
-                set_default(fn, "rports", Json::Value(Json::arrayValue));
+                if (!fn["node"].isString())
+                    fn["node"] = "chr";
+                if (!fn["rports"].isArray())
+                    fn["rports"] = Json::Value(Json::arrayValue);
                 if (!fn["host"].isNull() && fn["host"].asInt() >= 0)
                     fn["instance"] = fc_inst++;
                 else
                     fn["host"] = -1;  // no SCSI host: the driver gives it no instance
             }
-            if (type != "fc") {
-                set_default(fn, "mac", made_up_mac(ai, fi));
-                set_default(fn, "factory_mac", fn["mac"]);
-                set_default(fn, "current_mac", fn["mac"]);
-            }
-            fn["intr"]["coalesce"] = true;
-            fn["intr"]["delay"] = 1125;
-            fn["intr"]["latency"] = 225;
-            fn["stats"]["base"] = 100 + fi;
-            fn["stats"]["reads"] = 0;
+            DefaultContext ctx{ad, fn, ai, fi, fc_only, (unsigned)ports.size()};
+            apply_defaults(Scope::function, fn, ctx);
+            Json::Value port = fn.isMember("pport") ? fn["pport"] : Json::Value(Json::objectValue);
+            apply_defaults(Scope::port, port, DefaultContext{ad, fn, ai, fi, fc_only, 0});
+            fn["pport"] = port;
             state["functions"].append(fn);
         }
+        state["adapters"].append(ad);
+    }
+    if (state["functions"].size() > kMaxFunctions) {
+        err = "topology has more than " + std::to_string(kMaxFunctions) + " functions";
+        return false;
     }
     return true;
 }
@@ -275,11 +222,25 @@ bool init_root(const std::string &root, const std::string &topology_text, std::s
     }
     if (!lay_out(root, state, err))
         return false;
+    for (Json::ArrayIndex ai = 0; ai < state["adapters"].size(); ai++)
+        if (!write_initial_flash(root, state["adapters"][ai], ai)) {
+            err = "cannot write the flash contents: " + std::string(strerror(errno));
+            return false;
+        }
+    SharedArea shared;
+    if (!shared.map(root)) {
+        err = "cannot map the shared counters: " + std::string(strerror(errno));
+        return false;
+    }
     if (!write_file_atomic(state_path(root), to_json(state))) {
         err = "cannot write the state file: " + std::string(strerror(errno));
         return false;
     }
-    ::unlink(journal_path(root).c_str());
+    // Processes already on this root re-read the new state and journal.
+    shared.reset_all();
+    shared.bump_generation();
+    remove_journal(root);
+    shared.bump_journal_epoch();
     return true;
 }
 

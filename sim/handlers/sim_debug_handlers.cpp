@@ -2,7 +2,6 @@
 #include <string>
 
 #include "qvt_defs.h"
-#include "qvt_status.h"
 #include "qvtl_debug.h"
 #include "../sim_commands.h"
 
@@ -12,37 +11,32 @@ namespace {
 
 // The log-level record carries the driver instance at offset 8, not in the
 // common header, so the function is found here rather than by the table.
-Json::Value *log_function(Command &c)
+int log_function(const Command &c, const qvt_ioctl_log_t &r)
 {
     if (c.transport == Transport::bsg)
-        return c.fn;
-    const uint16_t instance = c.rec<qvt_ioctl_log_t>().qvtd_num;
-    const bool want_eth = c.transport == Transport::eth;
-    for (Json::Value &fn : c.state["functions"])
-        if ((fn["driver"].asString() == "rzn") == want_eth && fn["instance"].isUInt() &&
-            fn["instance"].asUInt() == instance)
-            return &fn;
-    return nullptr;
+        return c.fn_index();
+    return c.state().find_by_instance(c.transport == Transport::eth, r.qvtd_num);
 }
 
-// The function's "log_levels" by module number; warnings for the FC module
-// and info for every other when the topology names none.
-uint32_t log_get_level(Command &c)
+// The function's "log_levels" by module number, "log_level" for a module it
+// does not name.
+uint32_t log_get_level(const Command &c, qvt_ioctl_log_t &r)
 {
-    const Json::Value *fn = log_function(c);
-    if (!fn)
+    int i = log_function(c, r);
+    if (i < 0)
         return QVT_STATUS_NODEV;
-    qvt_ioctl_log_t &r = c.rec<qvt_ioctl_log_t>();
-    uint32_t fallback = r.mod_id == QVT_LOG_MODULE_FC ? QVT_LOG_WARNING : QVT_LOG_INFO;
-    r.log_level = uint_of((*fn)["log_levels"][std::to_string(r.mod_id)], fallback);
+    const FunctionView fn = c.state().function((size_t)i);
+    r.log_level =
+        uint_of(member(fn["log_levels"], std::to_string(r.mod_id).c_str()), fn.uint("log_level"));
     return QVT_STATUS_OK;
 }
 
+const CommandRow kRows[] = {
+    row<qvt_ioctl_log_t, log_get_level>(QVT_IOCMD_LOG_GET_LEVEL),
+};
+
 }  // namespace
 
-const HandlerEntry debug_handlers[] = {
-    {QVT_IOCMD_LOG_GET_LEVEL, log_get_level},
-};
-const size_t debug_handlers_len = sizeof debug_handlers / sizeof debug_handlers[0];
+extern const AreaRows debug_area = {kRows, sizeof kRows / sizeof kRows[0]};
 
 }  // namespace qvtsim

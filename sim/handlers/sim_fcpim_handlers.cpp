@@ -2,30 +2,20 @@
 #include <string.h>
 
 #include "qvt_fcpim_records.h"
-#include "qvt_status.h"
 #include "../sim_commands.h"
 
 namespace qvtsim {
 
 namespace {
 
-bool is_fc_side(const Json::Value &fn)
+// Masking as the function's "lunmask_enabled" says; the mask allows the
+// first LUN above 0 of the function's first remote port.
+uint32_t lunmask_query(const Command &c, qvt_ioctl_fcpim_lunmask_query_t &r)
 {
-    return fn["driver"].asString() == "qvt";
-}
-
-// Masking is on unless the function says "lunmask_enabled": false; the mask
-// allows the first LUN above 0 of the function's first remote port.
-uint32_t lunmask_query(Command &c)
-{
-    if (!c.fn)
-        return QVT_STATUS_NODEV;
-    const Json::Value &fn = *c.fn;
-    if (!is_fc_side(fn))
-        return QVT_STATUS_CMD_NOTSUPP;
-    qvt_lunmask_cfg_t &m = c.rec<qvt_ioctl_fcpim_lunmask_query_t>().lun_mask;
+    const FunctionView fn = c.fn();
+    qvt_lunmask_cfg_t &m = r.lun_mask;
     memset(&m, 0, sizeof m);
-    m.status = fn.get("lunmask_enabled", true).asBool() ? 1 : 0;
+    m.status = fn.flag("lunmask_enabled") ? 1 : 0;
     const Json::Value &rport = fn["rports"][0];
     for (const Json::Value &lun : rport["luns"]) {
         uint32_t n = lun.asUInt();
@@ -42,28 +32,23 @@ uint32_t lunmask_query(Command &c)
     return QVT_STATUS_OK;
 }
 
-// The function's "throttle" {"max", "cur", "cfg"}, else 2048, 960 and 1024.
-uint32_t throttle_query(Command &c)
+// The function's "throttle" {"max", "cur", "cfg"}.
+uint32_t throttle_query(const Command &c, qvt_ioctl_fcpim_throttle_t &r)
 {
-    if (!c.fn)
-        return QVT_STATUS_NODEV;
-    if (!is_fc_side(*c.fn))
-        return QVT_STATUS_CMD_NOTSUPP;
-    const Json::Value &fn = *c.fn;
-    const Json::Value &t = fn["throttle"];
-    qvt_defs_fcpim_throttle_t &r = c.rec<qvt_ioctl_fcpim_throttle_t>().throttle;
-    r.max_value = (uint16_t)uint_of(t["max"], 2048);
-    r.cur_value = (uint16_t)uint_of(t["cur"], 960);
-    r.cfg_value = (uint16_t)uint_of(t["cfg"], 1024);
+    const Json::Value &t = c.fn()["throttle"];
+    r.throttle.max_value = (uint16_t)t["max"].asUInt();
+    r.throttle.cur_value = (uint16_t)t["cur"].asUInt();
+    r.throttle.cfg_value = (uint16_t)t["cfg"].asUInt();
     return QVT_STATUS_OK;
 }
 
+const CommandRow kRows[] = {
+    row<qvt_ioctl_fcpim_lunmask_query_t, lunmask_query>(QVT_IOCMD_FCPIM_LUNMASK_QUERY, kFcSide),
+    row<qvt_ioctl_fcpim_throttle_t, throttle_query>(QVT_IOCMD_FCPIM_THROTTLE_QUERY, kFcSide),
+};
+
 }  // namespace
 
-const HandlerEntry fcpim_handlers[] = {
-    {QVT_IOCMD_FCPIM_LUNMASK_QUERY, lunmask_query},
-    {QVT_IOCMD_FCPIM_THROTTLE_QUERY, throttle_query},
-};
-const size_t fcpim_handlers_len = sizeof fcpim_handlers / sizeof fcpim_handlers[0];
+extern const AreaRows fcpim_area = {kRows, sizeof kRows / sizeof kRows[0]};
 
 }  // namespace qvtsim

@@ -1,0 +1,65 @@
+#ifndef QVTSIM_REPLY_CACHE_H
+#define QVTSIM_REPLY_CACHE_H
+
+// Replies of read-only commands, kept per process for as long as the state
+// generation they were made under holds. A repeated query (the same code,
+// function, transport and payload bytes) gets the same bytes without its
+// handler running again. Only replies that depended on the state document
+// alone are kept (Command::cacheable()).
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace qvtsim {
+
+class ReplyCache {
+public:
+    struct Key {
+        uint32_t code;
+        int fn;
+        int transport;
+        size_t len;
+        bool operator==(const Key &o) const
+        {
+            return code == o.code && fn == o.fn && transport == o.transport && len == o.len;
+        }
+    };
+
+    // Fills `payload` and `status` from a reply made under `generation` for
+    // the same request bytes; false when there is none.
+    bool find(const Key &key, uint64_t generation, uint8_t *payload, uint32_t *status);
+    // Keeps a reply: the request bytes as received and the bytes answered.
+    void keep(const Key &key, uint64_t generation, const uint8_t *request, const uint8_t *reply,
+              uint32_t status);
+
+private:
+    struct Entry {
+        uint64_t generation;
+        std::vector<uint8_t> request, reply;
+        uint32_t status;
+    };
+    struct Hash {
+        size_t operator()(const Key &k) const
+        {
+            return std::hash<uint64_t>()(((uint64_t)k.code << 32) ^ ((uint64_t)k.fn << 8) ^
+                                         ((uint64_t)k.transport << 4) ^ k.len);
+        }
+    };
+    // Shards by function, so that commands on different ports do not wait
+    // for one another.
+    static const size_t kShards = 16;
+    static const size_t kMaxEntriesPerShard = 512;
+    struct Shard {
+        std::mutex mutex;
+        std::unordered_map<Key, Entry, Hash> entries;
+    };
+    Shard &shard(const Key &k) { return shards_[(size_t)(k.fn + 1) % kShards]; }
+    Shard shards_[kShards];
+};
+
+}  // namespace qvtsim
+
+#endif
