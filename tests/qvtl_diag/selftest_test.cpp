@@ -114,6 +114,12 @@ TEST_F(Diag, LoopbackRefusals)
     for (uint32_t opmode : {0u, 1u, 2u, 32u})
         EXPECT_EQ(qvtl_diag_eth_loopback(eth0, (qvt_port_opmode_t)opmode, 1, 0, &res),
                   QVT_STATUS_CMD_NOTSUPP);
+
+    // A trunked adapter wants its ports disabled first.
+    for (const char *pci : {"0000:04:00.0", "0000:04:00.1"})
+        on_function(pci, [](Json::Value &fn) { fn["pport"]["cfg"]["trunked"] = 1; });
+    EXPECT_EQ(qvtl_diag_loopback(fc1, QVT_PORT_OPMODE_LB_EXT, QVT_PORT_SPEED_8GBPS, 1, 0, &res),
+              QVT_STATUS_NEED_PORTS_DISABLE);
     EXPECT_TRUE(sent(QVT_IOCMD_DIAG_LOOPBACK).empty());
     EXPECT_TRUE(sent(QVT_IOCMD_DIAG_LL_LOOPBACK).empty());
 }
