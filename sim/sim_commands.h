@@ -179,6 +179,8 @@ struct AreaRows {
     X(boot)                                                                                        \
     X(vhba)                                                                                        \
     X(diag)                                                                                        \
+    X(diag_test)                                                                                   \
+    X(diag_port)                                                                                   \
     X(debug)                                                                                       \
     X(fcpim)
 

@@ -14,6 +14,7 @@
 #include "qvtl_debug.h"
 #include "sim_boot_record.h"
 #include "sim_codec.h"
+#include "handlers/sim_sfp_image.h"
 #include "sim_store.h"
 #include "sim_views.h"
 
@@ -219,6 +220,14 @@ std::vector<Default> function_defaults()
              v[std::to_string(QVT_LOG_MODULE_FC)] = (unsigned)QVT_LOG_WARNING;
              return v;
          }},
+        // The transceiver's SFF-8472 image (248 bytes).
+        {"sfp_hex", Json::Value(),
+         [](Ctx c) {
+             std::vector<uint8_t> img = default_sfp_image("QVO" + c.function["pci"].asString());
+             return Json::Value(to_hex(img.data(), img.size()));
+         }},
+        // The memory test finds a bad word.
+        {"memtest_fail", false, nullptr},
         {"log_level", (unsigned)QVT_LOG_INFO, nullptr},
         {"lunmask_enabled", true, nullptr},
         {"throttle", Json::Value(),
@@ -254,6 +263,7 @@ std::vector<Default> function_defaults()
              v["qos_stats"] = 500u;
              v["attr_reads"] = 0u;
              v["trace_reads"] = 1u;
+             v["dport_reads"] = 0u;
              return v;
          }},
     };
@@ -305,6 +315,27 @@ std::vector<Default> port_defaults()
         {"mtu", 1500u, nullptr},
         {"pwwn_source", (unsigned)QVT_FAA_FACTORY, nullptr},
         {"rnid", Json::Value(), default_rnid},
+        {"beacon", false, nullptr},
+        {"link_e2e_beacon", false, nullptr},
+        // D-port mode and its test: a started test is running for the first
+        // `inprogress_reads` result reads, then ends with this outcome.
+        {"dport", Json::Value(),
+         [](Ctx) {
+             Json::Value d;
+             d["enabled"] = false;
+             d["started"] = false;
+             d["lpcnt"] = 0u;
+             d["pat"] = 0u;
+             d["start_time"] = 0u;
+             d["inprogress_reads"] = 3u;
+             d["status"] = (unsigned)DPORT_TEST_ST_FINAL;
+             d["mode"] = (unsigned)QVT_DPORT_OPMODE_AUTO;
+             d["latency"] = 20u;
+             d["distance"] = 3u;
+             d["buffers"] = 8u;
+             d["frmsz"] = 2048u;
+             return d;
+         }},
     };
 }
 

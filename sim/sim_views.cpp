@@ -24,9 +24,9 @@ const char *const kPortCfgKeys[] = {
 static_assert(sizeof kPortCfgKeys / sizeof kPortCfgKeys[0] == (size_t)PortCfg::q_depth + 1,
               "one key per configured value");
 
-const char *const kCounterKeys[] = {"ioc_stats", "port_stats", "qos_stats", "attr_reads",
-                                    "trace_reads"};
-static_assert(sizeof kCounterKeys / sizeof kCounterKeys[0] == (size_t)Counter::trace_reads + 1,
+const char *const kCounterKeys[] = {"ioc_stats",  "port_stats",  "qos_stats",
+                                    "attr_reads", "trace_reads", "dport_reads"};
+static_assert(sizeof kCounterKeys / sizeof kCounterKeys[0] == (size_t)Counter::dport_reads + 1,
               "one key per counter");
 
 }  // namespace
@@ -91,6 +91,31 @@ std::vector<uint8_t> PortView::rnid() const
 {
     return from_hex(member(*p_, "rnid").asString());
 }
+bool PortView::beacon() const
+{
+    return member(*p_, "beacon").asBool();
+}
+bool PortView::link_e2e_beacon() const
+{
+    return member(*p_, "link_e2e_beacon").asBool();
+}
+DportState PortView::dport() const
+{
+    const Json::Value &d = member(*p_, "dport");
+    auto u = [&](const char *k) { return member(d, k).asUInt(); };
+    return {member(d, "enabled").asBool(),
+            member(d, "started").asBool(),
+            u("lpcnt"),
+            u("pat"),
+            member(d, "start_time").asUInt64(),
+            u("inprogress_reads"),
+            u("status"),
+            u("mode"),
+            u("latency"),
+            u("distance"),
+            u("buffers"),
+            u("frmsz")};
+}
 
 void PortEdit::set_cfg(PortCfg k, uint32_t v)
 {
@@ -110,6 +135,26 @@ void PortEdit::set_qos_bw(QosBw bw)
 void PortEdit::set_rnid(const void *rec, size_t len)
 {
     (*m_)["rnid"] = to_hex(rec, len);
+}
+void PortEdit::set_beacons(bool port, bool link_e2e)
+{
+    (*m_)["beacon"] = port;
+    (*m_)["link_e2e_beacon"] = link_e2e;
+}
+void PortEdit::set_dport_mode(bool on)
+{
+    Json::Value &d = (*m_)["dport"];
+    d["enabled"] = on;
+    if (!on)
+        d["started"] = false;
+}
+void PortEdit::start_dport_test(uint32_t lpcnt, uint32_t pat, uint64_t start_time)
+{
+    Json::Value &d = (*m_)["dport"];
+    d["started"] = true;
+    d["lpcnt"] = lpcnt;
+    d["pat"] = pat;
+    d["start_time"] = (Json::UInt64)start_time;
 }
 
 unsigned AdapterView::index() const

@@ -50,11 +50,24 @@ enum class Counter {
     qos_stats,
     attr_reads,
     trace_reads,
+    dport_reads,  // D-port result reads since the test started
 };
 const char *counter_key(Counter k);
 
 struct QosBw {
     uint8_t high, med, low;
+};
+
+// A port's D-port mode and its test: what the start command stored and the
+// outcome the topology sets ("dport").
+struct DportState {
+    bool enabled;               // in D-port mode
+    bool started;               // a test was started
+    uint32_t lpcnt, pat;        // as the start command gave them
+    uint64_t start_time;        // seconds, when it started
+    uint32_t inprogress_reads;  // result reads that see the test running
+    uint32_t status, mode;      // the final result
+    uint32_t latency, distance, buffers, frmsz;
 };
 
 // A function's physical port ("pport").
@@ -71,6 +84,9 @@ public:
     uint32_t pwwn_source() const;
     QosBw qos_bw() const;
     std::vector<uint8_t> rnid() const;  // the stored RNID record
+    bool beacon() const;                // the port beacon is on
+    bool link_e2e_beacon() const;       // the switch port's link beacon is on
+    DportState dport() const;
 
 protected:
     const Json::Value *p_;
@@ -84,6 +100,10 @@ public:
     void set_state(uint32_t v);
     void set_qos_bw(QosBw bw);
     void set_rnid(const void *rec, size_t len);
+    void set_beacons(bool port, bool link_e2e);
+    void set_dport_mode(bool on);
+    // Records a started D-port test.
+    void start_dport_test(uint32_t lpcnt, uint32_t pat, uint64_t start_time);
 
 private:
     Json::Value *m_;

@@ -52,6 +52,8 @@ uint32_t get_attr(const Command &c, qvt_ioctl_port_attr_t &r)
     a.topology = up ? (pc.topology == QVT_PORT_TOPOLOGY_LOOP ? QVT_PORT_TOPOLOGY_LOOP
                                                              : QVT_PORT_TOPOLOGY_P2P)
                     : QVT_PORT_TOPOLOGY_NONE;
+    a.beacon = p.beacon() ? QVT_TRUE : QVT_FALSE;
+    a.link_e2e_beacon = p.link_e2e_beacon() ? QVT_TRUE : QVT_FALSE;
     a.fec_state = p.fec_state();
     a.pid = up ? p.pid() : 0;
     a.port_type = up ? QVT_PORT_TYPE_NPORT : QVT_PORT_TYPE_UNKNOWN;
