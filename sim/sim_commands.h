@@ -90,6 +90,9 @@ private:
 };
 
 typedef uint32_t (*Handler)(Command &cmd);
+// Blanks, in the journal's copy of a payload, what the journal must not
+// keep (a secret's clear text), leaving the length as it is.
+typedef void (*JournalScrub)(uint8_t *payload, size_t len);
 
 // Guards a row asks the dispatcher to apply, in this order.
 enum Guard : uint32_t {
@@ -110,6 +113,7 @@ struct CommandRow {
     uint32_t guards;
     uint32_t refusal;  // status of a function the kind guards refuse
     bool read_only;
+    JournalScrub journal_scrub = nullptr;
 };
 
 namespace detail {
@@ -148,6 +152,13 @@ constexpr CommandRow sized_row(uint32_t code, size_t payload, uint32_t guards = 
             refusal, detail::reads_only<Rec, F>()};
 }
 
+// A row whose journal line keeps its payload with `scrub` applied.
+constexpr CommandRow journal_scrubbed(CommandRow r, JournalScrub scrub)
+{
+    r.journal_scrub = scrub;
+    return r;
+}
+
 struct AreaRows {
     const CommandRow *rows;
     size_t count;
@@ -166,7 +177,8 @@ struct AreaRows {
     X(vhba)                                                                                        \
     X(diag)                                                                                        \
     X(debug)                                                                                       \
-    X(fcpim)
+    X(fcpim)                                                                                       \
+    X(auth)
 
 #define QVTSIM_DECLARE_AREA(name) extern const AreaRows name##_area;
 QVTSIM_AREAS(QVTSIM_DECLARE_AREA)

@@ -78,8 +78,9 @@ struct Request {
     std::vector<std::pair<const char *, int64_t>> extra;  // further journal fields
 };
 
-// The journal line of a served command.
-std::string journal_line(const Request &rq, bool payload, uint32_t status, int err)
+// The journal line of a served command; `row` may blank part of the payload.
+std::string journal_line(const Request &rq, const CommandRow *row, bool payload, uint32_t status,
+                         int err)
 {
     JournalLine line;
     line.num("pid", getpid())
@@ -92,7 +93,13 @@ std::string journal_line(const Request &rq, bool payload, uint32_t status, int e
         line.hex("bsg_request", payload ? rq.bsg_request : nullptr,
                  payload ? QVT_FC_BSG_REQUEST_LEN : 0);
     }
-    line.hex("payload", rq.payload, payload ? rq.len : 0);
+    if (payload && row && row->journal_scrub) {
+        std::vector<uint8_t> kept(rq.payload, rq.payload + rq.len);
+        row->journal_scrub(kept.data(), kept.size());
+        line.hex("payload", kept.data(), kept.size());
+    } else {
+        line.hex("payload", rq.payload, payload ? rq.len : 0);
+    }
     if (rq.data && payload)
         line.hex("data", rq.data, rq.data_len);
     for (const auto &e : rq.extra)
@@ -146,8 +153,8 @@ int serve(Instance &inst, Request &rq)
         if (result == 0 && rq.status_in_payload && rq.len >= 4)
             memcpy(rq.payload, &status, sizeof status);
         if (member(control, "journal").asBool())
-            inst.store.journal(journal_line(rq, inst.store.journal_payload(state), status, err),
-                               state);
+            inst.store.journal(
+                journal_line(rq, row, inst.store.journal_payload(state), status, err), state);
         delay_ms = member(control, "delay_ms").asUInt();
         return changed;
     };
