@@ -178,7 +178,8 @@ struct AreaRows {
     X(diag)                                                                                        \
     X(debug)                                                                                       \
     X(fcpim)                                                                                       \
-    X(auth)
+    X(auth)                                                                                        \
+    X(ethboot)
 
 #define QVTSIM_DECLARE_AREA(name) extern const AreaRows name##_area;
 QVTSIM_AREAS(QVTSIM_DECLARE_AREA)
