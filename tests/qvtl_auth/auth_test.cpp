@@ -2,6 +2,7 @@
 // reaches the driver, the journal and the configuration file, and the
 // attributes and counters the simulated driver keeps.
 #include <dirent.h>
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -180,6 +181,19 @@ TEST_F(Auth, SixCharacterSecretIsRecordedAsSixNumbersInA0600File)
     struct stat st;
     ASSERT_EQ(stat(sim.path("/etc/qvt.conf").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(Auth, FailedRewriteIsReportedAndTheOldFileStays)
+{
+    ASSERT_EQ(qvtl_auth_set_secretstring(fc1, "abc"), QVT_STATUS_OK);
+    std::string before = conf();
+    ASSERT_TRUE(qvtsim::update_state(sim.root(), [](Json::Value &s) {
+        s["control"]["fail"]["rename"] = EIO;
+        return true;
+    }));
+    EXPECT_EQ(qvtl_auth_set_secretstring(fc1, "abcd"), QVT_STATUS_CNFG_FAILED);
+    EXPECT_EQ(conf(), before);
+    EXPECT_EQ(auth_state("0000:04:00.1")["codes"].size(), 4u);  // the driver has it
 }
 
 TEST_F(Auth, EmptySecretClearsTheSlotsLine)
