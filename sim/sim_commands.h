@@ -104,6 +104,9 @@ private:
 };
 
 typedef uint32_t (*Handler)(Command &cmd);
+// Blanks, in the journal's copy of a payload, what the journal must not
+// keep (a secret's clear text), leaving the length as it is.
+typedef void (*JournalScrub)(uint8_t *payload, size_t len);
 
 // Guards a row asks the dispatcher to apply, in this order.
 enum Guard : uint32_t {
@@ -124,6 +127,7 @@ struct CommandRow {
     uint32_t guards;
     uint32_t refusal;  // status of a function the kind guards refuse
     bool read_only;
+    JournalScrub journal_scrub = nullptr;
 };
 
 namespace detail {
@@ -162,6 +166,13 @@ constexpr CommandRow sized_row(uint32_t code, size_t payload, uint32_t guards = 
             refusal, detail::reads_only<Rec, F>()};
 }
 
+// A row whose journal line keeps its payload with `scrub` applied.
+constexpr CommandRow journal_scrubbed(CommandRow r, JournalScrub scrub)
+{
+    r.journal_scrub = scrub;
+    return r;
+}
+
 struct AreaRows {
     const CommandRow *rows;
     size_t count;
@@ -182,7 +193,9 @@ struct AreaRows {
     X(diag_test)                                                                                   \
     X(diag_port)                                                                                   \
     X(debug)                                                                                       \
-    X(fcpim)
+    X(fcpim)                                                                                       \
+    X(auth)                                                                                        \
+    X(ethboot)
 
 #define QVTSIM_DECLARE_AREA(name) extern const AreaRows name##_area;
 QVTSIM_AREAS(QVTSIM_DECLARE_AREA)

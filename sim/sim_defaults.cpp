@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "qvt_auth_records.h"
 #include "qvt_defs.h"
 #include "qvt_flash_records.h"
 #include "qvt_ids.h"
@@ -54,6 +55,10 @@ bool is_fcoe(Ctx c)
 bool is_rzn(Ctx c)
 {
     return FunctionView(c.function).is_rzn();
+}
+bool is_type(Ctx c, const char *type)
+{
+    return c.function["type"].asString() == type;
 }
 
 // The RNID record a port answers before one is configured.
@@ -254,6 +259,29 @@ std::vector<Default> function_defaults()
              return Json::Value(to_hex(&rec, sizeof rec));
          }},
         {"bios_writes", 0u, nullptr},
+        // FC-SP authentication of FC-side functions: off and without a
+        // secret, with an algorithm and group other than the defaults.
+        {"auth", Json::Value(),
+         [](Ctx c) {
+             if (is_type(c, "eth"))
+                 return Json::Value();
+             Json::Value v;
+             v["policy"] = false;
+             v["algo"] = (unsigned)QVT_AUTH_ALGO_MS;
+             v["group"] = (unsigned)QVT_AUTH_GROUP_DH1024;
+             v["source"] = (unsigned)QVT_AUTH_SECSRC_LOCAL;
+             v["codes"] = Json::Value(Json::arrayValue);
+             v["text_checked"] = false;
+             return v;
+         }},
+        // The network-boot record of Ethernet functions.
+        {"ethboot", Json::Value(),
+         [](Ctx c) {
+             if (!is_type(c, "eth"))
+                 return Json::Value();
+             qvt_ethboot_cfg_t rec = default_ethboot_record(c.function);
+             return Json::Value(to_hex(&rec, sizeof rec));
+         }},
         // Read counters start from these bases.
         {"counters", Json::Value(),
          [](Ctx c) {
@@ -262,6 +290,7 @@ std::vector<Default> function_defaults()
              v["port_stats"] = 1000u;
              v["qos_stats"] = 500u;
              v["attr_reads"] = 0u;
+             v["auth_stats"] = 40u;
              v["trace_reads"] = 1u;
              v["dport_reads"] = 0u;
              return v;

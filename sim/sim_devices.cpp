@@ -80,8 +80,8 @@ struct Request {
 };
 
 // The journal line of a command as received: its status and errno follow
-// once it is answered.
-JournalLine journal_start(const Request &rq, bool payload)
+// once it is answered. `row` may blank part of the payload (a secret).
+JournalLine journal_start(const Request &rq, const CommandRow *row, bool payload)
 {
     JournalLine line;
     line.num("pid", current_pid())
@@ -93,7 +93,13 @@ JournalLine journal_start(const Request &rq, bool payload)
         line.num("number", rq.number);
         line.hex("bsg_request", rq.bsg_request, payload ? QVT_FC_BSG_REQUEST_LEN : 0);
     }
-    line.hex("payload", rq.payload, payload ? rq.len : 0);
+    if (payload && row && row->journal_scrub) {
+        std::vector<uint8_t> kept(rq.payload, rq.payload + rq.len);
+        row->journal_scrub(kept.data(), kept.size());
+        line.hex("payload", kept.data(), kept.size());
+    } else {
+        line.hex("payload", rq.payload, payload ? rq.len : 0);
+    }
     if (rq.data && payload)
         line.hex("data", rq.data, rq.data_len);
     for (const auto &e : rq.extra)
@@ -119,7 +125,7 @@ int serve(Instance &inst, Request &rq)
         const bool journal = member(control, "journal").asBool();
         JournalLine line;
         if (journal)
-            line = journal_start(rq, inst.store.journal_payload(state));
+            line = journal_start(rq, row, inst.store.journal_payload(state));
         if (forced["errno"].asInt() > 0) {
             err = forced["errno"].asInt();
             result = -1;

@@ -24,8 +24,8 @@ const char *const kPortCfgKeys[] = {
 static_assert(sizeof kPortCfgKeys / sizeof kPortCfgKeys[0] == (size_t)PortCfg::q_depth + 1,
               "one key per configured value");
 
-const char *const kCounterKeys[] = {"ioc_stats",  "port_stats",  "qos_stats",
-                                    "attr_reads", "trace_reads", "dport_reads"};
+const char *const kCounterKeys[] = {"ioc_stats",  "port_stats",  "qos_stats",  "attr_reads",
+                                    "auth_stats", "trace_reads", "dport_reads"};
 static_assert(sizeof kCounterKeys / sizeof kCounterKeys[0] == (size_t)Counter::dport_reads + 1,
               "one key per counter");
 
@@ -269,6 +269,23 @@ std::vector<uint8_t> FunctionView::bios() const
 {
     return from_hex(text("bios"));
 }
+AuthSettings FunctionView::auth() const
+{
+    const Json::Value &a = (*this)["auth"];
+    AuthSettings out{member(a, "policy").asBool(),
+                     member(a, "algo").asUInt(),
+                     member(a, "group").asUInt(),
+                     member(a, "source").asUInt(),
+                     {},
+                     member(a, "text_checked").asBool()};
+    for (const Json::Value &code : member(a, "codes"))
+        out.codes.push_back(code.asUInt());
+    return out;
+}
+std::vector<uint8_t> FunctionView::ethboot() const
+{
+    return from_hex(text("ethboot"));
+}
 
 void FunctionEdit::set_ioc_state(uint32_t v)
 {
@@ -293,6 +310,23 @@ void FunctionEdit::set_bios(const void *rec, size_t len)
 {
     (*m_)["bios"] = to_hex(rec, len);
     (*m_)["bios_writes"] = member(*m_, "bios_writes").asUInt() + 1;
+}
+void FunctionEdit::set_auth(const AuthSettings &a)
+{
+    Json::Value v(Json::objectValue);
+    v["policy"] = a.policy;
+    v["algo"] = a.algo;
+    v["group"] = a.group;
+    v["source"] = a.source;
+    v["codes"] = Json::Value(Json::arrayValue);
+    for (uint32_t code : a.codes)
+        v["codes"].append(code);
+    v["text_checked"] = a.text_checked;
+    (*m_)["auth"] = v;
+}
+void FunctionEdit::set_ethboot(const void *rec, size_t len)
+{
+    (*m_)["ethboot"] = to_hex(rec, len);
 }
 void FunctionEdit::set_fwstats_base(uint32_t base)
 {

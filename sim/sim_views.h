@@ -49,6 +49,7 @@ enum class Counter {
     port_stats,
     qos_stats,
     attr_reads,
+    auth_stats,
     trace_reads,
     dport_reads,  // D-port result reads since the test started
 };
@@ -68,6 +69,16 @@ struct DportState {
     uint32_t inprogress_reads;  // result reads that see the test running
     uint32_t status, mode;      // the final result
     uint32_t latency, distance, buffers, frmsz;
+};
+
+// A function's FC-SP authentication settings ("auth"). The secret is kept
+// only as its codes, never as clear text; `text_checked` tells whether the
+// codes last set came with the clear text they were checked against.
+struct AuthSettings {
+    bool policy;
+    uint32_t algo, group, source;
+    std::vector<uint32_t> codes;
+    bool text_checked;
 };
 
 // A function's physical port ("pport").
@@ -163,6 +174,8 @@ public:
     // {"0xC008C201": {"status": 13}}); true with the status when forced.
     bool forced_status(uint32_t code, uint32_t *status) const;
     std::vector<uint8_t> bios() const;  // the stored boot record
+    AuthSettings auth() const;
+    std::vector<uint8_t> ethboot() const;  // the stored network-boot record
     uint64_t counter_base(Counter k) const;
     // The virtual ports created on this function: the number of the one
     // with `pwwn` (-1 when none) and how many there are.
@@ -185,6 +198,8 @@ public:
     void set_port_mode_cfg(uint32_t mode);
     void set_intr(bool coalesce, uint32_t latency, uint32_t delay);
     void set_bios(const void *rec, size_t len);
+    void set_auth(const AuthSettings &a);
+    void set_ethboot(const void *rec, size_t len);
     void set_fwstats_base(uint32_t base);
     void set_counter_base(Counter k, uint64_t base);
     void set_reg(uint32_t addr, uint32_t value);

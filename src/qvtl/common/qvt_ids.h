@@ -172,4 +172,14 @@ constexpr bool qvt_id_in_set(const T (&set)[N], uint32_t value)
 constexpr uint32_t QVT_FCPIM_LUNMASK_QUERY_CMD_CODE = 0xC210B806;
 constexpr uint32_t QVT_FCPIM_LUNMASK_QUERY_DRV_NUM = 117;
 
+// ---- FC-SP secret scramble ------------------------------------------------
+
+// Exponent and modulus of the modular exponentiation that turns each
+// character of an FC-SP secret into the code the driver takes beside the
+// clear text and the configuration file keeps. Both sides must use the same
+// pair. Chosen so that the 256 byte values give 256 different codes; every
+// code is below the modulus, so at most 5 decimal digits.
+constexpr uint32_t QVT_AUTH_SCRAMBLE_EXPONENT = 19;
+constexpr uint32_t QVT_AUTH_SCRAMBLE_MODULUS = 64499;
+
 #endif  // QVT_IDS_H
