@@ -166,7 +166,12 @@ struct AreaRows {
     X(vhba)                                                                                        \
     X(diag)                                                                                        \
     X(debug)                                                                                       \
-    X(fcpim)
+    X(fcpim)                                                                                       \
+    X(lport)                                                                                       \
+    X(rport)                                                                                       \
+    X(vport)                                                                                       \
+    X(itnim)                                                                                       \
+    X(plog)
 
 #define QVTSIM_DECLARE_AREA(name) extern const AreaRows name##_area;
 QVTSIM_AREAS(QVTSIM_DECLARE_AREA)
