@@ -44,7 +44,8 @@ std::vector<uint8_t> ls_rjt()
 std::vector<uint8_t> ct_reply(const FrameExchange &x, uint16_t code, uint8_t reason)
 {
     std::vector<uint8_t> out(16, 0);
-    memcpy(out.data(), x.req, x.req_len < 8 ? x.req_len : 8);
+    if (x.req)
+        memcpy(out.data(), x.req, x.req_len < 8 ? x.req_len : 8);
     out[8] = (uint8_t)(code >> 8);
     out[9] = (uint8_t)code;
     out[13] = reason;

@@ -1,5 +1,6 @@
 // Driver log level, port log, driver trace, firmware-state clear and
 // adapter memory read over the simulator.
+#include <errno.h>
 #include <string.h>
 
 #include "ops_fixture.h"
@@ -28,6 +29,16 @@ TEST_F(DebugOps, LogLevelPerModule)
     EXPECT_EQ(conf(), stored);
 
     EXPECT_EQ(qvtl_log_set_level(fc0, QVT_LOG_ERROR, QVT_LOG_MODULE_FC), QVT_STATUS_CMD_NOTSUPP);
+
+    // A store that cannot be rewritten is the result; the driver keeps the level.
+    ASSERT_TRUE(qvtsim::update_state(sim.root(), [](Json::Value &s) {
+        s["control"]["fail"]["rename"] = EIO;
+        return true;
+    }));
+    EXPECT_EQ(qvtl_log_set_level(fc1, QVT_LOG_INFO, QVT_LOG_MODULE_FC), QVT_STATUS_CNFG_FAILED);
+    ASSERT_EQ(qvtl_log_get_level(fc1, &level, QVT_LOG_MODULE_FC), QVT_STATUS_OK);
+    EXPECT_EQ(level, QVT_LOG_INFO);
+    EXPECT_EQ(conf(), stored);
     struct {
         int level;
         const char *text;
