@@ -1,5 +1,6 @@
 // Logical, remote and virtual ports and ITNs over the simulator: port 0 on
 // an FC bsg node, port 1 on the FC driver's character device.
+#include <errno.h>
 #include <string.h>
 
 #include "ops_fixture.h"
@@ -94,13 +95,29 @@ TEST_F(Ports, VirtualPortRefusals)
         SCOPED_TRACE(c.name);
         qvt_lport_cfg_t cfg{};
         cfg.pwwn = wwn("20:01:0a:7e:51:00:01:00");
-        cfg.nwwn = fc0->nwwn;
+        cfg.nwwn = c.roles == QVT_LPORT_ROLE_FCP_TM ? fc0->nwwn : 0;
         cfg.roles = c.roles;
         snprintf(cfg.sym_name, sizeof cfg.sym_name, "%s", c.name);
         EXPECT_EQ(qvtl_vport_create(fc0, 0, &cfg), c.want);
         EXPECT_EQ(sim.read("/sys/class/fc_host/host3/npiv_vports_inuse"), "0\n");
         EXPECT_TRUE(sim.journal().empty());
     }
+}
+
+// A store that cannot be rewritten is the result; the driver keeps the port.
+TEST_F(Ports, VirtualPortKeptWhenTheStoreFails)
+{
+    ASSERT_TRUE(qvtsim::update_state(sim.root(), [](Json::Value &s) {
+        s["control"]["fail"]["rename"] = EIO;
+        return true;
+    }));
+    qvt_lport_cfg_t cfg{};
+    cfg.pwwn = wwn("20:01:0a:7e:51:00:01:01");
+    cfg.roles = QVT_LPORT_ROLE_FCP_IM;
+    EXPECT_EQ(qvtl_vport_create(fc1, 0, &cfg), QVT_STATUS_CNFG_FAILED);
+    qvt_vport_attr_t attr{};
+    EXPECT_EQ(qvtl_vport_get_attr(fc1, 0, cfg.pwwn, &attr), QVT_STATUS_OK);
+    EXPECT_EQ(conf().find("-vport-0 = "), std::string::npos);
 }
 
 // Start and stop reach the driver's device only; the state follows.

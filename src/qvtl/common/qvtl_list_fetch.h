@@ -25,8 +25,8 @@ qvt_status_t qvtl_list_fetch(qvtl_t *qvtl, uint32_t code, size_t area_len, Fill 
     size_t total = sizeof(Rec) + area_len;
     if (total > (size_t)INT32_MAX)
         return QVT_STATUS_ENOMEM;
-    // calloc keeps the record 8-byte aligned; the argument buffer type is a
-    // view of its front.
+    // calloc keeps the record 8-byte aligned; the transport sees the buffer
+    // as an argument buffer, so it is never smaller than one.
     uint8_t *buf =
         static_cast<uint8_t *>(calloc(1, total < QVTL_ARGS_SIZE ? QVTL_ARGS_SIZE : total));
     if (!buf)

@@ -42,6 +42,9 @@ qvt_status_t qvtl_vport_create(qvtl_t *qvtl, uint16_t vf_id, qvt_lport_cfg_t *po
 {
     if (!qvtl || !port_cfg)
         return QVT_STATUS_EINVAL;
+    // Refused before the driver creates a port the store could not record.
+    if (!name_storable(*port_cfg))
+        return QVT_STATUS_EINVAL;
     if (port_cfg->nwwn == 0) {
         qvt_ioctl_ioc_info_t info;
         qvt_status_t st = qvtl_ioc_get_info(qvtl, &info);
@@ -51,9 +54,6 @@ qvt_status_t qvtl_vport_create(qvtl_t *qvtl, uint16_t vf_id, qvt_lport_cfg_t *po
     }
     if (!role_allowed(port_cfg->roles))
         return QVT_STATUS_FAILED;
-    // Refused before the driver creates a port the store could not record.
-    if (!name_storable(*port_cfg))
-        return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_vport_create_t> c;
     c.rec.port_cfg = *port_cfg;
     qvt_status_t st = send_vport(qvtl, QVT_IOCMD_VPORT_CREATE, vf_id, 0, c);
