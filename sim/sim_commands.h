@@ -195,7 +195,12 @@ struct AreaRows {
     X(debug)                                                                                       \
     X(fcpim)                                                                                       \
     X(auth)                                                                                        \
-    X(ethboot)
+    X(ethboot)                                                                                     \
+    X(lport)                                                                                       \
+    X(rport)                                                                                       \
+    X(vport)                                                                                       \
+    X(itnim)                                                                                       \
+    X(plog)
 
 #define QVTSIM_DECLARE_AREA(name) extern const AreaRows name##_area;
 QVTSIM_AREAS(QVTSIM_DECLARE_AREA)

@@ -94,6 +94,8 @@ std::vector<Default> control_defaults()
         {"sleep_ms_per_s", 10u, nullptr},
         {"interface_version", (unsigned)QVT_IOCTL_INTERFACE_VERSION, nullptr},
         {"flash_readback_flip", false, nullptr},
+        // ELS and CT replies: "normal", "reject", "empty" or "short".
+        {"fcpt_reply", "normal", nullptr},
     };
 }
 
@@ -282,6 +284,37 @@ std::vector<Default> function_defaults()
              qvt_ethboot_cfg_t rec = default_ethboot_record(c.function);
              return Json::Value(to_hex(&rec, sizeof rec));
          }},
+        // The login model: a fabric (not point to point) named after the host,
+        // each remote port's symbolic name, no blocked target resets, and
+        // the debug state (driver trace on, a port log with a few records,
+        // six distinct link error counters of every remote port).
+        {"lport_p2p", false, nullptr},
+        {"fabric_name", Json::Value(),
+         [](Ctx c) {
+             return Json::Value("10:00:0a:7e:51:fa:00:" +
+                                hex2((unsigned)c.function["host"].asInt()));
+         }},
+        {"rport_names", Json::Value(),
+         [](Ctx c) {
+             Json::Value v(Json::objectValue);
+             Json::ArrayIndex k = 0;
+             for (const Json::Value &r : c.function["rports"])
+                 v[r["pwwn"].asString()] = "QVTSIM-TGT-" +
+                                           std::to_string(c.function["host"].asInt()) + "-" +
+                                           std::to_string(k++);
+             return v;
+         }},
+        {"trs_blocked", Json::Value(Json::arrayValue), nullptr},
+        {"drv_trace", true, nullptr},
+        {"fw_state_clears", 0u, nullptr},
+        {"plog_records", 6u, nullptr},
+        {"rls", Json::Value(),
+         [](Ctx) {
+             Json::Value v(Json::arrayValue);
+             for (unsigned n : {3u, 1u, 4u, 15u, 9u, 26u})
+                 v.append(n);
+             return v;
+         }},
         // Read counters start from these bases.
         {"counters", Json::Value(),
          [](Ctx c) {
@@ -293,6 +326,11 @@ std::vector<Default> function_defaults()
              v["auth_stats"] = 40u;
              v["trace_reads"] = 1u;
              v["dport_reads"] = 0u;
+             v["lport_stats"] = 300u;
+             v["rport_stats"] = 400u;
+             v["vport_stats"] = 600u;
+             v["itnim_stats"] = 700u;
+             v["vf_stats"] = 800u;
              return v;
          }},
     };

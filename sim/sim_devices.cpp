@@ -22,6 +22,7 @@
 #include "sim_commands.h"
 #include "sim_instance.h"
 #include "sim_journal_line.h"
+#include "handlers/sim_fcpt_responder.h"
 
 namespace qvtsim {
 
@@ -74,7 +75,9 @@ struct Request {
     const void *data = nullptr;  // request data of a pass-through
     size_t data_len = 0;
     // Answers a pass-through in place of the handler table; returns the status.
-    std::function<uint32_t()> answer;
+    std::function<uint32_t(const Json::Value &state)> answer;
+    const uint8_t *reply = nullptr;  // what a pass-through answered
+    size_t reply_len = 0;
     bool status_in_payload = true;                        // the status word leads the payload
     std::vector<std::pair<const char *, int64_t>> extra;  // further journal fields
 };
@@ -135,7 +138,7 @@ int serve(Instance &inst, Request &rq)
         } else if (forced.isMember("status")) {
             status = forced["status"].asUInt();
         } else if (rq.answer) {
-            status = rq.answer();
+            status = rq.answer(state);
         } else if (!row) {
             status = QVT_STATUS_CMD_NOTSUPP;
         } else if (rq.len < row->record) {
@@ -163,8 +166,12 @@ int serve(Instance &inst, Request &rq)
         }
         if (result == 0 && rq.status_in_payload && rq.len >= 4)
             memcpy(rq.payload, &status, sizeof status);
-        if (journal)
+        if (journal) {
+            // A pass-through's reply exists only once it is answered.
+            if (rq.reply && inst.store.journal_payload(state))
+                line.hex("reply", rq.reply, rq.reply_len);
             inst.store.journal(line.num("status", status).num("errno", err).finish(), state);
+        }
         delay_ms = member(control, "delay_ms").asUInt();
         return changed;
     };
@@ -182,9 +189,22 @@ int serve(Instance &inst, Request &rq)
     return 0;
 }
 
+// The remote port of a node "...rport-H:B-K", -1 for any other node.
+int node_rport(const std::string &path)
+{
+    size_t at = path.rfind("rport-");
+    int h, b, k;
+    char tail;
+    if (at == std::string::npos ||
+        sscanf(path.c_str() + at, "rport-%d:%d-%d%c", &h, &b, &k, &tail) != 3)
+        return -1;
+    return k;
+}
+
 // An ELS or CT frame on a bsg node: the 60-byte pass-through record the
-// request points at is journalled with the request and its data. The frame
-// is accepted with an empty response.
+// request points at is journalled with the request, its data and the reply.
+// The responder answers into the response buffer; din_resid is what it left
+// unfilled.
 int serve_frame(Instance &inst, const OpenNode &node, struct sg_io_v4 *hdr, const uint8_t *req)
 {
     uint32_t rec_len;
@@ -213,9 +233,67 @@ int serve_frame(Instance &inst, const OpenNode &node, struct sg_io_v4 *hdr, cons
         rq.data_len = hdr->dout_xfer_len;
     }
     rq.extra = {{"dout_xfer_len", hdr->dout_xfer_len}, {"din_xfer_len", hdr->din_xfer_len}};
-    rq.answer = [hdr]() {
-        hdr->din_resid = (int32_t)hdr->din_xfer_len;  // nothing came back
-        return (uint32_t)QVT_STATUS_OK;
+    uint64_t rec_dpwwn;
+    memcpy(&rec_dpwwn, rq.payload + QVT_BSG_FCPT_OFF_DPWWN, 8);
+    std::string path = node.path;
+    rq.answer = [hdr, &rq, rec_dpwwn, path, host = node.host](const Json::Value &state) {
+        FrameExchange x;
+        x.fn = StateView(state).find_by_host(host);
+        x.rport = node_rport(path);
+        x.fchs = rq.payload + QVT_BSG_FCPT_OFF_FCHS;
+        x.dpwwn = rec_dpwwn;
+        x.req = static_cast<const uint8_t *>(rq.data);
+        x.req_len = rq.data_len;
+        x.rsp = reinterpret_cast<uint8_t *>((uintptr_t)hdr->din_xferp);
+        x.rsp_cap = hdr->din_xfer_len;
+        uint32_t status = answer_fc_frame(state, x);
+        hdr->din_resid = (int32_t)(x.rsp_cap - x.rsp_len);
+        rq.reply = x.rsp;
+        rq.reply_len = x.rsp_len;
+        return status;
+    };
+    return serve(inst, rq);
+}
+
+// The 0xC060BA02 ioctl on the FC driver's device (addressed by the driver
+// instance, the header's D_ID or destination WWN naming the far side) or on
+// a remote port's character node: the 96-byte record as the library sent
+// it, answered by the responder; `rspsz` becomes the reply's length.
+int serve_frame_chr(Instance &inst, const OpenNode &node, uint8_t *arg)
+{
+    qvt_ioctl_fcpt_t rec;
+    memcpy(&rec, arg, sizeof rec);
+    Request rq;
+    rq.transport = Transport::chr;
+    rq.node = node.path;
+    rq.request = QVT_IOCMD_FC_PASSTHRU;
+    rq.code = QVT_IOCMD_FC_PASSTHRU;
+    rq.host = node.host;
+    rq.payload = arg;
+    rq.len = sizeof rec;
+    if (rec.reqbuf_ptr && rec.reqsz) {
+        rq.data = reinterpret_cast<const void *>((uintptr_t)rec.reqbuf_ptr);
+        rq.data_len = rec.reqsz;
+    }
+    bool rport_node = node.kind == NodeKind::fc_rpt;
+    std::string path = node.path;
+    rq.answer = [&rq, rec, rport_node, path, host = node.host](const Json::Value &state) {
+        StateView view(state);
+        FrameExchange x;
+        x.fn = rport_node ? view.find_by_host(host) : view.find_by_instance(false, rec.qvtd_num);
+        x.rport = rport_node ? node_rport(path) : -1;
+        x.fchs = rec.fchs.bytes;
+        x.dpwwn = rec.dpwwn;
+        x.req = static_cast<const uint8_t *>(rq.data);
+        x.req_len = rq.data_len;
+        x.rsp = reinterpret_cast<uint8_t *>((uintptr_t)rec.rspbuf_ptr);
+        x.rsp_cap = rec.rspsz;
+        uint32_t status = answer_fc_frame(state, x);
+        uint32_t rspsz = (uint32_t)x.rsp_len;
+        memcpy(rq.payload + offsetof(qvt_ioctl_fcpt_t, rspsz), &rspsz, 4);
+        rq.reply = x.rsp;
+        rq.reply_len = x.rsp_len;
+        return status;
     };
     return serve(inst, rq);
 }
@@ -246,7 +324,7 @@ int serve_scsi(Instance &inst, const OpenNode &node, struct sg_io_hdr *hdr)
     rq.extra = {{"direction", hdr->dxfer_direction},
                 {"dxfer_len", hdr->dxfer_len},
                 {"timeout", hdr->timeout}};
-    rq.answer = [hdr]() {
+    rq.answer = [hdr](const Json::Value &) {
         hdr->status = 0;  // GOOD
         hdr->host_status = 0;
         hdr->driver_status = 0;
@@ -275,6 +353,10 @@ NodeKind device_kind(const std::string &path, int *host)
         sscanf(path.c_str(), "/dev/bsg/rport-%d:%d-%d%c", &h, &c, &t, &tail) == 3) {
         *host = h;
         return NodeKind::fc_bsg;
+    }
+    if (sscanf(path.c_str(), "/dev/rport-%d:%d-%d%c", &h, &c, &t, &tail) == 3) {
+        *host = h;
+        return NodeKind::fc_rpt;
     }
     if (sscanf(path.c_str(), "/dev/sg%d%c", &h, &tail) == 1)
         return NodeKind::scsi_sg;
@@ -309,7 +391,15 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
     rq.request = (uint32_t)request;
     rq.host = node.host;
     switch (node.kind) {
+    case NodeKind::fc_rpt:
+        if (request != QVT_IOCMD_FC_PASSTHRU) {
+            errno = ENOTTY;
+            return -1;
+        }
+        return serve_frame_chr(inst, node, static_cast<uint8_t *>(arg));
     case NodeKind::fc_chr:
+        if (request == QVT_IOCMD_FC_PASSTHRU)
+            return serve_frame_chr(inst, node, static_cast<uint8_t *>(arg));
         rq.transport = Transport::chr;
         rq.code = (uint32_t)request;
         rq.payload = static_cast<uint8_t *>(arg);

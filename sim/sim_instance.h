@@ -18,6 +18,7 @@ enum class NodeKind {
     fc_chr,   // the FC driver's character device
     fc_ipfc,  // the FC driver's IP-over-FC device
     fc_bsg,   // an FC transport bsg node of one SCSI host or remote port
+    fc_rpt,   // a remote port's character node (ELS and CT frames)
     scsi_sg,  // a SCSI generic node of a LUN
     eth,      // the Ethernet driver's device
     netlink,  // a driver event socket

@@ -17,7 +17,7 @@
 namespace qvtsim {
 
 const size_t kMaxFunctions = 4096;
-const size_t kCounterKinds = (size_t)Counter::dport_reads + 1;
+const size_t kCounterKinds = (size_t)kLastCounter + 1;
 
 class SharedArea {
 public:

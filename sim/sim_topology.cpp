@@ -78,10 +78,13 @@ bool lay_out(const std::string &root, const Json::Value &state, std::string &err
             file(fch + "/vport_delete");
             dir("/sys/class/scsi_host/" + h);
             file("/sys/class/scsi_host/" + h + "/scan");
-            // Remote ports have bsg nodes of their own for ELS and CT frames.
-            for (Json::ArrayIndex r = 0; r < fn["rports"].size(); r++)
-                file("/dev/bsg/rport-" + std::to_string(host) + ":0-" + std::to_string(r));
+            // Remote ports have nodes of their own for ELS and CT frames: bsg
+            // nodes, or character nodes beside a function on the FC driver's
+            // own device.
             std::string node = fn["node"].asString();
+            std::string rport_dir = node == "chr" ? "/dev/" : "/dev/bsg/";
+            for (Json::ArrayIndex r = 0; r < fn["rports"].size(); r++)
+                file(rport_dir + "rport-" + std::to_string(host) + ":0-" + std::to_string(r));
             if (node == "bsg")
                 file("/dev/bsg/fc_host" + std::to_string(host));
             else if (node == "fc_host")

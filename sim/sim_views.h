@@ -52,7 +52,13 @@ enum class Counter {
     auth_stats,
     trace_reads,
     dport_reads,  // D-port result reads since the test started
+    lport_stats,
+    rport_stats,
+    vport_stats,
+    itnim_stats,
+    vf_stats,
 };
+const Counter kLastCounter = Counter::vf_stats;
 const char *counter_key(Counter k);
 
 struct QosBw {
@@ -207,6 +213,20 @@ public:
     // number; removes the one with `pwwn`.
     unsigned add_vport(const std::string &pwwn, const std::string &nwwn);
     void remove_vport(const std::string &pwwn);
+    // The login model and debug state (handlers/sim_login_model.cpp).
+    void set_log_level(int module, uint32_t level);
+    void set_plog_enabled(bool on);
+    void clear_plog();
+    void set_drv_trace(bool on);
+    void count_fw_state_clear();
+    // A remote port by its topology index: taken out of (or back into) the
+    // lists, its assigned speed; a new one by WWN text, without an address.
+    void set_rport_removed(unsigned index, bool removed);
+    void set_rport_speed(unsigned index, uint32_t speed);
+    void add_rport(const std::string &pwwn);
+    void set_trs_blocked(const std::string &lpwwn, const std::string &rpwwn, bool blocked);
+    void clear_trs_blocked();
+    void set_vport_stopped(unsigned index, bool stopped);
 
 private:
     Json::Value *m_;

@@ -31,8 +31,21 @@ uint32_t log_get_level(const Command &c, qvt_ioctl_log_t &r)
     return QVT_STATUS_OK;
 }
 
+// Stores the level of module `mod_id` in the function's "log_levels".
+uint32_t log_set_level(Command &c, qvt_ioctl_log_t &r)
+{
+    int i = log_function(c, r);
+    if (i < 0)
+        return QVT_STATUS_NODEV;
+    if (r.log_level > QVT_LOG_NONE)
+        return QVT_STATUS_EINVAL;
+    c.edit_state().function((size_t)i).set_log_level(r.mod_id, r.log_level);
+    return QVT_STATUS_OK;
+}
+
 const CommandRow kRows[] = {
     row<qvt_ioctl_log_t, log_get_level>(QVT_IOCMD_LOG_GET_LEVEL),
+    row<qvt_ioctl_log_t, log_set_level>(QVT_IOCMD_LOG_SET_LEVEL),
 };
 
 }  // namespace

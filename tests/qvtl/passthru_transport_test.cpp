@@ -13,6 +13,7 @@
 #include "qvtl_platform.h"
 #include "qvtl_status.h"
 #include "qvtsim_testing.h"
+#include "sim_control.h"
 
 using qvtsim::SimRoot;
 using qvtsim::u32_at;
@@ -131,6 +132,11 @@ TEST_F(Passthru, ElsAndCtRequestsOnBsgNodes)
         {"/dev/bsg/rport-3:0-1", QVT_FC_TYPE_CT, 0x2222222222222222ull, 0x40000002, false, 4},
         {"/dev/bsg/fc_host3", QVT_FC_TYPE_CT, 0, 0x80000004, true, 8},
     };
+    // The far side answers nothing, so only the request's form is judged.
+    ASSERT_TRUE(qvtsim::update_state(sim.root(), [](Json::Value &s) {
+        s["control"]["fcpt_reply"] = "empty";
+        return true;
+    }));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.msgcode);
         qvt_ioctl_fcpt_t out;

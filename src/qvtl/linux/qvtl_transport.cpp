@@ -73,7 +73,8 @@ qvt_status_t qvtl_os_fc_ioctl(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *args, int
     uint32_t number = cmd;
     if (!chr && qvtl_map_opensrc_iocmd_codes(&number) != 0)
         return QVT_STATUS_CMD_NOTSUPP;
-    if (size <= 0 || size > QVTL_ARGS_SIZE)
+    // Records with data behind them (port log, lists) pass their whole buffer.
+    if (size <= 0)
         size = QVTL_ARGS_SIZE;
 
     if (served_by_debugfs(qvtl, cmd, args, qvt_len, rzn_len, true))

@@ -1,0 +1,94 @@
+// FC pass-through of ELS and CT frames.
+#include "qvtl_fcpt.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include "qvtl_lport.h"
+#include "qvtl_platform.h"
+#include "qvtl_status.h"
+
+qvtl_t qvtl_call_handle(const qvtl_t *qvtl)
+{
+    qvtl_t call = *qvtl;
+    call.fd = -1;
+    call.sg_fd = -1;
+    return call;
+}
+
+qvt_status_t qvtl_prep_fc_passthru_bsg(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t rpwwn)
+{
+    if (!qvtl)
+        return QVT_STATUS_EINVAL;
+    if (rpwwn == 0) {
+        qvtl->fd = qvtl_pf_open(qvtl->devpath, O_RDWR | O_NONBLOCK);
+        if (qvtl->fd < 0) {
+            qvtl->fd = -1;
+            qvtl_set_last_error(QVT_STATUS_NO_DRIVER);
+            return QVT_STATUS_NO_DRIVER;
+        }
+        qvtl->sg_fd = qvtl->fd;
+        return QVT_STATUS_OK;
+    }
+    uint32_t host = 0, bus = 0, target = 0;
+    qvt_status_t st = qvtl_rport_get_scsi_address(qvtl, vf_id, lpwwn, rpwwn, &host, &bus, &target);
+    if (st != QVT_STATUS_OK)
+        return st;
+    char path[64];
+    snprintf(path, sizeof path, "/dev/bsg/rport-%u:%u-%u", host, bus, target);
+    struct stat sb;
+    if (qvtl_pf_stat(path, &sb) != 0)
+        snprintf(path, sizeof path, "/dev/rport-%u:%u-%u", host, bus, target);
+    qvtl->sg_fd = qvtl_pf_open(path, O_RDWR | O_NONBLOCK);
+    if (qvtl->sg_fd < 0) {
+        qvtl->sg_fd = -1;
+        printf("Opening file %s failed\n", path);
+        return QVT_STATUS_FAILED;
+    }
+    return QVT_STATUS_OK;
+}
+
+qvt_status_t qvtl_fcpt(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t dpwwn, uint32_t tsecs,
+                       qvt_boolean_t cts, fc_cos_t cos, const fchs_t *fchs, void *reqbuf,
+                       uint32_t reqsz, void *rspbuf, uint32_t *rspsz)
+{
+    if (!qvtl || !fchs || !rspsz)
+        return QVT_STATUS_EINVAL;
+    // The call's own copy of the handle: its descriptors are this call's.
+    qvtl_t call = qvtl_call_handle(qvtl);
+    qvt_status_t st = qvtl_prep_fc_passthru_bsg(&call, vf_id, lpwwn, dpwwn);
+    if (st != QVT_STATUS_OK)
+        return st;
+    // Only the record travels; calloc lets a sanitizer catch a reader that
+    // assumes the whole argument buffer.
+    auto *rec = static_cast<qvt_ioctl_fcpt_t *>(calloc(1, sizeof(qvt_ioctl_fcpt_t)));
+    if (!rec) {
+        qvtl_pf_close(call.sg_fd);
+        return QVT_STATUS_ENOMEM;
+    }
+    rec->qvtd_num = (uint16_t)call.instance;
+    rec->vf_id = vf_id;
+    rec->lpwwn = lpwwn;
+    rec->dpwwn = dpwwn;
+    rec->nport_nexus_needed = dpwwn != 0 ? 1 : 0;
+    rec->tsecs = tsecs;
+    rec->cts = (int32_t)cts;
+    rec->cos = (uint32_t)cos;
+    rec->fchs = *fchs;
+    rec->reqsz = reqsz;
+    rec->rspsz = *rspsz;
+    rec->reqbuf_ptr = (uint64_t)(uintptr_t)reqbuf;
+    rec->rspbuf_ptr = (uint64_t)(uintptr_t)rspbuf;
+    st = qvtl_ioctl(&call, QVT_IOCMD_FC_PASSTHRU, reinterpret_cast<qvtl_args_t *>(rec), 0, 0,
+                    (int)sizeof *rec);
+    if (st == QVT_STATUS_OK) {
+        *rspsz = rec->rspsz;
+        st = (qvt_status_t)rec->status;
+    }
+    free(rec);
+    qvtl_pf_close(call.sg_fd);
+    return st;
+}
