@@ -167,7 +167,9 @@ struct AreaRows {
     X(vhba)                                                                                        \
     X(diag)                                                                                        \
     X(debug)                                                                                       \
-    X(fcpim)
+    X(fcpim)                                                                                       \
+    X(pcifn)                                                                                       \
+    X(cee)
 
 #define QVTSIM_DECLARE_AREA(name) extern const AreaRows name##_area;
 QVTSIM_AREAS(QVTSIM_DECLARE_AREA)
