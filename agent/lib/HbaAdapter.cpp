@@ -20,6 +20,8 @@ namespace {
 
 #define TEXT(f) agtFieldText((f), sizeof(f))
 
+}  // namespace
+
 // Checks an index string by the 17-character rule; on a bad text writes the
 // error object into result and returns false.
 bool checkIndexStr(const std::string &s, Json::Value &result, const char *macLog,
@@ -38,6 +40,8 @@ bool checkIndexStr(const std::string &s, Json::Value &result, const char *macLog
     }
     return true;
 }
+
+namespace {
 
 void addOemMembers(const hbaOemInfo_t &o, Json::Value &d)
 {
