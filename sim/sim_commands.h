@@ -200,7 +200,9 @@ struct AreaRows {
     X(rport)                                                                                       \
     X(vport)                                                                                       \
     X(itnim)                                                                                       \
-    X(plog)
+    X(plog)                                                                                        \
+    X(pcifn)                                                                                       \
+    X(cee)
 
 #define QVTSIM_DECLARE_AREA(name) extern const AreaRows name##_area;
 QVTSIM_AREAS(QVTSIM_DECLARE_AREA)

@@ -82,6 +82,80 @@ Json::Value default_rnid(Ctx c)
     return to_hex(&info, sizeof info);
 }
 
+// One entry of the PCI-function layout for a topology function: its port and
+// personality, valid and enabled, with queue, vector, VF and bandwidth
+// values that no zeroed record has; the function's "pf_cfg" overrides any.
+Json::Value layout_entry(const Json::Value &fn)
+{
+    bool eth = fn["type"].asString() == "eth";
+    Json::Value e;
+    e["pers"] = eth ? 0x0200u : 0x0C04u;
+    e["port_id"] = fn["port"].asUInt();
+    e["optrom"] = eth ? 0u : 1u;
+    e["valid"] = 1u;
+    e["sriov"] = eth ? 1u : 0u;
+    e["max_vfs"] = eth ? 8u : 2u;
+    e["enabled"] = 1u;
+    e["num_qpairs"] = eth ? 8u : 4u;
+    e["num_vectors"] = eth ? 17u : 6u;
+    e["bw_min"] = eth ? 10u : 40u;
+    e["bw_max"] = eth ? 60u : 100u;
+    const Json::Value &over = fn["pf_cfg"];
+    if (over.isObject())
+        for (const std::string &k : over.getMemberNames())
+            e[k] = over[k];
+    return e;
+}
+
+Json::Value empty_layout_entry()
+{
+    Json::Value e;
+    for (const char *k : {"pers", "port_id", "optrom", "valid", "sriov", "max_vfs", "enabled",
+                          "num_qpairs", "num_vectors", "bw_min", "bw_max"})
+        e[k] = 0u;
+    return e;
+}
+
+// Both layout instances (active, configured) of an adapter, equal at start:
+// one entry per topology function at its PCI function number.
+Json::Value default_pcifn_cfg(Ctx c)
+{
+    Json::Value inst;
+    inst["nports"] = c.port_count ? c.port_count : 1u;
+    inst["max_pfs"] = 16u;
+    Json::Value &pfs = inst["pfs"] = Json::Value(Json::arrayValue);
+    for (unsigned i = 0; i < 16; i++)
+        pfs.append(empty_layout_entry());
+    for (const Json::Value &fn : c.function) {
+        int id = fn.isMember("pcifn") ? fn["pcifn"].asInt() : pcifn_of(fn["pci"].asString());
+        if (id >= 0 && id < 16)
+            pfs[id] = layout_entry(fn);
+    }
+    Json::Value &ports = inst["ports"] = Json::Value(Json::arrayValue);
+    for (unsigned p = 0; p < 2; p++) {
+        Json::Value port;
+        port["mode"] = (unsigned)(c.fc_only ? QVT_MODE_HBA : QVT_MODE_CNA);
+        port["type"] = c.fc_only ? 1u : 2u;
+        port["max_pfs"] = 8u;
+        port["nw_part"] = 0u;
+        ports.append(port);
+    }
+    Json::Value v;
+    v["active"] = inst;
+    v["configured"] = inst;
+    return v;
+}
+
+// An LLDP identity of the switch: {"subtype", "text" or "hex", and "len"
+// when it differs from the value's length}.
+Json::Value lldp_id(unsigned subtype, const std::string &text)
+{
+    Json::Value v;
+    v["subtype"] = subtype;
+    v["text"] = text;
+    return v;
+}
+
 std::vector<Default> control_defaults()
 {
     return {
@@ -155,6 +229,7 @@ std::vector<Default> adapter_defaults()
         {"ts_brd", true, nullptr},
         {"boot_cfg_version", "3.2.1.0", nullptr},
         {"cee_peer_chassis", "qvt-switch-1", nullptr},
+        {"pcifn_cfg", Json::Value(), default_pcifn_cfg},
     };
 }
 
@@ -215,6 +290,43 @@ std::vector<Default> function_defaults()
              return Json::Value(s);
          }},
         {"cee_status", 0u, nullptr},
+        // What the switch's LLDP says of itself on this port (CEE functions).
+        {"lldp_chassis_id", Json::Value(),
+         [](Ctx c) {
+             return is_type(c, "fc") ? Json::Value()
+                                     : lldp_id(7, c.adapter["cee_peer_chassis"].asString());
+         }},
+        {"lldp_port_id", Json::Value(),
+         [](Ctx c) {
+             return is_type(c, "fc")
+                        ? Json::Value()
+                        : lldp_id(5, "te0/" + std::to_string(c.function["port"].asUInt() + 1));
+         }},
+        {"ethport_cfg", Json::Value(),
+         [](Ctx) {
+             Json::Value v;
+             v["lro"] = 1u;
+             v["lso_v4"] = 1u;
+             v["lso_v6"] = 1u;
+             v["ipv4_csum"] = 3u;  // transmit and receive
+             v["ipv6_csum"] = 1u;  // transmit
+             v["opmode"] = 0u;
+             v["promisc"] = 0u;
+             return v;
+         }},
+        // The vNIC scalars of an Ethernet function.
+        {"vnic", Json::Value(),
+         [](Ctx c) {
+             if (!is_type(c, "eth"))
+                 return Json::Value();
+             Json::Value v;
+             v["iscsi_prio"] = 4u;
+             v["def_nw_prio"] = 3u;
+             v["num_txf"] = 1u;
+             v["num_rxf"] = 1u;
+             v["offloads"] = 0x7Fu;
+             return v;
+         }},
         {"fwstats_base", 7u, nullptr},
         {"sfp_media", Json::Value(),
          [](Ctx c) {
@@ -324,6 +436,8 @@ std::vector<Default> function_defaults()
              v["qos_stats"] = 500u;
              v["attr_reads"] = 0u;
              v["auth_stats"] = 40u;
+             v["cee_stats"] = 300u;
+             v["vnic_stats"] = 700u;
              v["trace_reads"] = 1u;
              v["dport_reads"] = 0u;
              v["lport_stats"] = 300u;

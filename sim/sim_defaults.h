@@ -23,7 +23,8 @@ enum class Scope {
 // What a derived default may look at.
 struct DefaultContext {
     const Json::Value &adapter;   // the adapter as built so far
-    const Json::Value &function;  // the function as built so far (null for adapter scope)
+    const Json::Value &function;  // the function as built so far; adapter scope: the
+                                  // topology's "functions" array
     unsigned adapter_index;
     unsigned function_index;  // among the adapter's functions
     bool fc_only;             // every function of the adapter is FC

@@ -155,7 +155,7 @@ bool topology_to_state(const Json::Value &topology, Json::Value &state, std::str
             ports.insert(fn["port"].asUInt());
         }
         apply_defaults(Scope::adapter, ad,
-                       DefaultContext{ad, none, ai, 0, fc_only, (unsigned)ports.size()});
+                       DefaultContext{ad, fns, ai, 0, fc_only, (unsigned)ports.size()});
 
         std::set<unsigned> first_of_port;
         for (Json::ArrayIndex fi = 0; fi < fns.size(); fi++) {

@@ -25,8 +25,9 @@ static_assert(sizeof kPortCfgKeys / sizeof kPortCfgKeys[0] == (size_t)PortCfg::q
               "one key per configured value");
 
 const char *const kCounterKeys[] = {"ioc_stats",   "port_stats",  "qos_stats",   "attr_reads",
-                                    "auth_stats",  "trace_reads", "dport_reads", "lport_stats",
-                                    "rport_stats", "vport_stats", "itnim_stats", "vf_stats"};
+                                    "auth_stats",  "cee_stats",   "vnic_stats",  "trace_reads",
+                                    "dport_reads", "lport_stats", "rport_stats", "vport_stats",
+                                    "itnim_stats", "vf_stats"};
 static_assert(sizeof kCounterKeys / sizeof kCounterKeys[0] == (size_t)kLastCounter + 1,
               "one key per counter");
 
@@ -167,6 +168,22 @@ uint32_t AdapterView::uint(const char *key) const
     return uint_of((*this)[key], 0);
 }
 
+const Json::Value &AdapterView::pcifn_layout(unsigned inst) const
+{
+    return member((*this)["pcifn_cfg"], inst == 0 ? "active" : "configured");
+}
+
+void AdapterEdit::set_configured_pcifn(unsigned id, const Json::Value &entry)
+{
+    const Json::Value &have = member(pcifn_layout(1), "pfs");
+    if (have.isArray() && id < have.size())
+        (*m_)["pcifn_cfg"]["configured"]["pfs"][id] = entry;
+}
+void AdapterEdit::activate_pcifn_layout()
+{
+    if (pcifn_layout(1).isObject())
+        (*m_)["pcifn_cfg"]["active"] = pcifn_layout(1);
+}
 void AdapterEdit::set_name(const std::string &name)
 {
     (*m_)["name"] = name;

@@ -50,6 +50,8 @@ enum class Counter {
     qos_stats,
     attr_reads,
     auth_stats,
+    cee_stats,
+    vnic_stats,
     trace_reads,
     dport_reads,  // D-port result reads since the test started
     lport_stats,
@@ -137,6 +139,10 @@ public:
     uint32_t uint(const char *key) const;
     bool flag(const char *key) const { return (*this)[key].asBool(); }
     const Json::Value &json() const { return *a_; }
+    // One instance of the PCI-function layout ("pcifn_cfg"): 0 the active,
+    // 1 the configured one; {"nports", "max_pfs", "pfs": 16 entries,
+    // "ports": 2 entries}, each entry an object of the record's field names.
+    const Json::Value &pcifn_layout(unsigned inst) const;
 
 protected:
     const Json::Value *a_;
@@ -151,6 +157,10 @@ public:
     void set_mode_limits(uint32_t max_pf, uint32_t max_vf);
     void count_fw_reload();
     void set_last_fw_file(const std::string &name, unsigned mode);
+    // Replaces entry `id` (0..15) of the configured layout.
+    void set_configured_pcifn(unsigned id, const Json::Value &entry);
+    // The configured layout becomes the active one (an adapter reload).
+    void activate_pcifn_layout();
 
 private:
     Json::Value *m_;

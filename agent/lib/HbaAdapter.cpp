@@ -18,8 +18,6 @@
 #include "qvtl_boot.h"
 #include "qvtl_status.h"
 
-namespace {
-
 // Checks an index string by the 17-character rule; on a bad text writes the
 // error object into result and returns false.
 bool checkIndexStr(const std::string &s, Json::Value &result, const char *macLog,
@@ -38,6 +36,8 @@ bool checkIndexStr(const std::string &s, Json::Value &result, const char *macLog
     }
     return true;
 }
+
+namespace {
 
 // The index string in the request member `key`, or "" when the text does not
 // have the form of one (so that it names nothing). Throws as jsonText does.

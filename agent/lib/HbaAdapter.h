@@ -6,6 +6,8 @@
 
 #include <json/json.h>
 
+#include <string>
+
 #include "AgtLibExport.h"
 
 typedef struct _advAdapterInfo_s {
@@ -15,6 +17,12 @@ typedef struct _advAdapterInfo_s {
 // 0 and the boot-code version of the adapter named by indexStr; -1 for a
 // null argument; -3 when no adapter matches. A failed read is only logged.
 int hba_getAdvAdapterData(const char *indexStr, advAdapterInfo_t *info);
+
+// Checks an adapter index string: 17 characters a MAC, else a WWN. A bad
+// text is logged with macLog or wwnLog, its error object (ErrorBadMac or
+// ErrorBadWwn) written into result, and false returned.
+bool checkIndexStr(const std::string &s, Json::Value &result, const char *macLog,
+                   const char *wwnLog);
 
 AGT_JSON_ENTRY_POINTS_BEGIN
 Json::Value getGlobalInfo(const Json::Value &request);

@@ -32,7 +32,9 @@ uint32_t cfg_mode(Command &c, qvt_ioctl_adapter_cfg_mode_t &r)
 
 uint32_t reload_fw(Command &c, qvt_ioctl_gen_t &)
 {
-    c.edit_adapter().count_fw_reload();
+    AdapterEdit a = c.edit_adapter();
+    a.count_fw_reload();
+    a.activate_pcifn_layout();  // the layout stored for the next start now runs
     return QVT_STATUS_OK;
 }
 

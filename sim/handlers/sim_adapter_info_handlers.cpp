@@ -9,6 +9,7 @@
 #include "qvtl_cee.h"
 #include "qvtl_diag.h"
 #include "qvtl_flash.h"
+#include "sim_lldp.h"
 #include "../sim_commands.h"
 
 namespace qvtsim {
@@ -41,8 +42,8 @@ uint32_t cee_get_attr(const Command &c, qvt_ioctl_cee_attr_t &r)
     qvt_cee_attr_t a;
     memset(&a, 0, sizeof a);
     a.cee_status = (uint8_t)fn.uint("cee_status");
-    put_lldp(a.lldp_remote.chassis_id, 7, c.adapter().text("cee_peer_chassis"));
-    put_lldp(a.lldp_remote.port_id, 5, "te0/" + std::to_string(fn.port_number() + 1));
+    put_lldp_id(a.lldp_remote.chassis_id, fn["lldp_chassis_id"]);
+    put_lldp_id(a.lldp_remote.port_id, fn["lldp_port_id"]);
     put_lldp(a.lldp_remote.sys_name, 0, "qvt-switch-1");
     a.lldp_remote.time_to_live = 120;
     a.dcbx_remote.fcoe_primap = 0x08;

@@ -52,7 +52,7 @@ uint32_t get_info(const Command &c, qvt_ioctl_ioc_info_t &r)
 void put_vpd_image(const AdapterView &ad, uint8_t *data, size_t cap)
 {
     std::vector<uint8_t> bytes = from_hex(ad.text("vpd_hex"));
-    if (!bytes.empty())
+    if (!bytes.empty())  // an empty vector's data() may be null
         memcpy(data, bytes.data(), bytes.size() < cap ? bytes.size() : cap);
     for (const Json::Value &f : ad["vpd_fields"]) {
         size_t off = f[0].asUInt();

@@ -33,6 +33,8 @@ TEST(Exports, EntryPointsOnly)
                              "getHbaByWwn",
                              "getHbaByMac",
                              "getAdvAdapterData",
+                             "getAdapterPciFnData",
+                             "adapter_getPciFunctionsInfo",
                              "getAllAdaptersIndexString",
                              "getFcPhyPortIndicesByAdapter",
                              "getEthPhyPortIndicesByAdapter",
@@ -44,7 +46,8 @@ TEST(Exports, EntryPointsOnly)
     for (const char *name :
          {"qvtl_status_to_string", "qvtl_aen_init", "getSystemDetails", "_Z16getSystemDetailsv",
           "_Z15hba_getHostInfoP12_hostInfo_s", "qvtl_adapter_scan", "qvtl_cee_get_attr",
-          "get_adapter_id", "_Z14get_adapter_idPKc", "_Z13init_for_qvtl13qvt_aen_app_e",
+          "qvtl_pcifn_cfg_get", "get_adapter_id", "_Z14get_adapter_idPKc",
+          "_Z13init_for_qvtl13qvt_aen_app_e",
           "_Z20updateErrorDetailsRK13HbaAgentErrorRN4Json5ValueE"})
         EXPECT_EQ(dlsym(lib, name), nullptr) << name;
     auto version = reinterpret_cast<char *(*)()>(dlsym(lib, "get_agt_version"));
@@ -117,7 +120,8 @@ TEST(Exports, MapMatchesTheEntryPointList)
                                                "getFcPhyPortIndicesByAdapter",
                                                "getEthPhyPortIndicesByAdapter",
                                                "getAdapterId",
-                                               "getAdapterIdByPort"};
+                                               "getAdapterIdByPort",
+                                               "adapter_getPciFunctionsInfo"};
 
     const std::set<std::string> exported = mapGlobals();
     ASSERT_FALSE(exported.empty()) << QVTJ_EXPORT_MAP;

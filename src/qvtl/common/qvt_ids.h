@@ -24,7 +24,9 @@ constexpr uint64_t QVT_NL_VENDOR_ID = (uint64_t{0x01} << 56) | QVT_PCI_VENDOR_ID
 // ---- PCI device ids of the adapter functions ------------------------------
 
 // Group A: first-generation FC chip (4G and 8G HBAs). Interrupt moderation is
-// adapter-wide; A2 has no IOC information on PCI function 1.
+// adapter-wide; A2 has no IOC information on PCI function 1, and since the
+// adapter scan stops at the first function whose information query fails,
+// A2 is the id of single-function models only.
 constexpr uint16_t QVT_PCI_DEVICE_ID_A1 = 0x0A11;
 constexpr uint16_t QVT_PCI_DEVICE_ID_A2 = 0x0A12;
 // Group B: second-generation chip (16G FC, fabric adapters, personality
@@ -120,9 +122,9 @@ typedef struct qvt_card_model_s qvt_card_model_t;
 constexpr qvt_card_model_t QVT_CARD_MODELS[] = {
     {QVT_CARD_TYPE_7041, "QV-7041", 1, 0, 4, 4, QVT_PCI_DEVICE_ID_A1, 0, QVT_MODE_HBA},
     {QVT_CARD_TYPE_7042, "QV-7042", 2, 0, 4, 4, QVT_PCI_DEVICE_ID_A1, 0, QVT_MODE_HBA},
-    {QVT_CARD_TYPE_7081, "QV-7081", 1, 0, 8, 8, QVT_PCI_DEVICE_ID_A1, 0, QVT_MODE_HBA},
-    {QVT_CARD_TYPE_7082, "QV-7082", 2, 0, 8, 8, QVT_PCI_DEVICE_ID_A2, 0, QVT_MODE_HBA},
-    {QVT_CARD_TYPE_7088, "QV-7088", 2, 1, 8, 8, QVT_PCI_DEVICE_ID_A2, 0, QVT_MODE_HBA},
+    {QVT_CARD_TYPE_7081, "QV-7081", 1, 0, 8, 8, QVT_PCI_DEVICE_ID_A2, 0, QVT_MODE_HBA},
+    {QVT_CARD_TYPE_7082, "QV-7082", 2, 0, 8, 8, QVT_PCI_DEVICE_ID_A1, 0, QVT_MODE_HBA},
+    {QVT_CARD_TYPE_7088, "QV-7088", 2, 1, 8, 8, QVT_PCI_DEVICE_ID_A1, 0, QVT_MODE_HBA},
     {QVT_CARD_TYPE_7101, "QV-7101", 1, 0, 10, 10, QVT_PCI_DEVICE_ID_C1, QVT_PCI_DEVICE_ID_C2,
      QVT_MODE_CNA},
     {QVT_CARD_TYPE_7102, "QV-7102", 2, 0, 10, 10, QVT_PCI_DEVICE_ID_C1, QVT_PCI_DEVICE_ID_C2,
