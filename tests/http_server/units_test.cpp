@@ -1,9 +1,10 @@
 // Parsers and small containers of the server, without sockets.
 #include "httpserver.h"
-#include "memory_transport.h"
 #include "TempRoot.h"
+#include "memory_transport.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -356,17 +357,16 @@ TEST(Support, DirectoryHandlerByPath)
 
 TEST(ConnWrites, FileRangePastTheEndReportsFailure)
 {
-    char path[] = "/tmp/httpserver-unit-XXXXXX";
-    int fd = mkstemp(path);
+    qvttest::TempRoot tmp{"httpserver-unit-"};
+    ASSERT_TRUE(tmp.write("f.txt", "0123456789abcde"));
+    int fd = open(tmp.path("f.txt").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "0123456789abcde", 15), 15);
     MemoryConn m("");
     char buffer[4096];
     EXPECT_FALSE(ConnWriteFromFile(m.conn.get(), &fd, 10, 19, buffer, sizeof(buffer)));
     EXPECT_EQ(m.transport.written, 5u);
     EXPECT_TRUE(ConnWriteFromFile(m.conn.get(), &fd, 0, 14, buffer, sizeof(buffer)));
     close(fd);
-    unlink(path);
 }
 
 }  // namespace
