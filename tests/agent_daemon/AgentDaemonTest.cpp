@@ -16,8 +16,13 @@
 #include <gtest/gtest.h>
 
 #include "AgentHarness.h"
+#include "TestJson.h"
 
 namespace {
+
+using qvttest::array;
+using qvttest::object;
+using qvttest::params;
 
 const char kRpcPath[] = "/JSONRPCServiceApp/JSON-RPC";
 const char kParsePrefix[] =
@@ -34,14 +39,6 @@ protected:
         return false;
     }
 };
-
-Json::Value array(std::initializer_list<Json::Value> items)
-{
-    Json::Value v(Json::arrayValue);
-    for (const Json::Value &i : items)
-        v.append(i);
-    return v;
-}
 
 std::vector<std::string> headerNames(const HttpReply &reply)
 {
@@ -267,26 +264,26 @@ TEST_F(AgentTest, PasswordFileSaltedHashesHandEditsAndPasswordMethods)
     EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "other:plain").status);
 
     // Without an old password a user may change only its own password.
-    Json::Value r = agent->rpc("system.changePassword", array({"admin", "x"}), "other:plain");
+    Json::Value r = agent->rpc("system.changePassword", params("admin", "x"), "other:plain");
     EXPECT_EQ(101, r["error"]["code"].asInt());
     EXPECT_EQ("Agent authentication is failed.", r["error"]["message"].asString());
-    r = agent->rpc("system.changePassword", array({"other", "new other"}), "other:plain");
+    r = agent->rpc("system.changePassword", params("other", "new other"), "other:plain");
     EXPECT_FALSE(r.isMember("error"));
     EXPECT_TRUE(r["result"].isNull());
     EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "other:new other").status);
     EXPECT_EQ(401, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "other:plain").status);
     // Names that would break the file are refused.
-    r = agent->rpc("system.changePassword", array({"ot:her", "x"}), "other:new other");
+    r = agent->rpc("system.changePassword", params("ot:her", "x"), "other:new other");
     EXPECT_TRUE(r.isMember("error"));
     EXPECT_EQ(std::string::npos, agent->readFile("conf/agent.passwd").find("ot:her"));
 
     if (!hasMethod("configuration.changeAgentPassword", "other:new other"))
         GTEST_SKIP() << "the console's methods are not built in";
-    Json::Value wrong = array({"admin", "not it", "z"});
+    Json::Value wrong = params("admin", "not it", "z");
     r = agent->rpc("configuration.changeAgentPassword", wrong, "other:new other");
     EXPECT_EQ(101, r["error"]["code"].asInt());
     EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "admin:first pw").status);
-    Json::Value right = array({"admin", "first pw", "second"});
+    Json::Value right = params("admin", "first pw", "second");
     r = agent->rpc("configuration.changeAgentPassword", right, "other:new other");
     EXPECT_FALSE(r.isMember("error")) << r;
     EXPECT_TRUE(r["result"].isNull());
@@ -354,12 +351,12 @@ TEST_F(AgentTest, ChangePasswordAddsNewUsersButLeavesOtherUsersAlone)
     AgentOptions options;
     options.passwd = "admin:secret\nother:plain\n";
     startAgent(options);
-    Json::Value r = agent->rpc("system.changePassword", array({"newuser", "new pw"}));
+    Json::Value r = agent->rpc("system.changePassword", params("newuser", "new pw"));
     EXPECT_FALSE(r.isMember("error")) << r;
     EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "newuser:new pw").status);
     EXPECT_NE(std::string::npos, agent->readFile("conf/agent.passwd").find("other:plain\n"));
 
-    r = agent->rpc("system.changePassword", array({"other", "taken over"}));
+    r = agent->rpc("system.changePassword", params("other", "taken over"));
     EXPECT_EQ(101, r["error"]["code"].asInt()) << r;
     EXPECT_NE(std::string::npos, agent->readFile("conf/agent.passwd").find("other:plain\n"));
     EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "other:plain").status);
@@ -439,19 +436,12 @@ Json::Value libraryEvent()
     return event;
 }
 
-Json::Value oneParam(const Json::Value &value)
-{
-    Json::Value params(Json::arrayValue);
-    params.append(value);
-    return params;
-}
-
 TEST_F(AgentTest, EventRingKeepsTheLast2000Events)
 {
     startAgent();
     if (!hasMethod("event.getEventLog"))
         GTEST_SKIP() << "the console's methods are not built in";
-    EXPECT_TRUE(agent->rpc("event.getEventLog", oneParam(0))["result"].isNull());
+    EXPECT_TRUE(agent->rpc("event.getEventLog", params(0))["result"].isNull());
     agent->fireEvents(2001, libraryEvent());
 
     struct Case {
@@ -462,7 +452,7 @@ TEST_F(AgentTest, EventRingKeepsTheLast2000Events)
     const Case cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 2000, 2}, {2001, 1, 2001}, {2002, 0, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.param.asUInt());
-        Json::Value result = agent->rpc("event.getEventLog", oneParam(c.param))["result"];
+        Json::Value result = agent->rpc("event.getEventLog", params(c.param))["result"];
         if (c.count == 0) {
             EXPECT_TRUE(result.isNull());
             continue;
@@ -479,9 +469,8 @@ TEST_F(AgentTest, EventLogByTimestampReturnsTheEventsFromThatTime)
     if (!hasMethod("event.getEventLogByTimestamp"))
         GTEST_SKIP() << "the console's methods are not built in";
     agent->fireEvents(2001, libraryEvent());
-    EXPECT_EQ(2000u, agent->rpc("event.getEventLogByTimestamp", oneParam(0))["result"].size());
-    EXPECT_TRUE(
-        agent->rpc("event.getEventLogByTimestamp", oneParam(1700000001))["result"].isNull());
+    EXPECT_EQ(2000u, agent->rpc("event.getEventLogByTimestamp", params(0))["result"].size());
+    EXPECT_TRUE(agent->rpc("event.getEventLogByTimestamp", params(1700000001))["result"].isNull());
 }
 
 TEST_F(AgentTest, EventFieldsAreKeptWithinTheirSlotsAndLoggedAsText)
@@ -490,7 +479,7 @@ TEST_F(AgentTest, EventFieldsAreKeptWithinTheirSlotsAndLoggedAsText)
     if (!hasMethod("event.getEventLog"))
         GTEST_SKIP() << "the console's methods are not built in";
     agent->fireEvents(1, libraryEvent());
-    Json::Value e = agent->rpc("event.getEventLog", oneParam(1))["result"][0];
+    Json::Value e = agent->rpc("event.getEventLog", params(1))["result"][0];
     EXPECT_EQ(12u, e["eventID"].asUInt());
     EXPECT_EQ("1700000000", e["eventTime"].asString());
     EXPECT_EQ("", e["nodeWwn"].asString());
@@ -510,7 +499,7 @@ TEST_F(AgentTest, EventLogRefusesASequenceNumberThatIsNotANumber)
     startAgent();
     if (!hasMethod("event.getEventLog"))
         GTEST_SKIP() << "the console's methods are not built in";
-    Json::Value bad = agent->rpc("event.getEventLog", oneParam("x"));
+    Json::Value bad = agent->rpc("event.getEventLog", params("x"));
     EXPECT_EQ("JSONRPCError", bad["error"]["name"].asString());
     EXPECT_EQ(200, bad["error"]["code"].asInt());
 }
@@ -529,33 +518,25 @@ TEST_F(AgentTest, SyslogTargetsAreReadAndRewrittenInPlace)
         std::string after;
         Json::Value readBack;
     };
-    auto list = [](std::initializer_list<const char *> items) {
-        Json::Value v(Json::arrayValue);
-        for (const char *i : items)
-            v.append(i);
-        return v;
-    };
     const std::string a = "log4j.appender.AppenderSyslog.SyslogHost";
     const Case cases[] = {
         // Two lines, three names: the third is dropped.
-        {a + "=old1\n" + a + "=old2\n", list({"h1", "h2:514", "h3"}), a + "=h1\n" + a + "=h2:514\n",
-         list({"h1", "h2:514"})},
+        {a + "=old1\n" + a + "=old2\n", array({"h1", "h2:514", "h3"}),
+         a + "=h1\n" + a + "=h2:514\n", array({"h1", "h2:514"})},
         // Two lines, one name: the second is emptied.
-        {a + "=old1\n" + a + "=old2\n", list({"10.0.0.1"}), a + "=10.0.0.1\n" + a + "=\n",
-         list({"10.0.0.1"})},
+        {a + "=old1\n" + a + "=old2\n", array({"10.0.0.1"}), a + "=10.0.0.1\n" + a + "=\n",
+         array({"10.0.0.1"})},
         // Blanks around "=", a value holding "=", a commented line, no final line feed.
-        {a + " = x=y\n#" + a + "=c\nother=1", list({"[::1]:514", "loghost.example"}),
+        {a + " = x=y\n#" + a + "=c\nother=1", array({"[::1]:514", "loghost.example"}),
          a + " =[::1]:514\n#" + a + "=loghost.example\nother=1\n",
-         list({"[::1]:514", "loghost.example"})},
+         array({"[::1]:514", "loghost.example"})},
         // Null empties every target.
-        {a + "=old1\n", Json::Value(), a + "=\n", Json::Value(Json::arrayValue)},
+        {a + "=old1\n", Json::Value(), a + "=\n", array({})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.before);
         agent->writeFile("conf/log4j.properties", head + c.before);
-        Json::Value params(Json::arrayValue);
-        params.append(c.names);
-        Json::Value r = agent->rpc("configuration.setSyslogHostNames", params);
+        Json::Value r = agent->rpc("configuration.setSyslogHostNames", params(c.names));
         EXPECT_EQ(0, r["result"]["status"].asInt()) << r;
         EXPECT_EQ(head + c.after, agent->readFile("conf/log4j.properties"));
         EXPECT_EQ(c.readBack, agent->rpc("discovery.getSyslogHostNames", Json::Value())["result"]);
@@ -564,22 +545,18 @@ TEST_F(AgentTest, SyslogTargetsAreReadAndRewrittenInPlace)
     // Refused before the file is touched.
     const std::string kept = head + a + "=keep\n";
     for (const Json::Value &names :
-         {list({"bad host"}), list({"a\nb"}), list({"h;rm -rf"}), list({"h:99999"}),
-          list({" bad host "}), list({"\x01host"}), list({"host\r"}), list({"\thost\x7f"})}) {
+         {array({"bad host"}), array({"a\nb"}), array({"h;rm -rf"}), array({"h:99999"}),
+          array({" bad host "}), array({"\x01host"}), array({"host\r"}), array({"\thost\x7f"})}) {
         agent->writeFile("conf/log4j.properties", kept);
-        Json::Value params(Json::arrayValue);
-        params.append(names);
-        Json::Value r = agent->rpc("configuration.setSyslogHostNames", params);
+        Json::Value r = agent->rpc("configuration.setSyslogHostNames", params(names));
         EXPECT_EQ(200, r["error"]["code"].asInt()) << names;
         EXPECT_EQ("Error while handling log4j.properties file.", r["error"]["message"].asString());
         EXPECT_EQ(kept, agent->readFile("conf/log4j.properties"));
     }
-    Json::Value object(Json::arrayValue);
-    object.append(Json::Value(Json::objectValue));
-    EXPECT_EQ(54, agent->rpc("configuration.setSyslogHostNames", object)["error"]["code"].asInt());
-    Json::Value oneParam(Json::arrayValue);
-    oneParam.append(1);
-    EXPECT_EQ(51, agent->rpc("discovery.getSyslogHostNames", oneParam)["error"]["code"].asInt());
+    EXPECT_EQ(54,
+              agent->rpc("configuration.setSyslogHostNames", params(object({})))["error"]["code"]
+                  .asInt());
+    EXPECT_EQ(51, agent->rpc("discovery.getSyslogHostNames", params(1))["error"]["code"].asInt());
 
     std::filesystem::remove(agent->path("conf/log4j.properties"));
     Json::Value r = agent->rpc("discovery.getSyslogHostNames", Json::Value());
@@ -603,9 +580,7 @@ TEST_F(AgentTest, SyslogTargetsReadBackAndSavedUnchangedRoundTrip)
     Json::Value names = agent->rpc("discovery.getSyslogHostNames", Json::Value())["result"];
     ASSERT_EQ(4u, names.size()) << names;
     EXPECT_EQ(" 127.0.0.1", names[0].asString());
-    Json::Value params(Json::arrayValue);
-    params.append(names);
-    Json::Value r = agent->rpc("configuration.setSyslogHostNames", params);
+    Json::Value r = agent->rpc("configuration.setSyslogHostNames", params(names));
     EXPECT_EQ(0, r["result"]["status"].asInt()) << r;
     EXPECT_EQ(file, agent->readFile("conf/log4j.properties"));
 }

@@ -170,23 +170,23 @@ std::string AgentHarness::basicAuth(const std::string &userColonPassword)
     return out;
 }
 
-AgentHarness::AgentHarness(AgentOptions options) : m_options(std::move(options))
+AgentHarness::AgentHarness(AgentOptions options)
+    : m_options(std::move(options)), m_dir("vltagent-test-")
 {
-    char pattern[] = "/tmp/vltagent-test-XXXXXX";
-    m_root = mkdtemp(pattern);
     for (const char *dir : {"bin", "lib", "conf", "htdocs", "log", "scripts"})
-        fs::create_directories(m_root + "/" + dir);
-    fs::copy_file(VLTAGENT_BINARY, m_root + "/bin/vltagent");
-    fs::permissions(m_root + "/bin/vltagent", fs::perms::owner_all);
+        if (!m_dir.mkdirs(dir))
+            ADD_FAILURE() << "cannot make " << path(dir);
+    fs::copy_file(VLTAGENT_BINARY, m_dir.root() + "/bin/vltagent");
+    fs::permissions(m_dir.root() + "/bin/vltagent", fs::perms::owner_all);
     if (m_options.library == AgentOptions::Library::Real) {
-        fs::copy_file(AGENT_LIB_REAL, m_root + "/lib/libdqvtj.so");
+        fs::copy_file(AGENT_LIB_REAL, m_dir.root() + "/lib/libdqvtj.so");
         layOutSimulator(path("sim-root"), m_options.topology);
         m_options.env["QVT_ROOT"] = path("sim-root");
         m_options.env["QVT_PLATFORM"] = QVTSIM_LIBRARY;
     } else if (m_options.library != AgentOptions::Library::None) {
         std::string lib =
             m_options.library == AgentOptions::Library::Full ? FAKE_LIB_FULL : FAKE_LIB_MISSING;
-        fs::copy_file(lib, m_root + "/lib/libdqvtj.so");
+        fs::copy_file(lib, m_dir.root() + "/lib/libdqvtj.so");
     }
     m_port = freePort();
     std::string tls;
@@ -200,7 +200,8 @@ AgentHarness::AgentHarness(AgentOptions options) : m_options(std::move(options))
         tls = "SecureServer yes\nSecurePort " + std::to_string(m_port) +
               "\nSSLKeyFile conf/key.pem\nSSLCertificateFile conf/cert.pem\n";
     }
-    writeFile("conf/tarsel.conf", "ServerRoot " + m_root + "\nPort " + std::to_string(m_port) +
+    writeFile("conf/tarsel.conf", "ServerRoot " + m_dir.root() + "\nPort " +
+                                      std::to_string(m_port) +
                                       "\nPath htdocs\nPidFile log/vltagent.pid\n"
                                       "LogFile log/access.log\nKeepAlive 100\n" +
                                       tls);
@@ -216,22 +217,17 @@ AgentHarness::~AgentHarness()
 {
     if (m_pid > 0)
         stop(SIGKILL);
-    std::error_code ignored;
-    fs::remove_all(m_root, ignored);
 }
 
 std::string AgentHarness::readFile(const std::string &relative) const
 {
-    std::ifstream in(path(relative), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return m_dir.read(relative);
 }
 
 void AgentHarness::writeFile(const std::string &relative, const std::string &text) const
 {
-    std::ofstream out(path(relative), std::ios::binary | std::ios::trunc);
-    out << text;
+    if (!m_dir.write(relative, text))
+        ADD_FAILURE() << "cannot write " << path(relative);
 }
 
 std::vector<Json::Value> AgentHarness::journal() const

@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+// By its path, so that every program compiling the harness finds it.
+#include "../common/TempRoot.h"
+
 struct HttpReply {
     int status = 0;
     std::vector<std::pair<std::string, std::string>> headers;  // in order
@@ -51,8 +54,8 @@ public:
     int stop(int sig);
     pid_t pid() const { return m_pid; }
 
-    const std::string &root() const { return m_root; }
-    std::string path(const std::string &relative) const { return m_root + "/" + relative; }
+    const std::string &root() const { return m_dir.root(); }
+    std::string path(const std::string &relative) const { return m_dir.path(relative); }
     std::string readFile(const std::string &relative) const;
     void writeFile(const std::string &relative, const std::string &text) const;
     std::string output() const { return readFile("log/stdout.txt"); }
@@ -85,7 +88,7 @@ private:
     bool startOnce(std::string *why);
 
     AgentOptions m_options;
-    std::string m_root;
+    qvttest::TempRoot m_dir;  // the run tree, removed with the harness
     int m_port = 0;
     pid_t m_pid = -1;
 };

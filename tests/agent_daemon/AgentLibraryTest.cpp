@@ -6,8 +6,11 @@
 #include <string>
 
 #include "AgentHarness.h"
+#include "TestJson.h"
 
 namespace {
+
+using qvttest::params;
 
 class AgentLibraryTest : public AgentFixture {
 protected:
@@ -19,19 +22,12 @@ protected:
         options.secure = true;
         startAgent(std::move(options));
     }
-    Json::Value params(const std::string &index)
-    {
-        Json::Value p(Json::arrayValue);
-        p.append(index);
-        return p;
-    }
 };
 
 TEST_F(AgentLibraryTest, AllHbasByHostDescribesEverySimulatedAdapter)
 {
     HttpReply reply;
-    Json::Value v = agent->rpc("discovery.getAllHbasByHost", Json::Value(Json::arrayValue),
-                               "admin:secret", &reply);
+    Json::Value v = agent->rpc("discovery.getAllHbasByHost", params(), "admin:secret", &reply);
     ASSERT_EQ(200, reply.status) << reply.body;
     const Json::Value &hbas = v["result"];
     ASSERT_EQ(5u, hbas.size()) << reply.body;

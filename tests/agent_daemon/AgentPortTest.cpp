@@ -81,9 +81,7 @@ protected:
     }
     Json::Value port(const std::string &index)
     {
-        Json::Value p(Json::arrayValue);
-        p.append(index);
-        return agent->rpc("discovery.getPortByWwn", p);
+        return agent->rpc("discovery.getPortByWwn", qvttest::params(index));
     }
 };
 

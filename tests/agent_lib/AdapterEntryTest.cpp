@@ -148,9 +148,9 @@ TEST_F(AdapterEntry, ErrorsAndIndexQueries)
         {getAdvAdapterData, request("indexStr", "20:00:0A:7E:51"), 52},
         {getAdvAdapterData, request("indexStr", "0A:7E:51:00:0G:C0"), 56},
         {getAdvAdapterData, request("indexStr", "20:00:0A:7E:51:99:99:99"), 1001},
-        {getAdvAdapterData, request("indexStr", Json::Value(Json::arrayValue)), 50},
+        {getAdvAdapterData, request("indexStr", qvttest::array({})), 50},
         {getFcPhyPortIndicesByAdapter, request("indexStr", "zz"), 52},
-        {getAdapterId, request("indexStr", Json::Value(Json::objectValue)), 50},
+        {getAdapterId, request("indexStr", qvttest::object({})), 50},
     };
     for (auto &e : errors) {
         Json::Value r = e.entry(e.req);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+
 #include "AgtLibHost.h"
 #include "HbaHost.h"
 #include "TempRoot.h"
@@ -19,8 +22,8 @@ class HostInfoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(root.path().empty());
-        agtHostEnv().root = root.path();
+        ASSERT_FALSE(root.root().empty());
+        agtHostEnv().root = root.root();
         uname(&un);
     }
     void TearDown() override
@@ -33,7 +36,7 @@ protected:
         getSystemDetails();
         return getHost(Json::Value());
     }
-    TempRoot root;
+    qvttest::TempRoot root{"agtlib."};
     struct utsname un;
 };
 
@@ -71,16 +74,19 @@ const ReleaseCase kReleases[] = {
 
 TEST_F(HostInfoTest, ReleaseFilesOfEachFamily)
 {
-    root.write("/usr/sbin/dmidecode", kDmidecode, 0755);
+    ASSERT_TRUE(root.write("/usr/sbin/dmidecode", kDmidecode, 0755));
     for (const ReleaseCase &c : kReleases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(root.path() + "/etc");
-        if (c.oracle)
-            root.write("/etc/oracle-release", c.oracle);
-        if (c.redhat)
-            root.write("/etc/redhat-release", c.redhat);
-        if (c.suse)
-            root.write("/etc/SuSE-release", c.suse);
+        std::filesystem::remove_all(root.root() + "/etc");
+        if (c.oracle) {
+            ASSERT_TRUE(root.write("/etc/oracle-release", c.oracle));
+        }
+        if (c.redhat) {
+            ASSERT_TRUE(root.write("/etc/redhat-release", c.redhat));
+        }
+        if (c.suse) {
+            ASSERT_TRUE(root.write("/etc/SuSE-release", c.suse));
+        }
 
         Json::Value host = collect();
         std::string osType = c.osType ? c.osType : un.sysname;
@@ -102,7 +108,8 @@ TEST_F(HostInfoTest, ReleaseFilesOfEachFamily)
 
 TEST_F(HostInfoTest, MissingDmidecodeLeavesMakerAndModelEmpty)
 {
-    root.write("/etc/redhat-release", "Red Hat Enterprise Linux release 8.2 (Ootpa)\n");
+    ASSERT_TRUE(
+        root.write("/etc/redhat-release", "Red Hat Enterprise Linux release 8.2 (Ootpa)\n"));
     Json::Value host = collect();
     EXPECT_EQ(host["hostManufacturer"].asString(), "");
     EXPECT_EQ(host["hostModel"].asString(), "");
@@ -112,9 +119,10 @@ TEST_F(HostInfoTest, MissingDmidecodeLeavesMakerAndModelEmpty)
 // Release text is data: whatever it holds, nothing of it is run.
 TEST_F(HostInfoTest, ReleaseTextIsNeverRun)
 {
-    root.write("/etc/redhat-release", "release 9.1 $(touch " + root.path() + "/pwned); `id`\n");
+    ASSERT_TRUE(root.write("/etc/redhat-release",
+                           "release 9.1 $(touch " + root.root() + "/pwned); `id`\n"));
     Json::Value host = collect();
-    EXPECT_FALSE(std::filesystem::exists(root.path() + "/pwned"));
+    EXPECT_FALSE(std::filesystem::exists(root.root() + "/pwned"));
     EXPECT_EQ(host["osMajorVersion"].asString().substr(0, 5), "9.1$.");
 }
 

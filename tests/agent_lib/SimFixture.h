@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+// By its path, so that every program including this header finds it.
+#include "../common/JsonParams.h"
 #include "AgtLibInit.h"
 #include "qvtsim_testing.h"
 
@@ -29,11 +31,10 @@ inline std::string text(const Json::Value &v)
     return Json::writeString(b, v);
 }
 
+// The request object of one member, as the entry points take it.
 inline Json::Value request(const char *key, const Json::Value &value)
 {
-    Json::Value r(Json::objectValue);
-    r[key] = value;
-    return r;
+    return qvttest::object({{key, value}});
 }
 
 class AgentSim : public ::testing::Test {

@@ -133,9 +133,7 @@ TEST_F(MethodEdgeTest, IndexTextChoosesMacOrWwn)
                  {"discovery.getPortByWwn", "", "wwn"},
                  {"discovery.getHbaByWwn", "AA:BB:CC:DD:EE:FF", "mac"}};
     for (const auto &c : cases) {
-        Json::Value params;
-        params.append(c.index);
-        Outcome outcome = harness().call(c.method, params);
+        Outcome outcome = harness().call(c.method, qvttest::params(c.index));
         ASSERT_EQ(1u, outcome.calls.size());
         EXPECT_EQ(c.index, outcome.calls[0].request[c.key].asString())
             << c.method << " " << c.index;

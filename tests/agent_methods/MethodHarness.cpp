@@ -46,12 +46,6 @@ private:
 // library has shut down at exit would crash.
 std::shared_ptr<WarnCapture> *g_capture = nullptr;
 
-void writeFile(const std::string &path, const std::string &text)
-{
-    std::ofstream out(path, std::ios::trunc);
-    out << text;
-}
-
 }  // namespace
 
 // The program's start-up code owns the stop-server callback; the stand-in
@@ -64,16 +58,12 @@ MethodHarness &MethodHarness::instance()
     return harness;
 }
 
-MethodHarness::MethodHarness()
+MethodHarness::MethodHarness() : m_dir("agent_methods.")
 {
-    char pattern[] = "/tmp/agent_methods.XXXXXX";
-    const char *dir = mkdtemp(pattern);
-    if (!dir)
+    m_journal = m_dir.path("journal");
+    m_answers = m_dir.path("answers.json");
+    if (!m_dir.write("answers.json", "{}"))
         abort();
-    m_dir = dir;
-    m_journal = m_dir + "/journal";
-    m_answers = m_dir + "/answers.json";
-    writeFile(m_answers, "{}");
     setenv("FAKE_DQVTJ_JOURNAL", m_journal.c_str(), 1);
     setenv("FAKE_DQVTJ_ANSWERS", m_answers.c_str(), 1);
 
@@ -88,16 +78,9 @@ MethodHarness::MethodHarness()
     JsonRpcManager::instance();
 }
 
-MethodHarness::~MethodHarness()
-{
-    unlink(m_journal.c_str());
-    unlink(m_answers.c_str());
-    rmdir(m_dir.c_str());
-}
-
 void MethodHarness::setAnswers(const Json::Value &answers)
 {
-    writeFile(m_answers, answers.toStyledString());
+    ASSERT_TRUE(m_dir.write("answers.json", answers.toStyledString()));
 }
 
 Outcome MethodHarness::call(const std::string &method, const Json::Value &params, bool absent)
@@ -107,7 +90,7 @@ Outcome MethodHarness::call(const std::string &method, const Json::Value &params
     body["id"] = 1;
     if (!absent)
         body["params"] = params;
-    writeFile(m_journal, "");
+    EXPECT_TRUE(m_dir.write("journal", ""));
     (*g_capture)->take();
 
     JsonRpcManager::response response;

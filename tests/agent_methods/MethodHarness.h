@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TempRoot.h"
 #include "TestJson.h"
 
 struct Call {
@@ -36,11 +37,10 @@ public:
     // restores the canned answers.
     void setAnswers(const Json::Value &answers);
 
-    ~MethodHarness();
-
 private:
     MethodHarness();
-    std::string m_dir, m_journal, m_answers;
+    qvttest::TempRoot m_dir;  // holds the journal and the answers file
+    std::string m_journal, m_answers;
 };
 
 #endif

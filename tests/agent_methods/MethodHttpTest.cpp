@@ -13,6 +13,8 @@
 
 namespace {
 
+using qvttest::params;
+
 TEST(MethodHttpTest, MethodsAnswerOverTheDaemon)
 {
     AgentHarness agent;
@@ -20,7 +22,7 @@ TEST(MethodHttpTest, MethodsAnswerOverTheDaemon)
     ASSERT_TRUE(agent.start(&why)) << why;
 
     // A valid call reaches its entry point with the named request.
-    Json::Value reply = agent.rpc("discovery.getPortByWwn", parseJson("[\"AA:BB:CC:DD:EE:FF\"]"));
+    Json::Value reply = agent.rpc("discovery.getPortByWwn", params("AA:BB:CC:DD:EE:FF"));
     EXPECT_EQ(parseJson("{\"status\": 0}"), reply["result"]) << reply.toStyledString();
     bool asked = false;
     for (const Json::Value &line : agent.journal())
@@ -47,7 +49,7 @@ TEST(MethodHttpTest, MethodsAnswerOverTheDaemon)
         EXPECT_FALSE(refused.isMember("result"));
     }
 
-    Json::Value described = agent.rpc("system.describe", Json::Value(Json::arrayValue));
+    Json::Value described = agent.rpc("system.describe", params());
     EXPECT_EQ(134u, described["result"]["procs"].size());
 }
 
@@ -66,7 +68,7 @@ TEST(MethodHttpTest, HostAndIocMethodsAnswerFromTheRealLibrary)
     EXPECT_EQ("Linux", host["result"]["osName"].asString()) << host.toStyledString();
     EXPECT_FALSE(host["result"]["hostName"].asString().empty());
 
-    Json::Value now = agent.rpc("discovery.getServerTime", parseJson("[\"ignored\"]"));
+    Json::Value now = agent.rpc("discovery.getServerTime", params("ignored"));
     ASSERT_TRUE(now["result"].isUInt()) << now.toStyledString();
     EXPECT_LT(std::abs(static_cast<long long>(now["result"].asUInt()) -
                        static_cast<long long>(time(nullptr))),
@@ -80,7 +82,7 @@ TEST(MethodHttpTest, HostAndIocMethodsAnswerFromTheRealLibrary)
     EXPECT_EQ(parseJson("{\"status\": 0}"),
               agent.rpc("configuration.resetStatisticsForIoc", parseJson(port))["result"]);
 
-    Json::Value bad = agent.rpc("discovery.getDynamicIocStatistics", parseJson("[\"20:00:0A\"]"));
+    Json::Value bad = agent.rpc("discovery.getDynamicIocStatistics", params("20:00:0A"));
     EXPECT_EQ(52, bad["error"]["code"].asInt()) << bad.toStyledString();
     EXPECT_EQ("Invalid WWN format.", bad["error"]["message"].asString());
 

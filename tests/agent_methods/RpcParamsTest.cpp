@@ -120,7 +120,7 @@ TEST(RpcParamsTest, TypeTestsPassNull)
     // Member and element reads never throw, whatever the container.
     EXPECT_TRUE(RpcParams::member(parseJson("\"x\""), "a").isNull());
     EXPECT_TRUE(RpcParams::element(parseJson("{\"a\": 1}"), 0).isNull());
-    EXPECT_TRUE(RpcParams::element(parseJson("[1]"), 1).isNull());
+    EXPECT_TRUE(RpcParams::element(qvttest::params(1), 1).isNull());
 }
 
 }  // namespace

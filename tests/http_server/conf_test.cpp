@@ -16,17 +16,17 @@ protected:
 
     std::string write(const std::string &text)
     {
-        dir.write("tarsel.conf", text);
-        return dir.path() + "/tarsel.conf";
+        EXPECT_TRUE(dir.write("tarsel.conf", text));
+        return dir.root() + "/tarsel.conf";
     }
 
-    TempDir dir;
+    qvttest::TempRoot dir;
     TServer srv;
 };
 
 TEST_F(Configuration, MissingFileKeepsTheDefaults)
 {
-    EXPECT_FALSE(ConfReadServerFile((dir.path() + "/none.conf").c_str(), &srv));
+    EXPECT_FALSE(ConfReadServerFile((dir.root() + "/none.conf").c_str(), &srv));
     EXPECT_EQ(srv.port, 80);
     EXPECT_STREQ(srv.filespath, "../htdocs");
     EXPECT_EQ(srv.timeout, 15u);
@@ -37,13 +37,14 @@ TEST_F(Configuration, MissingFileKeepsTheDefaults)
 
 TEST_F(Configuration, ValuesAreApplied)
 {
-    dir.mkdir("docs");
-    dir.write("mime.types", "text/html html htm\r\n# comment\napplication/x-nothing\n");
+    ASSERT_TRUE(dir.mkdirs("docs"));
+    ASSERT_TRUE(
+        dir.write("mime.types", "text/html html htm\r\n# comment\napplication/x-nothing\n"));
     std::string text = "# settings\n"
                        "Port 8080 # the plain port\n"
                        "\t \n"
                        "PATH " +
-                       dir.path() +
+                       dir.root() +
                        "/docs\n"
                        "Default index.html\n"
                        "default main.html  start.html\n"
@@ -53,10 +54,10 @@ TEST_F(Configuration, ValuesAreApplied)
                        "SecurePort 8443\n"
                        "AdvertiseServer NO\n"
                        "MimeTypes " +
-                       dir.path() + "/mime.types\n";
+                       dir.root() + "/mime.types\n";
     ASSERT_TRUE(ConfReadServerFile(write(text).c_str(), &srv));
     EXPECT_EQ(srv.port, 8080);
-    EXPECT_EQ(std::string(srv.filespath), dir.path() + "/docs");
+    EXPECT_EQ(std::string(srv.filespath), dir.root() + "/docs");
     ASSERT_EQ(srv.defaultfilenames.size, 3);
     EXPECT_STREQ(static_cast<char *>(srv.defaultfilenames.item[2]), "start.html");
     EXPECT_EQ(srv.keepalivemaxconn, 7u);
@@ -90,7 +91,7 @@ TEST_F(Configuration, BadLinesEndTheProcessWithTheirMessage)
     for (const Case &c : cases) {
         std::string output;
         int status = RunProgram(
-            {DemoServerPath(), "-c", write(c.text), "-p", "0", "-b", "127.0.0.1", "-r", dir.path()},
+            {DemoServerPath(), "-c", write(c.text), "-p", "0", "-b", "127.0.0.1", "-r", dir.root()},
             &output, 20000);
         EXPECT_EQ(status, 1) << c.text;
         EXPECT_EQ(output, c.message) << c.text;
@@ -101,7 +102,7 @@ TEST_F(Configuration, BadPidFileOnlyReports)
 {
     std::string output;
     int status = RunProgram({DemoServerPath(), "-c", write("PidFile /no/such/dir/pid\n"), "-p", "0",
-                             "-b", "127.0.0.1", "-r", dir.path()},
+                             "-b", "127.0.0.1", "-r", dir.root()},
                             &output, 1500);
     EXPECT_EQ(status, -2) << "the server goes on and keeps running";
     EXPECT_EQ(output.rfind("Bad PidFile value '/no/such/dir/pid'\n", 0), 0u) << output;

@@ -48,13 +48,12 @@ protected:
     void SetUp() override
     {
         MIMETypeInit();
-        outside.write("secret.txt", kSecret);
-        root.mkdir("www");
-        root.mkdir("www/a");
-        root.write("www/hello.txt", "hello");
-        root.write("www/f100.bin", std::string(100, 'z'));
-        symlink((outside.path() + "/secret.txt").c_str(), (www() + "/link_out").c_str());
-        symlink(outside.path().c_str(), (www() + "/dir_out").c_str());
+        ASSERT_TRUE(outside.write("secret.txt", kSecret));
+        ASSERT_TRUE(root.mkdirs("www/a"));
+        ASSERT_TRUE(root.write("www/hello.txt", "hello"));
+        ASSERT_TRUE(root.write("www/f100.bin", std::string(100, 'z')));
+        symlink((outside.root() + "/secret.txt").c_str(), (www() + "/link_out").c_str());
+        symlink(outside.root().c_str(), (www() + "/dir_out").c_str());
         symlink("../secret.txt", (www() + "/relative_out").c_str());
         symlink("hello.txt", (www() + "/link_in").c_str());
         server = std::make_unique<RunningServer>(www());
@@ -63,7 +62,7 @@ protected:
         server->start();
     }
 
-    std::string www() const { return root.path() + "/www"; }
+    std::string www() const { return root.root() + "/www"; }
 
     void expectAlive()
     {
@@ -71,15 +70,15 @@ protected:
                   "HTTP/1.1 200 OK");
     }
 
-    TempDir outside;
-    TempDir root;
+    qvttest::TempRoot outside;
+    qvttest::TempRoot root;
     std::unique_ptr<RunningServer> server;
 };
 
 TEST_F(Hostile, NothingOutsideTheRootIsServed)
 {
     // The secret lies beside the document directory: root/secret.txt is not reachable either.
-    root.write("secret.txt", kSecret);
+    ASSERT_TRUE(root.write("secret.txt", kSecret));
     const char *paths[] = {
         "/../secret.txt",
         "/%2e%2e/secret.txt",
@@ -113,7 +112,7 @@ TEST_F(Hostile, NothingOutsideTheRootIsServed)
 TEST_F(Hostile, LinksPlacedInTheRootAreFollowed)
 {
     // Packages link files into the document directory, from wherever they live.
-    root.write("secret.txt", kSecret);  // the target of relative_out
+    ASSERT_TRUE(root.write("secret.txt", kSecret));  // the target of relative_out
     ASSERT_EQ(symlink("/dev/null", (www() + "/device").c_str()), 0);
     struct Case {
         const char *path;
@@ -349,9 +348,9 @@ TEST_F(Hostile, ExpectContinueIsAnsweredBeforeTheBody)
 // long, so only that can let the last request through in time.
 TEST(Slots, WaitingConnectionsMakeRoom)
 {
-    TempDir root;
-    root.write("hello.txt", "hello");
-    RunningServer server(root.path());
+    qvttest::TempRoot root;
+    ASSERT_TRUE(root.write("hello.txt", "hello"));
+    RunningServer server(root.root());
     server.server().timeout = 120;
     server.start();
     std::vector<int> held;

@@ -30,19 +30,17 @@ protected:
         std::string hundred;
         for (int i = 0; i < 100; i++)
             hundred += char('A' + i % 26);
-        root.write("f100.bin", hundred);
-        root.write("hello.txt", "hello world\n");
-        root.mkdir("docs");
-        root.write("docs/index.html", "<h1>index</h1>");
-        root.write("docs/main.html", "<h1>main</h1>");
-        root.mkdir("sub");
-        root.write("sub/.profile", "hidden");
-        root.write("sub/abcdefghijklmnopqrstuvwxyz.txt", std::string(10000, 'x'));
-        root.write("sub/small.txt", std::string(9998, 'x'));
-        root.write("sub/<b>&amp.txt", "x");
+        ASSERT_TRUE(root.write("f100.bin", hundred));
+        ASSERT_TRUE(root.write("hello.txt", "hello world\n"));
+        ASSERT_TRUE(root.write("docs/index.html", "<h1>index</h1>"));
+        ASSERT_TRUE(root.write("docs/main.html", "<h1>main</h1>"));
+        ASSERT_TRUE(root.write("sub/.profile", "hidden"));
+        ASSERT_TRUE(root.write("sub/abcdefghijklmnopqrstuvwxyz.txt", std::string(10000, 'x')));
+        ASSERT_TRUE(root.write("sub/small.txt", std::string(9998, 'x')));
+        ASSERT_TRUE(root.write("sub/<b>&amp.txt", "x"));
         ListAdd(&server.server().defaultfilenames, strdup("index.html"));
         ListAdd(&server.server().defaultfilenames, strdup("main.html"));
-        ASSERT_TRUE(LogOpen(&server.server(), (logs.path() + "/access.log").c_str()));
+        ASSERT_TRUE(LogOpen(&server.server(), (logs.root() + "/access.log").c_str()));
         ServerAddHandler(&server.server(), whoamiHandler);
         server.start();
     }
@@ -52,9 +50,9 @@ protected:
         return Exchange(server.port(), request, closed);
     }
 
-    TempDir root;
-    TempDir logs;
-    RunningServer server{root.path()};
+    qvttest::TempRoot root;
+    qvttest::TempRoot logs;
+    RunningServer server{root.root()};
 };
 
 TEST_F(Responses, StatusLinesOfTheTypicalCases)
@@ -231,7 +229,7 @@ TEST_F(Responses, AccessLogLines)
     get("GET /a\x1b[2J\" HTTP/1.0\r\n\r\n");
     get("GET /slow HTTP/1.0\r\n");  // never completed: no line
     get("GET /whoami HTTP/1.0\r\n\r\n");
-    FILE *file = fopen((logs.path() + "/access.log").c_str(), "r");
+    FILE *file = fopen((logs.root() + "/access.log").c_str(), "r");
     ASSERT_NE(file, nullptr);
     char line[2048];
     std::vector<std::string> lines;

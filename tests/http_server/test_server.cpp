@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <ftw.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -22,11 +21,6 @@
 
 namespace {
 
-int removeEntry(const char *path, const struct stat *, int, struct FTW *)
-{
-    return remove(path);
-}
-
 long long nowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -35,33 +29,6 @@ long long nowMs()
 }
 
 }  // namespace
-
-TempDir::TempDir()
-{
-    char pattern[] = "/tmp/httpserver-test-XXXXXX";
-    if (!mkdtemp(pattern))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    nftw(path_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
-void TempDir::write(const std::string &relative, const std::string &content) const
-{
-    std::string full = path_ + "/" + relative;
-    int fd = open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, content.data(), content.size()) != ssize_t(content.size()))
-        throw std::runtime_error("cannot write " + full);
-    close(fd);
-}
-
-void TempDir::mkdir(const std::string &relative) const
-{
-    ::mkdir((path_ + "/" + relative).c_str(), 0755);
-}
 
 RunningServer::RunningServer(const std::string &documentRoot)
 {

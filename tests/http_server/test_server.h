@@ -1,26 +1,13 @@
-// Helpers of the HTTP server tests: a temporary document directory, an in-process server on a
-// free loopback port, and a raw client.
+// Helpers of the HTTP server tests: an in-process server on a free loopback port and a raw
+// client; documents go in a qvttest::TempRoot.
 #pragma once
 
+#include "TempRoot.h"
 #include "httpserver.h"
 
 #include <string>
 #include <thread>
 #include <vector>
-
-// A directory made with mkdtemp and removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::string &path() const { return path_; }
-    // Writes a file below the directory (parents must exist).
-    void write(const std::string &relative, const std::string &content) const;
-    void mkdir(const std::string &relative) const;
-
-private:
-    std::string path_;
-};
 
 // A server on 127.0.0.1 with a free port, running its accept loop in a thread.
 class RunningServer {

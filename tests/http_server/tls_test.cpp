@@ -17,9 +17,8 @@ protected:
     void SetUp() override
     {
         MIMETypeInit();
-        dir.mkdir("www");
-        dir.write("www/hello.txt", "hello over tls");
-        std::string d = dir.path();
+        ASSERT_TRUE(dir.write("www/hello.txt", "hello over tls"));
+        std::string d = dir.root();
         std::string make =
             "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " +
             d + "/server.key -out " + d +
@@ -32,15 +31,15 @@ protected:
     // Runs the stand-alone server with a configuration; returns its exit status.
     int runWithConfiguration(const std::string &text, std::string *output)
     {
-        dir.write("tarsel.conf", text);
-        return RunProgram({DemoServerPath(), "-c", dir.path() + "/tarsel.conf", "-p", "0", "-b",
-                           "127.0.0.1", "-r", dir.path() + "/www"},
+        EXPECT_TRUE(dir.write("tarsel.conf", text));
+        return RunProgram({DemoServerPath(), "-c", dir.root() + "/tarsel.conf", "-p", "0", "-b",
+                           "127.0.0.1", "-r", dir.root() + "/www"},
                           output, 20000);
     }
 
-    std::string file(const char *name) { return dir.path() + "/" + name; }
+    std::string file(const char *name) { return dir.root() + "/" + name; }
 
-    TempDir dir;
+    qvttest::TempRoot dir;
 };
 
 TEST_F(Tls, KeyNotMatchingTheCertificateEndsStartUp)
@@ -124,7 +123,7 @@ TEST_F(Tls, Tls12OffersForwardSecretAeadSuitesOnly)
         {"rsa", "AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256", "AES128-GCM-SHA256", true},
     };
     for (const Case &c : cases) {
-        RunningServer server(dir.path() + "/www");
+        RunningServer server(dir.root() + "/www");
         server.server().secure = TRUE;
         server.server().keyfile = strdup(file((std::string(c.key) + ".key").c_str()).c_str());
         server.server().certfile = strdup(file((std::string(c.key) + ".crt").c_str()).c_str());
@@ -140,7 +139,7 @@ protected:
     void SetUp() override
     {
         Tls::SetUp();
-        server = std::make_unique<RunningServer>(dir.path() + "/www");
+        server = std::make_unique<RunningServer>(dir.root() + "/www");
         server->server().secure = TRUE;
         server->server().keyfile = strdup(file("server.key").c_str());
         server->server().certfile = strdup(file("server.crt").c_str());
@@ -185,7 +184,7 @@ TEST_F(TlsServing, ServesFilesWithKeepAlive)
 // by them and a long timeout, a TLS request is still answered.
 TEST_F(Tls, SilentConnectionsMakeRoom)
 {
-    RunningServer server(dir.path() + "/www");
+    RunningServer server(dir.root() + "/www");
     server.server().timeout = 120;
     server.server().secure = TRUE;
     server.server().keyfile = strdup(file("server.key").c_str());

@@ -1,8 +1,10 @@
 // Parsers and small containers of the server, without sockets.
 #include "httpserver.h"
+#include "TempRoot.h"
 #include "memory_transport.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -298,13 +300,9 @@ TEST(Support, ThreadsFilesAndDirectoryScans)
     TThread thread = pthread_self();
     ThreadClose(&thread);  // threads are detached: nothing to do, and nothing breaks
 
-    char path[] = "/tmp/httpserver-unit-XXXXXX";
-    ASSERT_NE(mkdtemp(path), nullptr);
-    std::string dir = path;
-    FILE *file = fopen((dir + "/f.txt").c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    fputs("12345", file);
-    fclose(file);
+    qvttest::TempRoot tmp{"httpserver-unit-"};
+    const std::string &dir = tmp.root();
+    ASSERT_TRUE(tmp.write("f.txt", "12345"));
     struct stat status;
     ASSERT_TRUE(FileStat((dir + "/f.txt").c_str(), &status));
     EXPECT_EQ(status.st_size, 5);
@@ -313,7 +311,8 @@ TEST(Support, ThreadsFilesAndDirectoryScans)
     TDirScan scan;
     TDirEntry entry;
     std::vector<std::string> names;
-    for (bool more = FileFindFirst(&scan, path, &entry); more; more = FileFindNext(&scan, &entry)) {
+    for (bool more = FileFindFirst(&scan, dir.c_str(), &entry); more;
+         more = FileFindNext(&scan, &entry)) {
         names.push_back(entry.name);
         if (names.back() == "f.txt") {
             EXPECT_EQ(entry.size, 5u);
@@ -325,9 +324,6 @@ TEST(Support, ThreadsFilesAndDirectoryScans)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{".", "..", "f.txt"}));
     EXPECT_FALSE(FileFindFirst(&scan, (dir + "/missing").c_str(), &entry));
-
-    unlink((dir + "/f.txt").c_str());
-    rmdir(path);
 }
 
 TEST(Support, DirectoryHandlerByPath)
@@ -361,17 +357,16 @@ TEST(Support, DirectoryHandlerByPath)
 
 TEST(ConnWrites, FileRangePastTheEndReportsFailure)
 {
-    char path[] = "/tmp/httpserver-unit-XXXXXX";
-    int fd = mkstemp(path);
+    qvttest::TempRoot tmp{"httpserver-unit-"};
+    ASSERT_TRUE(tmp.write("f.txt", "0123456789abcde"));
+    int fd = open(tmp.path("f.txt").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "0123456789abcde", 15), 15);
     MemoryConn m("");
     char buffer[4096];
     EXPECT_FALSE(ConnWriteFromFile(m.conn.get(), &fd, 10, 19, buffer, sizeof(buffer)));
     EXPECT_EQ(m.transport.written, 5u);
     EXPECT_TRUE(ConnWriteFromFile(m.conn.get(), &fd, 0, 14, buffer, sizeof(buffer)));
     close(fd);
-    unlink(path);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "qvtl_discovery.h"
 #include "qvtl_port_ioc.h"
+#include "SimFunction.h"
 #include "qvtsim_testing.h"
 
 using qvtsim::u16_at;
@@ -49,12 +50,7 @@ protected:
     // Changes the simulator's state of the function at PCI address `pci`.
     void on_function(const std::string &pci, const std::function<void(Json::Value &)> &change) const
     {
-        ASSERT_TRUE(qvtsim::update_state(sim.root(), [&](Json::Value &s) {
-            for (Json::Value &fn : s["functions"])
-                if (fn["pci"].asString() == pci)
-                    change(fn);
-            return true;
-        }));
+        ASSERT_TRUE(qvttest::change_sim_function(sim.root(), pci, change));
     }
     Json::Value state() const
     {

@@ -17,6 +17,7 @@
 #include "qvtl_ioc.h"
 #include "qvtl_platform.h"
 #include "qvtsim_testing.h"
+#include "TempRoot.h"
 
 extern char **environ;
 
@@ -64,18 +65,12 @@ bool exists(const std::string &p)
     return stat(p.c_str(), &st) == 0;
 }
 
-std::string make_dir()
-{
-    std::string t = std::string(P_tmpdir) + "/qvtsim-root-XXXXXX";
-    return mkdtemp(&t[0]) ? t : "";
-}
-
 // `qvtsim init` lays out a tree, and a program put on it by QVT_ROOT and
 // QVT_PLATFORM discovers the default topology.
 TEST(Simulator, InitThenDiscoverThroughTheEnvironment)
 {
-    std::string root = make_dir();
-    ASSERT_FALSE(root.empty());
+    qvttest::TempRoot dir{"qvtsim-root-"};
+    const std::string &root = dir.root();
     int status;
     run({QVTSIM_TOOL, "init", "--root", root}, {}, &status);
     ASSERT_EQ(status, 0);
@@ -113,24 +108,19 @@ TEST(Simulator, InitThenDiscoverThroughTheEnvironment)
     out =
         run({ENV_PROBE}, {"QVT_ROOT=" + root, "QVT_PLATFORM=/nonexistent/libnothing.so"}, &status);
     EXPECT_EQ(out.substr(0, out.find('\n')), "adapters 0 status 133");
-    run({"/bin/rm", "-rf", root}, {}, &status);
 }
 
 TEST(Simulator, BadTopologyIsRefused)
 {
-    std::string root = make_dir();
-    std::string topo = root + "/topo.json";
-    FILE *f = fopen(topo.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    fputs("{\"adapters\": [{\"serial\": \"S1\", \"pci\": \"0000:01:00.0\", \"functions\": "
-          "[{\"type\": \"xx\"}]}]}",
-          f);
-    fclose(f);
+    qvttest::TempRoot dir{"qvtsim-root-"};
+    const std::string &root = dir.root();
+    std::string topo = dir.path("topo.json");
+    ASSERT_TRUE(dir.write("topo.json", "{\"adapters\": [{\"serial\": \"S1\", \"pci\": "
+                                       "\"0000:01:00.0\", \"functions\": [{\"type\": \"xx\"}]}]}"));
     int status;
     run({QVTSIM_TOOL, "init", "--root", root, "--topology", topo}, {}, &status);
     EXPECT_NE(status, 0);
     EXPECT_FALSE(exists(root + "/.qvtsim/state.json"));
-    run({"/bin/rm", "-rf", root}, {}, &status);
 }
 
 // A change one process makes through the drivers is seen by another.

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "SimFunction.h"
 #include "qvtsim_testing.h"
 #include "sim_control.h"
 
@@ -167,12 +168,7 @@ public:
     // Changes the simulator's state of the function at PCI address `pci`.
     void on_function(const std::string &pci, const std::function<void(Json::Value &)> &change) const
     {
-        ASSERT_TRUE(qvtsim::update_state(sim_.root(), [&](Json::Value &s) {
-            for (Json::Value &fn : s["functions"])
-                if (fn["pci"].asString() == pci)
-                    change(fn);
-            return true;
-        }));
+        ASSERT_TRUE(qvttest::change_sim_function(sim_.root(), pci, change));
     }
 
 private:
