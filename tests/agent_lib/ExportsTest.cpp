@@ -117,7 +117,9 @@ TEST(Exports, MapMatchesTheEntryPointList)
                                                "getFcPhyPortIndicesByAdapter",
                                                "getEthPhyPortIndicesByAdapter",
                                                "getAdapterId",
-                                               "getAdapterIdByPort"};
+                                               "getAdapterIdByPort",
+                                               "getFlashInfo",
+                                               "adapterUpdateFlash"};
 
     const std::set<std::string> exported = mapGlobals();
     ASSERT_FALSE(exported.empty()) << QVTJ_EXPORT_MAP;
