@@ -15,6 +15,7 @@
 #include "qvt_ioc_records.h"
 #include "sim_defaults.h"
 #include "sim_flash.h"
+#include "sim_host_tools.h"
 #include "sim_shared.h"
 #include "sim_store.h"
 #include "sim_views.h"
@@ -225,6 +226,10 @@ bool init_root(const std::string &root, const std::string &topology_text, std::s
     }
     if (!lay_out(root, state, err))
         return false;
+    if (!write_host_tools(root)) {
+        err = "cannot write the host tools: " + std::string(strerror(errno));
+        return false;
+    }
     for (Json::ArrayIndex ai = 0; ai < state["adapters"].size(); ai++)
         if (!write_initial_flash(root, state["adapters"][ai], ai)) {
             err = "cannot write the flash contents: " + std::string(strerror(errno));

@@ -9,6 +9,9 @@
 
 #include <json/json.h>
 
+#include <string>
+
+#include "AgtLibCommon.h"
 #include "AgtLibLog.h"
 #include "HbaAgentError.h"
 
@@ -32,6 +35,26 @@ Json::Value agtGuardedEntry(const char *name, Body body) noexcept
         // Even the error object could not be built (no memory): answer null.
         return Json::Value();
     }
+}
+
+// Checks an index string by the 17-character rule (a MAC, else a WWN); on a
+// bad text logs it with macLog or wwnLog at `level`, writes ErrorBadMac or
+// ErrorBadWwn into result and returns false. result is untouched otherwise.
+inline bool checkIndexStr(const std::string &s, Json::Value &result, const char *macLog,
+                          const char *wwnLog, AgtLogLevel level = AGT_LOG_ERROR)
+{
+    if (s.size() == 17) {
+        if (validateMAC(s) != 0) {
+            AGT_LOG(level, macLog, s.c_str());
+            updateErrorDetails(ErrorBadMac(), result);
+            return false;
+        }
+    } else if (validateWWN(s) != 0) {
+        AGT_LOG(level, wwnLog, s.c_str());
+        updateErrorDetails(ErrorBadWwn(), result);
+        return false;
+    }
+    return true;
 }
 
 #endif

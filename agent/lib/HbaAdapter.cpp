@@ -18,25 +18,6 @@
 #include "qvtl_boot.h"
 #include "qvtl_status.h"
 
-// Checks an index string by the 17-character rule; on a bad text writes the
-// error object into result and returns false.
-bool checkIndexStr(const std::string &s, Json::Value &result, const char *macLog,
-                   const char *wwnLog)
-{
-    if (s.size() == 17) {
-        if (validateMAC(s) != 0) {
-            AGT_LOG(AGT_LOG_ERROR, macLog, s.c_str());
-            updateErrorDetails(ErrorBadMac(), result);
-            return false;
-        }
-    } else if (validateWWN(s) != 0) {
-        AGT_LOG(AGT_LOG_ERROR, wwnLog, s.c_str());
-        updateErrorDetails(ErrorBadWwn(), result);
-        return false;
-    }
-    return true;
-}
-
 namespace {
 
 // The index string in the request member `key`, or "" when the text does not

@@ -18,12 +18,6 @@ typedef struct _advAdapterInfo_s {
 // null argument; -3 when no adapter matches. A failed read is only logged.
 int hba_getAdvAdapterData(const char *indexStr, advAdapterInfo_t *info);
 
-// Checks an adapter index string: 17 characters a MAC, else a WWN. A bad
-// text is logged with macLog or wwnLog, its error object (ErrorBadMac or
-// ErrorBadWwn) written into result, and false returned.
-bool checkIndexStr(const std::string &s, Json::Value &result, const char *macLog,
-                   const char *wwnLog);
-
 AGT_JSON_ENTRY_POINTS_BEGIN
 Json::Value getGlobalInfo(const Json::Value &request);
 Json::Value getHbaByWwn(const Json::Value &request);

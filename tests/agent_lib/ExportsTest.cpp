@@ -121,7 +121,9 @@ TEST(Exports, MapMatchesTheEntryPointList)
                                                "getEthPhyPortIndicesByAdapter",
                                                "getAdapterId",
                                                "getAdapterIdByPort",
-                                               "adapter_getPciFunctionsInfo"};
+                                               "adapter_getPciFunctionsInfo",
+                                               "getFlashInfo",
+                                               "adapterUpdateFlash"};
 
     const std::set<std::string> exported = mapGlobals();
     ASSERT_FALSE(exported.empty()) << QVTJ_EXPORT_MAP;
