@@ -6,12 +6,15 @@
 # is first laid out, e.g. sim/topology/lab.json).
 #
 # First start: makes a TLS key and certificate and a random password for the
-# user "admin" (printed once). Every start: rewrites conf/tarsel.conf, stops
-# an agent still running from this tree, starts bin/vltagent as a daemon and
-# prints a curl call that answers.
+# user "admin" (printed once). Every start: stops an agent still running from
+# this tree, then installs the built program and library, rewrites
+# conf/tarsel.conf, starts bin/vltagent as a daemon and prints a curl call
+# that answers. Any step that fails is named on standard error.
 #
 # Usage: scripts/run-agent.sh BUILD_DIR
 set -euo pipefail
+# Whatever step fails, say which one.
+trap 'echo "run-agent: failed (line $LINENO): $BASH_COMMAND" >&2' ERR
 
 if [ $# -lt 1 ]; then
   echo "usage: $0 BUILD_DIR" >&2
@@ -33,6 +36,43 @@ mkdir -p "$root"/{bin,lib,conf,htdocs,log,scripts,private}
 chmod 0755 "$root" "$root"/{bin,lib,conf,htdocs,log,scripts}
 chmod 0700 "$root/private"
 
+# Stop an agent still running from this tree before its program is replaced:
+# the one the pid file names, and any other whose program is this tree's
+# (also one left without a pid file, or whose file was replaced under it).
+pidfile="$root/log/vltagent.pid"
+runs_from_tree() {
+  local exe
+  exe=$(readlink "/proc/$1/exe" 2>/dev/null) || return 1
+  [ "$exe" = "$root/bin/vltagent" ] || [ "$exe" = "$root/bin/vltagent (deleted)" ]
+}
+running=()
+if [ -s "$pidfile" ]; then
+  old=$(cat "$pidfile")
+  if [[ "$old" =~ ^[0-9]+$ ]] && runs_from_tree "$old"; then
+    running+=("$old")
+  fi
+fi
+for proc in /proc/[0-9]*; do
+  pid=${proc#/proc/}
+  if runs_from_tree "$pid" && [[ " ${running[*]} " != *" $pid "* ]]; then
+    running+=("$pid")
+  fi
+done
+for pid in "${running[@]}"; do
+  echo "run-agent: stopping the agent already running from this tree (pid $pid)"
+  kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "run-agent: the agent running from this tree (pid $pid) did not stop;" \
+      "stop it and start again" >&2
+    exit 1
+  fi
+done
+rm -f "$pidfile"
+
 # A copy, not a link: the daemon finds its library in ../lib beside its own file.
 install -m 0755 "$agent_bin" "$root/bin/vltagent"
 if [ -n "$agent_lib" ] && [ -f "$agent_lib" ]; then
@@ -40,19 +80,6 @@ if [ -n "$agent_lib" ] && [ -f "$agent_lib" ]; then
 else
   rm -f "$root/lib/libdqvtj.so"
   echo "run-agent: the agent library is not built yet; the agent runs without it"
-fi
-
-# Stop an agent left running from this tree.
-pidfile="$root/log/vltagent.pid"
-if [ -s "$pidfile" ]; then
-  old=$(cat "$pidfile")
-  if [ -n "$old" ] && [ "$(readlink "/proc/$old/exe" 2>/dev/null || true)" = "$root/bin/vltagent" ]; then
-    kill -TERM "$old" 2>/dev/null || true
-    for _ in $(seq 50); do
-      kill -0 "$old" 2>/dev/null || break
-      sleep 0.1
-    done
-  fi
 fi
 
 if [ ! -f "$root/conf/agent.key" ] || [ ! -f "$root/conf/agent.crt" ]; then
@@ -145,7 +172,12 @@ CONF
 password=""
 if [ ! -s "$root/conf/agent.passwd" ]; then
   password=$(openssl rand -base64 24 | tr -dc 'A-Za-z0-9' | cut -c1-16)
-  printf '%s\n%s\n' "$password" "$password" | "$root/bin/vltagent" -s admin >/dev/null 2>&1
+  set_output=$(printf '%s\n%s\n' "$password" "$password" | "$root/bin/vltagent" -s admin 2>&1) || true
+  if [ ! -s "$root/conf/agent.passwd" ]; then
+    echo "run-agent: could not set the password of the user admin:" >&2
+    echo "$set_output" >&2
+    exit 1
+  fi
   chmod 0600 "$root/conf/agent.passwd"
 fi
 
@@ -167,8 +199,10 @@ else
   echo "run-agent: no simulator in this build; the agent sees the host's adapters"
 fi
 
-rm -f "$pidfile"
-(cd "$root/bin" && ./vltagent -d -c ../conf/tarsel.conf >>"$root/log/stdout.log" 2>&1 </dev/null)
+if ! (cd "$root/bin" && ./vltagent -d -c ../conf/tarsel.conf >>"$root/log/stdout.log" 2>&1 </dev/null); then
+  echo "run-agent: vltagent did not start; see $root/log/stdout.log" >&2
+  exit 1
+fi
 
 url="https://localhost:$port/JSONRPCServiceApp/JSON-RPC"
 ready=""
@@ -181,6 +215,13 @@ for _ in $(seq 100); do
 done
 if [ -z "$ready" ]; then
   echo "run-agent: the agent did not answer on port $port; see $root/log/stdout.log" >&2
+  exit 1
+fi
+# The port may be answered by some other program while ours failed to start.
+started=$(cat "$pidfile" 2>/dev/null || true)
+if ! [[ "$started" =~ ^[0-9]+$ ]] || ! runs_from_tree "$started"; then
+  echo "run-agent: port $port answers, but the agent started from this tree is not running;" \
+    "see $root/log/stdout.log" >&2
   exit 1
 fi
 

@@ -5,6 +5,7 @@
 #ifndef AGENT_INCLUDE_FIXEDTEXT_H
 #define AGENT_INCLUDE_FIXEDTEXT_H
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -17,9 +18,12 @@ inline std::string agtFieldText(const void *field, size_t width)
     return std::string(s, strnlen(s, width));
 }
 
-template <size_t N>
-std::string agtFieldText(const char (&field)[N])
+// The same for a field declared as an array of bytes (char, signed or
+// unsigned), whose width the array gives.
+template <typename Byte, size_t N>
+std::string agtFieldText(const Byte (&field)[N])
 {
+    static_assert(sizeof(Byte) == 1, "a text field is an array of bytes");
     return agtFieldText(field, N);
 }
 
@@ -28,6 +32,7 @@ std::string agtFieldText(const char (&field)[N])
 // gives "". dstSize must be at least 1.
 inline void agtCopyBounded(char *dst, size_t dstSize, const void *src, size_t srcWidth)
 {
+    assert(dst != nullptr && dstSize >= 1);
     const char *s = static_cast<const char *>(src);
     size_t n = 0;
     if (s != nullptr)
@@ -49,6 +54,24 @@ inline void agtFillField(char *dst, size_t dstSize, const void *src, size_t srcW
         memcpy(dst, s, n);
     if (n < dstSize)
         dst[n] = '\0';
+}
+
+// Field to field: copies the text of the byte array src into the byte array
+// dst, cut to fit and terminated (agtCopyBounded).
+template <typename Dst, size_t N, typename Src, size_t M>
+void agtCopyField(Dst (&dst)[N], const Src (&src)[M])
+{
+    static_assert(sizeof(Dst) == 1 && sizeof(Src) == 1, "text fields are arrays of bytes");
+    agtCopyBounded(reinterpret_cast<char *>(dst), N, src, M);
+}
+
+// Field to field at full width: a text as wide as dst fills it without a
+// terminator (agtFillField).
+template <typename Dst, size_t N, typename Src, size_t M>
+void agtFillField(Dst (&dst)[N], const Src (&src)[M])
+{
+    static_assert(sizeof(Dst) == 1 && sizeof(Src) == 1, "text fields are arrays of bytes");
+    agtFillField(reinterpret_cast<char *>(dst), N, src, M);
 }
 
 // The same into a char array; src is read for at most srcCap bytes.

@@ -1,8 +1,10 @@
 #include "AgtLibAdapterAttr.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
+#include "AgtLibResult.h"
 #include "AgtLibCommon.h"
 #include "AgtLibLog.h"
 #include "AgtLibTrunkAttr.h"
@@ -16,12 +18,6 @@
 #include "qvtl_vpd.h"
 
 namespace {
-
-#define COPY_FIELD(dst, src) agtCopyBounded((dst), sizeof(dst), (src), sizeof(src))
-#define FIELD_TEXT(f) agtFieldText((f), sizeof(f))
-// OEM VPD values keep their whole width: a value as wide as its field fills
-// it without a terminator, as the adapter stores it.
-#define OEM_FIELD(dst, src) agtFillField((dst), sizeof(dst), (src), sizeof(src))
 
 // OEM layouts of the VPD data area.
 struct zel_vpd_data_t {
@@ -71,13 +67,8 @@ bool cardHasUuid(uint32_t cardType)
 // The position of the adapter named by a WWN or else a MAC text, or -1.
 int findAdapterPos(const char *wwn, const char *mac)
 {
-    auto w = adapterPosInAdapterListWwnMap.find(wwn);
-    if (w != adapterPosInAdapterListWwnMap.end())
-        return w->second;
-    auto m = adapterPosInAdapterListMacMap.find(mac);
-    if (m != adapterPosInAdapterListMacMap.end())
-        return m->second;
-    return -1;
+    int pos = agtIndexPos(adapterPosInAdapterListWwnMap, wwn);
+    return pos >= 0 ? pos : agtIndexPos(adapterPosInAdapterListMacMap, mac);
 }
 
 }  // namespace
@@ -89,33 +80,34 @@ void conv_ioc_to_std_attribs(qvtl_adapter_t *adapter, pvtAdapterInfo_t *cached)
     const qvt_adapter_attr_t &ad = cached->attr.adapter_attr;
     const qvt_ioc_driver_attr_t &drv = cached->attr.driver_attr;
 
-    COPY_FIELD(std.Manufacturer, ad.manufacturer);
+    agtCopyField(std.Manufacturer, ad.manufacturer);
     char serial[16] = {0};
     qvtl_adapter_get_serial_num(adapter, serial);
-    COPY_FIELD(std.SerialNumber, serial);
+    agtCopyField(std.SerialNumber, serial);
     char model[128] = {0};
     qvtl_adapter_get_model(adapter, model);
-    COPY_FIELD(std.Model, model);
-    COPY_FIELD(std.ModelDescription, model);
+    agtCopyField(std.Model, model);
+    agtCopyField(std.ModelDescription, model);
     get_raw_wwn_from_str(cached->adapterWwnStr, std.NodeWWN.wwn);
-    COPY_FIELD(std.NodeSymbolicName, ad.node_symname);
-    COPY_FIELD(std.HardwareVersion, ad.hw_ver);
+    agtCopyField(std.NodeSymbolicName, ad.node_symname);
+    agtCopyField(std.HardwareVersion, ad.hw_ver);
 
     if (cached->fc || cached->fcoe) {
-        COPY_FIELD(cached->qvtDriverVersion, drv.driver_ver);
-        COPY_FIELD(cached->qvtDriverName, drv.driver);
+        agtCopyField(cached->qvtDriverVersion, drv.driver_ver);
+        agtCopyField(cached->qvtDriverName, drv.driver);
     }
     if (cached->eth && (cached->fc || cached->fcoe)) {
-        std::string ver = FIELD_TEXT(drv.driver_ver) + " & " + FIELD_TEXT(cached->rznDriverVersion);
-        std::string name = FIELD_TEXT(drv.driver) + " & " + FIELD_TEXT(cached->rznDriverName);
+        std::string ver =
+            agtFieldText(drv.driver_ver) + " & " + agtFieldText(cached->rznDriverVersion);
+        std::string name = agtFieldText(drv.driver) + " & " + agtFieldText(cached->rznDriverName);
         snprintf(std.DriverVersion, sizeof std.DriverVersion, "%s", ver.c_str());
         snprintf(std.DriverName, sizeof std.DriverName, "%s", name.c_str());
     } else {
-        COPY_FIELD(std.DriverVersion, drv.driver_ver);
-        COPY_FIELD(std.DriverName, drv.driver);
+        agtCopyField(std.DriverVersion, drv.driver_ver);
+        agtCopyField(std.DriverName, drv.driver);
     }
-    COPY_FIELD(std.OptionROMVersion, ad.optrom_ver);
-    COPY_FIELD(std.FirmwareVersion, ad.fw_ver);
+    agtCopyField(std.OptionROMVersion, ad.optrom_ver);
+    agtCopyField(std.FirmwareVersion, ad.fw_ver);
     std.VendorSpecificID = cached->attr.pci_attr.vendor_id;
     std.NumberOfPorts = adapter ? static_cast<HBA_UINT32>(adapter->port_count) : 0;
     AGT_LOG(AGT_LOG_TRACE, "Leaving conv_ioc_to_std_attribs()..");
@@ -128,6 +120,8 @@ bool get_oem_info(const qvt_adapter_attr_t *attr, hbaOemInfo_t *oem)
         setSummary(oem, "N/A");
         return false;
     }
+    // OEM VPD values keep their whole width: a value as wide as its field
+    // fills it without a terminator, as the adapter stores it.
     bool found = false;
     const uint8_t *d = vpd.data;
     switch (vpd.vendor) {
@@ -135,14 +129,14 @@ bool get_oem_info(const qvt_adapter_attr_t *attr, hbaOemInfo_t *oem)
         zel_vpd_data_t z;
         memcpy(&z, d, sizeof z);
         oem->oemId = 1;
-        OEM_FIELD(oem->oemName, "ZEL");
-        setSummary(oem, "ZEL - PN:" + FIELD_TEXT(z.Part_Number) + ", FRU:" + FIELD_TEXT(z.FRU) +
-                            ", SN:" + FIELD_TEXT(z.sn) + "\n");
-        OEM_FIELD(oem->description, z.Product_Description);
-        OEM_FIELD(oem->partNumber, z.Part_Number);
-        OEM_FIELD(oem->sn, z.sn);
-        OEM_FIELD(oem->ecl, z.ECL);
-        OEM_FIELD(oem->fru, z.FRU);
+        agtFillField(oem->oemName, "ZEL");
+        setSummary(oem, "ZEL - PN:" + agtFieldText(z.Part_Number) + ", FRU:" + agtFieldText(z.FRU) +
+                            ", SN:" + agtFieldText(z.sn) + "\n");
+        agtFillField(oem->description, z.Product_Description);
+        agtFillField(oem->partNumber, z.Part_Number);
+        agtFillField(oem->sn, z.sn);
+        agtFillField(oem->ecl, z.ECL);
+        agtFillField(oem->fru, z.FRU);
         found = true;
         break;
     }
@@ -150,15 +144,15 @@ bool get_oem_info(const qvt_adapter_attr_t *attr, hbaOemInfo_t *oem)
         tovik_vpd_data_t t;
         memcpy(&t, d, sizeof t);
         oem->oemId = 2;
-        OEM_FIELD(oem->oemName, "TOVIK");
-        setSummary(oem,
-                   "TOVIK - PN:" + FIELD_TEXT(t.Part_Number) + ", SN:" + FIELD_TEXT(t.sn) + "\n");
-        OEM_FIELD(oem->description, t.Product_Description);
-        OEM_FIELD(oem->partNumber, t.Part_Number);
-        OEM_FIELD(oem->sn, t.sn);
-        OEM_FIELD(oem->edc, t.EDC);
-        OEM_FIELD(oem->mdc, t.MDC);
-        OEM_FIELD(oem->misc, t.misc);
+        agtFillField(oem->oemName, "TOVIK");
+        setSummary(oem, "TOVIK - PN:" + agtFieldText(t.Part_Number) + ", SN:" + agtFieldText(t.sn) +
+                            "\n");
+        agtFillField(oem->description, t.Product_Description);
+        agtFillField(oem->partNumber, t.Part_Number);
+        agtFillField(oem->sn, t.sn);
+        agtFillField(oem->edc, t.EDC);
+        agtFillField(oem->mdc, t.MDC);
+        agtFillField(oem->misc, t.misc);
         found = true;
         break;
     }
@@ -166,12 +160,12 @@ bool get_oem_info(const qvt_adapter_attr_t *attr, hbaOemInfo_t *oem)
         orva_vpd_data_t o;
         memcpy(&o, d, sizeof o);
         oem->oemId = 6;
-        OEM_FIELD(oem->oemName, "ORVA");
-        setSummary(oem,
-                   "ORVA - PN:" + FIELD_TEXT(o.Part_Number) + ", SN:" + FIELD_TEXT(o.sn) + "\n");
-        OEM_FIELD(oem->description, o.Product_ID);
-        OEM_FIELD(oem->partNumber, o.Part_Number);
-        OEM_FIELD(oem->edc, o.EDC);
+        agtFillField(oem->oemName, "ORVA");
+        setSummary(oem, "ORVA - PN:" + agtFieldText(o.Part_Number) + ", SN:" + agtFieldText(o.sn) +
+                            "\n");
+        agtFillField(oem->description, o.Product_ID);
+        agtFillField(oem->partNumber, o.Part_Number);
+        agtFillField(oem->edc, o.EDC);
         agtFillField(oem->sn, sizeof oem->sn, o.sn, 24);
         found = true;
         break;
@@ -263,31 +257,18 @@ bool get_pci_vpd_data(const uint8_t *data, hbaOemInfo_t *oem, uint8_t vendor)
     return true;
 }
 
-int get_adapter_attributes(hbaInfo_t *info)
+namespace {
+
+// The members that the inventory record alone gives: SNIA attributes,
+// firmware version, driver defaults, port count and PCI identity.
+void fillFromInventory(const pvtAdapterInfo_t &a, hbaInfo_t *info)
 {
-    if (info == nullptr) {
-        AGT_LOG(AGT_LOG_DEBUG, "get_adapter_attributes() returns INVALID_INPUT_ERROR.");
-        return -1;
-    }
-    info->wwn_str[sizeof info->wwn_str - 1] = '\0';
-    info->mac_str[sizeof info->mac_str - 1] = '\0';
-    AGT_LOG(AGT_LOG_DEBUG, "Pinfo wwnstr = %s,  macstr = %s", info->wwn_str, info->mac_str);
-
-    int pos = findAdapterPos(info->wwn_str, info->mac_str);
-    if (pos < 0 || static_cast<size_t>(pos) >= hba_cache.adapterInfo.size() ||
-        hba_cache.adapterInfo[pos].unreadable) {
-        AGT_LOG(AGT_LOG_DEBUG, "get_adapter_attributes() returns ADAPTER_NOT_FOUND.");
-        return -3;
-    }
-    const pvtAdapterInfo_t &a = hba_cache.adapterInfo[pos];
-    const int id = pos + 1;
-
     info->std_attribs = a.stdAttrib;
     memset(&info->firmware, 0, sizeof info->firmware);
     memset(&info->driver, 0, sizeof info->driver);
     memset(&info->pci, 0, sizeof info->pci);
 
-    COPY_FIELD(info->firmware.version, a.attr.driver_attr.fw_ver);
+    agtCopyField(info->firmware.version, a.attr.driver_attr.fw_ver);
     info->driver.autoMapMode = true;
     if (a.fc) {
         info->driver.numberOfFcpContext = 0;
@@ -305,21 +286,21 @@ int get_adapter_attributes(hbaInfo_t *info)
     info->pci.gen = a.attr.adapter_attr.pcie_gen;
     info->pci.numLanes = a.attr.adapter_attr.pcie_lanes;
     info->pci.initNegNumLanes = a.attr.adapter_attr.pcie_lanes_orig;
-    COPY_FIELD(info->chipRev, pci.chip_rev);
+    agtCopyField(info->chipRev, pci.chip_rev);
+}
 
-    const char *alias = qvtl_adapter_get_name(id);
-    if (alias != nullptr)
-        agtCopyBounded(info->alias, sizeof info->alias, alias, sizeof info->alias);
+// The handle that answers the live queries of an adapter: the first IOC of
+// its first port, or null for an adapter without ports or IOCs.
+qvtl_t *firstIocHandle(const pvtAdapterInfo_t &a)
+{
+    if (a.portList.empty() || a.portList[0].iocList.empty())
+        return nullptr;
+    return a.portList[0].iocList[0].pQvtl;
+}
 
-    // The first IOC of the first port answers the live queries; an adapter
-    // without ports or IOCs has none and those members stay empty.
-    qvtl_t *h = nullptr;
-    if (!a.portList.empty() && !a.portList[0].iocList.empty())
-        h = a.portList[0].iocList[0].pQvtl;
-    COPY_FIELD(info->adapterType, a.adapterType);
-    if (h != nullptr)
-        agtCopyBounded(info->hwPath, sizeof info->hwPath, h->adapter_hwpath, 32);
-
+// Junction and board temperatures; a failed query leaves both unset.
+void fillTemperatures(qvtl_t *h, hbaInfo_t *info)
+{
     info->juncTmpStatus = false;
     info->brdTmpStatus = false;
     qvt_diag_showtemp_t t;
@@ -327,47 +308,92 @@ int get_adapter_attributes(hbaInfo_t *info)
     qvt_status_t st = h ? qvtl_diag_tsensor_query(h, &t) : QVT_STATUS_NO_ADAPTER;
     if (st != QVT_STATUS_OK) {
         AGT_LOG(AGT_LOG_ERROR, "qvtl_diag_tsensor_query() failed.");
-    } else {
-        if (t.ts_junc) {
-            snprintf(info->juncTmpValue, sizeof info->juncTmpValue, "%-f", t.junc_temp);
-            info->juncTmpStatus = true;
-        }
-        if (t.ts_brd && t.status == 0) {
-            snprintf(info->boardTmpSensorValue, sizeof info->boardTmpSensorValue, "%-f",
-                     t.brd_temp);
-            info->brdTmpStatus = true;
-        }
+        return;
     }
+    if (t.ts_junc) {
+        snprintf(info->juncTmpValue, sizeof info->juncTmpValue, "%-f", t.junc_temp);
+        info->juncTmpStatus = true;
+    }
+    if (t.ts_brd && t.status == 0) {
+        snprintf(info->boardTmpSensorValue, sizeof info->boardTmpSensorValue, "%-f", t.brd_temp);
+        info->brdTmpStatus = true;
+    }
+}
 
-    info->hbaStatus = !qvtl_adapter_is_disabled(static_cast<uint32_t>(id));
+// The adapter's kinds and the drivers of each; a converged adapter also
+// answers with its adapter MAC and WWN.
+void fillKindsAndDrivers(const pvtAdapterInfo_t &a, hbaInfo_t *info)
+{
     info->cna = a.cna;
     info->mezz = a.mezz;
     if (a.eth) {
         info->ethPort = true;
-        COPY_FIELD(info->rznDriverName, a.rznDriverName);
-        COPY_FIELD(info->rznDriverVersion, a.rznDriverVersion);
+        agtCopyField(info->rznDriverName, a.rznDriverName);
+        agtCopyField(info->rznDriverVersion, a.rznDriverVersion);
     }
     if (a.fc || a.fcoe) {
-        COPY_FIELD(info->qvtDriverName, a.qvtDriverName);
-        COPY_FIELD(info->qvtDriverVersion, a.qvtDriverVersion);
+        agtCopyField(info->qvtDriverName, a.qvtDriverName);
+        agtCopyField(info->qvtDriverVersion, a.qvtDriverVersion);
     }
     if (a.eth || a.fcoe)
-        COPY_FIELD(info->mac_str, a.adapterMacStr);
+        agtCopyField(info->mac_str, a.adapterMacStr);
     if (a.fcoe) {
-        COPY_FIELD(info->wwn_str, a.adapterWwnStr);
+        agtCopyField(info->wwn_str, a.adapterWwnStr);
         info->fcoe = true;
     }
+}
 
-    if (info->hbaStatus && a.bFlash) {
-        snprintf(info->firmware.status, sizeof info->firmware.status, "%s",
-                 qvtl_flash_status_to_string(a.flashStatus));
-        COPY_FIELD(info->firmware.biosVersion, a.attr.driver_attr.bios_ver);
-        COPY_FIELD(info->firmware.efiVersion, a.attr.driver_attr.efi_ver);
-        COPY_FIELD(info->firmware.obVersion, a.attr.driver_attr.ob_ver);
-    } else {
-        COPY_FIELD(info->firmware.status, "NA");
+// Flash status and boot-code versions of an enabled adapter whose flash
+// could be read; "NA" otherwise.
+void fillFirmware(const pvtAdapterInfo_t &a, hbaInfo_t *info)
+{
+    if (!info->hbaStatus || !a.bFlash) {
+        agtCopyField(info->firmware.status, "NA");
+        return;
     }
+    snprintf(info->firmware.status, sizeof info->firmware.status, "%s",
+             qvtl_flash_status_to_string(a.flashStatus));
+    agtCopyField(info->firmware.biosVersion, a.attr.driver_attr.bios_ver);
+    agtCopyField(info->firmware.efiVersion, a.attr.driver_attr.efi_ver);
+    agtCopyField(info->firmware.obVersion, a.attr.driver_attr.ob_ver);
+}
 
+}  // namespace
+
+int get_adapter_attributes(hbaInfo_t *info)
+{
+    if (info == nullptr) {
+        AGT_LOG(AGT_LOG_DEBUG, "get_adapter_attributes() returns INVALID_INPUT_ERROR.");
+        return AGT_LIB_INVALID_INPUT_ERROR;
+    }
+    info->wwn_str[sizeof info->wwn_str - 1] = '\0';
+    info->mac_str[sizeof info->mac_str - 1] = '\0';
+    AGT_LOG(AGT_LOG_DEBUG, "Pinfo wwnstr = %s,  macstr = %s", info->wwn_str, info->mac_str);
+    // The record found stays in use to the end; a rebuild meanwhile would
+    // free it under us.
+    assert(agtInventoryHeld());
+
+    int pos = findAdapterPos(info->wwn_str, info->mac_str);
+    if (pos < 0 || static_cast<size_t>(pos) >= hba_cache.adapterInfo.size() ||
+        hba_cache.adapterInfo[pos].unreadable) {
+        AGT_LOG(AGT_LOG_DEBUG, "get_adapter_attributes() returns ADAPTER_NOT_FOUND.");
+        return AGT_LIB_ADAPTER_NOT_FOUND;
+    }
+    const pvtAdapterInfo_t &a = hba_cache.adapterInfo[pos];
+    const int id = pos + 1;
+
+    fillFromInventory(a, info);
+    const char *alias = qvtl_adapter_get_name(id);
+    if (alias != nullptr)
+        agtCopyText(info->alias, alias);
+    qvtl_t *h = firstIocHandle(a);
+    agtCopyField(info->adapterType, a.adapterType);
+    if (h != nullptr)
+        agtCopyField(info->hwPath, h->adapter_hwpath);
+    fillTemperatures(h, info);
+    info->hbaStatus = !qvtl_adapter_is_disabled(static_cast<uint32_t>(id));
+    fillKindsAndDrivers(a, info);
+    fillFirmware(a, info);
     get_oem_info(&a.attr.adapter_attr, &info->oemInfo);
 
     // The trunk belongs to the adapter the (possibly updated) texts name.
@@ -375,7 +401,7 @@ int get_adapter_attributes(hbaInfo_t *info)
     fill_trunk_attributes(id2, info);
 
     AGT_LOG(AGT_LOG_DEBUG, "get_adapter_attributes() leaving..");
-    return 0;
+    return AGT_LIB_OK;
 }
 
 int hba_getAdapterAttributes(hbaInfo_t *info)
@@ -386,6 +412,7 @@ int hba_getAdapterAttributes(hbaInfo_t *info)
 
 int get_global_info(hbaGlobalInfo_t *info)
 {
+    assert(agtInventoryHeld());
     info->numOfAdapters = static_cast<uint32_t>(hba_cache.adapterInfo.size());
     info->adapterList.clear();
     for (const pvtAdapterInfo_t &a : hba_cache.adapterInfo) {
@@ -393,22 +420,22 @@ int get_global_info(hbaGlobalInfo_t *info)
         s.index = a.index;
         s.cna = a.cna;
         s.mezz = a.mezz;
-        COPY_FIELD(s.mac_str, a.adapterMacStr);
-        COPY_FIELD(s.wwn_str, a.adapterWwnStr);
+        agtCopyField(s.mac_str, a.adapterMacStr);
+        agtCopyField(s.wwn_str, a.adapterWwnStr);
         s.numOfPorts = static_cast<uint32_t>(a.portList.size());
         for (const pvtPortInfo_t &p : a.portList) {
             hbaPortSummary_t ps{};
             for (const pvtIocInfo_t &ioc : p.iocList) {
                 if (ioc.iocType == QVT_IOC_TYPE_FC && !ps.portHasFc) {
-                    COPY_FIELD(ps.portWwn, ioc.portWwnStr);
+                    agtCopyField(ps.portWwn, ioc.portWwnStr);
                     ps.portHasFc = true;
                     s.fc = true;
                 } else if (ioc.iocType == QVT_IOC_TYPE_LL && !ps.portHasEth) {
-                    COPY_FIELD(ps.portMac, ioc.ethMacStr);
+                    agtCopyField(ps.portMac, ioc.ethMacStr);
                     ps.portHasEth = true;
                     s.ethPort = true;
                 } else if (ioc.iocType == QVT_IOC_TYPE_FCoE && !ps.portHasFcoe) {
-                    COPY_FIELD(ps.fcoeMac, ioc.fcoeMacStr);
+                    agtCopyField(ps.fcoeMac, ioc.fcoeMacStr);
                     ps.portHasFcoe = true;
                     s.fcoe = true;
                 }
@@ -417,14 +444,14 @@ int get_global_info(hbaGlobalInfo_t *info)
         }
         info->adapterList.push_back(std::move(s));
     }
-    return 0;
+    return AGT_LIB_OK;
 }
 
 int hba_getGlobalInfo(hbaGlobalInfo_t *info)
 {
     if (info == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "pInfo parameter is invalid");
-        return -1;
+        return AGT_LIB_INVALID_INPUT_ERROR;
     }
     int rc = hba_getHostInfo(&info->hostInfo);
     if (rc != 0)

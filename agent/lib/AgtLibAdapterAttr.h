@@ -172,7 +172,8 @@ int get_adapter_attributes(hbaInfo_t *info);
 int hba_getAdapterAttributes(hbaInfo_t *info);
 
 // The host record and the summary of every adapter. -1 for a null record,
-// the host query's failure, else 0.
+// the host query's failure, else 0. The caller holds an
+// AgtInventoryReadGuard.
 int hba_getGlobalInfo(hbaGlobalInfo_t *info);
 int get_global_info(hbaGlobalInfo_t *info);
 

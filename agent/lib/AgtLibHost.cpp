@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "AgtLibResult.h"
 #include "AgtLibExec.h"
 #include "AgtLibLog.h"
 #include "FixedText.h"
@@ -189,7 +190,7 @@ int hba_getHostInfo(hostInfo_t *info)
     AGT_LOG(AGT_LOG_DEBUG, "hba_getHostInfo BEGIN");
     if (info == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "hostInfo_t parameter is invalid");
-        return -1;
+        return AGT_LIB_INVALID_INPUT_ERROR;
     }
     *info = gHostInfo;
 
@@ -217,5 +218,5 @@ int hba_getHostInfo(hostInfo_t *info)
     agtCopyText(info->hostName, hostName);
 
     AGT_LOG(AGT_LOG_DEBUG, "hba_getHostInfo END");
-    return 0;
+    return AGT_LIB_OK;
 }

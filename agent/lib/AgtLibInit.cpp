@@ -7,7 +7,7 @@
 #include "AgtLibEvent.h"
 #include "AgtLibHost.h"
 #include "AgtLibLog.h"
-#include "AgtLibRequest.h"
+#include "JsonValues.h"
 #include "AgtLibInventory.h"
 #include "qvtl_aen.h"
 #include "qvtl_discovery.h"
@@ -39,9 +39,9 @@ Json::Value init_hba_lib(const Json::Value &request)
 {
     return agtGuardedEntry("init_hba_lib", [&] {
         Json::Value result;
-        const Json::Value &appId = agtMember(request, "appId");
+        const Json::Value &appId = jsonMember(request, "appId");
         if (request.isObject() && request.isMember("appId"))
-            app_id.store(agtInt(appId));
+            app_id.store(jsonInt(appId));
         else
             AGT_LOG(AGT_LOG_ERROR, "Application have not passed appId. Continue ???");
 
@@ -80,7 +80,7 @@ Json::Value register_for_events(const Json::Value &request)
 {
     return agtGuardedEntry("register_for_events", [&] {
         bool dropOldEvents = false;
-        dropOldEvents = agtBool(agtMember(request, "dropOldEvents"));
+        dropOldEvents = jsonBool(jsonMember(request, "dropOldEvents"), JsonBoolRule::Typed);
         gRegisteredForEvents.store(true);
 
         int rc = hba_registerForEvents(dropOldEvents);

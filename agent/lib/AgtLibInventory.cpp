@@ -1,5 +1,6 @@
 #include "AgtLibInventory.h"
 
+#include <cassert>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,10 @@ namespace {
 // prefers readers, so a nested read lock never waits for a queued writer.
 pthread_rwlock_t inventoryLock = PTHREAD_RWLOCK_INITIALIZER;
 
+// What the calling thread holds of inventoryLock, for the assertions.
+thread_local int readHolds = 0;
+thread_local bool writeHeld = false;
+
 // The six maps of one key kind, in the order the build writes them.
 void addKey(const std::string &key, int adapterPos, int portPos, int iocPos, bool mac)
 {
@@ -73,24 +78,76 @@ bool readCee(qvtl_t *qvtl, qvt_cee_attr_t *cee)
     return true;
 }
 
+// Which keys an IOC record gives the maps.
+struct IocKeys {
+    bool wwn = false;
+    bool fcoeMac = false;
+    bool ethMac = false;
+};
+
+// Fills the WWN and MAC texts of IOC `h` by its type and says which keys it
+// gives; an FCoE IOC marks the adapter converged. False for a type the
+// inventory does not keep.
+bool fillIocIdentity(qvtl_t *h, pvtIocInfo_t &ioc, IocKeys &keys, pvtAdapterInfo_t &ad)
+{
+    wwn_to_str(qvtl_ioc_get_nwwn(h), ioc.nodeWwnStr, sizeof ioc.nodeWwnStr);
+    switch (ioc.iocType) {
+    case QVT_IOC_TYPE_FC:
+        wwn_to_str(qvtl_ioc_get_pwwn(h), ioc.portWwnStr, sizeof ioc.portWwnStr);
+        keys.wwn = true;
+        return true;
+    case QVT_IOC_TYPE_FCoE:
+        wwn_to_str(qvtl_ioc_get_pwwn(h), ioc.portWwnStr, sizeof ioc.portWwnStr);
+        keys.wwn = true;
+        mac_to_str(qvtl_ioc_get_mac(h), ioc.fcoeMacStr, sizeof ioc.fcoeMacStr);
+        keys.fcoeMac = true;
+        ad.cna = true;
+        return true;
+    case QVT_IOC_TYPE_LL: {
+        mac_to_str(qvtl_ioc_get_mac(h), ioc.ethMacStr, sizeof ioc.ethMacStr);
+        qvt_cee_attr_t cee;
+        readCee(h, &cee);
+        keys.ethMac = true;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The adapter MAC prefers the CEE source address of a port that is not in
+// HBA mode: the first IOC of such a port whose CEE data can be read gives it
+// (when the adapter has none yet) and marks the port's CEE step done.
+void takeCeeAdapterMac(qvtl_t *h, const pvtPortInfo_t &p, bool &ceeDone, pvtAdapterInfo_t &ad)
+{
+    if (ceeDone || p.portMode == QVT_MODE_HBA)
+        return;
+    qvt_cee_attr_t cee;
+    if (!readCee(h, &cee))
+        return;
+    ceeDone = true;
+    if (ad.adapterMacStr[0] == '\0')
+        mac_to_str(cee.src_mac, ad.adapterMacStr, sizeof ad.adapterMacStr);
+}
+
 // One port of adapter position adPos: its IOCs, mode and map entries.
 void buildPort(pvtAdapterInfo_t &ad, qvtl_port_t *port, int adPos, int *lastIocCount)
 {
     pvtPortInfo_t p{};
     p.pIndex = static_cast<uint32_t>(ad.portList.size());
+    const int portPos = static_cast<int>(p.pIndex);
     bool ceeDone = false;
     int count = qvtl_port_get_ioc_count(port);
     *lastIocCount = count;
 
     for (int k = 0; k < count; ++k) {
-        bool hasWwn = false, hasFcoeMac = false, hasEthMac = false;
-        pvtIocInfo_t ioc{};
         qvtl_t *h = qvtl_port_get_ioc(port, k);
         if (h == nullptr) {
             AGT_LOG(AGT_LOG_ERROR, "Error: qvtl_adapter_get_ioc failed for ioc# %d/%d", adPos + 1,
                     port->id);
             continue;
         }
+        pvtIocInfo_t ioc{};
         ioc.pQvtl = h;
         ioc.iocIndex = static_cast<uint32_t>(k);
         ioc.iocType = qvtl_ioc_get_ioc_type(h);
@@ -99,55 +156,65 @@ void buildPort(pvtAdapterInfo_t &ad, qvtl_port_t *port, int adPos, int *lastIocC
         qvtl_port_mode_get(h, QVT_TRUE, &mode);
         p.portMode = mode;
 
-        wwn_to_str(qvtl_ioc_get_nwwn(h), ioc.nodeWwnStr, sizeof ioc.nodeWwnStr);
-        switch (ioc.iocType) {
-        case QVT_IOC_TYPE_FC:
-            wwn_to_str(qvtl_ioc_get_pwwn(h), ioc.portWwnStr, sizeof ioc.portWwnStr);
-            hasWwn = true;
-            break;
-        case QVT_IOC_TYPE_FCoE:
-            wwn_to_str(qvtl_ioc_get_pwwn(h), ioc.portWwnStr, sizeof ioc.portWwnStr);
-            hasWwn = true;
-            mac_to_str(qvtl_ioc_get_mac(h), ioc.fcoeMacStr, sizeof ioc.fcoeMacStr);
-            hasFcoeMac = true;
-            ad.cna = true;
-            break;
-        case QVT_IOC_TYPE_LL: {
-            mac_to_str(qvtl_ioc_get_mac(h), ioc.ethMacStr, sizeof ioc.ethMacStr);
-            qvt_cee_attr_t cee;
-            readCee(h, &cee);
-            hasEthMac = true;
-            break;
-        }
-        default:
+        IocKeys keys;
+        if (!fillIocIdentity(h, ioc, keys, ad))
             continue;  // no record, no key, no position
-        }
-
         p.iocList.push_back(ioc);
-        int iocPos = static_cast<int>(p.iocList.size()) - 1;
+        const int iocPos = static_cast<int>(p.iocList.size()) - 1;
+        takeCeeAdapterMac(h, p, ceeDone, ad);
 
-        // The adapter MAC prefers the CEE source address of a port that is
-        // not in HBA mode.
-        if (!ceeDone && p.portMode != QVT_MODE_HBA) {
-            qvt_cee_attr_t cee;
-            if (readCee(h, &cee)) {
-                ceeDone = true;
-                if (ad.adapterMacStr[0] == '\0')
-                    mac_to_str(cee.src_mac, ad.adapterMacStr, sizeof ad.adapterMacStr);
-            }
-        }
-
-        int portPos = static_cast<int>(p.pIndex);
-        if (hasWwn)
+        if (keys.wwn)
             addKey(ioc.portWwnStr, adPos, portPos, iocPos, false);
-        if (hasFcoeMac)
+        if (keys.fcoeMac)
             addKey(ioc.fcoeMacStr, adPos, portPos, iocPos, true);
-        if (hasEthMac)
+        if (keys.ethMac)
             addKey(ioc.ethMacStr, adPos, portPos, iocPos, true);
         if (ceeDone)
             adapterPosInAdapterListMacMap[ad.adapterMacStr] = adPos;
     }
     ad.portList.push_back(std::move(p));
+}
+
+// Reads the attributes of the adapter's first IOC into ad.attr, then its
+// flash state. Returns the status of the attribute read; on failure the IOC
+// is closed and the flash is not asked.
+qvt_status_t readFirstIoc(qvtl_adapter_t *adapter, pvtAdapterInfo_t &ad)
+{
+    qvtl_t *first = qvtl_adapter_get_first_ioc(adapter);
+    qvt_status_t st = first ? qvtl_ioc_get_attr(first, &ad.attr) : QVT_STATUS_NO_ADAPTER;
+    if (st != QVT_STATUS_OK) {
+        AGT_LOG(AGT_LOG_ERROR, "Error: qvtl_ioc_get_attr failed with code %d - %s. iocType=%d",
+                static_cast<int>(st), qvtl_status_to_string(st),
+                first ? static_cast<int>(qvtl_ioc_get_ioc_type(first)) : 0);
+        if (first)
+            qvtl_ioc_close(first);
+        return st;
+    }
+
+    ad.bFlash = true;
+    qvt_flash_attr_t flash;
+    memset(&flash, 0, sizeof flash);
+    qvt_status_t flashSt = qvtl_flash_get_attr(first, &flash);
+    if (flashSt != QVT_STATUS_OK) {
+        AGT_LOG(AGT_LOG_ERROR, "Error: qvtl_flash_get_attr failed with code %d - %s",
+                static_cast<int>(flashSt), qvtl_status_to_string(flashSt));
+        ad.bFlash = false;
+    } else {
+        ad.flashStatus = flash.status;
+    }
+    return QVT_STATUS_OK;
+}
+
+// Logs the OEM identity that the first IOC's VPD carries, if any.
+void logOemIdentity(const pvtAdapterInfo_t &ad)
+{
+    hbaOemInfo_t oem;
+    memset(&oem, 0, sizeof oem);
+    if (get_oem_info(&ad.attr.adapter_attr, &oem))
+        AGT_LOG(AGT_LOG_INFO, "OEM is %s PN: %s SN: %s", agtFieldText(oem.oemName).c_str(),
+                agtFieldText(oem.partNumber).c_str(), agtFieldText(oem.sn).c_str());
+    else
+        AGT_LOG(AGT_LOG_INFO, "OEM information is NOT available");
 }
 
 // First pass for adapter id `id`. Returns 0, or the failure that made the
@@ -164,6 +231,7 @@ int buildAdapter(int id, pvtAdapterInfo_t &ad)
     int ports = qvtl_adapter_get_port_count(id);
     ad.numOfPorts = ports > 0 ? static_cast<uint32_t>(ports) : 0;
 
+    // Serial number, model and hardware path are read for the log line only.
     char serial[64] = {0};
     char model[128] = {0};
     char hwpath[32] = {0};
@@ -174,31 +242,12 @@ int buildAdapter(int id, pvtAdapterInfo_t &ad)
     qvtl_adapter_get_hw_path(adapter, hwpath);
     qvtl_adapter_get_type(adapter, ad.adapterType);
 
-    qvtl_t *first = qvtl_adapter_get_first_ioc(adapter);
-    qvt_status_t st = first ? qvtl_ioc_get_attr(first, &ad.attr) : QVT_STATUS_NO_ADAPTER;
+    qvt_status_t st = readFirstIoc(adapter, ad);
     if (st != QVT_STATUS_OK) {
-        AGT_LOG(AGT_LOG_ERROR, "Error: qvtl_ioc_get_attr failed with code %d - %s. iocType=%d",
-                static_cast<int>(st), qvtl_status_to_string(st),
-                first ? static_cast<int>(qvtl_ioc_get_ioc_type(first)) : 0);
-        if (first)
-            qvtl_ioc_close(first);
         // Kept in its place without ports, so later adapters keep their ids.
         ad.unreadable = true;
         return static_cast<int>(st);
     }
-
-    ad.bFlash = true;
-    qvt_flash_attr_t flash;
-    memset(&flash, 0, sizeof flash);
-    st = qvtl_flash_get_attr(first, &flash);
-    if (st != QVT_STATUS_OK) {
-        AGT_LOG(AGT_LOG_ERROR, "Error: qvtl_flash_get_attr failed with code %d - %s",
-                static_cast<int>(st), qvtl_status_to_string(st));
-        ad.bFlash = false;
-    } else {
-        ad.flashStatus = flash.status;
-    }
-
     ad.mezz = ad.attr.adapter_attr.is_mezz != 0;
     const char *name = qvtl_adapter_get_name(id);
     if (name != nullptr)
@@ -215,14 +264,7 @@ int buildAdapter(int id, pvtAdapterInfo_t &ad)
     AGT_LOG(AGT_LOG_INFO,
             "Id=%2d #PORTs = %d #IOCs = %d hwpath=%-15s model=%-12s sn#=%-11s name=%-15s\n", id,
             ports, lastIocCount, hwpath, model, serial, ad.adapterName);
-
-    hbaOemInfo_t oem;
-    memset(&oem, 0, sizeof oem);
-    if (get_oem_info(&ad.attr.adapter_attr, &oem))
-        AGT_LOG(AGT_LOG_INFO, "OEM is %s PN: %s SN: %s", agtFieldText(oem.oemName).c_str(),
-                agtFieldText(oem.partNumber).c_str(), agtFieldText(oem.sn).c_str());
-    else
-        AGT_LOG(AGT_LOG_INFO, "OEM information is NOT available");
+    logOemIdentity(ad);
     return 0;
 }
 
@@ -283,25 +325,48 @@ int completeAdapter(int pos, pvtAdapterInfo_t &ad)
 AgtInventoryReadGuard::AgtInventoryReadGuard()
 {
     pthread_rwlock_rdlock(&inventoryLock);
+    ++readHolds;
 }
 
 AgtInventoryReadGuard::~AgtInventoryReadGuard()
 {
+    --readHolds;
     pthread_rwlock_unlock(&inventoryLock);
 }
 
 AgtInventoryWriteGuard::AgtInventoryWriteGuard()
 {
     pthread_rwlock_wrlock(&inventoryLock);
+    writeHeld = true;
 }
 
 AgtInventoryWriteGuard::~AgtInventoryWriteGuard()
 {
+    writeHeld = false;
     pthread_rwlock_unlock(&inventoryLock);
+}
+
+bool agtInventoryHeld()
+{
+    return writeHeld || readHolds > 0;
+}
+
+bool agtInventoryWriteHeld()
+{
+    return writeHeld;
+}
+
+int agtIndexPos(const std::map<std::string, int> &map, const char *key)
+{
+    if (key == nullptr || key[0] == '\0')
+        return -1;
+    auto it = map.find(key);
+    return it == map.end() ? -1 : it->second;
 }
 
 void cleanCacheAndMap()
 {
+    assert(agtInventoryWriteHeld());
     for (auto *m :
          {&adapterPosInAdapterListWwnMap, &portPosInAdapterListWwnMap, &portPosInPortListWwnMap,
           &iocPosInAdapterListWwnMap, &iocPosInPortListWwnMap, &iocPosInIocListWwnMap,
@@ -313,6 +378,7 @@ void cleanCacheAndMap()
 
 int init_for_qvtl(qvt_aen_app_t appId)
 {
+    assert(agtInventoryWriteHeld());
     AGT_LOG(AGT_LOG_TRACE, "Entering init_for_qvtl()..");
     cleanCacheAndMap();
     if (qvtl_libinit(appId) != QVT_STATUS_OK)

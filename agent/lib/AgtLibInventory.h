@@ -96,16 +96,21 @@ extern MacToIndexMap iocPosInAdapterListMacMap;
 extern MacToIndexMap iocPosInPortListMacMap;
 extern MacToIndexMap iocPosInIocListMacMap;
 
+// The value of `key` in one of the index maps, or -1. A null or empty key
+// is never found: the empty text stands for "no such value" in a record and
+// names nothing.
+int agtIndexPos(const std::map<std::string, int> &map, const char *key);
+
 // Held by init_hba_lib around the build.
 extern RecursiveMutex agtRescanAdapters;
 
 // Builds the inventory over the access library. Returns 0, 1 when an
 // adapter handle cannot be had, 70 when the driver interface version does
 // not match, else the status of the failed step. Adapters read before a
-// failure stay in the inventory.
+// failure stay in the inventory. The caller holds an AgtInventoryWriteGuard.
 int init_for_qvtl(qvt_aen_app_t appId);
 
-// Empties the twelve index maps.
+// Empties the twelve index maps. The caller holds an AgtInventoryWriteGuard.
 void cleanCacheAndMap();
 
 // Dump the inventory and the maps at level 0.
@@ -121,6 +126,11 @@ public:
     AgtInventoryReadGuard(const AgtInventoryReadGuard &) = delete;
     AgtInventoryReadGuard &operator=(const AgtInventoryReadGuard &) = delete;
 };
+
+// Whether the calling thread holds the inventory (either side), or its
+// exclusive side. For the assertions of functions that require the hold.
+bool agtInventoryHeld();
+bool agtInventoryWriteHeld();
 
 // Exclusive hold, for the build and for emptying the inventory.
 class AgtInventoryWriteGuard {

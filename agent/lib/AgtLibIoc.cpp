@@ -1,5 +1,6 @@
 #include "AgtLibIoc.h"
 
+#include "AgtLibResult.h"
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
@@ -41,7 +42,7 @@ int cna_getEthIocStatistics(const char *mac, Json::Value &out)
     qvtl_t *h = mac ? get_eth_qvtl_handler_by_mac(mac) : nullptr;
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Port with mac %s not found", mac ? mac : "");
-        return -4;
+        return AGT_LIB_PORT_NOT_FOUND;
     }
     const qvt_status_t st = append_ioc_stats(h, out);
     if (st != QVT_STATUS_OK)
@@ -55,7 +56,7 @@ int hba_resetStatisticsForIoc(const char *portWwn)
     AgtInventoryReadGuard inventory;
     qvtl_t *h = portWwn ? get_qvtl_handler_by_pwwn(portWwn) : nullptr;
     if (h == nullptr)
-        return -4;
+        return AGT_LIB_PORT_NOT_FOUND;
     const qvt_status_t st = qvtl_ioc_reset_stats(h);
     if (st != QVT_STATUS_OK)
         AGT_LOG(AGT_LOG_ERROR, "qvtl_ioc_reset_stats returns error - %d", st);

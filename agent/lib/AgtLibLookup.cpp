@@ -3,22 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AgtLibResult.h"
 #include "AgtLibCommon.h"
 #include "AgtLibLog.h"
+#include "IndexString.h"
 #include "qvtl_discovery.h"
 #include "qvtl_ioc.h"
 #include "qvtl_port_ioc.h"
 
 namespace {
-
-// The value of `key` in `map`, or -1.
-int find(const std::map<std::string, int> &map, const char *key)
-{
-    if (key == nullptr)
-        return -1;
-    auto it = map.find(key);
-    return it == map.end() ? -1 : it->second;
-}
 
 // The records at the positions, or null when any is out of range (a map and
 // the lists always agree; this only guards against an emptied inventory).
@@ -43,6 +36,33 @@ pvtIocInfo_t *iocAt(int a, int p, int i)
     if (port == nullptr || i < 0 || static_cast<size_t>(i) >= port->iocList.size())
         return nullptr;
     return &port->iocList[static_cast<size_t>(i)];
+}
+
+// The records a port WWN or port MAC names through the maps' chain, or null.
+pvtPortInfo_t *portByWwn(const char *pwwn)
+{
+    return portAt(agtIndexPos(portPosInAdapterListWwnMap, pwwn),
+                  agtIndexPos(portPosInPortListWwnMap, pwwn));
+}
+
+pvtPortInfo_t *portByMac(const char *mac)
+{
+    return portAt(agtIndexPos(portPosInAdapterListMacMap, mac),
+                  agtIndexPos(portPosInPortListMacMap, mac));
+}
+
+pvtIocInfo_t *iocByWwn(const char *pwwn)
+{
+    return iocAt(agtIndexPos(portPosInAdapterListWwnMap, pwwn),
+                 agtIndexPos(portPosInPortListWwnMap, pwwn),
+                 agtIndexPos(iocPosInIocListWwnMap, pwwn));
+}
+
+pvtIocInfo_t *iocByMac(const char *mac)
+{
+    return iocAt(agtIndexPos(portPosInAdapterListMacMap, mac),
+                 agtIndexPos(portPosInPortListMacMap, mac),
+                 agtIndexPos(iocPosInIocListMacMap, mac));
 }
 
 void miss(const char *text)
@@ -73,6 +93,16 @@ bool mezzAt(int a, const char *text)
     return ad->mezz;
 }
 
+// The handle of `ioc`, or null after logging `text` when there is no IOC.
+qvtl_t *handleOrMiss(const pvtIocInfo_t *ioc, const char *text)
+{
+    if (ioc == nullptr) {
+        miss(text);
+        return nullptr;
+    }
+    return ioc->pQvtl;
+}
+
 // Handle of IOC 0 of port 0 of adapter position a, or null.
 qvtl_t *firstHandle(int a)
 {
@@ -98,26 +128,12 @@ qvtl_t *firstEthOfAdapter(qvtl_adapter_t *adapter)
     return eth;
 }
 
-// Whether an index string names by MAC (17 characters) rather than by WWN.
-bool isMacIndex(const char *indexStr)
-{
-    return indexStr != nullptr && strlen(indexStr) == 17;
-}
-
-// The index-string texts pass through a field of the inventory's width.
-std::string cutTo(const char *text, size_t width)
-{
-    if (text == nullptr)
-        return std::string();
-    return std::string(text, strnlen(text, width - 1));
-}
-
 }  // namespace
 
 int get_port_index_by_pwwn(const char *pwwn)
 {
     AgtInventoryReadGuard guard;
-    int p = find(portPosInPortListWwnMap, pwwn);
+    int p = agtIndexPos(portPosInPortListWwnMap, pwwn);
     if (p < 0)
         miss("get_port_index_by_pwwn() returns -1.");
     return p;
@@ -126,33 +142,19 @@ int get_port_index_by_pwwn(const char *pwwn)
 qvtl_t *get_qvtl_handler_by_pwwn(const char *pwwn)
 {
     AgtInventoryReadGuard guard;
-    pvtIocInfo_t *ioc =
-        iocAt(find(portPosInAdapterListWwnMap, pwwn), find(portPosInPortListWwnMap, pwwn),
-              find(iocPosInIocListWwnMap, pwwn));
-    if (ioc == nullptr) {
-        miss("get_qvtl_handler_by_pwwn() returns NULL.");
-        return nullptr;
-    }
-    return ioc->pQvtl;
+    return handleOrMiss(iocByWwn(pwwn), "get_qvtl_handler_by_pwwn() returns NULL.");
 }
 
 qvtl_t *get_eth_qvtl_handler_by_mac(const char *mac)
 {
     AgtInventoryReadGuard guard;
-    pvtIocInfo_t *ioc = iocAt(find(portPosInAdapterListMacMap, mac),
-                              find(portPosInPortListMacMap, mac), find(iocPosInIocListMacMap, mac));
-    if (ioc == nullptr) {
-        miss("get_eth_qvtl_handler_by_mac() returns NULL.");
-        return nullptr;
-    }
-    return ioc->pQvtl;
+    return handleOrMiss(iocByMac(mac), "get_eth_qvtl_handler_by_mac() returns NULL.");
 }
 
 qvtl_t *get_fc_qvtl_handler_by_mac(const char *mac)
 {
     AgtInventoryReadGuard guard;
-    pvtPortInfo_t *port =
-        portAt(find(portPosInAdapterListMacMap, mac), find(portPosInPortListMacMap, mac));
+    pvtPortInfo_t *port = portByMac(mac);
     if (port != nullptr)
         for (pvtIocInfo_t &ioc : port->iocList)
             if (ioc.iocType == QVT_IOC_TYPE_FC || ioc.iocType == QVT_IOC_TYPE_FCoE)
@@ -164,7 +166,7 @@ qvtl_t *get_fc_qvtl_handler_by_mac(const char *mac)
 qvtl_t *get_qvtl_handler_by_awwn(const char *awwn)
 {
     AgtInventoryReadGuard guard;
-    qvtl_t *h = firstHandle(find(adapterPosInAdapterListWwnMap, awwn));
+    qvtl_t *h = firstHandle(agtIndexPos(adapterPosInAdapterListWwnMap, awwn));
     if (h == nullptr)
         miss("get_qvtl_handler_by_awwn() returns NULL.");
     return h;
@@ -173,7 +175,7 @@ qvtl_t *get_qvtl_handler_by_awwn(const char *awwn)
 qvtl_t *get_qvtl_handler_by_amac(const char *amac)
 {
     AgtInventoryReadGuard guard;
-    qvtl_t *h = firstHandle(find(adapterPosInAdapterListMacMap, amac));
+    qvtl_t *h = firstHandle(agtIndexPos(adapterPosInAdapterListMacMap, amac));
     if (h == nullptr)
         miss("get_qvtl_handler_by_amac() returns NULL.");
     return h;
@@ -182,41 +184,42 @@ qvtl_t *get_qvtl_handler_by_amac(const char *amac)
 uint32_t get_adapter_id(const char *awwn)
 {
     AgtInventoryReadGuard guard;
-    return adapterIdAt(find(adapterPosInAdapterListWwnMap, awwn), "get_adapter_id() returns 0.");
+    return adapterIdAt(agtIndexPos(adapterPosInAdapterListWwnMap, awwn),
+                       "get_adapter_id() returns 0.");
 }
 
 uint32_t get_adapter_id_by_mac(const char *amac)
 {
     AgtInventoryReadGuard guard;
-    return adapterIdAt(find(adapterPosInAdapterListMacMap, amac),
+    return adapterIdAt(agtIndexPos(adapterPosInAdapterListMacMap, amac),
                        "get_adapter_id_by_mac() returns 0.");
 }
 
 uint32_t get_adapter_id_by_pwwn(const char *pwwn)
 {
     AgtInventoryReadGuard guard;
-    return adapterIdAt(find(portPosInAdapterListWwnMap, pwwn),
+    return adapterIdAt(agtIndexPos(portPosInAdapterListWwnMap, pwwn),
                        "get_adapter_id_by_pwwn() returns 0.");
 }
 
 uint32_t get_adapter_id_by_port_mac(const char *mac)
 {
     AgtInventoryReadGuard guard;
-    return adapterIdAt(find(portPosInAdapterListMacMap, mac),
+    return adapterIdAt(agtIndexPos(portPosInAdapterListMacMap, mac),
                        "get_adapter_id_by_port_mac() returns 0.");
 }
 
 void get_adapterId_by_mac(const char *mac, uint32_t *adapterId, uint32_t *portPos)
 {
     AgtInventoryReadGuard guard;
-    int a = find(portPosInAdapterListMacMap, mac);
+    int a = agtIndexPos(portPosInAdapterListMacMap, mac);
     if (a < 0) {
         miss("get_adapterId_by_mac(): no adapter with this MAC.");
         return;
     }
     if (adapterId != nullptr)
         *adapterId = static_cast<uint32_t>(a) + 1;
-    int p = find(portPosInPortListMacMap, mac);
+    int p = agtIndexPos(portPosInPortListMacMap, mac);
     if (p < 0) {
         miss("get_adapterId_by_mac(): no port with this MAC.");
         return;
@@ -228,8 +231,7 @@ void get_adapterId_by_mac(const char *mac, uint32_t *adapterId, uint32_t *portPo
 bool is_it_cna_port(const char *pwwn)
 {
     AgtInventoryReadGuard guard;
-    pvtPortInfo_t *port =
-        portAt(find(portPosInAdapterListWwnMap, pwwn), find(portPosInPortListWwnMap, pwwn));
+    pvtPortInfo_t *port = portByWwn(pwwn);
     if (port == nullptr) {
         miss("is_it_cna_port() returns NULL.");
         return false;
@@ -240,13 +242,14 @@ bool is_it_cna_port(const char *pwwn)
 bool is_it_mezz(const char *pwwn)
 {
     AgtInventoryReadGuard guard;
-    return mezzAt(find(portPosInAdapterListWwnMap, pwwn), "is_it_mezz() returns NULL.");
+    return mezzAt(agtIndexPos(portPosInAdapterListWwnMap, pwwn), "is_it_mezz() returns NULL.");
 }
 
 bool is_it_mezz_by_mac(const char *mac)
 {
     AgtInventoryReadGuard guard;
-    return mezzAt(find(portPosInAdapterListMacMap, mac), "is_it_mezz_by_mac() returns NULL.");
+    return mezzAt(agtIndexPos(portPosInAdapterListMacMap, mac),
+                  "is_it_mezz_by_mac() returns NULL.");
 }
 
 void get_fcoe_mac_by_pwwn(const char *pwwn, char *fcoeMac)
@@ -255,9 +258,7 @@ void get_fcoe_mac_by_pwwn(const char *pwwn, char *fcoeMac)
         return;
     fcoeMac[0] = '\0';
     AgtInventoryReadGuard guard;
-    pvtIocInfo_t *ioc =
-        iocAt(find(portPosInAdapterListWwnMap, pwwn), find(portPosInPortListWwnMap, pwwn),
-              find(iocPosInIocListWwnMap, pwwn));
+    pvtIocInfo_t *ioc = iocByWwn(pwwn);
     if (ioc == nullptr) {
         miss("get_fcoe_mac_by_pwwn(): no port with this WWN.");
         return;
@@ -268,42 +269,42 @@ void get_fcoe_mac_by_pwwn(const char *pwwn, char *fcoeMac)
 int get_pvt_adapter(const char *pwwn, pvtAdapterInfo_t *out)
 {
     AgtInventoryReadGuard guard;
-    pvtAdapterInfo_t *ad = adapterAt(find(portPosInAdapterListWwnMap, pwwn));
+    pvtAdapterInfo_t *ad = adapterAt(agtIndexPos(portPosInAdapterListWwnMap, pwwn));
     if (ad == nullptr || out == nullptr) {
         miss("get_pvt_adapter() returns ADAPTER_NOT_FOUND.");
-        return -3;
+        return AGT_LIB_ADAPTER_NOT_FOUND;
     }
     *out = *ad;
-    return 0;
+    return AGT_LIB_OK;
 }
 
 int get_adapter_mac_by_eth_mac(const char *mac, char *adapterMac)
 {
     AgtInventoryReadGuard guard;
-    pvtAdapterInfo_t *ad = adapterAt(find(portPosInAdapterListMacMap, mac));
+    pvtAdapterInfo_t *ad = adapterAt(agtIndexPos(portPosInAdapterListMacMap, mac));
     if (ad == nullptr || adapterMac == nullptr) {
         miss("get_adapter_mac_by_eth_mac() returns ADAPTER_NOT_FOUND.");
-        return -3;
+        return AGT_LIB_ADAPTER_NOT_FOUND;
     }
     memcpy(adapterMac, ad->adapterMacStr, sizeof ad->adapterMacStr);
-    return 0;
+    return AGT_LIB_OK;
 }
 
 int get_pvt_iocList_by_mac(const char *mac, std::list<pvtIocInfo_t> &list)
 {
     AgtInventoryReadGuard guard;
-    int a = find(portPosInAdapterListMacMap, mac);
+    int a = agtIndexPos(portPosInAdapterListMacMap, mac);
     if (adapterAt(a) == nullptr) {
         miss("get_pvt_iocList_by_mac() returns NULL. Couldnt find adapter with the port");
-        return -4;
+        return AGT_LIB_PORT_NOT_FOUND;
     }
-    pvtPortInfo_t *port = portAt(a, find(portPosInPortListMacMap, mac));
+    pvtPortInfo_t *port = portAt(a, agtIndexPos(portPosInPortListMacMap, mac));
     if (port == nullptr) {
         miss("get_pvt_iocList_by_mac() returns NULL. Couldnt find port with this mac.");
-        return -4;
+        return AGT_LIB_PORT_NOT_FOUND;
     }
     list.insert(list.end(), port->iocList.begin(), port->iocList.end());
-    return 0;
+    return AGT_LIB_OK;
 }
 
 qvtl_t *get_first_eth_qvtl_handler_by_pci_funciton(const char *pciFn)
@@ -324,7 +325,7 @@ qvtl_t *get_first_eth_qvtl_handler_by_pci_funciton(const char *pciFn)
 qvtl_t *get_first_eth_qvtl_handler_by_awwn(const char *awwn)
 {
     AgtInventoryReadGuard guard;
-    int a = find(adapterPosInAdapterListWwnMap, awwn);
+    int a = agtIndexPos(adapterPosInAdapterListWwnMap, awwn);
     if (a < 0) {
         AGT_LOG(AGT_LOG_ERROR, "Unable to find Adapter.");
         return nullptr;
@@ -335,7 +336,7 @@ qvtl_t *get_first_eth_qvtl_handler_by_awwn(const char *awwn)
 qvtl_t *get_first_eth_qvtl_handler_by_amac(const char *amac)
 {
     AgtInventoryReadGuard guard;
-    int a = find(adapterPosInAdapterListMacMap, amac);
+    int a = agtIndexPos(adapterPosInAdapterListMacMap, amac);
     if (a < 0) {
         AGT_LOG(AGT_LOG_ERROR, "Unable to find Adapter.");
         return nullptr;
@@ -346,7 +347,8 @@ qvtl_t *get_first_eth_qvtl_handler_by_amac(const char *amac)
 qvtl_t *get_first_eth_qvtl_handler_by_index(const char *indexStr)
 {
     AgtInventoryReadGuard guard;
-    bool isMac = isMacIndex(indexStr);
+    // The text itself is the key here, uncut.
+    const bool isMac = indexStr != nullptr && strlen(indexStr) == kMacTextLength;
     qvtl_t *h = isMac ? get_eth_qvtl_handler_by_mac(indexStr) : get_qvtl_handler_by_pwwn(indexStr);
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Unable to find QVTL handler");
@@ -358,6 +360,16 @@ qvtl_t *get_first_eth_qvtl_handler_by_index(const char *indexStr)
         return nullptr;
     }
     return firstEthOfAdapter(adapter);
+}
+
+std::string agtIndexKey(const char *indexStr, bool *isMac)
+{
+    const bool mac = indexStr != nullptr && strlen(indexStr) == kMacTextLength;
+    if (isMac != nullptr)
+        *isMac = mac;
+    if (indexStr == nullptr)
+        return std::string();
+    return std::string(indexStr, strnlen(indexStr, mac ? kMacTextLength : kWwnTextLength));
 }
 
 uint32_t getNumberOfAdapters()
@@ -403,14 +415,14 @@ int getPhyPortIndexStringsByAdapter(const char *indexStr, qvtj_port_type_t kind,
 
 uint32_t getAdapterIdByPortIndexStr(const char *indexStr)
 {
-    if (isMacIndex(indexStr))
-        return get_adapter_id_by_port_mac(cutTo(indexStr, sizeof(mac_str_t)).c_str());
-    return get_adapter_id_by_pwwn(cutTo(indexStr, sizeof(wwn_str_t)).c_str());
+    bool isMac = false;
+    const std::string key = agtIndexKey(indexStr, &isMac);
+    return isMac ? get_adapter_id_by_port_mac(key.c_str()) : get_adapter_id_by_pwwn(key.c_str());
 }
 
 uint32_t getAdapterIdByIndexStr(const char *indexStr)
 {
-    if (isMacIndex(indexStr))
-        return get_adapter_id_by_mac(cutTo(indexStr, sizeof(mac_str_t)).c_str());
-    return get_adapter_id(cutTo(indexStr, sizeof(wwn_str_t)).c_str());
+    bool isMac = false;
+    const std::string key = agtIndexKey(indexStr, &isMac);
+    return isMac ? get_adapter_id_by_mac(key.c_str()) : get_adapter_id(key.c_str());
 }

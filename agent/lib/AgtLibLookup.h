@@ -51,6 +51,11 @@ qvtl_t *get_first_eth_qvtl_handler_by_awwn(const char *awwn);
 qvtl_t *get_first_eth_qvtl_handler_by_amac(const char *amac);
 qvtl_t *get_first_eth_qvtl_handler_by_index(const char *indexStr);
 
+// The key an index string is looked up by: a 17-character text is a MAC,
+// any other a WWN, cut to the inventory's 23 characters. *isMac (when not
+// null) says which. A null text gives "", which names nothing.
+std::string agtIndexKey(const char *indexStr, bool *isMac);
+
 uint32_t getNumberOfAdapters();
 // Appends per adapter its WWN, else its MAC; returns 0.
 int getAdapterIndexStrings(std::list<std::string> &list);

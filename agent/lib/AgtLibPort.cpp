@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AgtLibResult.h"
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
@@ -117,21 +118,9 @@ void fillBbCreditRecovery(qvtl_t *h, uint8_t configuredBbScn, hbaExtPortAttribut
     ext.fcCreditRecovery = bbcr.state == QVT_BBCR_ONLINE;
 }
 
-}  // namespace
-
-int agtGetStoragePortInfo(qvtl_t *h, bool mezz, const qvt_port_attr_t &attr, hbaPortInfo_t *info)
+// Path timeout and logging of the port's virtual HBA.
+void fillVhba(qvtl_t *h, hbaExtPortAttributes_t &ext)
 {
-    if (info == nullptr)
-        return -1;
-    if (h == nullptr)
-        return -4;
-    hbaExtPortAttributes_t &ext = info->ext_attribs;
-    const qvt_port_cfg_t &cfg = attr.pport_cfg;
-    const qvt_port_states_t state = static_cast<qvt_port_states_t>(attr.port_state);
-
-    info->fc = true;
-    agtWwnText(info->wwn_str, qvtl_ioc_get_pwwn(h));
-
     qvt_vhba_attr_t vhba{};
     qvt_status_t st = qvtl_vhba_get_attr(h, &vhba);
     if (st == QVT_STATUS_OK) {
@@ -140,33 +129,42 @@ int agtGetStoragePortInfo(qvtl_t *h, bool mezz, const qvt_port_attr_t &attr, hba
     } else {
         AGT_LOG(AGT_LOG_ERROR, "qvtl_vhba_get_attr failed with code = %d", st);
     }
+}
 
-    conv_qvtl_to_std_port_attribs(h, &attr, &info->std_attribs);
-    ext.portStatusValue = static_cast<int>(getPortStateMofValue(state));
-    ext.portTypeMOFValue = static_cast<int>(getPortTypeMofValue(static_cast<int>(attr.port_type)));
-    snprintf(info->vlanIdStr, sizeof info->vlanIdStr, "%d", attr.fcoe_vlan);
-
+// The IOC's FC attributes, all zero when the query fails.
+qvt_iocfc_attr_t readIocfc(qvtl_t *h)
+{
     qvt_iocfc_attr_t iocfc{};
-    st = qvtl_iocfc_get_attr(h, &iocfc);
+    qvt_status_t st = qvtl_iocfc_get_attr(h, &iocfc);
     if (st != QVT_STATUS_OK) {
         AGT_LOG(AGT_LOG_ERROR, "qvtl_iocfc_get_attr failed with code = %d", st);
         iocfc = qvt_iocfc_attr_t{};
     }
+    return iocfc;
+}
 
-    ext.pbind = attr.pbind_enabled != 0;
-    ext.rateLimit = cfg.ratelimit != 0;
-    ext.opState = static_cast<int>(attr.port_state);
-    fillStateText(h, attr.port_state, ext.stateStr);
-
+// Fabric-assigned address state and the source of the port WWN.
+void fillFaa(qvtl_t *h, hbaExtPortAttributes_t &ext)
+{
     qvt_faa_attr_t faa{};
-    st = qvtl_faa_query(h, &faa);
+    qvt_status_t st = qvtl_faa_query(h, &faa);
     if (st == QVT_STATUS_OK) {
         ext.faAddressStatus = faa.faa_state == QVT_FAA_ENABLED;
         agtCopyText(ext.wwnSource, qvtl_faa_source_to_string(faa.pwwn_source));
     } else {
         AGT_LOG(AGT_LOG_ERROR, "qvtl_faa_query failed with code = %d", st);
     }
+}
 
+// The values that come straight from the port attributes, their
+// configuration and the interrupt settings.
+void fillConfiguredValues(const qvt_port_attr_t &attr, const qvt_iocfc_attr_t &iocfc,
+                          hbaExtPortAttributes_t &ext)
+{
+    const qvt_port_cfg_t &cfg = attr.pport_cfg;
+    ext.pbind = attr.pbind_enabled != 0;
+    ext.rateLimit = cfg.ratelimit != 0;
+    ext.opState = static_cast<int>(attr.port_state);
     ext.receiveBufferCredit = cfg.rx_bbcredit;
     ext.transmitBufferCredit = cfg.tx_bbcredit;
     ext.coalesce = iocfc.intr_attr.coalesce ? 1 : 0;
@@ -185,29 +183,49 @@ int agtGetStoragePortInfo(qvtl_t *h, bool mezz, const qvt_port_attr_t &attr, hba
     ext.linkBeaconState = attr.link_e2e_beacon != 0;
     ext.trlDefSpeed = getSpeedValueFromEnum(static_cast<qvt_port_speed_t>(cfg.trl_def_speed));
     ext.loopback = attr.loopback;
+}
 
-    if (mezz) {
-        agtCopyText(ext.media, "Mezz");
-        agtWwnText(ext.factoryPortWwnStr, attr.factorypwwn);
-        agtWwnText(ext.factoryNodeWwnStr, attr.factorynwwn);
-        agtMacText(ext.factoryFcoeMacStr, qvtl_ioc_get_factory_mac(h));
-        info->mz = true;
-        ext.preBootDisabled = state == QVT_PORT_ST_PREBOOT_DISABLED;
-    } else {
+// A mezzanine port shows "Mezz" as its media and its factory identities;
+// any other port the media the driver reports.
+void fillMediaAndFactoryIds(qvtl_t *h, bool mezz, const qvt_port_attr_t &attr, hbaPortInfo_t *info)
+{
+    hbaExtPortAttributes_t &ext = info->ext_attribs;
+    if (!mezz) {
         fillMediaText(h, ext.media);
+        return;
     }
+    agtCopyText(ext.media, "Mezz");
+    agtWwnText(ext.factoryPortWwnStr, attr.factorypwwn);
+    agtWwnText(ext.factoryNodeWwnStr, attr.factorynwwn);
+    agtMacText(ext.factoryFcoeMacStr, qvtl_ioc_get_factory_mac(h));
+    info->mz = true;
+    ext.preBootDisabled = attr.port_state == QVT_PORT_ST_PREBOOT_DISABLED;
+}
 
+// The log level of one driver module; 0 when the query fails.
+int readLogLevel(qvtl_t *h, int16_t module)
+{
     int level = 0;
-    st = qvtl_log_get_level(h, &level, QVT_LOG_MODULE_FC);
+    qvt_status_t st = qvtl_log_get_level(h, &level, module);
     if (st != QVT_STATUS_OK)
         AGT_LOG(AGT_LOG_ERROR, "qvtl_log_get_level failed with code = %d", st);
-    ext.logLevel = level;  // 0 when the query failed
+    return level;
+}
 
-    fillQos(h, ext);
-    fillPortTypeText(h, ext.portType);
+// The hardware path of the IOC's port.
+template <size_t N>
+void fillHwPath(qvtl_t *h, char (&dst)[N])
+{
+    char devpath[256] = {}, hwpath[32] = {}, adapterHwpath[32] = {};
+    qvtl_ioc_get_path(h, devpath, hwpath, adapterHwpath);
+    agtCopyText(dst, hwpath, sizeof hwpath);
+}
 
+// LUN masking state and the IO throttle values.
+void fillLunMaskingAndThrottle(qvtl_t *h, hbaExtPortAttributes_t &ext)
+{
     qvt_ioctl_fcpim_lunmask_query_t mask{};
-    st = qvtl_fcpim_lunmask_query(h, &mask);
+    qvt_status_t st = qvtl_fcpim_lunmask_query(h, &mask);
     if (st == QVT_STATUS_OK)
         ext.lunMaskingStatus = mask.lun_mask.status == 1;
     else
@@ -222,33 +240,71 @@ int agtGetStoragePortInfo(qvtl_t *h, bool mezz, const qvt_port_attr_t &attr, hba
     } else {
         AGT_LOG(AGT_LOG_ERROR, "qvtl_fcpim_throttle_query failed with code = %d", st);
     }
+}
 
+// The D-port flag and text, from the port state alone.
+void fillDPortState(qvt_port_states_t state, hbaExtPortAttributes_t &ext)
+{
     const char *dportState = getDPortStateText(state);
     ext.dport = dportState != nullptr;
     if (dportState != nullptr)
         agtCopyText(ext.dPortState, dportState);
+}
 
+// The forward error correction state text; left empty when the query fails.
+void fillFecState(qvtl_t *h, hbaPortInfo_t *info)
+{
     qvt_fec_state_t fec = QVT_FEC_ONLINE;
-    st = qvtl_port_get_fec_state(h, &fec);
+    qvt_status_t st = qvtl_port_get_fec_state(h, &fec);
     if (st == QVT_STATUS_OK)
         agtCopyText(info->fecState, qvtl_fec_state_to_string(fec));
     else
         AGT_LOG(AGT_LOG_ERROR, "qvtl_port_get_fec_state failed with code = %d", st);
+}
 
-    fillBbCreditRecovery(h, cfg.bb_scn, ext);
-    return 0;
+}  // namespace
+
+int agtGetStoragePortInfo(qvtl_t *h, bool mezz, const qvt_port_attr_t &attr, hbaPortInfo_t *info)
+{
+    if (info == nullptr)
+        return AGT_LIB_INVALID_INPUT_ERROR;
+    if (h == nullptr)
+        return AGT_LIB_PORT_NOT_FOUND;
+    hbaExtPortAttributes_t &ext = info->ext_attribs;
+    const qvt_port_states_t state = static_cast<qvt_port_states_t>(attr.port_state);
+
+    info->fc = true;
+    agtWwnText(info->wwn_str, qvtl_ioc_get_pwwn(h));
+    fillVhba(h, ext);
+    conv_qvtl_to_std_port_attribs(h, &attr, &info->std_attribs);
+    ext.portStatusValue = static_cast<int>(getPortStateMofValue(state));
+    ext.portTypeMOFValue = static_cast<int>(getPortTypeMofValue(static_cast<int>(attr.port_type)));
+    snprintf(info->vlanIdStr, sizeof info->vlanIdStr, "%d", attr.fcoe_vlan);
+    const qvt_iocfc_attr_t iocfc = readIocfc(h);
+    fillStateText(h, attr.port_state, ext.stateStr);
+    fillFaa(h, ext);
+    fillConfiguredValues(attr, iocfc, ext);
+    fillMediaAndFactoryIds(h, mezz, attr, info);
+    ext.logLevel = readLogLevel(h, QVT_LOG_MODULE_FC);
+    fillQos(h, ext);
+    fillPortTypeText(h, ext.portType);
+    fillLunMaskingAndThrottle(h, ext);
+    fillDPortState(state, ext);
+    fillFecState(h, info);
+    fillBbCreditRecovery(h, attr.pport_cfg.bb_scn, ext);
+    return AGT_LIB_OK;
 }
 
 int hba_getPortAttributesByMac(hbaPortInfo_t *info)
 {
     if (info == nullptr)
-        return -1;
+        return AGT_LIB_INVALID_INPUT_ERROR;
     hbaExtPortAttributes_t &ext = info->ext_attribs;
     AgtInventoryReadGuard inventory;
     qvtl_t *eth = get_eth_qvtl_handler_by_mac(info->fcoe_mac_str);
     if (eth == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, " Unable to find the handler for mac %s ", info->fcoe_mac_str);
-        return -4;
+        return AGT_LIB_PORT_NOT_FOUND;
     }
     qvt_ethport_attr_t attr{};
     const qvt_status_t st = qvtl_ethport_get_attr(eth, &attr);
@@ -271,30 +327,24 @@ int hba_getPortAttributesByMac(hbaPortInfo_t *info)
     if (const char *dev = qvtl_ioc_get_eth_name(eth))
         agtCopyText(ext.osEthDevice, dev, sizeof ext.osEthDevice);
 
-    int level = 0;
-    const qvt_status_t lst = qvtl_log_get_level(eth, &level, QVT_LOG_MODULE_ETH);
-    if (lst != QVT_STATUS_OK)
-        AGT_LOG(AGT_LOG_ERROR, "qvtl_log_get_level failed with code = %d", lst);
-    ext.ethLogLevel = level;
+    ext.ethLogLevel = readLogLevel(eth, QVT_LOG_MODULE_ETH);
 
     fillStateText(eth, attr.port_state, ext.ethStateStr);
     ext.ethPortState = getEthPortSniaState(state);
-    char devpath[256] = {}, hwpath[32] = {}, adapterHwpath[32] = {};
-    qvtl_ioc_get_path(eth, devpath, hwpath, adapterHwpath);
-    agtCopyText(ext.ethHwPath, hwpath, sizeof hwpath);
+    fillHwPath(eth, ext.ethHwPath);
     fillPciFunctionIndex(eth, info->pciFunctionIndex);
     if (ext.opState == 0)
         ext.opState = static_cast<int>(attr.port_state);
     agtMacText(ext.currentEthMacStr, qvtl_ioc_get_current_mac(eth));
     agtMacText(info->eth_mac_str, qvtl_ioc_get_mac(eth));
     agtMacText(ext.factoryEthMacStr, qvtl_ioc_get_factory_mac(eth));
-    return 0;
+    return AGT_LIB_OK;
 }
 
 int hba_getPortAttributes(hbaPortInfo_t *info)
 {
     if (info == nullptr)
-        return -1;
+        return AGT_LIB_INVALID_INPUT_ERROR;
     hbaExtPortAttributes_t &ext = info->ext_attribs;
     // The handles stay in use for the whole query.
     AgtInventoryReadGuard inventory;
@@ -312,7 +362,7 @@ int hba_getPortAttributes(hbaPortInfo_t *info)
     if (fc == nullptr && eth == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Unable to find the handler for %s or %s", info->wwn_str,
                 info->fcoe_mac_str);
-        return -4;
+        return AGT_LIB_PORT_NOT_FOUND;
     }
 
     qvtl_t *work = fc != nullptr ? fc : eth;
@@ -327,9 +377,7 @@ int hba_getPortAttributes(hbaPortInfo_t *info)
     (void)qvtl_ioc_get_info(work, &iocInfo);
     agtCopyText(ext.alias, iocInfo.port_name, sizeof iocInfo.port_name);
 
-    char devpath[256] = {}, hwpath[32] = {}, adapterHwpath[32] = {};
-    qvtl_ioc_get_path(work, devpath, hwpath, adapterHwpath);
-    agtCopyText(ext.hwPath, hwpath, sizeof hwpath);
+    fillHwPath(work, ext.hwPath);
 
     qvt_mode_t mode = QVT_MODE_HBA;
     if (qvtl_port_mode_get(work, QVT_TRUE, &mode) != QVT_STATUS_OK) {
@@ -356,5 +404,5 @@ int hba_getPortAttributes(hbaPortInfo_t *info)
         agtGetStoragePortInfo(fc, mezz, attr, info);
     if (eth != nullptr && qvtl_ioc_get_ioc_type(eth) == QVT_IOC_TYPE_LL)
         (void)hba_getPortAttributesByMac(info);
-    return 0;
+    return AGT_LIB_OK;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AgtLibResult.h"
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
@@ -19,14 +20,14 @@
 int hba_getvhbaPortAttributes(vhbaPortInfo_t *info, bool isFcoe)
 {
     if (info == nullptr)
-        return -1;
+        return AGT_LIB_INVALID_INPUT_ERROR;
     AgtInventoryReadGuard inventory;
     qvtl_t *h = info->wwn_str[0] != '\0' ? get_qvtl_handler_by_pwwn(info->wwn_str)
                                          : get_fc_qvtl_handler_by_mac(info->fcoeMac);
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, " Unable to find the handler for %s ",
                 info->wwn_str[0] != '\0' ? info->wwn_str : info->fcoeMac);
-        return -4;
+        return AGT_LIB_PORT_NOT_FOUND;
     }
 
     qvt_ioc_attr_t ioc{};
@@ -76,18 +77,18 @@ int hba_getvhbaPortAttributes(vhbaPortInfo_t *info, bool isFcoe)
     } else {
         AGT_LOG(AGT_LOG_ERROR, "qvtl_fcpim_throttle_query failed with code = %d", st);
     }
-    return 0;
+    return AGT_LIB_OK;
 }
 
 int hba_getAdvPortData(hbaPortInfo_t *info)
 {
     if (info == nullptr)
-        return -1;
+        return AGT_LIB_INVALID_INPUT_ERROR;
     AgtInventoryReadGuard inventory;
     qvtl_t *h = info->fcoe_mac_str[0] != '\0' ? get_fc_qvtl_handler_by_mac(info->fcoe_mac_str)
                                               : get_qvtl_handler_by_pwwn(info->wwn_str);
     if (h == nullptr)
-        return -4;
+        return AGT_LIB_PORT_NOT_FOUND;
     qvt_iocfc_attr_t iocfc{};
     qvt_status_t st = qvtl_iocfc_get_attr(h, &iocfc);
     if (st != QVT_STATUS_OK)
@@ -101,5 +102,5 @@ int hba_getAdvPortData(hbaPortInfo_t *info)
     if (st != QVT_STATUS_OK)
         return st;
     ext.queueDepth = attr.pport_cfg.q_depth;
-    return 0;
+    return AGT_LIB_OK;
 }

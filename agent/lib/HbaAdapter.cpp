@@ -5,20 +5,20 @@
 #include <list>
 #include <string>
 
+#include "AgtLibResult.h"
 #include "AgtLibAdapterAttr.h"
 #include "AgtLibCommon.h"
 #include "AgtLibEntry.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
-#include "AgtLibRequest.h"
+#include "JsonValues.h"
 #include "FixedText.h"
 #include "HbaAgentError.h"
+#include "IndexString.h"
 #include "qvtl_boot.h"
 #include "qvtl_status.h"
 
 namespace {
-
-#define TEXT(f) agtFieldText((f), sizeof(f))
 
 // Checks an index string by the 17-character rule; on a bad text writes the
 // error object into result and returns false.
@@ -39,69 +39,75 @@ bool checkIndexStr(const std::string &s, Json::Value &result, const char *macLog
     return true;
 }
 
+// The index string in the request member `key`, or "" when the text does not
+// have the form of one (so that it names nothing). Throws as jsonText does.
+std::string indexText(const Json::Value &request, const char *key)
+{
+    std::string text = jsonText(jsonMember(request, key));
+    return isIndexStringForm(text) ? text : std::string();
+}
+
 void addOemMembers(const hbaOemInfo_t &o, Json::Value &d)
 {
-    auto optional = [&](const char *name, const char *field, size_t width) {
+    auto optional = [&](const char *name, const auto &field) {
         if (field[0] != '\0')
-            d[name] = agtFieldText(field, width);
+            d[name] = agtFieldText(field);
     };
-#define OPT(name, f) optional((name), (f), sizeof(f))
     // The keyword fields the keyword VPD forms (ids 3, 5, 6, 7) share.
     auto keywordMembers = [&] {
-        OPT("fruNum", o.fru);
-        OPT("fabricGeography", o.fabricGeography);
-        OPT("location", o.location);
-        OPT("mfgId", o.mfgId);
-        OPT("pciGeography", o.pciGeography);
-        OPT("vendor1Data", o.vend1Data);
-        OPT("vendor2Data", o.vend2Data);
-        OPT("vendor3Data", o.vend3Data);
-        OPT("vendor4Data", o.vend4Data);
-        OPT("vendor5Data", o.vend5Data);
-        OPT("vendor6Data", o.vend6Data);
-        OPT("vendor7Data", o.vend7Data);
-        OPT("extCapability", o.extCapability);
+        optional("fruNum", o.fru);
+        optional("fabricGeography", o.fabricGeography);
+        optional("location", o.location);
+        optional("mfgId", o.mfgId);
+        optional("pciGeography", o.pciGeography);
+        optional("vendor1Data", o.vend1Data);
+        optional("vendor2Data", o.vend2Data);
+        optional("vendor3Data", o.vend3Data);
+        optional("vendor4Data", o.vend4Data);
+        optional("vendor5Data", o.vend5Data);
+        optional("vendor6Data", o.vend6Data);
+        optional("vendor7Data", o.vend7Data);
+        optional("extCapability", o.extCapability);
     };
     switch (o.oemId) {
     case 1:
-        d["ecLevel"] = TEXT(o.ecl);
-        d["fruNum"] = TEXT(o.fru);
+        d["ecLevel"] = agtFieldText(o.ecl);
+        d["fruNum"] = agtFieldText(o.fru);
         break;
     case 2:
-        d["edc"] = TEXT(o.edc);
-        d["mdc"] = TEXT(o.mdc);
-        d["misc"] = TEXT(o.misc);
+        d["edc"] = agtFieldText(o.edc);
+        d["mdc"] = agtFieldText(o.mdc);
+        d["misc"] = agtFieldText(o.misc);
         break;
     case 3:
     case 5:
     case 7:
         if (o.oemId == 5)
-            OPT("edc", o.edc);
+            optional("edc", o.edc);
         else
-            OPT("ecLevel", o.ecl);
+            optional("ecLevel", o.ecl);
         keywordMembers();
         break;
     case 6:
         // Two VPD forms give this id: the fixed layout fills only "edc",
         // the keyword form the keyword fields; each member only when set.
-        OPT("edc", o.edc);
+        optional("edc", o.edc);
         keywordMembers();
-        OPT("mdc", o.mdc);
-        OPT("pw", o.pw);
+        optional("mdc", o.mdc);
+        optional("pw", o.pw);
         break;
     default:
         break;
     }
-#undef OPT
 }
 
 Json::Value trunkData(const hbaInfo_t &info)
 {
     const fcTrunkAttr_t &t = info.trunkingAttr;
     Json::Value d;
-    d["state"] = TEXT(t.trunkStateStr);
-    d["portAddress"] = TEXT(t.portAddr);
-    d["trunkPortID"] = TEXT(t.trunkPortId);
+    d["state"] = agtFieldText(t.trunkStateStr);
+    d["portAddress"] = agtFieldText(t.portAddr);
+    d["trunkPortID"] = agtFieldText(t.trunkPortId);
     d["trunkSpeed"] = t.trunkSpeed;
     d["trunkPortList"] = Json::Value(Json::arrayValue);
     size_t members =
@@ -109,12 +115,12 @@ Json::Value trunkData(const hbaInfo_t &info)
     for (size_t p = 0; p < members; ++p) {
         const trunkPortInfo_t &m = t.trunkInformation[p];
         Json::Value e;
-        e["id"] = TEXT(m.portId);
-        e["portState"] = TEXT(m.portState);
-        e["linkState"] = TEXT(m.linkState);
+        e["id"] = agtFieldText(m.portId);
+        e["portState"] = agtFieldText(m.portState);
+        e["linkState"] = agtFieldText(m.linkState);
         e["speed"] = m.speed;
-        e["flowCTLMode"] = TEXT(m.flowCtrl);
-        e["remoteWWN"] = TEXT(m.remoteWWN);
+        e["flowCTLMode"] = agtFieldText(m.flowCtrl);
+        e["remoteWWN"] = agtFieldText(m.remoteWWN);
         if (m.deskew != 0)
             e["deskewValue"] = std::to_string(static_cast<int>(m.deskew)) + " nsec";
         else
@@ -128,38 +134,38 @@ Json::Value hbaData(const hbaInfo_t &i)
 {
     const HBA_ADAPTERATTRIBUTES &s = i.std_attribs;
     const std::string mezz = i.mezz ? "Mezzanine " : "";
-    const std::string type = TEXT(i.adapterType);
+    const std::string type = agtFieldText(i.adapterType);
     Json::Value d;
     if (i.cna || i.ethPort)
-        d["hbaMAC"] = TEXT(i.mac_str);
+        d["hbaMAC"] = agtFieldText(i.mac_str);
     d["isCNA"] = i.cna;
     d["hasEthPort"] = i.ethPort;
     d["cardMode"] = mezz + type;
     d["cardType"] = mezz + (type.compare(0, 3, "HBA") == 0 ? std::string("FC") : type);
     d["adapterMode"] = type;
-    d["wwn"] = TEXT(i.wwn_str);
+    d["wwn"] = agtFieldText(i.wwn_str);
     d["isMezz"] = i.mezz;
-    d["manufacturer"] = TEXT(s.Manufacturer);
-    d["model"] = TEXT(s.Model);
-    d["modelDescription"] = TEXT(s.ModelDescription);
-    d["hardwareVersion"] = TEXT(s.HardwareVersion);
-    d["serialNumber"] = TEXT(s.SerialNumber);
-    d["chipName"] = TEXT(i.chipName);
-    d["chipRevision"] = TEXT(i.chipRev);
-    d["alias"] = TEXT(i.alias);
-    d["hardwarePath"] = TEXT(i.hwPath);
+    d["manufacturer"] = agtFieldText(s.Manufacturer);
+    d["model"] = agtFieldText(s.Model);
+    d["modelDescription"] = agtFieldText(s.ModelDescription);
+    d["hardwareVersion"] = agtFieldText(s.HardwareVersion);
+    d["serialNumber"] = agtFieldText(s.SerialNumber);
+    d["chipName"] = agtFieldText(i.chipName);
+    d["chipRevision"] = agtFieldText(i.chipRev);
+    d["alias"] = agtFieldText(i.alias);
+    d["hardwarePath"] = agtFieldText(i.hwPath);
     if (i.juncTmpStatus)
-        d["junctionTempValueStr"] = TEXT(i.juncTmpValue);
+        d["junctionTempValueStr"] = agtFieldText(i.juncTmpValue);
     if (i.brdTmpStatus)
-        d["boardTempSensorStr"] = TEXT(i.boardTmpSensorValue);
+        d["boardTempSensorStr"] = agtFieldText(i.boardTmpSensorValue);
     d["hbaStatus"] = i.hbaStatus;
     const hbaOemInfo_t &o = i.oemInfo;
-    d["oemInfo"] = TEXT(o.oemInfo);
-    d["oem"] = TEXT(o.oemName);
-    d["partNum"] = TEXT(o.partNumber);
-    d["oemSerialNum"] = TEXT(o.sn);
-    d["productDescr"] = TEXT(o.description);
-    d["uuid"] = TEXT(o.uuid);
+    d["oemInfo"] = agtFieldText(o.oemInfo);
+    d["oem"] = agtFieldText(o.oemName);
+    d["partNum"] = agtFieldText(o.partNumber);
+    d["oemSerialNum"] = agtFieldText(o.sn);
+    d["productDescr"] = agtFieldText(o.description);
+    d["uuid"] = agtFieldText(o.uuid);
     addOemMembers(o, d);
     d["portCount"] = i.numOfPorts;
     d["trunkingSupported"] = i.trunkCapable;
@@ -176,7 +182,7 @@ Json::Value indexStrings(const char *name, const Json::Value &request, qvtj_port
 {
     return agtGuardedEntry(name, [&] {
         Json::Value result;
-        std::string s = agtText(agtMember(request, "indexStr"));
+        std::string s = jsonText(jsonMember(request, "indexStr"));
         if (!checkIndexStr(s, result, "mac %s is not in proper format ",
                            "wwn %s is not in proper format "))
             return result;
@@ -203,8 +209,8 @@ Json::Value getGlobalInfo(const Json::Value & /*request*/)
             e["cna"] = a.cna;
             e["mezz"] = a.mezz;
             e["index"] = a.index;
-            e["mac"] = TEXT(a.mac_str);
-            e["wwn"] = TEXT(a.wwn_str);
+            e["mac"] = agtFieldText(a.mac_str);
+            e["wwn"] = agtFieldText(a.wwn_str);
             e["numOfPorts"] = a.numOfPorts;
             for (const char *k :
                  {"portHasFc", "portHasEth", "portHasFcoe", "portWwn", "portMac", "fcoeMac"})
@@ -213,9 +219,9 @@ Json::Value getGlobalInfo(const Json::Value & /*request*/)
                 e["portHasFc"].append(p.portHasFc);
                 e["portHasEth"].append(p.portHasEth);
                 e["portHasFcoe"].append(p.portHasFcoe);
-                e["portWwn"].append(p.portHasFc ? TEXT(p.portWwn) : std::string());
-                e["portMac"].append(p.portHasEth ? TEXT(p.portMac) : std::string());
-                e["fcoeMac"].append(p.portHasFcoe ? TEXT(p.fcoeMac) : std::string());
+                e["portWwn"].append(p.portHasFc ? agtFieldText(p.portWwn) : std::string());
+                e["portMac"].append(p.portHasEth ? agtFieldText(p.portMac) : std::string());
+                e["fcoeMac"].append(p.portHasFcoe ? agtFieldText(p.fcoeMac) : std::string());
             }
             e["fc"] = a.fc;
             e["fcoe"] = a.fcoe;
@@ -231,12 +237,8 @@ Json::Value getHbaByWwn(const Json::Value &request)
     return agtGuardedEntry("getHbaByWwn", [&] {
         AgtInventoryReadGuard inventory;
         hbaInfo_t info{};
-        const Json::Value &wwn = agtMember(request, "wwn");
-        const Json::Value &mac = agtMember(request, "mac");
-        if (!wwn.isNull())
-            snprintf(info.wwn_str, sizeof info.wwn_str, "%s", agtText(wwn).c_str());
-        if (!mac.isNull())
-            snprintf(info.mac_str, sizeof info.mac_str, "%s", agtText(mac).c_str());
+        agtCopyText(info.wwn_str, indexText(request, "wwn"));
+        agtCopyText(info.mac_str, indexText(request, "mac"));
         Json::Value result;
         if (hba_getAdapterAttributes(&info) != 0) {
             AGT_LOG(AGT_LOG_WARN, "hba_getAdapterAttributes returned with error");
@@ -244,24 +246,24 @@ Json::Value getHbaByWwn(const Json::Value &request)
             return result;
         }
         Json::Value fw;
-        fw["version"] = TEXT(info.std_attribs.FirmwareVersion);
-        fw["biosVersion"] = TEXT(info.firmware.biosVersion);
-        fw["name"] = TEXT(info.firmware.name);
-        fw["efiVersion"] = TEXT(info.firmware.efiVersion);
-        fw["openBootVersion"] = TEXT(info.firmware.obVersion);
-        fw["status"] = TEXT(info.firmware.status);
+        fw["version"] = agtFieldText(info.std_attribs.FirmwareVersion);
+        fw["biosVersion"] = agtFieldText(info.firmware.biosVersion);
+        fw["name"] = agtFieldText(info.firmware.name);
+        fw["efiVersion"] = agtFieldText(info.firmware.efiVersion);
+        fw["openBootVersion"] = agtFieldText(info.firmware.obVersion);
+        fw["status"] = agtFieldText(info.firmware.status);
 
         Json::Value drv;
         if (info.ethPort) {
-            drv["networkDriverName"] = TEXT(info.rznDriverName);
-            drv["networkDriverVersion"] = TEXT(info.rznDriverVersion);
+            drv["networkDriverName"] = agtFieldText(info.rznDriverName);
+            drv["networkDriverVersion"] = agtFieldText(info.rznDriverVersion);
         }
         if (info.fc || info.fcoe) {
-            drv["storageDriverName"] = TEXT(info.qvtDriverName);
-            drv["storageDriverVersion"] = TEXT(info.qvtDriverVersion);
+            drv["storageDriverName"] = agtFieldText(info.qvtDriverName);
+            drv["storageDriverVersion"] = agtFieldText(info.qvtDriverVersion);
         }
-        drv["version"] = TEXT(info.std_attribs.DriverVersion);
-        drv["name"] = TEXT(info.std_attribs.DriverName);
+        drv["version"] = agtFieldText(info.std_attribs.DriverVersion);
+        drv["name"] = agtFieldText(info.std_attribs.DriverName);
         drv["countFCPContext"] = info.driver.numberOfFcpContext;
         drv["autoMap"] = info.driver.autoMapMode;
         drv["ipofcStatus"] = info.driver.ipofcState;
@@ -293,27 +295,27 @@ Json::Value getHbaByMac(const Json::Value &request)
 int hba_getAdvAdapterData(const char *indexStr, advAdapterInfo_t *info)
 {
     if (indexStr == nullptr || info == nullptr)
-        return -1;
+        return AGT_LIB_INVALID_INPUT_ERROR;
     AgtInventoryReadGuard inventory;
-    size_t len = strlen(indexStr);
-    qvtl_t *h = len == 17
-                    ? get_qvtl_handler_by_amac(std::string(indexStr, 17).c_str())
-                    : get_qvtl_handler_by_awwn(std::string(indexStr, len < 23 ? len : 23).c_str());
+    bool isMac = false;
+    const std::string key = agtIndexKey(indexStr, &isMac);
+    qvtl_t *h =
+        isMac ? get_qvtl_handler_by_amac(key.c_str()) : get_qvtl_handler_by_awwn(key.c_str());
     if (h == nullptr)
-        return -3;
+        return AGT_LIB_ADAPTER_NOT_FOUND;
     qvt_status_t st = qvtl_boot_get_cfg_version(h, info->flashBiosVersion);
     if (st != QVT_STATUS_OK)
         AGT_LOG(AGT_LOG_ERROR, "qvtl_boot_get_cfg_version is failed with code %d - %s",
                 static_cast<int>(st), qvtl_status_to_string(st));
     info->flashBiosVersion[sizeof info->flashBiosVersion - 1] = '\0';
-    return 0;
+    return AGT_LIB_OK;
 }
 
 Json::Value getAdvAdapterData(const Json::Value &request)
 {
     return agtGuardedEntry("getAdvAdapterData", [&] {
         Json::Value result;
-        std::string s = agtText(agtMember(request, "indexStr"));
+        std::string s = jsonText(jsonMember(request, "indexStr"));
         if (!checkIndexStr(s, result, "Invalid MAC: %s", "Invalid WWN: %s"))
             return result;
         advAdapterInfo_t adv{};
@@ -321,7 +323,7 @@ Json::Value getAdvAdapterData(const Json::Value &request)
             updateErrorDetails(ErrorAdapter(), result);
             return result;
         }
-        result["flashedBiosVersion"] = TEXT(adv.flashBiosVersion);
+        result["flashedBiosVersion"] = agtFieldText(adv.flashBiosVersion);
         return result;
     });
 }
@@ -352,8 +354,7 @@ Json::Value getAdapterId(const Json::Value &request)
 {
     return agtGuardedEntry("getAdapterId", [&] {
         Json::Value result;
-        result["adapterId"] =
-            getAdapterIdByIndexStr(agtText(agtMember(request, "indexStr")).c_str());
+        result["adapterId"] = getAdapterIdByIndexStr(indexText(request, "indexStr").c_str());
         return result;
     });
 }
@@ -362,8 +363,7 @@ Json::Value getAdapterIdByPort(const Json::Value &request)
 {
     return agtGuardedEntry("getAdapterIdByPort", [&] {
         Json::Value result;
-        result["adapterId"] =
-            getAdapterIdByPortIndexStr(agtText(agtMember(request, "indexStr")).c_str());
+        result["adapterId"] = getAdapterIdByPortIndexStr(indexText(request, "indexStr").c_str());
         return result;
     });
 }

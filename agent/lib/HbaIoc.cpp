@@ -6,13 +6,13 @@
 #include "AgtLibEntry.h"
 #include "AgtLibIoc.h"
 #include "AgtLibLog.h"
-#include "AgtLibRequest.h"
+#include "JsonValues.h"
 #include "HbaAgentError.h"
 
 Json::Value getDynamicIocStatistics(const Json::Value &request)
 {
     return agtGuardedEntry("getDynamicIocStatistics", [&] {
-        const std::string pwwn = agtText(agtMember(request, "pwwn"));
+        const std::string pwwn = jsonText(jsonMember(request, "pwwn"));
         Json::Value result;
         if (validateWWN(pwwn) != 0) {
             AGT_LOG(AGT_LOG_WARN, "wwn is not in proper format");
@@ -31,7 +31,7 @@ Json::Value getDynamicIocStatistics(const Json::Value &request)
 Json::Value resetStatisticsForIoc(const Json::Value &request)
 {
     return agtGuardedEntry("resetStatisticsForIoc", [&] {
-        const std::string pwwn = agtText(agtMember(request, "pwwn"));
+        const std::string pwwn = jsonText(jsonMember(request, "pwwn"));
         Json::Value result;
         if (validateWWN(pwwn) != 0) {
             AGT_LOG(AGT_LOG_WARN, "pwwn: %s is not in proper format ", pwwn.c_str());

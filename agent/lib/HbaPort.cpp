@@ -7,7 +7,7 @@
 #include "AgtLibEntry.h"
 #include "AgtLibLog.h"
 #include "AgtLibPort.hpp"
-#include "AgtLibRequest.h"
+#include "JsonValues.h"
 #include "FixedText.h"
 #include "HbaAgentError.h"
 
@@ -145,10 +145,10 @@ Json::Value getPortByWwn(const Json::Value &request)
     return agtGuardedEntry("getPortByWwn", [&] {
         Json::Value result;
         hbaPortInfo_t info{};
-        const Json::Value &wwn = agtMember(request, "wwn");
-        const Json::Value &mac = agtMember(request, "mac");
+        const Json::Value &wwn = jsonMember(request, "wwn");
+        const Json::Value &mac = jsonMember(request, "mac");
         if (!wwn.isNull()) {
-            const std::string text = agtText(wwn);
+            const std::string text = jsonText(wwn);
             if (validateWWN(text) != 0) {
                 AGT_LOG(AGT_LOG_WARN, "wwn %s is not in proper format", text.c_str());
                 updateErrorDetails(ErrorBadWwn(), result);
@@ -156,7 +156,7 @@ Json::Value getPortByWwn(const Json::Value &request)
             }
             agtCopyText(info.wwn_str, text);
         } else if (!mac.isNull()) {
-            const std::string text = agtText(mac);
+            const std::string text = jsonText(mac);
             if (validateMAC(text) != 0) {
                 AGT_LOG(AGT_LOG_WARN, "mac %s is not in proper format", text.c_str());
                 updateErrorDetails(ErrorBadMac(), result);

@@ -67,8 +67,9 @@ bool isIPv6(const std::string &text)
     return inet_pton(AF_INET6, text.c_str(), &addr) == 1;
 }
 
-// RFC 1123 host name: dot-separated labels of letters, digits and '-', each
-// 1-63 characters and not beginning or ending with '-'.
+// Host name: dot-separated labels of letters, digits, '-' and '_' (names
+// like "log_host" are common on internal networks), each 1-63 characters and
+// not beginning or ending with '-'.
 bool isHostName(const std::string &text)
 {
     if (text.empty() || text.size() > 253)
@@ -83,7 +84,7 @@ bool isHostName(const std::string &text)
         for (size_t i = start; i < end; i++) {
             char c = text[i];
             bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      c == '-';
+                      c == '-' || c == '_';
             if (!ok)
                 return false;
         }
@@ -96,8 +97,14 @@ bool isHostName(const std::string &text)
 
 }  // namespace
 
-bool AgentLoggerManager::isValidSyslogHost(const std::string &host)
+bool AgentLoggerManager::isValidSyslogHost(const std::string &value)
 {
+    // Blanks and tabs around the value are how the file may be laid out (a
+    // value read back keeps them); they are not part of the host.
+    size_t first = value.find_first_not_of(" \t");
+    size_t last = value.find_last_not_of(" \t");
+    std::string host =
+        first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
     if (host.empty())
         return true;
     if (host[0] == '[') {
@@ -114,6 +121,13 @@ bool AgentLoggerManager::isValidSyslogHost(const std::string &host)
     if (colon != std::string::npos && !isPort(host.substr(colon + 1)))
         return false;
     return isIPv4(name) || isHostName(name);
+}
+
+void AgentLoggerManager::removeLeftoverTemporary()
+{
+    struct stat status;
+    if (lstat(kLogConfigTemp, &status) == 0 && S_ISREG(status.st_mode))
+        unlink(kLogConfigTemp);
 }
 
 void AgentLoggerManager::readHostNames(std::list<std::string> &names)

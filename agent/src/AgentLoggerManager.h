@@ -32,9 +32,17 @@ public:
     static void readHostNames(std::list<std::string> &names);
     static void setHostNames(std::list<std::string> names);
 
-    // True for "", a host name, an IPv4 address or a bracketed IPv6 address,
-    // each with an optional ":port" (1-65535), or a bare IPv6 address.
-    static bool isValidSyslogHost(const std::string &host);
+    // True for "", a host name ('_' allowed), an IPv4 address or a bracketed
+    // IPv6 address, each with an optional ":port" (1-65535), or a bare IPv6
+    // address. Blanks and tabs at both ends are not looked at, so a value
+    // read from the file passes as it was read; anything else (a blank
+    // inside, a line break, a control character) fails.
+    static bool isValidSyslogHost(const std::string &value);
+
+    // Removes the temporary file "conf/.log4j.properties" that a rewrite
+    // killed in the middle leaves behind. Run at start, before any rewrite
+    // can be under way.
+    static void removeLeftoverTemporary();
 
 private:
     static log4cxx::LoggerPtr logger;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <openssl/rand.h>
 
 #include "HbaAgentError.h"
+#include "LeftoverFiles.h"
 #include "RpcParams.h"
 
 const char kAgentPasswordFile[] = "conf/agent.passwd";
@@ -28,9 +30,19 @@ namespace {
 const char kHashPrefix[] = "$zqmt1$";
 const size_t kHashPrefixLength = sizeof(kHashPrefix) - 1;
 const size_t kSaltLength = 8;
+// mkstemp's pattern behind the password file's name for its rewrite.
+const char kTempSuffix[] = ".XXXXXX";
 
-std::map<std::string, std::string> g_userCredentials;
-struct stat g_credential_file_stats;
+// One password file as last loaded: its status then (all zero when nothing
+// was loaded) and its entries.
+struct CachedFile {
+    struct stat status;
+    std::map<std::string, std::string> entries;
+    CachedFile() { memset(&status, 0, sizeof(status)); }
+};
+
+// The cache, by password file path.
+std::map<std::string, CachedFile> g_userCredentials;
 
 thread_local const std::string *t_requestUser = nullptr;
 
@@ -75,7 +87,15 @@ void CredentialManager::resetCache()
 {
     ScopedLock lock(m_credentialMutex);
     g_userCredentials.clear();
-    memset(&g_credential_file_stats, 0, sizeof(g_credential_file_stats));
+}
+
+void CredentialManager::removeLeftoverTemporaries(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // write() names its temporary file path + ".XXXXXX".
+    removeMkstempLeftovers(dir, name + ".");
 }
 
 bool CredentialManager::isValidUserName(const std::string &name)
@@ -101,10 +121,17 @@ std::pair<std::string, std::string> CredentialManager::splitCredentials(const st
 std::map<std::string, std::string> CredentialManager::read()
 {
     std::map<std::string, std::string> entries;
+    readEntries(entries);
+    return entries;
+}
+
+bool CredentialManager::readEntries(std::map<std::string, std::string> &entries)
+{
     std::ifstream in(m_filename);
     if (!in.is_open()) {
         std::cerr << "Error reading file " << m_filename << std::endl;
-        return entries;
+        struct stat status;
+        return stat(m_filename.c_str(), &status) != 0 && errno == ENOENT;
     }
     std::string line;
     while (std::getline(in, line)) {
@@ -113,14 +140,14 @@ std::map<std::string, std::string> CredentialManager::read()
             continue;
         entries.emplace(entry.first, entry.second);  // the first line of a name wins
     }
-    return entries;
+    return !in.bad();
 }
 
 bool CredentialManager::write(const std::map<std::string, std::string> &entries)
 {
     // Written to a private temporary file beside the target and renamed over
     // it, so readers see the old or the new file, never a partial one.
-    std::string temp = m_filename + ".XXXXXX";
+    std::string temp = m_filename + kTempSuffix;
     int fd = mkstemp(&temp[0]);
     if (fd < 0) {
         std::cerr << "Error writing file " << m_filename << std::endl;
@@ -205,36 +232,51 @@ std::string CredentialManager::computeHashedPassword(const std::string &saltText
            base64Encode(std::string(reinterpret_cast<char *>(digest), digestLength));
 }
 
-bool CredentialManager::update(const std::string &name, const std::string &password)
+CredentialManager::StoreResult CredentialManager::store(const std::string &name,
+                                                        const std::string &password,
+                                                        const std::string *requester)
 {
-    if (!isValidUserName(name))
-        return false;
+    if (!isValidUserName(name) || password.empty())
+        return StoreResult::Failed;
     ScopedLock lock(m_credentialMutex);
-    std::map<std::string, std::string> entries = read();
+    // A file that is there but cannot be read is never replaced by one that
+    // holds only this entry (and an existing user never passes for a new one).
+    std::map<std::string, std::string> entries;
+    if (!readEntries(entries))
+        return StoreResult::Failed;
+    if (requester != nullptr && *requester != name && entries.count(name) != 0)
+        return StoreResult::NotAllowed;
     unsigned char random[16];
     if (RAND_bytes(random, sizeof(random)) != 1)
-        return false;  // no salt without real randomness
+        return StoreResult::Failed;  // no salt without real randomness
     std::string salt = base64Encode(std::string(reinterpret_cast<char *>(random), sizeof(random)));
     salt = salt.substr(0, kSaltLength);
     std::string hashed = computeHashedPassword(salt, password);
     if (hashed.empty())
-        return false;
+        return StoreResult::Failed;
     entries[name] = hashed;
-    return write(entries);
+    return write(entries) ? StoreResult::Stored : StoreResult::Failed;
+}
+
+bool CredentialManager::update(const std::string &name, const std::string &password)
+{
+    return store(name, password, nullptr) == StoreResult::Stored;
 }
 
 bool CredentialManager::authenticate(const std::string &name, const std::string &password)
 {
+    if (password.empty())
+        return false;  // never a password, even where a file holds an empty one
     ScopedLock lock(m_credentialMutex);
+    CachedFile &cached = g_userCredentials[m_filename];
     struct stat current;
     agt_get_file_stat(m_filename, &current);
-    if (memcmp(&current, &g_credential_file_stats, sizeof(current)) != 0) {
-        g_userCredentials.clear();
-        g_userCredentials = read();
-        g_credential_file_stats = current;
+    if (memcmp(&current, &cached.status, sizeof(current)) != 0) {
+        cached.entries = read();
+        cached.status = current;
     }
-    auto found = g_userCredentials.find(name);
-    if (found == g_userCredentials.end())
+    auto found = cached.entries.find(name);
+    if (found == cached.entries.end())
         return false;
     const std::string &stored = found->second;
     std::string candidate = stored.compare(0, kHashPrefixLength, kHashPrefix) == 0
@@ -249,31 +291,46 @@ void CredentialManager::setRequestUser(const std::string *user)
     t_requestUser = user;
 }
 
-void CredentialManager::storePassword(const Json::Value &params)
+std::string CredentialManager::requirePassword(const Json::Value &v)
 {
-    if (!params.isArray() && !params.isNull())
-        throw ErrorBadJsonArray();
-    std::string name = RpcParams::toText(params[0]);
-    std::string password = RpcParams::toText(params[1]);
+    if (!v.isString() || v.asString().empty()) {
+        ErrorBadValue error;
+        error.setErrorString("The password must be a non-empty text.");
+        throw error;
+    }
+    return v.asString();
+}
+
+void CredentialManager::storePassword(const std::string &name, const std::string &password,
+                                      const std::string *requester)
+{
     if (!isValidUserName(name)) {
         ErrorUserSpecify error;
         error.setErrorString("Invalid user name.");
         throw error;
     }
-    if (!CredentialManager(kAgentPasswordFile).update(name, password)) {
-        ErrorUserSpecify error;
-        error.setErrorString("Unable to store the password.");
-        throw error;
+    switch (CredentialManager(kAgentPasswordFile).store(name, password, requester)) {
+    case StoreResult::Stored:
+        LOG4CXX_INFO(logger, "Password set for the user " << name);
+        return;
+    case StoreResult::NotAllowed:
+        throw ErrorAgentAuth();
+    case StoreResult::Failed:
+        break;
     }
+    ErrorUserSpecify error;
+    error.setErrorString("Unable to store the password.");
+    throw error;
 }
 
 void CredentialManager::changePassword(const Json::Value &params, Json::Value &)
 {
-    if (!params.isArray() && !params.isNull())
-        throw ErrorBadJsonArray();
-    // Without an old password, a caller may only change its own password.
+    RpcParams::checkCount(params, 2, __func__);
     std::string name = RpcParams::toText(params[0]);
-    if (t_requestUser == nullptr || *t_requestUser != name)
+    std::string password = requirePassword(params[1]);
+    // Without an old password, a caller may only change its own password or
+    // add a user not yet in the file.
+    if (t_requestUser == nullptr)
         throw ErrorAgentAuth();
-    storePassword(params);
+    storePassword(name, password, t_requestUser);
 }

@@ -1,7 +1,7 @@
 // The agent's users and passwords: the password file "conf/agent.passwd"
 // (one "name:value" line per user, value "$zqmt1$" + 8-character salt + "$" +
-// base64 MD5, or a plain password), a process-wide cache of it reloaded when
-// the file changes, the password check and the password change.
+// base64 MD5, or a plain password), a process-wide cache per password file
+// reloaded when that file changes, the password check and the password change.
 #ifndef AGENT_SRC_CREDENTIALMANAGER_H
 #define AGENT_SRC_CREDENTIALMANAGER_H
 
@@ -16,39 +16,64 @@
 // Path of the password file, relative to the daemon's working directory.
 extern const char kAgentPasswordFile[];
 
-// Empties the cache and forgets the recorded file status, under the lock.
+// Empties the cache and forgets the recorded file statuses, under the lock.
 void InitCredentialManager();
 
 class CredentialManager {
 public:
     explicit CredentialManager(const std::string &filename) : m_filename(filename) {}
 
-    // True when the file holds name and password matches its stored value
-    // (hash recomputed with the stored salt, or plain text compared). The
-    // cache is reloaded first whenever the file's status has changed.
+    // True when the file holds name and the password, which must not be
+    // empty, matches its stored value (hash recomputed with the stored salt,
+    // or plain text compared). The cache of this file is reloaded first
+    // whenever the file's status has changed.
     bool authenticate(const std::string &name, const std::string &password);
 
-    // Stores a fresh salted hash of password for name (adding the name if
-    // new) and rewrites the file atomically with mode 0600. Returns false,
-    // leaving the file untouched, when name is refused (empty, ':' or control
-    // characters) or the file cannot be written.
+    // What a password store came to.
+    enum class StoreResult {
+        Stored,
+        NotAllowed,  // the name belongs to another existing user
+        Failed       // name or password refused, no randomness, or the file not written
+    };
+
+    // Stores a fresh salted hash of password for name and rewrites the file
+    // atomically with mode 0600. With a requester, an existing name other
+    // than *requester is not changed (a new name is added); the check and the
+    // rewrite happen under one lock. The name must pass isValidUserName and
+    // the password must not be empty. On any result but Stored the file is
+    // untouched.
+    StoreResult store(const std::string &name, const std::string &password,
+                      const std::string *requester);
+
+    // store() for anyone: true when stored.
     bool update(const std::string &name, const std::string &password);
 
-    // The method "system.changePassword": params [user, new password]. Only
-    // the user whose credentials came with the request may change (error 101
-    // otherwise); no old password is asked for. The result stays null.
+    // The method "system.changePassword": params exactly [user, new password],
+    // both texts, the password not empty (errors 51 and 50 otherwise). Adds a
+    // user not yet in the file or changes the password of the user whose
+    // credentials came with the request; another existing user's password is
+    // refused with error 101. No old password is asked for. The result stays
+    // null.
     static void changePassword(const Json::Value &params, Json::Value &result);
 
-    // Stores params [user, new password] without any check of who asks;
-    // throws an agent error when the name is refused or the file cannot be
-    // written. Used by changePassword and by the method that checks the old
-    // password first.
-    static void storePassword(const Json::Value &params);
+    // Stores password for name on behalf of requester (null: anyone, the
+    // caller proved the old password). Throws an agent error, storing
+    // nothing, when the name is refused (1), the user may not be changed
+    // (101) or the file cannot be written (1). Logs the change without the
+    // password.
+    static void storePassword(const std::string &name, const std::string &password,
+                              const std::string *requester);
+
+    // Returns the text of v when it is a usable password: a non-empty string.
+    // Throws ErrorBadValue (50) otherwise.
+    static std::string requirePassword(const Json::Value &v);
 
     // The user whose Basic credentials came with the request being served on
     // this thread; set by the JSON-RPC endpoint around one call.
     static void setRequestUser(const std::string *user);
 
+    // The file's entries; empty (after a message on standard error) when it
+    // cannot be read.
     std::map<std::string, std::string> read();
     bool write(const std::map<std::string, std::string> &entries);
     static std::pair<std::string, std::string> splitCredentials(const std::string &line);
@@ -59,13 +84,24 @@ public:
     static std::string base64Encode(const std::string &bytes);
     static std::string base64Decode(const std::string &text);
 
-    // Empties the cache and forgets the recorded file status.
+    // Empties the cache of every password file.
     static void resetCache();
+
+    // Removes the temporary files that a rewrite of the password file at
+    // path leaves behind when the process is killed in the middle of it:
+    // regular files in its directory named as store() names them (the file's
+    // name, ".", six letters or digits). Nothing else is touched. Run at start,
+    // before any rewrite can be under way.
+    static void removeLeftoverTemporaries(const std::string &path);
 
     // True when name is usable in the password file.
     static bool isValidUserName(const std::string &name);
 
 private:
+    // Adds the file's entries to entries. False when the file exists but
+    // could not be read whole; a missing file is an empty one.
+    bool readEntries(std::map<std::string, std::string> &entries);
+
     std::string m_filename;
     static RecursiveMutex m_credentialMutex;
     static log4cxx::LoggerPtr logger;

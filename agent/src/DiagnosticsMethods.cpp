@@ -14,6 +14,16 @@ namespace {
 
 typedef RpcParams P;
 
+// Parameters of the tests that send frames through an adapter's PCI path or
+// a D-port, and of the FC and Ethernet loopback tests.
+const std::initializer_list<P::Slot> kFrameTestSlots = {
+    {"requestID", P::Text},  {"hbaWwn", P::Text},      {"portWwn", P::Text},
+    {"frameCount", P::Text}, {"dataPattern", P::Text}, {"numCycles", P::Int}};
+const std::initializer_list<P::Slot> kLoopbackSlots = {
+    {"requestID", P::Text},  {nullptr, P::Skip},      {"portWwn", P::Text},
+    {"mode", P::Int},        {"speed", P::Int},       {"numCycles", P::Int},
+    {"frameCount", P::Text}, {"dataPattern", P::Text}};
+
 // Queues one test: "function" first, then the positions in order.
 Json::Value postTest(const Json::Value &params, const char *handler, const char *function,
                      std::initializer_list<P::Slot> slots)
@@ -82,12 +92,12 @@ Json::Value postTargets(const Json::Value &params, const char *handler, const ch
 
 void DiscoveryMethods::getOpticsPOM(const Json::Value &request, Json::Value &response)
 {
-    response = libGetOpticsPOM(P::build(request, "getOpticsPOM", {{"portWwn", P::Text}}));
+    response = libGetOpticsPOM(P::build(request, __func__, {{"portWwn", P::Text}}));
 }
 
 void DiscoveryMethods::getOpticsSFP(const Json::Value &request, Json::Value &response)
 {
-    response = libGetOpticsSFP(P::build(request, "getOpticsSFP", {{"indexStr", P::Text}}));
+    response = libGetOpticsSFP(P::build(request, __func__, {{"indexStr", P::Text}}));
 }
 
 void DiscoveryMethods::getRequestID(const Json::Value &, Json::Value &response)
@@ -98,108 +108,77 @@ void DiscoveryMethods::getRequestID(const Json::Value &, Json::Value &response)
 void DiscoveryMethods::startTests(const Json::Value &request, Json::Value &response)
 {
     response = libStartTests(
-        P::build(request, "startTests", {{"requestID", P::Text}, {"stopOnError", P::Bool}}));
+        P::build(request, __func__, {{"requestID", P::Text}, {"stopOnError", P::Bool}}));
 }
 
 void DiscoveryMethods::cancelTests(const Json::Value &request, Json::Value &response)
 {
-    response = libCancelTests(P::build(request, "cancelTests", {{"requestID", P::Text}}));
+    response = libCancelTests(P::build(request, __func__, {{"requestID", P::Text}}));
 }
 
 void DiscoveryMethods::getDiagnosticsResults(const Json::Value &request, Json::Value &response)
 {
-    response = libGetDiagnosticsResults(
-        P::build(request, "getDiagnosticsResults", {{"requestID", P::Text}}));
+    response = libGetDiagnosticsResults(P::build(request, __func__, {{"requestID", P::Text}}));
 }
 
 void DiscoveryMethods::dPortEnable(const Json::Value &request, Json::Value &response)
 {
-    response =
-        libSetDport(P::build(request, "dPortEnable",
-                             {{"requestID", P::Text}, {"portWwn", P::Text}, {"state", P::Bool}}));
+    response = libSetDport(P::build(
+        request, __func__, {{"requestID", P::Text}, {"portWwn", P::Text}, {"state", P::Bool}}));
 }
 
 void DiscoveryMethods::getDPortTestResult(const Json::Value &request, Json::Value &response)
 {
-    response =
-        libGetDPortTestResult(P::build(request, "getDPortTestResult", {{"portWwn", P::Text}}));
+    response = libGetDPortTestResult(P::build(request, __func__, {{"portWwn", P::Text}}));
 }
 
 void DiscoveryMethods::doQuickTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTest(request, "doQuickTest", "QuickTest",
-                        {{"requestID", P::Text}, {"hbaWwn", P::Text}});
+    response =
+        postTest(request, __func__, "QuickTest", {{"requestID", P::Text}, {"hbaWwn", P::Text}});
 }
 
 void DiscoveryMethods::doPOSTest(const Json::Value &request, Json::Value &response)
 {
     response =
-        postTest(request, "doPOSTest", "POSTest", {{"requestID", P::Text}, {"hbaWwn", P::Text}});
+        postTest(request, __func__, "POSTest", {{"requestID", P::Text}, {"hbaWwn", P::Text}});
 }
 
 void DiscoveryMethods::doMemoryTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTest(request, "doMemoryTest", "MemoryTest",
-                        {{"requestID", P::Text}, {"hbaWwn", P::Text}});
+    response =
+        postTest(request, __func__, "MemoryTest", {{"requestID", P::Text}, {"hbaWwn", P::Text}});
 }
 
 void DiscoveryMethods::doQueueTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTest(request, "doQueueTest", "QueueTest",
+    response = postTest(request, __func__, "QueueTest",
                         {{"requestID", P::Text}, {"hbaWwn", P::Text}, {"portWwn", P::Text}});
 }
 
 void DiscoveryMethods::doPCILoopbackTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTest(request, "doPCILoopbackTest", "PCILoopbackTest",
-                        {{"requestID", P::Text},
-                         {"hbaWwn", P::Text},
-                         {"portWwn", P::Text},
-                         {"frameCount", P::Text},
-                         {"dataPattern", P::Text},
-                         {"numCycles", P::Int}});
+    response = postTest(request, __func__, "PCILoopbackTest", kFrameTestSlots);
 }
 
 void DiscoveryMethods::doDportTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTest(request, "doDportTest", "DPortTest",
-                        {{"requestID", P::Text},
-                         {"hbaWwn", P::Text},
-                         {"portWwn", P::Text},
-                         {"frameCount", P::Text},
-                         {"dataPattern", P::Text},
-                         {"numCycles", P::Int}});
+    response = postTest(request, __func__, "DPortTest", kFrameTestSlots);
 }
 
 void DiscoveryMethods::doLoopbackTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTest(request, "doLoopbackTest", "LoopbackTest",
-                        {{"requestID", P::Text},
-                         {nullptr, P::Skip},
-                         {"portWwn", P::Text},
-                         {"mode", P::Int},
-                         {"speed", P::Int},
-                         {"numCycles", P::Int},
-                         {"frameCount", P::Text},
-                         {"dataPattern", P::Text}});
+    response = postTest(request, __func__, "LoopbackTest", kLoopbackSlots);
 }
 
 void DiscoveryMethods::doEthLoopbackTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTest(request, "doEthLoopbackTest", "EthLoopbackTest",
-                        {{"requestID", P::Text},
-                         {nullptr, P::Skip},
-                         {"portWwn", P::Text},
-                         {"mode", P::Int},
-                         {"speed", P::Int},
-                         {"numCycles", P::Int},
-                         {"frameCount", P::Text},
-                         {"dataPattern", P::Text}});
+    response = postTest(request, __func__, "EthLoopbackTest", kLoopbackSlots);
 }
 
 void DiscoveryMethods::doLEDTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTest(request, "doLEDTest", "LEDTest",
+    response = postTest(request, __func__, "LEDTest",
                         {{"requestID", P::Text},
                          {"hbaWwn", P::Text},
                          {"portWwn", P::Text},
@@ -211,15 +190,15 @@ void DiscoveryMethods::doLEDTest(const Json::Value &request, Json::Value &respon
 
 void DiscoveryMethods::doEchoTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTargets(request, "doEchoTest", "EchoTest");
+    response = postTargets(request, __func__, "EchoTest");
 }
 
 void DiscoveryMethods::doFCPingTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTargets(request, "doFCPingTest", "FCPingTest");
+    response = postTargets(request, __func__, "FCPingTest");
 }
 
 void DiscoveryMethods::doFCTraceRoute(const Json::Value &request, Json::Value &response)
 {
-    response = postTargets(request, "doFCTraceRoute", "FCTraceTest");
+    response = postTargets(request, __func__, "FCTraceTest");
 }

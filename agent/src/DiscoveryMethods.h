@@ -6,6 +6,8 @@
 // fills the reply's "result" in `response`; failures are thrown (agent errors,
 // conversion errors) or come back from the agent library inside the result.
 // Handlers keep no state and run concurrently on the connection threads.
+// A method's name is written only in the registration table; a handler names
+// itself in its parameter-count warning with __func__, so no name is retyped.
 
 #include <json/json.h>
 #include <log4cxx/logger.h>

@@ -4,6 +4,7 @@
 #include "DiscoveryMethods.h"
 
 #include "HbaAgentError.h"
+#include "IndexString.h"
 #include "QvtjRoutines.h"
 #include "RpcParams.h"
 
@@ -53,8 +54,12 @@ std::string aliasId(const Json::Value &entry, const char *key)
 }
 
 // Whole-text comparison that ignores the case of the hexadecimal letters.
+// An adapter is named only by a whole WWN or MAC text: the empty text must not
+// match the empty "mac" of an adapter without Ethernet functions.
 bool sameIndex(const std::string &wanted, const Json::Value &index)
 {
+    if (!isIndexStringForm(wanted))
+        return false;
     const std::string text = P::toText(index);
     return text.size() == wanted.size() && strcasecmp(text.c_str(), wanted.c_str()) == 0;
 }
@@ -68,7 +73,7 @@ void DiscoveryMethods::getHost(const Json::Value &request, Json::Value &response
 
 void DiscoveryMethods::getHbaByWwn(const Json::Value &request, Json::Value &response)
 {
-    response = libGetHbaByWwn(indexRequest(request, "getHbaByWwn"));
+    response = libGetHbaByWwn(indexRequest(request, __func__));
 }
 
 void DiscoveryMethods::getAllHbasByHost(const Json::Value &request, Json::Value &response)
@@ -95,7 +100,7 @@ void DiscoveryMethods::getAllHbasByHost(const Json::Value &request, Json::Value 
 
 void DiscoveryMethods::getAllPortsByHba(const Json::Value &request, Json::Value &response)
 {
-    P::checkCount(request, 1, "getAllPortsByHba");
+    P::checkCount(request, 1, __func__);
     const std::string wanted = P::toText(request[0]);
     const Json::Value summary = libGetGlobalInfo(request);
     const int adapters = P::toInt(P::member(summary, "numOfAdapters"));
@@ -136,66 +141,63 @@ void DiscoveryMethods::getAllPortsByHba(const Json::Value &request, Json::Value 
 
 void DiscoveryMethods::getPortByWwn(const Json::Value &request, Json::Value &response)
 {
-    response = libGetPortByWwn(indexRequest(request, "getPortByWwn"));
+    response = libGetPortByWwn(indexRequest(request, __func__));
 }
 
 void DiscoveryMethods::getFcByFcWwn(const Json::Value &request, Json::Value &response)
 {
-    response = libGetFcByFcWwn(P::build(request, "getFcByFcWwn", {{"wwn", P::Text}}));
+    response = libGetFcByFcWwn(P::build(request, __func__, {{"wwn", P::Text}}));
 }
 
 void DiscoveryMethods::getAllFcByPort(const Json::Value &request, Json::Value &response)
 {
-    response.append(libGetFcByFcWwn(P::build(request, "getAllFcByPort", {{"wwn", P::Text}})));
+    response.append(libGetFcByFcWwn(P::build(request, __func__, {{"wwn", P::Text}})));
 }
 
 void DiscoveryMethods::getPortAuthentication(const Json::Value &request, Json::Value &response)
 {
-    response =
-        libGetPortAuthentication(P::build(request, "getPortAuthentication", {{"wwn", P::Text}}));
+    response = libGetPortAuthentication(P::build(request, __func__, {{"wwn", P::Text}}));
 }
 
 void DiscoveryMethods::getAllRemotePorts(const Json::Value &request, Json::Value &response)
 {
     response = libGetAllRemotePorts(
-        P::build(request, "getAllRemotePorts", {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}}));
+        P::build(request, __func__, {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}}));
 }
 
 void DiscoveryMethods::getCompleteRemotePort(const Json::Value &request, Json::Value &response)
 {
-    response = libGetCompleteRemotePort(
-        P::build(request, "getCompleteRemotePort",
-                 {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}}));
+    response = libGetCompleteRemotePort(P::build(
+        request, __func__, {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}}));
 }
 
 void DiscoveryMethods::getAllLunsByRemotePort(const Json::Value &request, Json::Value &response)
 {
-    response = libGetAllLunsByRemotePort(
-        P::build(request, "getAllLunsByRemotePort",
-                 {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}}));
+    response = libGetAllLunsByRemotePort(P::build(
+        request, __func__, {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}}));
 }
 
 void DiscoveryMethods::getAllVPorts(const Json::Value &request, Json::Value &response)
 {
-    response = libGetAllVPorts(P::build(request, "getAllVPorts", {{"wwn", P::Text}}));
+    response = libGetAllVPorts(P::build(request, __func__, {{"wwn", P::Text}}));
 }
 
 void DiscoveryMethods::getVPort(const Json::Value &request, Json::Value &response)
 {
     response =
-        libGetVPort(P::build(request, "getVPort", {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}}));
+        libGetVPort(P::build(request, __func__, {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}}));
 }
 
 void DiscoveryMethods::setAlias(const Json::Value &request, Json::Value &response)
 {
-    P::checkCount(request, 1, "setAlias");
+    P::checkCount(request, 1, __func__);
     const Json::Value &entry = request[0];
     response = aliasSetter(entry)(entry);
 }
 
 void DiscoveryMethods::setAliases(const Json::Value &request, Json::Value &response)
 {
-    P::checkCount(request, 1, "setAliases");
+    P::checkCount(request, 1, __func__);
     const Json::Value entries = P::requireArray(request[0]);
 
     // Every entry is checked before the first alias changes.
@@ -242,33 +244,31 @@ void DiscoveryMethods::setAliases(const Json::Value &request, Json::Value &respo
 
 void DiscoveryMethods::setPortByWwn(const Json::Value &request, Json::Value &response)
 {
-    response = libSetPortByWwn(
-        P::build(request, "setPortByWwn",
-                 {{"indexStr", P::Text}, {"port", P::Object}, {"propArray", P::Array}}));
+    response = libSetPortByWwn(P::build(
+        request, __func__, {{"indexStr", P::Text}, {"port", P::Object}, {"propArray", P::Array}}));
 }
 
 void DiscoveryMethods::setPortAuthentication(const Json::Value &request, Json::Value &response)
 {
-    response = libSetPortAuthentication(P::build(request, "setPortAuthentication",
-                                                 {{"pPortWwn", P::Text}, {"portAuth", P::Object}}));
+    response = libSetPortAuthentication(
+        P::build(request, __func__, {{"pPortWwn", P::Text}, {"portAuth", P::Object}}));
 }
 
 void DiscoveryMethods::setFcByFcWwn(const Json::Value &request, Json::Value &response)
 {
     response = libSetFcByFcWwn(P::build(
-        request, "setFcByFcWwn",
+        request, __func__,
         {{"portWwn", P::Text}, {"fcPortData", P::Object}, {"paramsConfigured", P::Array}}));
 }
 
 void DiscoveryMethods::setFcoeByFcoeMac(const Json::Value &request, Json::Value &response)
 {
     response = libSetFcoeByFcoeMac(P::build(
-        request, "setFcoeByFcoeMac",
+        request, __func__,
         {{"portMac", P::Text}, {"fcoePortData", P::Object}, {"paramsConfigured", P::Array}}));
 }
 
 void DiscoveryMethods::resetPortAuthentication(const Json::Value &request, Json::Value &response)
 {
-    response = libResetPortAuthentication(
-        P::build(request, "resetPortAuthentication", {{"pPortWwn", P::Text}}));
+    response = libResetPortAuthentication(P::build(request, __func__, {{"pPortWwn", P::Text}}));
 }

@@ -26,13 +26,12 @@ Json::Value lunList(const Json::Value &lun)
 
 void DiscoveryMethods::clearLogsForPort(const Json::Value &request, Json::Value &response)
 {
-    response =
-        libClearLogsForPort(P::build(request, "clearLogsForPort", {{"propArray", P::Array}}));
+    response = libClearLogsForPort(P::build(request, __func__, {{"propArray", P::Array}}));
 }
 
 void DiscoveryMethods::setLunMaskDataForPort(const Json::Value &request, Json::Value &response)
 {
-    P::checkCount(request, 2, "setLunMaskDataForPort");
+    P::checkCount(request, 2, __func__);
     Json::Value lunMask;
     lunMask["indexStr"] = P::toText(request[0]);
     const Json::Value &changes = P::requireObject(request[1]);
@@ -46,13 +45,12 @@ void DiscoveryMethods::setLunMaskDataForPort(const Json::Value &request, Json::V
 
 void DiscoveryMethods::getLunMaskDataByPort(const Json::Value &request, Json::Value &response)
 {
-    response =
-        libGetLunMaskData(P::build(request, "getLunMaskDataByPort", {{"indexStr", P::Text}}));
+    response = libGetLunMaskData(P::build(request, __func__, {{"indexStr", P::Text}}));
 }
 
 void DiscoveryMethods::setAdvancedIoProfile(const Json::Value &request, Json::Value &response)
 {
-    P::checkCount(request, 2, "setAdvancedIoProfile");
+    P::checkCount(request, 2, __func__);
     Json::Value profile;
     profile["indexStr"] = P::toText(request[0]);
     const Json::Value &changes = request[1];
@@ -76,30 +74,28 @@ void DiscoveryMethods::setAdvancedIoProfile(const Json::Value &request, Json::Va
 void DiscoveryMethods::clearAdvancedIoProfilesAtPort(const Json::Value &request,
                                                      Json::Value &response)
 {
-    response = libClearAdvIoProfile(
-        P::build(request, "clearAdvancedIoProfilesAtPort", {{"indexStr", P::Text}}));
+    response = libClearAdvIoProfile(P::build(request, __func__, {{"indexStr", P::Text}}));
 }
 
 void DiscoveryMethods::clearAdvancedIoProfilesAtLogicalPort(const Json::Value &request,
                                                             Json::Value &response)
 {
-    response = libClearAdvIoProfile(P::build(request, "clearAdvancedIoProfilesAtLogicalPort",
-                                             {{"indexStr", P::Text}, {"lPortWwn", P::Text}}));
+    response = libClearAdvIoProfile(
+        P::build(request, __func__, {{"indexStr", P::Text}, {"lPortWwn", P::Text}}));
 }
 
 void DiscoveryMethods::clearAdvancedIoProfilesAtRemotePort(const Json::Value &request,
                                                            Json::Value &response)
 {
-    response = libClearAdvIoProfile(
-        P::build(request, "clearAdvancedIoProfilesAtRemotePort",
-                 {{"indexStr", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}}));
+    response = libClearAdvIoProfile(P::build(
+        request, __func__, {{"indexStr", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}}));
 }
 
 void DiscoveryMethods::clearAdvancedIoProfileOfLun(const Json::Value &request,
                                                    Json::Value &response)
 {
     Json::Value profile = P::build(
-        request, "clearAdvancedIoProfileOfLun",
+        request, __func__,
         {{"indexStr", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}, {nullptr, P::Skip}});
     profile["lunId"] = lunList(request[3]);
     response = libClearAdvIoProfile(profile);
@@ -108,37 +104,35 @@ void DiscoveryMethods::clearAdvancedIoProfileOfLun(const Json::Value &request,
 void DiscoveryMethods::resetDataForAdvancedIoAtPPort(const Json::Value &request,
                                                      Json::Value &response)
 {
-    response = libResetDataForAdvIoProf(
-        P::build(request, "resetDataForAdvancedIoAtPPort", {{"indexStr", P::Text}}));
+    response = libResetDataForAdvIoProf(P::build(request, __func__, {{"indexStr", P::Text}}));
 }
 
 void DiscoveryMethods::resetDataForAdvancedIoAtLPort(const Json::Value &request,
                                                      Json::Value &response)
 {
-    response = libResetDataForAdvIoProf(P::build(request, "resetDataForAdvancedIoAtLPort",
-                                                 {{"indexStr", P::Text}, {"lPortWwn", P::Text}}));
+    response = libResetDataForAdvIoProf(
+        P::build(request, __func__, {{"indexStr", P::Text}, {"lPortWwn", P::Text}}));
 }
 
 void DiscoveryMethods::resetDataForAdvancedIoAtRPort(const Json::Value &request,
                                                      Json::Value &response)
 {
-    response = libResetDataForAdvIoProf(
-        P::build(request, "resetDataForAdvancedIoAtRPort",
-                 {{"indexStr", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}}));
+    response = libResetDataForAdvIoProf(P::build(
+        request, __func__, {{"indexStr", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}}));
 }
 
 void DiscoveryMethods::resetDataForAdvancedIoAtLun(const Json::Value &request,
                                                    Json::Value &response)
 {
     response = libResetDataForAdvIoProf(P::build(
-        request, "resetDataForAdvancedIoAtLun",
+        request, __func__,
         {{"indexStr", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}, {"lunId", P::Text}}));
 }
 
 void DiscoveryMethods::resetDataForAdvancedIoForLunRange(const Json::Value &request,
                                                          Json::Value &response)
 {
-    response = libResetDataForAdvIoProf(P::build(request, "resetDataForAdvancedIoForLunRange",
+    response = libResetDataForAdvIoProf(P::build(request, __func__,
                                                  {{"indexStr", P::Text},
                                                   {"lPortWwn", P::Text},
                                                   {"rPortWwn", P::Text},
@@ -148,6 +142,5 @@ void DiscoveryMethods::resetDataForAdvancedIoForLunRange(const Json::Value &requ
 
 void DiscoveryMethods::getAdvancedIoProfile(const Json::Value &request, Json::Value &response)
 {
-    response =
-        libGetAdvIoProfile(P::build(request, "getAdvancedIoProfile", {{"indexStr", P::Text}}));
+    response = libGetAdvIoProfile(P::build(request, __func__, {{"indexStr", P::Text}}));
 }

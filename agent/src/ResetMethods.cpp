@@ -23,13 +23,13 @@ void DiscoveryMethods::getServerTime(const Json::Value &request, Json::Value &re
 void DiscoveryMethods::createVPort(const Json::Value &request, Json::Value &response)
 {
     response = libCreateVport(P::withFabric(P::build(
-        request, "createVPort",
+        request, __func__,
         {{"pwwn", P::Text}, {"nwwn", P::Text}, {"vwwn", P::Text}, {"symbolicName", P::Text}})));
 }
 
 void DiscoveryMethods::deleteVPort(const Json::Value &request, Json::Value &response)
 {
-    P::checkCount(request, 2, "deleteVPort");
+    P::checkCount(request, 2, __func__);
     Json::Value vport;
     vport["pwwn"] = P::toText(request[0]);
     vport["vfId"] = 0;
@@ -39,8 +39,7 @@ void DiscoveryMethods::deleteVPort(const Json::Value &request, Json::Value &resp
 
 void DiscoveryMethods::resetStatisticsForPortAuth(const Json::Value &request, Json::Value &response)
 {
-    response = libResetStatisticsForPortAuth(
-        P::build(request, "resetStatisticsForPortAuth", {{"wwn", P::Text}}));
+    response = libResetStatisticsForPortAuth(P::build(request, __func__, {{"wwn", P::Text}}));
 }
 
 // Resets every listed port and answers the per-port outcomes as an array.
@@ -48,7 +47,7 @@ void DiscoveryMethods::resetStatisticsForPortAuth(const Json::Value &request, Js
 // nothing.
 void DiscoveryMethods::resetStatisticsForPorts(const Json::Value &request, Json::Value &response)
 {
-    P::checkCount(request, 1, "resetStatisticsForPorts");
+    P::checkCount(request, 1, __func__);
     const Json::Value &list = P::requireArray(request[0]);
     std::vector<std::string> ports;
     for (const Json::Value &port : list)
@@ -70,34 +69,31 @@ void DiscoveryMethods::resetStatisticsForPorts(const Json::Value &request, Json:
 
 void DiscoveryMethods::resetStatisticsForPort(const Json::Value &request, Json::Value &response)
 {
-    response = libResetStatisticsForPort(
-        P::build(request, "resetStatisticsForPort", {{"indexStr", P::Text}}));
+    response = libResetStatisticsForPort(P::build(request, __func__, {{"indexStr", P::Text}}));
 }
 
 void DiscoveryMethods::resetStatisticsForLPort(const Json::Value &request, Json::Value &response)
 {
-    response = libResetStatisticsForLPort(P::withFabric(
-        P::build(request, "resetStatisticsForLPort", {{"pwwn", P::Text}, {"lwwn", P::Text}})));
+    response = libResetStatisticsForLPort(
+        P::withFabric(P::build(request, __func__, {{"pwwn", P::Text}, {"lwwn", P::Text}})));
 }
 
 void DiscoveryMethods::resetStatisticsForVPort(const Json::Value &request, Json::Value &response)
 {
-    response = libResetStatisticsForVPort(P::withFabric(
-        P::build(request, "resetStatisticsForVPort", {{"pwwn", P::Text}, {"vwwn", P::Text}})));
+    response = libResetStatisticsForVPort(
+        P::withFabric(P::build(request, __func__, {{"pwwn", P::Text}, {"vwwn", P::Text}})));
 }
 
 void DiscoveryMethods::resetStatisticsForRPort(const Json::Value &request, Json::Value &response)
 {
-    response = libResetStatisticsForRPort(P::withFabric(
-        P::build(request, "resetStatisticsForRPort",
-                 {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}})));
+    response = libResetStatisticsForRPort(P::withFabric(P::build(
+        request, __func__, {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}})));
 }
 
 void DiscoveryMethods::resetStatisticsForFcpim(const Json::Value &request, Json::Value &response)
 {
-    response = libResetStatisticsForFcpim(P::withFabric(
-        P::build(request, "resetStatisticsForFcpim",
-                 {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}})));
+    response = libResetStatisticsForFcpim(P::withFabric(P::build(
+        request, __func__, {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}})));
 }
 
 // The adapter changes state only for a value that says enable or disable: a
@@ -105,23 +101,22 @@ void DiscoveryMethods::resetStatisticsForFcpim(const Json::Value &request, Json:
 void DiscoveryMethods::setHbaStatus(const Json::Value &request, Json::Value &response)
 {
     response = libSetAdapterState(
-        P::build(request, "setHbaStatus", {{"indexStr", P::Text}, {"enableState", P::StrictBool}}));
+        P::build(request, __func__, {{"indexStr", P::Text}, {"enableState", P::StrictBool}}));
 }
 
 void DiscoveryMethods::setAdapterMode(const Json::Value &request, Json::Value &response)
 {
     response = libSetAdapterMode(
-        P::build(request, "setAdapterMode", {{"indexStr", P::Text}, {"adapterMode", P::Text}}));
+        P::build(request, __func__, {{"indexStr", P::Text}, {"adapterMode", P::Text}}));
 }
 
 void DiscoveryMethods::resetStatisticsForIoc(const Json::Value &request, Json::Value &response)
 {
-    response =
-        libResetStatisticsForIoc(P::build(request, "resetStatisticsForIoc", {{"pwwn", P::Text}}));
+    response = libResetStatisticsForIoc(P::build(request, __func__, {{"pwwn", P::Text}}));
 }
 
 void DiscoveryMethods::resetStatisticsForFabric(const Json::Value &request, Json::Value &response)
 {
     response = libResetStatisticsForFabric(
-        P::withFabric(P::build(request, "resetStatisticsForFabric", {{"pwwn", P::Text}})));
+        P::withFabric(P::build(request, __func__, {{"pwwn", P::Text}})));
 }

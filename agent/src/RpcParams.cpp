@@ -5,102 +5,26 @@
 
 #include <log4cxx/logger.h>
 
-#include <climits>
 #include <cstdio>
 
 std::string RpcParams::toText(const Json::Value &v)
 {
-    switch (v.type()) {
-    case Json::nullValue:
-        return std::string();
-    case Json::stringValue:
-        return v.asString();
-    case Json::booleanValue:
-        return v.asBool() ? "true" : "false";
-    default:
-        throw RpcConversionError("Type is not convertible to string");
-    }
+    return jsonText(v);
 }
 
 int RpcParams::toInt(const Json::Value &v)
 {
-    switch (v.type()) {
-    case Json::nullValue:
-        return 0;
-    case Json::booleanValue:
-        return v.asBool() ? 1 : 0;
-    case Json::intValue: {
-        Json::LargestInt n = v.asLargestInt();
-        if (n < INT_MIN || n > INT_MAX)
-            throw RpcConversionError("integer out of signed integer range");
-        return static_cast<int>(n);
-    }
-    case Json::uintValue:
-        if (v.asLargestUInt() > static_cast<Json::LargestUInt>(INT_MAX))
-            throw RpcConversionError("integer out of signed integer range");
-        return static_cast<int>(v.asLargestUInt());
-    case Json::realValue: {
-        double d = v.asDouble();
-        // Written so that NaN fails the test too.
-        if (!(d >= static_cast<double>(INT_MIN) && d <= static_cast<double>(INT_MAX)))
-            throw RpcConversionError("Real out of signed integer range");
-        return static_cast<int>(d);
-    }
-    default:
-        throw RpcConversionError("Type is not convertible to int");
-    }
+    return jsonInt(v);
 }
 
 unsigned RpcParams::toUInt(const Json::Value &v)
 {
-    switch (v.type()) {
-    case Json::nullValue:
-        return 0;
-    case Json::booleanValue:
-        return v.asBool() ? 1 : 0;
-    case Json::intValue: {
-        Json::LargestInt n = v.asLargestInt();
-        if (n < 0)
-            throw RpcConversionError("Negative integer can not be converted to unsigned integer");
-        if (n > static_cast<Json::LargestInt>(UINT_MAX))
-            throw RpcConversionError("integer out of unsigned integer range");
-        return static_cast<unsigned>(n);
-    }
-    case Json::uintValue:
-        if (v.asLargestUInt() > UINT_MAX)
-            throw RpcConversionError("integer out of unsigned integer range");
-        return static_cast<unsigned>(v.asLargestUInt());
-    case Json::realValue: {
-        double d = v.asDouble();
-        if (!(d >= 0.0 && d <= static_cast<double>(UINT_MAX)))
-            throw RpcConversionError("Real out of unsigned integer range");
-        return static_cast<unsigned>(d);
-    }
-    default:
-        throw RpcConversionError("Type is not convertible to uint");
-    }
+    return jsonUInt(v);
 }
 
 bool RpcParams::toBool(const Json::Value &v)
 {
-    switch (v.type()) {
-    case Json::nullValue:
-        return false;
-    case Json::booleanValue:
-        return v.asBool();
-    case Json::intValue:
-        return v.asLargestInt() != 0;
-    case Json::uintValue:
-        return v.asLargestUInt() != 0;
-    case Json::realValue:
-        return v.asDouble() != 0.0;
-    case Json::stringValue:
-        return !v.asString().empty();
-    case Json::arrayValue:
-    case Json::objectValue:
-        return v.size() != 0;
-    }
-    return false;
+    return jsonBool(v, JsonBoolRule::Truthy);
 }
 
 bool RpcParams::toStrictBool(const Json::Value &v)
@@ -139,19 +63,12 @@ const Json::Value &RpcParams::requireArray(const Json::Value &v)
 
 const Json::Value &RpcParams::member(const Json::Value &v, const char *key)
 {
-    static const Json::Value null;
-    if (!v.isObject())
-        return null;
-    const Json::Value *found = v.find(key, key + std::char_traits<char>::length(key));
-    return found ? *found : null;
+    return jsonMember(v, key);
 }
 
 const Json::Value &RpcParams::element(const Json::Value &v, Json::ArrayIndex i)
 {
-    static const Json::Value null;
-    if (!v.isArray() || i >= v.size())
-        return null;
-    return v[i];
+    return jsonElement(v, i);
 }
 
 Json::ArrayIndex RpcParams::count(const Json::Value &params)

@@ -3,22 +3,21 @@
 
 // Positional parameters of a JSON-RPC method: the count check and every
 // conversion of a parameter into a member of a named request. These are the
-// agent's own conversion rules and error texts; they do not depend on what a
-// particular jsoncpp version does in asString/asInt/asUInt/asBool.
+// agent's own conversion rules and error texts (JsonValues.h); they do not
+// depend on what a particular jsoncpp version does in asString/asInt/asBool.
 
 #include <json/json.h>
 
+#include "JsonValues.h"
+
 #include <initializer_list>
-#include <stdexcept>
 #include <string>
 
 // Thrown when a value cannot be converted; what() is the conversion's text
 // ("Type is not convertible to string", ...). The dispatcher answers it as a
-// "JSONRPCError" with code 200, like any other std::exception.
-class RpcConversionError : public std::runtime_error {
-public:
-    explicit RpcConversionError(const char *text) : std::runtime_error(text) {}
-};
+// "JSONRPCError" with code 200, like any other std::exception. The
+// conversions are the ones the agent library reads its requests with.
+using RpcConversionError = JsonConversionError;
 
 class RpcParams {
 public:

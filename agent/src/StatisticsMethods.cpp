@@ -13,73 +13,65 @@ typedef RpcParams P;
 
 void DiscoveryMethods::getPortStatistics(const Json::Value &request, Json::Value &response)
 {
-    response =
-        libGetPortStatistics(P::build(request, "getPortStatistics", {{"indexStr", P::Text}}));
+    response = libGetPortStatistics(P::build(request, __func__, {{"indexStr", P::Text}}));
 }
 
 void DiscoveryMethods::getDynamicQosStatistics(const Json::Value &request, Json::Value &response)
 {
-    response = libGetDynamicQosStatistics(
-        P::build(request, "getDynamicQosStatistics", {{"pPortWwn", P::Text}}));
+    response = libGetDynamicQosStatistics(P::build(request, __func__, {{"pPortWwn", P::Text}}));
 }
 
 void DiscoveryMethods::getDynamicPortStatistics(const Json::Value &request, Json::Value &response)
 {
-    response = libGetDynamicPortStatistics(
-        P::build(request, "getDynamicPortStatistics", {{"indexStr", P::Text}}));
+    response = libGetDynamicPortStatistics(P::build(request, __func__, {{"indexStr", P::Text}}));
 }
 
 void DiscoveryMethods::getDynamicRPortStatistics(const Json::Value &request, Json::Value &response)
 {
-    response = libGetDynamicRPortStatistics(P::withFabric(
-        P::build(request, "getDynamicRPortStatistics",
-                 {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}})));
+    response = libGetDynamicRPortStatistics(P::withFabric(P::build(
+        request, __func__, {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}})));
 }
 
 void DiscoveryMethods::getDynamicVportStatistics(const Json::Value &request, Json::Value &response)
 {
-    response = libGetDynamicVPortStatistics(P::withFabric(P::build(
-        request, "getDynamicVportStatistics", {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}})));
+    response = libGetDynamicVPortStatistics(
+        P::withFabric(P::build(request, __func__, {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}})));
 }
 
 void DiscoveryMethods::getDynamicLogicalPortStatistics(const Json::Value &request,
                                                        Json::Value &response)
 {
     response = libGetDynamicLogicalPortStatistics(
-        P::withFabric(P::build(request, "getDynamicLogicalPortStatistics",
-                               {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}})));
+        P::withFabric(P::build(request, __func__, {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}})));
 }
 
 void DiscoveryMethods::getDynamicFcpimStatistics(const Json::Value &request, Json::Value &response)
 {
-    response = libGetDynamicFcpimStatistics(P::withFabric(
-        P::build(request, "getDynamicFcpimStatistics",
-                 {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}})));
+    response = libGetDynamicFcpimStatistics(P::withFabric(P::build(
+        request, __func__, {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}})));
 }
 
 void DiscoveryMethods::getDynamicFabricStatistics(const Json::Value &request, Json::Value &response)
 {
     response = libGetDynamicFabricStatistics(
-        P::withFabric(P::build(request, "getDynamicFabricStatistics", {{"wwn", P::Text}}), "vfID"));
+        P::withFabric(P::build(request, __func__, {{"wwn", P::Text}}), "vfID"));
 }
 
 void DiscoveryMethods::getDynamicPortAuthStatistics(const Json::Value &request,
                                                     Json::Value &response)
 {
-    response = libGetDynamicPortAuthStatistics(
-        P::build(request, "getDynamicPortAuthStatistics", {{"pPortWwn", P::Text}}));
+    response =
+        libGetDynamicPortAuthStatistics(P::build(request, __func__, {{"pPortWwn", P::Text}}));
 }
 
 void DiscoveryMethods::getDynamicIocStatistics(const Json::Value &request, Json::Value &response)
 {
-    response = libGetDynamicIocStatistics(
-        P::build(request, "getDynamicIocStatistics", {{"pwwn", P::Text}}));
+    response = libGetDynamicIocStatistics(P::build(request, __func__, {{"pwwn", P::Text}}));
 }
 
 void DiscoveryMethods::resetStatisticsForQos(const Json::Value &request, Json::Value &response)
 {
-    response = libResetStatisticsForQos(
-        P::build(request, "resetStatisticsForQos", {{"pPortWwn", P::Text}}));
+    response = libResetStatisticsForQos(P::build(request, __func__, {{"pPortWwn", P::Text}}));
 }
 
 // Firmware and trunking statistics.
@@ -87,108 +79,96 @@ void DiscoveryMethods::resetStatisticsForQos(const Json::Value &request, Json::V
 void DiscoveryMethods::getDynamicFirmwareStatistics(const Json::Value &request,
                                                     Json::Value &response)
 {
-    response = libGetDynamicFirmwareStatistics(
-        P::build(request, "getDynamicFirmwareStatistics", {{"indexStr", P::Text}}));
+    response =
+        libGetDynamicFirmwareStatistics(P::build(request, __func__, {{"indexStr", P::Text}}));
 }
 
 void DiscoveryMethods::getDynamicTrunkingStatistics(const Json::Value &request,
                                                     Json::Value &response)
 {
-    response = libGetDynamicTrunkingStatistics(
-        P::build(request, "getDynamicTrunkingStatistics", {{"indexStr", P::Text}}));
+    response =
+        libGetDynamicTrunkingStatistics(P::build(request, __func__, {{"indexStr", P::Text}}));
 }
 
 void DiscoveryMethods::resetFirmwareStatistics(const Json::Value &request, Json::Value &response)
 {
-    response = libResetFirmwareStatistics(
-        P::build(request, "resetFirmwareStatistics", {{"indexStr", P::Text}}));
+    response = libResetFirmwareStatistics(P::build(request, __func__, {{"indexStr", P::Text}}));
 }
 
 void DiscoveryMethods::resetTrunkingStatistics(const Json::Value &request, Json::Value &response)
 {
-    response = libResetTrunkingStatistics(
-        P::build(request, "resetTrunkingStatistics", {{"indexStr", P::Text}}));
+    response = libResetTrunkingStatistics(P::build(request, __func__, {{"indexStr", P::Text}}));
 }
 
 // Ethernet, FCoE, LLDP, vHBA and vNIC statistics.
 
 void DiscoveryMethods::getDynamicFcoeStatistics(const Json::Value &request, Json::Value &response)
 {
-    response = libGetDynamicFcoeStatistics(
-        P::build(request, "getDynamicFcoeStatistics", {{"indexStr", P::Text}}));
+    response = libGetDynamicFcoeStatistics(P::build(request, __func__, {{"indexStr", P::Text}}));
 }
 
 void DiscoveryMethods::getDynamicEthernetPortStatistics(const Json::Value &request,
                                                         Json::Value &response)
 {
-    response = libGetDynamicEthernetPortStatistics(
-        P::build(request, "getDynamicEthernetPortStatistics", {{"mac", P::Text}}));
+    response = libGetDynamicEthernetPortStatistics(P::build(request, __func__, {{"mac", P::Text}}));
 }
 
 void DiscoveryMethods::getDynamicIOCEthernetStatistics(const Json::Value &request,
                                                        Json::Value &response)
 {
-    response = libGetDynamicIOCEthernetStatistics(
-        P::build(request, "getDynamicIOCEthernetStatistics", {{"mac", P::Text}}));
+    response = libGetDynamicIOCEthernetStatistics(P::build(request, __func__, {{"mac", P::Text}}));
 }
 
 void DiscoveryMethods::getDynamicLldpStatistics(const Json::Value &request, Json::Value &response)
 {
-    response = libGetDynamicLldpStatistics(
-        P::build(request, "getDynamicLldpStatistics", {{"mac", P::Text}}));
+    response = libGetDynamicLldpStatistics(P::build(request, __func__, {{"mac", P::Text}}));
 }
 
 void DiscoveryMethods::resetLldpStatistics(const Json::Value &request, Json::Value &response)
 {
-    response = libResetLldpStatistics(P::build(request, "resetLldpStatistics", {{"mac", P::Text}}));
+    response = libResetLldpStatistics(P::build(request, __func__, {{"mac", P::Text}}));
 }
 
 void DiscoveryMethods::resetEthernetPortStatistics(const Json::Value &request,
                                                    Json::Value &response)
 {
-    response = libResetEthernetPortStatistics(
-        P::build(request, "resetEthernetPortStatistics", {{"mac", P::Text}}));
+    response = libResetEthernetPortStatistics(P::build(request, __func__, {{"mac", P::Text}}));
 }
 
 void DiscoveryMethods::resetIOCEthernetStatistics(const Json::Value &request, Json::Value &response)
 {
-    response = libResetIOCEthernetStatistics(
-        P::build(request, "resetIOCEthernetStatistics", {{"mac", P::Text}}));
+    response = libResetIOCEthernetStatistics(P::build(request, __func__, {{"mac", P::Text}}));
 }
 
 void DiscoveryMethods::resetFcoeStatistics(const Json::Value &request, Json::Value &response)
 {
-    response =
-        libResetFcoeStatistics(P::build(request, "resetFcoeStatistics", {{"indexStr", P::Text}}));
+    response = libResetFcoeStatistics(P::build(request, __func__, {{"indexStr", P::Text}}));
 }
 
 void DiscoveryMethods::getDynamicvHBAStatistics(const Json::Value &request, Json::Value &response)
 {
-    response = libGetDynamicvHBAStatistics(
-        P::build(request, "getDynamicvHBAStatistics", {{"wwn", P::Text}}));
+    response = libGetDynamicvHBAStatistics(P::build(request, __func__, {{"wwn", P::Text}}));
 }
 
 void DiscoveryMethods::resetvHBAStatistics(const Json::Value &request, Json::Value &response)
 {
-    response = libResetvHBAStatistics(P::build(request, "resetvHBAStatistics", {{"wwn", P::Text}}));
+    response = libResetvHBAStatistics(P::build(request, __func__, {{"wwn", P::Text}}));
 }
 
 void DiscoveryMethods::getDynamicvNICStatistics(const Json::Value &request, Json::Value &response)
 {
-    response = libGetDynamicvNICStatistics(
-        P::build(request, "getDynamicvNICStatistics", {{"mac", P::Text}}));
+    response = libGetDynamicvNICStatistics(P::build(request, __func__, {{"mac", P::Text}}));
 }
 
 void DiscoveryMethods::getDynamicvNICStatisticsForGraph(const Json::Value &request,
                                                         Json::Value &response)
 {
-    response = libGetDynamicvNICStatisticsForGraph(
-        P::build(request, "getDynamicvNICStatisticsForGraph", {{"mac", P::Text}}));
+    response = libGetDynamicvNICStatisticsForGraph(P::build(request, __func__, {{"mac", P::Text}}));
 }
 
 void DiscoveryMethods::resetvNICStatistics(const Json::Value &request, Json::Value &response)
 {
-    response = libResetvNICStatistics(P::build(request, "resetvNICStatistics", {{"mac", P::Text}}));
+    response = libResetvNICStatistics(P::build(request, __func__, {{"mac", P::Text}}));
 }
 
 // IO data at the four levels; the remote-port level answers for the FCP-IM
@@ -197,41 +177,37 @@ void DiscoveryMethods::resetvNICStatistics(const Json::Value &request, Json::Val
 void DiscoveryMethods::getDynamicFcpimIOPStatistics(const Json::Value &request,
                                                     Json::Value &response)
 {
-    response = libGetDynamicFcpimIopStatistics(P::withFabric(
-        P::build(request, "getDynamicFcpimIOPStatistics",
-                 {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}})));
+    response = libGetDynamicFcpimIopStatistics(P::withFabric(P::build(
+        request, __func__, {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}})));
 }
 
 void DiscoveryMethods::getDynamicAdvancedIoDataAtPPort(const Json::Value &request,
                                                        Json::Value &response)
 {
-    response = libGetDynamicAdvancedIoDataAtPPort(P::withFabric(
-        P::build(request, "getDynamicAdvancedIoDataAtPPort", {{"pPortWwn", P::Text}})));
+    response = libGetDynamicAdvancedIoDataAtPPort(
+        P::withFabric(P::build(request, __func__, {{"pPortWwn", P::Text}})));
 }
 
 void DiscoveryMethods::getDynamicAdvancedIoDataAtLPort(const Json::Value &request,
                                                        Json::Value &response)
 {
     response = libGetDynamicAdvancedIoDataAtLPort(
-        P::withFabric(P::build(request, "getDynamicAdvancedIoDataAtLPort",
-                               {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}})));
+        P::withFabric(P::build(request, __func__, {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}})));
 }
 
 void DiscoveryMethods::getDynamicAdvancedIoDataAtRPort(const Json::Value &request,
                                                        Json::Value &response)
 {
-    response = libGetDynamicAdvancedIoDataAtRPort(P::withFabric(
-        P::build(request, "getDynamicAdvancedIoDataAtRPort",
-                 {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}})));
+    response = libGetDynamicAdvancedIoDataAtRPort(P::withFabric(P::build(
+        request, __func__, {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}})));
 }
 
 void DiscoveryMethods::getDynamicAdvancedIoDataAtLun(const Json::Value &request,
                                                      Json::Value &response)
 {
-    response = libGetDynamicAdvancedIoDataAtLun(
-        P::withFabric(P::build(request, "getDynamicAdvancedIoDataAtLun",
-                               {{"pPortWwn", P::Text},
-                                {"lPortWwn", P::Text},
-                                {"rPortWwn", P::Text},
-                                {"lunId", P::Text}})));
+    response = libGetDynamicAdvancedIoDataAtLun(P::withFabric(P::build(request, __func__,
+                                                                       {{"pPortWwn", P::Text},
+                                                                        {"lPortWwn", P::Text},
+                                                                        {"rPortWwn", P::Text},
+                                                                        {"lunId", P::Text}})));
 }

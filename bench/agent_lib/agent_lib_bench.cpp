@@ -1,5 +1,8 @@
-// Start of the agent library (discovery and the inventory build) over 2, 16
-// and 128 simulated IOCs, and the adapter summary over the same.
+// Start of the agent library (discovery and the inventory build) over 2, 16,
+// 128 and 512 simulated IOCs, and the adapter summary over the same. The
+// "time_per_ioc" counter is the start's time divided by the simulated IOCs,
+// which stays flat while discovery is linear; "iocs_found" is how many of
+// them discovery kept.
 //
 //   build/bench/agent_lib/agent_lib_bench
 #include <benchmark/benchmark.h>
@@ -10,6 +13,7 @@
 
 #include "AgtLibInit.h"
 #include "HbaAdapter.h"
+#include "qvtl_discovery.h"
 #include "qvtsim_testing.h"
 
 namespace {
@@ -66,9 +70,16 @@ void BM_InitHbaLib(benchmark::State &state)
         benchmark::DoNotOptimize(r);
     }
     state.counters["adapters"] = getGlobalInfo(Json::Value())["numOfAdapters"].asInt();
+    // The host's PCI function map holds 128 entries, so discovery keeps at
+    // most 128 of the simulated IOCs; the scan still reads every one.
+    state.counters["iocs_found"] = qvtl_ioc_get_num();
+    // Seconds per simulated IOC: the inverse of IOCs started per second.
+    state.counters["time_per_ioc"] = benchmark::Counter(
+        static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     free_hba_lib();
 }
-BENCHMARK(BM_InitHbaLib)->Arg(2)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InitHbaLib)->Arg(2)->Arg(16)->Arg(128)->Arg(512)->Unit(benchmark::kMillisecond);
 
 void BM_GlobalInfo(benchmark::State &state)
 {
@@ -81,7 +92,7 @@ void BM_GlobalInfo(benchmark::State &state)
     }
     free_hba_lib();
 }
-BENCHMARK(BM_GlobalInfo)->Arg(2)->Arg(16)->Arg(128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GlobalInfo)->Arg(2)->Arg(16)->Arg(128)->Arg(512)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

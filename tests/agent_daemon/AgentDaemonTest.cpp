@@ -293,15 +293,140 @@ TEST_F(AgentTest, PasswordFileSaltedHashesHandEditsAndPasswordMethods)
     EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "admin:second").status);
 }
 
-TEST_F(AgentTest, EventRingKeepsTheLast2000Events)
+// Empty or non-text passwords and wrong parameter counts are refused by both
+// password methods, over HTTPS as the console sends them; nothing is stored
+// and no empty password logs in.
+TEST_F(AgentTest, PasswordMethodsRefuseEmptyOrNonTextPasswordsAndWrongCounts)
+{
+    AgentOptions options;
+    options.secure = true;
+    options.passwd = "admin:secret\nblank:\n";
+    startAgent(options);
+    if (!hasMethod("configuration.changeAgentPassword"))
+        GTEST_SKIP() << "the console's methods are not built in";
+    const std::string before = agent->readFile("conf/agent.passwd");
+    struct Case {
+        const char *method;
+        const char *params;  // JSON; "absent" leaves "params" out
+        int code;
+    };
+    const Case cases[] = {
+        {"system.changePassword", R"(["admin"])", 51},
+        {"system.changePassword", R"([])", 51},
+        {"system.changePassword", "null", 51},
+        {"system.changePassword", R"(["admin", "pw", "extra"])", 51},
+        {"system.changePassword", R"(["admin", null])", 50},
+        {"system.changePassword", R"(["admin", false])", 50},
+        {"system.changePassword", R"(["admin", true])", 50},
+        {"system.changePassword", R"(["admin", 5])", 50},
+        {"system.changePassword", R"(["admin", ""])", 50},
+        {"configuration.changeAgentPassword", R"(["admin", "secret"])", 51},
+        {"configuration.changeAgentPassword", R"(["admin", "secret", "x", "y"])", 51},
+        {"configuration.changeAgentPassword", R"(["admin", "secret", ""])", 50},
+        {"configuration.changeAgentPassword", R"(["admin", "secret", null])", 50},
+        {"configuration.changeAgentPassword", R"(["admin", "secret", true])", 50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.params);
+        Json::Value params;
+        ASSERT_TRUE(Json::Reader().parse(c.params, params));
+        HttpReply reply;
+        Json::Value r = agent->rpc(c.method, params, "admin:secret", &reply);
+        EXPECT_EQ(200, reply.status);
+        EXPECT_EQ(c.code, r["error"]["code"].asInt()) << r;
+        EXPECT_EQ(before, agent->readFile("conf/agent.passwd"));
+    }
+    EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "admin:secret").status);
+    for (const char *auth : {"admin:", "admin:true", "blank:"})
+        EXPECT_EQ(401, agent->post(kRpcPath, "{\"method\": \"os.version\"}", auth).status) << auth;
+
+    // The command line refuses an empty password as well.
+    std::string out;
+    EXPECT_EQ(0, agent->runTool({"-s", "admin"}, "\n\n", &out));
+    EXPECT_NE(std::string::npos, out.find("vltagent: an empty password is refused")) << out;
+    EXPECT_EQ(before, agent->readFile("conf/agent.passwd"));
+}
+
+// "system.changePassword" adds a user not yet in the file, but never changes
+// the password of another existing user.
+TEST_F(AgentTest, ChangePasswordAddsNewUsersButLeavesOtherUsersAlone)
+{
+    AgentOptions options;
+    options.passwd = "admin:secret\nother:plain\n";
+    startAgent(options);
+    Json::Value r = agent->rpc("system.changePassword", array({"newuser", "new pw"}));
+    EXPECT_FALSE(r.isMember("error")) << r;
+    EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "newuser:new pw").status);
+    EXPECT_NE(std::string::npos, agent->readFile("conf/agent.passwd").find("other:plain\n"));
+
+    r = agent->rpc("system.changePassword", array({"other", "taken over"}));
+    EXPECT_EQ(101, r["error"]["code"].asInt()) << r;
+    EXPECT_NE(std::string::npos, agent->readFile("conf/agent.passwd").find("other:plain\n"));
+    EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", "other:plain").status);
+    EXPECT_EQ(401,
+              agent->post(kRpcPath, "{\"method\": \"os.version\"}", "other:taken over").status);
+    // The change is logged by name, never with the password.
+    std::string log = agent->readFile("log/agent.log");
+    EXPECT_NE(std::string::npos, log.find("newuser")) << log;
+    EXPECT_EQ(std::string::npos, log.find("new pw"));
+    EXPECT_EQ(std::string::npos, log.find("taken over"));
+}
+
+// Only the Basic scheme authenticates, its name in any case; the access log
+// names the authenticated user.
+TEST_F(AgentTest, BasicSchemeInAnyCaseAuthenticatesAndTheAccessLogNamesTheUser)
 {
     startAgent();
-    if (!hasMethod("event.getEventLog"))
-        GTEST_SKIP() << "the console's methods are not built in";
-    Json::Value one(Json::arrayValue);
-    one.append(0);
-    EXPECT_TRUE(agent->rpc("event.getEventLog", one)["result"].isNull());
+    const std::string head = "POST /JSONRPCServiceApp/JSON-RPC HTTP/1.1\r\nHost: localhost\r\n"
+                             "Content-Length: 25\r\n";
+    const std::string body = "{\"method\": \"os.version\"}\n";
+    const std::string credentials = AgentHarness::basicAuth("admin:secret");
+    struct Case {
+        std::string authorization;
+        int status;
+    };
+    const Case cases[] = {
+        {"Basic " + credentials, 200},  {"basic " + credentials, 200},
+        {"BASIC " + credentials, 200},  {"Basic  " + credentials, 200},
+        {"Bearer " + credentials, 401}, {"Basically " + credentials, 401},
+        {"Digest " + credentials, 401},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.authorization);
+        HttpReply reply =
+            agent->raw(head + "Authorization: " + c.authorization + "\r\n\r\n" + body);
+        EXPECT_EQ(c.status, reply.status);
+    }
+    std::string log = agent->readFile("log/access.log");
+    EXPECT_NE(std::string::npos, log.find(" - admin - [")) << log;
+}
 
+// Temporary files of a rewrite killed half way are removed at start; files
+// that merely look alike stay.
+TEST_F(AgentTest, LeftoverTemporaryFilesAreRemovedAtStart)
+{
+    agent.reset(new AgentHarness());
+    std::filesystem::create_directory(agent->path("private"));
+    const char *planted[] = {"conf/agent.passwd.Ab3dE9", "conf/agent.passwd.zzzzzz",
+                             "conf/.log4j.properties", "private/.upload-q1W2e3"};
+    const char *kept[] = {"conf/agent.passwd.bak", "conf/agent.passwd.Ab3dE9x",
+                          "conf/other.Ab3dE9",     "conf/.log4j.properties.old",
+                          "private/.upload-x",     "private/image.upload-q1W2e3"};
+    for (const char *file : planted)
+        agent->writeFile(file, "admin:$zqmt1$leftover\n");
+    for (const char *file : kept)
+        agent->writeFile(file, "kept\n");
+    std::string why;
+    ASSERT_TRUE(agent->start(&why)) << why;
+    for (const char *file : planted)
+        EXPECT_FALSE(std::filesystem::exists(agent->path(file))) << file;
+    for (const char *file : kept)
+        EXPECT_TRUE(std::filesystem::exists(agent->path(file))) << file;
+}
+
+// An event as the stand-in library sends it: one field longer than its slot.
+Json::Value libraryEvent()
+{
     Json::Value event;
     event["eventCategory"] = 3;
     event["eventId"] = 12;
@@ -311,7 +436,23 @@ TEST_F(AgentTest, EventRingKeepsTheLast2000Events)
     event["basePortWWN"] = "10:00:00:00:00:00:00:00";
     event["adapterSerialNum"] = "SN0123456789ABCD";
     event["eventMsg"] = "Port %s%s%n online";
-    agent->fireEvents(2001, event);
+    return event;
+}
+
+Json::Value oneParam(const Json::Value &value)
+{
+    Json::Value params(Json::arrayValue);
+    params.append(value);
+    return params;
+}
+
+TEST_F(AgentTest, EventRingKeepsTheLast2000Events)
+{
+    startAgent();
+    if (!hasMethod("event.getEventLog"))
+        GTEST_SKIP() << "the console's methods are not built in";
+    EXPECT_TRUE(agent->rpc("event.getEventLog", oneParam(0))["result"].isNull());
+    agent->fireEvents(2001, libraryEvent());
 
     struct Case {
         Json::Value param;
@@ -321,9 +462,7 @@ TEST_F(AgentTest, EventRingKeepsTheLast2000Events)
     const Case cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 2000, 2}, {2001, 1, 2001}, {2002, 0, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.param.asUInt());
-        Json::Value params(Json::arrayValue);
-        params.append(c.param);
-        Json::Value result = agent->rpc("event.getEventLog", params)["result"];
+        Json::Value result = agent->rpc("event.getEventLog", oneParam(c.param))["result"];
         if (c.count == 0) {
             EXPECT_TRUE(result.isNull());
             continue;
@@ -332,33 +471,48 @@ TEST_F(AgentTest, EventRingKeepsTheLast2000Events)
         for (unsigned i = 0; i < result.size(); i++)
             ASSERT_EQ(c.firstSeq + i, result[i]["seqId"].asUInt());
     }
-    Json::Value params(Json::arrayValue);
-    params.append(2001);
-    Json::Value e = agent->rpc("event.getEventLog", params)["result"][0];
+}
+
+TEST_F(AgentTest, EventLogByTimestampReturnsTheEventsFromThatTime)
+{
+    startAgent();
+    if (!hasMethod("event.getEventLogByTimestamp"))
+        GTEST_SKIP() << "the console's methods are not built in";
+    agent->fireEvents(2001, libraryEvent());
+    EXPECT_EQ(2000u, agent->rpc("event.getEventLogByTimestamp", oneParam(0))["result"].size());
+    EXPECT_TRUE(
+        agent->rpc("event.getEventLogByTimestamp", oneParam(1700000001))["result"].isNull());
+}
+
+TEST_F(AgentTest, EventFieldsAreKeptWithinTheirSlotsAndLoggedAsText)
+{
+    startAgent();
+    if (!hasMethod("event.getEventLog"))
+        GTEST_SKIP() << "the console's methods are not built in";
+    agent->fireEvents(1, libraryEvent());
+    Json::Value e = agent->rpc("event.getEventLog", oneParam(1))["result"][0];
     EXPECT_EQ(12u, e["eventID"].asUInt());
     EXPECT_EQ("1700000000", e["eventTime"].asString());
     EXPECT_EQ("", e["nodeWwn"].asString());
     EXPECT_EQ(24u, e["portWwn"].asString().size());
     EXPECT_EQ("SN0123456789ABCD", e["adapterSerialNum"].asString());
     EXPECT_EQ("Port %s%s%n online", e["eventMsg"].asString());
-    Json::Value byTime(Json::arrayValue);
-    byTime.append(0);
-    EXPECT_EQ(2000u, agent->rpc("event.getEventLogByTimestamp", byTime)["result"].size());
-    Json::Value later(Json::arrayValue);
-    later.append(1700000001);
-    EXPECT_TRUE(agent->rpc("event.getEventLogByTimestamp", later)["result"].isNull());
-    Json::Value text(Json::arrayValue);
-    text.append("x");
-    Json::Value bad = agent->rpc("event.getEventLog", text);
-    EXPECT_EQ("JSONRPCError", bad["error"]["name"].asString());
-    EXPECT_EQ(200, bad["error"]["code"].asInt());
 
     std::string log = agent->readFile("log/events.log");
-    EXPECT_NE(
-        std::string::npos,
-        log.find("ERROR SeqId: 2001; Category: 3; EventId: 12; EventSeverity: 2; eventTime: "));
+    EXPECT_NE(std::string::npos,
+              log.find("ERROR SeqId: 1; Category: 3; EventId: 12; EventSeverity: 2; eventTime: "));
     EXPECT_NE(std::string::npos, log.find("eventMsg: Port %s%s%n online;"));
     EXPECT_NE(std::string::npos, agent->readFile("log/syslog-events.log").find("hba: "));
+}
+
+TEST_F(AgentTest, EventLogRefusesASequenceNumberThatIsNotANumber)
+{
+    startAgent();
+    if (!hasMethod("event.getEventLog"))
+        GTEST_SKIP() << "the console's methods are not built in";
+    Json::Value bad = agent->rpc("event.getEventLog", oneParam("x"));
+    EXPECT_EQ("JSONRPCError", bad["error"]["name"].asString());
+    EXPECT_EQ(200, bad["error"]["code"].asInt());
 }
 
 TEST_F(AgentTest, SyslogTargetsAreReadAndRewrittenInPlace)
@@ -410,7 +564,8 @@ TEST_F(AgentTest, SyslogTargetsAreReadAndRewrittenInPlace)
     // Refused before the file is touched.
     const std::string kept = head + a + "=keep\n";
     for (const Json::Value &names :
-         {list({"bad host"}), list({"a\nb"}), list({"h;rm -rf"}), list({"h:99999"})}) {
+         {list({"bad host"}), list({"a\nb"}), list({"h;rm -rf"}), list({"h:99999"}),
+          list({" bad host "}), list({"\x01host"}), list({"host\r"}), list({"\thost\x7f"})}) {
         agent->writeFile("conf/log4j.properties", kept);
         Json::Value params(Json::arrayValue);
         params.append(names);
@@ -434,6 +589,27 @@ TEST_F(AgentTest, SyslogTargetsAreReadAndRewrittenInPlace)
               r["error"]["message"].asString());
 }
 
+// What a read returns, written back unchanged, leaves the file as it was:
+// blanks and tabs around a value and '_' in a host name are accepted.
+TEST_F(AgentTest, SyslogTargetsReadBackAndSavedUnchangedRoundTrip)
+{
+    startAgent();
+    if (!hasMethod("configuration.setSyslogHostNames"))
+        GTEST_SKIP() << "the console's methods are not built in";
+    const std::string a = "log4j.appender.AppenderSyslog.SyslogHost";
+    const std::string file = "log4j.rootLogger=TRACE, AgentLog\n" + a + "= 127.0.0.1\n" + a +
+                             "=log_host.corp\n#" + a + "=\tloghost:514 \n" + a + "=[::1]:514\n";
+    agent->writeFile("conf/log4j.properties", file);
+    Json::Value names = agent->rpc("discovery.getSyslogHostNames", Json::Value())["result"];
+    ASSERT_EQ(4u, names.size()) << names;
+    EXPECT_EQ(" 127.0.0.1", names[0].asString());
+    Json::Value params(Json::arrayValue);
+    params.append(names);
+    Json::Value r = agent->rpc("configuration.setSyslogHostNames", params);
+    EXPECT_EQ(0, r["result"]["status"].asInt()) << r;
+    EXPECT_EQ(file, agent->readFile("conf/log4j.properties"));
+}
+
 TEST_F(AgentTest, UploadsGoToThePrivateDirectoryAndReachTheLibrary)
 {
     startAgent();
@@ -454,9 +630,15 @@ TEST_F(AgentTest, UploadsGoToThePrivateDirectoryAndReachTheLibrary)
         {efi + "bad.img?AdapterWWN1=A&AdapterWWN2=B", "BAD image", 500,
          "A ; Flash is bad |B ; Flash is bad "},
         {efi + "bad.img?AdapterWWN1=A&Other=1", "BAD image", 500, "A ; Flash is bad |"},
+        // Any name of 1-255 bytes without a leading ".", "/" or control characters.
+        {efi + "boot%20image(1).bin", "x", 200, ""},
+        {efi + "semi;colon", "x", 200, ""},
+        {efi + std::string(255, 'n'), "x", 200, ""},
+        {efi + std::string(256, 'n'), "x", 400, ""},
         {efi + ".hidden", "x", 400, ""},
-        {efi + "sp%20ace", "x", 400, ""},
-        {efi + "semi;colon", "x", 400, ""},
+        {efi + "tab%09name", "x", 400, ""},
+        {efi + "del%7Fname", "x", 400, ""},
+        {efi + "x%2Fy", "x", 400, ""},
         {efi + "a/../../x", "x", 400, ""},
         {"/JSONRPCServiceApp/DriverUpdate/pkg.tgz", "driver package", 500,
          "Driver update refused by the test library"},
@@ -473,8 +655,10 @@ TEST_F(AgentTest, UploadsGoToThePrivateDirectoryAndReachTheLibrary)
     for (const auto &entry : std::filesystem::directory_iterator(agent->path("private")))
         files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ((std::vector<std::string>{"bad.img", "boot_1.2+x-y.img", "good.img", "pkg.tgz"}),
-              files);
+    EXPECT_EQ(
+        (std::vector<std::string>{"bad.img", "boot image(1).bin", "boot_1.2+x-y.img", "good.img",
+                                  std::string(255, 'n'), "pkg.tgz", "semi;colon"}),
+        files);
     EXPECT_FALSE(std::filesystem::exists(agent->path("htdocs/good.img")));
     EXPECT_EQ(404, agent->get("/good.img").status);
 

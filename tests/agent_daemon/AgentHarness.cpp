@@ -41,21 +41,29 @@ int freePort()
     return port;
 }
 
+// The appenders of the run tree's logging configuration (rolling files, as
+// scripts/run-agent.sh writes them), with the files and layouts the tests read.
 const char kLogConfig[] = "log4j.rootLogger=TRACE, AgentLog\n"
-                          "log4j.appender.AgentLog=org.apache.log4j.FileAppender\n"
+                          "log4j.appender.AgentLog=org.apache.log4j.RollingFileAppender\n"
                           "log4j.appender.AgentLog.File=log/agent.log\n"
+                          "log4j.appender.AgentLog.MaxFileSize=5MB\n"
+                          "log4j.appender.AgentLog.MaxBackupIndex=3\n"
                           "log4j.appender.AgentLog.layout=org.apache.log4j.PatternLayout\n"
                           "log4j.appender.AgentLog.layout.ConversionPattern=%-5p [%c] %m%n\n"
                           "log4j.logger.EvtLogger=TRACE, EventLog\n"
                           "log4j.additivity.EvtLogger=false\n"
-                          "log4j.appender.EventLog=org.apache.log4j.FileAppender\n"
+                          "log4j.appender.EventLog=org.apache.log4j.RollingFileAppender\n"
                           "log4j.appender.EventLog.File=log/events.log\n"
+                          "log4j.appender.EventLog.MaxFileSize=5MB\n"
+                          "log4j.appender.EventLog.MaxBackupIndex=3\n"
                           "log4j.appender.EventLog.layout=org.apache.log4j.PatternLayout\n"
                           "log4j.appender.EventLog.layout.ConversionPattern=%-5p %m%n\n"
                           "log4j.logger.SyslogEvtLogger=TRACE, SyslogEvents\n"
                           "log4j.additivity.SyslogEvtLogger=false\n"
-                          "log4j.appender.SyslogEvents=org.apache.log4j.FileAppender\n"
+                          "log4j.appender.SyslogEvents=org.apache.log4j.RollingFileAppender\n"
                           "log4j.appender.SyslogEvents.File=log/syslog-events.log\n"
+                          "log4j.appender.SyslogEvents.MaxFileSize=5MB\n"
+                          "log4j.appender.SyslogEvents.MaxBackupIndex=3\n"
                           "log4j.appender.SyslogEvents.layout=org.apache.log4j.PatternLayout\n"
                           "log4j.appender.SyslogEvents.layout.ConversionPattern=%-5p %m%n\n"
                           "log4j.appender.AppenderSyslog.SyslogHost=loghost1\n"

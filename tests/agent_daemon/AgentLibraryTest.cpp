@@ -57,4 +57,16 @@ TEST_F(AgentLibraryTest, HbaByWwnKnownAndUnknown)
     EXPECT_EQ("3.2.1.0-mezz", adv["result"]["flashedBiosVersion"].asString()) << adv;
 }
 
+TEST_F(AgentLibraryTest, PortsByHbaOnlyForAWholeIndexString)
+{
+    Json::Value known = agent->rpc("discovery.getAllPortsByHba", params("10:00:0A:7E:51:00:01:00"));
+    EXPECT_FALSE(known["result"].empty()) << known;
+    // Neither names the FC adapter whose MAC is empty.
+    for (const std::string &index :
+         {std::string(), std::string("10:00:0A:7E:51:00:01:00\0junk", 28)}) {
+        Json::Value none = agent->rpc("discovery.getAllPortsByHba", params(index));
+        EXPECT_TRUE(none["result"].empty()) << none;
+    }
+}
+
 }  // namespace

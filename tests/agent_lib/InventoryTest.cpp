@@ -193,4 +193,18 @@ TEST(LabTopology, ExtendsTheDefault)
             EXPECT_EQ(def["adapters"][i][key], lab["adapters"][i][key]) << i << " " << key;
 }
 
+// Emptying or rebuilding the inventory without its exclusive side would free
+// records under readers: a debug build stops such a call at once.
+TEST(InventoryLock, WritersRequireTheExclusiveSide)
+{
+    EXPECT_DEBUG_DEATH(cleanCacheAndMap(), "agtInventoryWriteHeld");
+    {
+        AgtInventoryReadGuard reading;
+        EXPECT_DEBUG_DEATH(cleanCacheAndMap(), "agtInventoryWriteHeld");
+    }
+    AgtInventoryWriteGuard writing;
+    cleanCacheAndMap();
+    EXPECT_TRUE(agtInventoryWriteHeld());
+}
+
 }  // namespace

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "TempRoot.h"
 
 extern char **environ;
 
@@ -21,36 +21,12 @@ struct RunResult {
     std::string out, err;
 };
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 class QvttrcTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/qvttrc_cli_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir_ = tmpl;
-    }
-    void TearDown() override
-    {
-        for (const std::string &f : files_)
-            unlink(f.c_str());
-        unlink((dir_ + "/out").c_str());
-        unlink((dir_ + "/err").c_str());
-        rmdir(dir_.c_str());
-    }
     std::string make_file(const std::string &name, const std::string &bytes)
     {
-        std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        files_.push_back(path);
-        return path;
+        EXPECT_TRUE(tmp.write(name, bytes));
+        return tmp.path(name);
     }
     RunResult run(const std::vector<std::string> &args)
     {
@@ -58,7 +34,7 @@ protected:
         for (const std::string &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
-        std::string out = dir_ + "/out", err = dir_ + "/err";
+        std::string out = tmp.path("out"), err = tmp.path("err");
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -73,12 +49,12 @@ protected:
         int ws = 0;
         waitpid(pid, &ws, 0);
         r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
+        r.out = tmp.read("out");
+        r.err = tmp.read("err");
         return r;
     }
-    std::string dir_;
-    std::vector<std::string> files_;
+    qvttest::TempRoot tmp{"qvttrc_cli_"};
+    const std::string dir_ = tmp.root();
 };
 
 TEST_F(QvttrcTest, RefusedCommandLines)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,10 +87,7 @@ TEST_F(Hostile, NothingOutsideTheRootIsServed)
         "/..\\secret.txt",
         "/..%5csecret.txt",
         "/a/../../secret.txt",
-        "/link_out",
-        "/dir_out/secret.txt",
-        "/relative_out",
-        "/dir_out/",
+        "/dir_out/../../secret.txt",
         "//secret.txt",
         "/a%00/../../secret.txt",
         "/./../secret.txt",
@@ -107,6 +106,35 @@ TEST_F(Hostile, NothingOutsideTheRootIsServed)
         EXPECT_TRUE(status == "HTTP/1.1 400 Bad Request" || status == "HTTP/1.1 403 Forbidden" ||
                     status == "HTTP/1.1 404 Not Found")
             << path << ": " << status;
+    }
+    expectAlive();
+}
+
+TEST_F(Hostile, LinksPlacedInTheRootAreFollowed)
+{
+    // Packages link files into the document directory, from wherever they live.
+    root.write("secret.txt", kSecret);  // the target of relative_out
+    ASSERT_EQ(symlink("/dev/null", (www() + "/device").c_str()), 0);
+    struct Case {
+        const char *path;
+        const char *status;
+        const char *body;  // expected body, or "" when not checked
+    } cases[] = {
+        {"/link_out", "HTTP/1.1 200 OK", kSecret},
+        {"/dir_out/secret.txt", "HTTP/1.1 200 OK", kSecret},
+        {"/relative_out", "HTTP/1.1 200 OK", kSecret},
+        {"/dir_out/", "HTTP/1.1 200 OK", ""},
+        // ".." is taken on the request path, never from where a link led.
+        {"/dir_out/../link_in", "HTTP/1.1 200 OK", "hello"},
+        {"/device", "HTTP/1.1 404 Not Found", ""},
+    };
+    for (const Case &c : cases) {
+        std::string response =
+            Exchange(server->port(), std::string("GET ") + c.path + " HTTP/1.0\r\n\r\n");
+        EXPECT_EQ(StatusLine(response), c.status) << c.path;
+        if (*c.body) {
+            EXPECT_EQ(Body(response), c.body) << c.path;
+        }
     }
     expectAlive();
 }
@@ -131,10 +159,11 @@ TEST_F(Hostile, MalformedHeadsAreRefusedOrClosed)
     std::string overlapping = "GET /f100.bin HTTP/1.0\r\nRange: bytes=0-,0-,0-\r\n\r\n";
     struct Case {
         std::string request;
-        const char *status;  // "" when the connection is closed without an answer
+        const char *status;
     } cases[] = {
-        {"GET /hello.txt HTTP/1.0\r\nX-Big: " + std::string(5000, 'a') + "\r\n\r\n", ""},
-        {"GET /" + std::string(5000, 'a') + " HTTP/1.0\r\n\r\n", ""},
+        {"GET /hello.txt HTTP/1.0\r\nX-Big: " + std::string(5000, 'a') + "\r\n\r\n",
+         "HTTP/1.1 431 Request Header Fields Too Large"},
+        {"GET /" + std::string(5000, 'a') + " HTTP/1.0\r\n\r\n", "HTTP/1.1 400 Bad Request"},
         {thousandRanges, "HTTP/1.1 200 OK"},
         {overlapping, "HTTP/1.1 200 OK"},
         {"GET /hello.txt HTTP/1.0\r\nbad header\r\n\r\n", "HTTP/1.1 400 Bad Request"},
@@ -240,28 +269,106 @@ TEST_F(Hostile, ABodyAcrossReadsIsCompleted)
     EXPECT_EQ(Body(response), "got 10");
 }
 
-TEST_F(Hostile, EleventhConnectionIsServedOnceASlotIsReleased)
+TEST_F(Hostile, EleventhConnectionWaitsWhileTenRequestsAreInProgress)
 {
-    std::vector<int> idle;
+    // Ten uploads whose bodies are still coming hold their slots; none is closed for another.
+    std::vector<int> busy;
+    std::string head = "POST /echo HTTP/1.0\r\nContent-Length: 10\r\n\r\nabcd";
     for (int i = 0; i < 10; i++) {
-        idle.push_back(ConnectLoopback(server->port()));
-        // Each idle connection is known to hold a slot once it answered one request.
-        std::string request = "GET /hello.txt HTTP/1.1\r\nConnection: keep-alive\r\n\r\n";
-        send(idle.back(), request.data(), request.size(), 0);
-        std::string response = ReadUntil(idle.back(), "hello", 3000);
-        ASSERT_EQ(StatusLine(response), "HTTP/1.1 200 OK");
+        busy.push_back(ConnectLoopback(server->port()));
+        send(busy.back(), head.data(), head.size(), 0);
     }
+    usleep(200000);  // lets the ten heads be read
     int eleventh = ConnectLoopback(server->port());
     std::string request = "GET /hello.txt HTTP/1.0\r\n\r\n";
     send(eleventh, request.data(), request.size(), 0);
     bool closed = false;
-    EXPECT_EQ(ReadAll(eleventh, &closed, 500), "") << "served while all ten slots were busy";
-    close(idle[0]);
-    std::string response = ReadAll(eleventh, &closed, 4000);
-    EXPECT_EQ(StatusLine(response), "HTTP/1.1 200 OK");
+    EXPECT_EQ(ReadAll(eleventh, &closed, 500), "") << "served while ten requests were in progress";
+    send(busy[0], "efghij", 6, 0);
+    EXPECT_EQ(Body(ReadAll(busy[0], &closed, 4000)), "got 10");
+    EXPECT_EQ(StatusLine(ReadAll(eleventh, &closed, 4000)), "HTTP/1.1 200 OK");
     close(eleventh);
-    for (size_t i = 1; i < idle.size(); i++)
-        close(idle[i]);
+    for (int fd : busy)
+        close(fd);
+}
+
+TEST_F(Hostile, BodiesAreNeverReadAsRequests)
+{
+    std::string smuggled = "GET /f100.bin HTTP/1.1\r\nConnection: keep-alive\r\n\r\n";
+    std::string length = std::to_string(smuggled.size());
+    struct Case {
+        std::string request;
+        const char *status;
+        bool closes;
+    } cases[] = {
+        // A body announced on a GET is read and dropped, and the connection goes on.
+        {"GET /hello.txt HTTP/1.1\r\nConnection: keep-alive\r\nContent-Length: " + length +
+             "\r\n\r\n" + smuggled,
+         "HTTP/1.1 200 OK", false},
+        // Too large to drop: the connection closes after the answer.
+        {"GET /hello.txt HTTP/1.1\r\nConnection: keep-alive\r\nContent-Length: 100000\r\n\r\n" +
+             smuggled,
+         "HTTP/1.1 200 OK", true},
+        {"POST /echo HTTP/1.1\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n" +
+             std::to_string(smuggled.size()) + "\r\n" + smuggled + "\r\n0\r\n\r\n",
+         "HTTP/1.1 501 Not Implemented", true},
+        {"POST /echo HTTP/1.1\r\nConnection: keep-alive\r\nContent-Length: 5\r\n"
+         "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n" +
+             smuggled,
+         "HTTP/1.1 400 Bad Request", true},
+        {"GET /hello.txt HTTP/1.1\r\nConnection: keep-alive\r\nContent-Length: 1x\r\n\r\n" +
+             smuggled,
+         "HTTP/1.1 400 Bad Request", true},
+    };
+    for (const Case &c : cases) {
+        bool closed = false;
+        std::string response = Exchange(server->port(), c.request, &closed, 1500);
+        EXPECT_EQ(StatusLine(response), c.status) << c.request.substr(0, 80);
+        EXPECT_EQ(closed, c.closes) << c.request.substr(0, 80);
+        EXPECT_EQ(response.find("zzz"), std::string::npos) << "the body ran as a request";
+    }
+    expectAlive();
+}
+
+TEST_F(Hostile, ExpectContinueIsAnsweredBeforeTheBody)
+{
+    int fd = ConnectLoopback(server->port());
+    std::string head = "POST /echo HTTP/1.1\r\nContent-Length: 5\r\nExpect: 100-continue\r\n\r\n";
+    ASSERT_EQ(send(fd, head.data(), head.size(), 0), ssize_t(head.size()));
+    EXPECT_EQ(ReadUntil(fd, "\r\n\r\n", 5000), "HTTP/1.1 100 Continue\r\n\r\n");
+    ASSERT_EQ(send(fd, "hello", 5, 0), 5);
+    bool closed = false;
+    std::string response = ReadAll(fd, &closed, 5000);
+    close(fd);
+    EXPECT_EQ(StatusLine(response), "HTTP/1.1 200 OK");
+    EXPECT_EQ(Body(response), "got 5");
+}
+
+// Idle peers cannot keep requests out: with every slot held by connections that wait (silent
+// ones, idle keep-alive ones), the one waiting longest is closed to make room. The timeout is
+// long, so only that can let the last request through in time.
+TEST(Slots, WaitingConnectionsMakeRoom)
+{
+    TempDir root;
+    root.write("hello.txt", "hello");
+    RunningServer server(root.path());
+    server.server().timeout = 120;
+    server.start();
+    std::vector<int> held;
+    for (int i = 0; i < 10; i++)
+        held.push_back(ConnectLoopback(server.port()));  // silent
+    std::string keepAlive = "GET /hello.txt HTTP/1.1\r\nConnection: keep-alive\r\n\r\n";
+    for (int i = 0; i < 10; i++) {
+        held.push_back(ConnectLoopback(server.port()));
+        send(held.back(), keepAlive.data(), keepAlive.size(), 0);
+        EXPECT_EQ(StatusLine(ReadUntil(held.back(), "hello", 20000)), "HTTP/1.1 200 OK") << i;
+    }
+    bool closed = false;
+    std::string response =
+        Exchange(server.port(), "GET /hello.txt HTTP/1.0\r\n\r\n", &closed, 20000);
+    EXPECT_EQ(StatusLine(response), "HTTP/1.1 200 OK");
+    for (int fd : held)
+        close(fd);
 }
 
 }  // namespace

@@ -9,6 +9,17 @@
 
 namespace {
 
+// Names its user for the access log and answers in one call; "?empty" answers an empty body.
+boolean whoamiHandler(TSession *r)
+{
+    if (strcmp(r->uri, "/whoami") != 0)
+        return FALSE;
+    r->user = strdup("admin\x1b");
+    const char *body = r->query ? "" : "me";
+    ResponseSendChunked(r, 200, "text/plain", "no-store", body, uint32(strlen(body)));
+    return TRUE;
+}
+
 class Responses : public ::testing::Test {
 protected:
     void SetUp() override
@@ -32,6 +43,7 @@ protected:
         ListAdd(&server.server().defaultfilenames, strdup("index.html"));
         ListAdd(&server.server().defaultfilenames, strdup("main.html"));
         ASSERT_TRUE(LogOpen(&server.server(), (logs.path() + "/access.log").c_str()));
+        ServerAddHandler(&server.server(), whoamiHandler);
         server.start();
     }
 
@@ -218,6 +230,7 @@ TEST_F(Responses, AccessLogLines)
     get("GET /hello.txt HTTP/1.0\r\n\r\n");
     get("GET /a\x1b[2J\" HTTP/1.0\r\n\r\n");
     get("GET /slow HTTP/1.0\r\n");  // never completed: no line
+    get("GET /whoami HTTP/1.0\r\n\r\n");
     FILE *file = fopen((logs.path() + "/access.log").c_str(), "r");
     ASSERT_NE(file, nullptr);
     char line[2048];
@@ -225,7 +238,7 @@ TEST_F(Responses, AccessLogLines)
     while (fgets(line, sizeof(line), file))
         lines.push_back(line);
     fclose(file);
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_TRUE(std::regex_match(lines[0],
                                  std::regex("127\\.0\\.0\\.1 -  - \\[\\d\\d/[A-Z][a-z]{2}/\\d{4}:"
                                             "\\d\\d:\\d\\d:\\d\\d [+-]\\d{4}\\] \"GET /hello\\.txt "
@@ -234,6 +247,33 @@ TEST_F(Responses, AccessLogLines)
     // Control bytes and quotes of a request line are written escaped.
     EXPECT_NE(lines[1].find("\"GET /a\\x1B[2J\\x22 HTTP/1.0\" 400 "), std::string::npos)
         << lines[1];
+    // The user a handler authenticated, escaped like the request line.
+    EXPECT_NE(lines[2].find(" - admin\\x1B - ["), std::string::npos) << lines[2];
+}
+
+TEST_F(Responses, WholeStreamedAnswerInOneCall)
+{
+    struct Case {
+        const char *request;
+        const char *body;
+        bool closes;
+    } cases[] = {
+        {"GET /whoami HTTP/1.1\r\nConnection: keep-alive\r\n\r\n", "2\r\nme\r\n0\r\n\r\n", false},
+        {"GET /whoami?empty HTTP/1.1\r\nConnection: keep-alive\r\n\r\n", "0\r\n\r\n", false},
+        {"GET /whoami HTTP/1.0\r\n\r\n", "me", true},
+        {"HEAD /whoami HTTP/1.1\r\nConnection: keep-alive\r\n\r\n", "", false},
+    };
+    for (const Case &c : cases) {
+        bool closed = false;
+        std::string response = Exchange(server.port(), c.request, &closed, 1000);
+        EXPECT_EQ(StatusLine(response), "HTTP/1.1 200 OK") << c.request;
+        std::vector<std::string> lines = HeaderLines(response);
+        ASSERT_GE(lines.size(), 2u) << c.request;
+        EXPECT_EQ(lines[0], "Content-type: text/plain");
+        EXPECT_EQ(lines[1], "Cache-Control: no-store");
+        EXPECT_EQ(Body(response), c.body) << c.request;
+        EXPECT_EQ(closed, c.closes) << c.request;
+    }
 }
 
 TEST_F(Responses, PipelinedRequestsAndFoldedHeaders)

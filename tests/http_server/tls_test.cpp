@@ -8,6 +8,7 @@
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -74,6 +75,66 @@ TEST_F(Tls, StartUpFailures)
     }
 }
 
+// One TLS 1.2 handshake with the client limited to one suite; TRUE if it completed.
+bool connectsWith(uint16 port, const char *suite)
+{
+    SSL_CTX *context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION);
+    std::string list = std::string(suite) + ":@SECLEVEL=0";
+    bool connected = false;
+    if (SSL_CTX_set_cipher_list(context, list.c_str()) == 1) {
+        int fd = ConnectLoopback(port);
+        SSL *ssl = SSL_new(context);
+        SSL_set_fd(ssl, fd);
+        connected = SSL_connect(ssl) == 1;
+        if (connected)
+            SSL_shutdown(ssl);
+        SSL_free(ssl);
+        close(fd);
+    }
+    ERR_clear_error();
+    SSL_CTX_free(context);
+    return connected;
+}
+
+TEST_F(Tls, Tls12OffersForwardSecretAeadSuitesOnly)
+{
+    std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -keyout " + file("rsa.key") +
+                       " -out " + file("rsa.crt") + " -days 2 -subj /CN=localhost >/dev/null 2>&1";
+    ASSERT_EQ(system(make.c_str()), 0);
+    struct Case {
+        const char *key;
+        const char *configured;  // the configured cipher list, or null
+        const char *suite;       // the only suite the client offers
+        bool connects;
+    } cases[] = {
+        {"server", nullptr, "ECDHE-ECDSA-AES128-GCM-SHA256", true},
+        {"server", nullptr, "ECDHE-ECDSA-CHACHA20-POLY1305", true},
+        {"server", nullptr, "ECDHE-ECDSA-AES128-SHA", false},
+        {"server", nullptr, "ECDHE-ECDSA-AES256-SHA384", false},
+        {"rsa", nullptr, "ECDHE-RSA-AES256-GCM-SHA384", true},
+        {"rsa", nullptr, "AES128-GCM-SHA256", false},
+        {"rsa", nullptr, "AES128-SHA", false},
+        // A configured list narrows the choice; a keyword never brings weak suites back...
+        {"server", "HIGH", "ECDHE-ECDSA-AES128-SHA", false},
+        {"server", "HIGH", "ECDHE-ECDSA-AES256-GCM-SHA384", true},
+        {"rsa", "ALL", "AES128-GCM-SHA256", false},
+        {"server", "ECDHE-ECDSA-AES256-GCM-SHA384", "ECDHE-ECDSA-AES128-GCM-SHA256", false},
+        // ...but a suite the list names itself is the operator's explicit choice.
+        {"rsa", "AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256", "AES128-GCM-SHA256", true},
+    };
+    for (const Case &c : cases) {
+        RunningServer server(dir.path() + "/www");
+        server.server().secure = TRUE;
+        server.server().keyfile = strdup(file((std::string(c.key) + ".key").c_str()).c_str());
+        server.server().certfile = strdup(file((std::string(c.key) + ".crt").c_str()).c_str());
+        server.server().ciphers = c.configured ? strdup(c.configured) : nullptr;
+        server.start();
+        EXPECT_EQ(connectsWith(server.port(), c.suite), c.connects)
+            << c.suite << " with " << (c.configured ? c.configured : "no list");
+    }
+}
+
 class TlsServing : public Tls {
 protected:
     void SetUp() override
@@ -118,6 +179,43 @@ TEST_F(TlsServing, ServesFilesWithKeepAlive)
     SSL_free(ssl);
     close(fd);
     SSL_CTX_free(context);
+}
+
+// Connections that never start their handshake cannot keep others out: with every slot taken
+// by them and a long timeout, a TLS request is still answered.
+TEST_F(Tls, SilentConnectionsMakeRoom)
+{
+    RunningServer server(dir.path() + "/www");
+    server.server().timeout = 120;
+    server.server().secure = TRUE;
+    server.server().keyfile = strdup(file("server.key").c_str());
+    server.server().certfile = strdup(file("server.crt").c_str());
+    server.start();
+    std::vector<int> silent;
+    for (int i = 0; i < 10; i++)
+        silent.push_back(ConnectLoopback(server.port()));
+    usleep(200000);  // lets the ten take their slots
+
+    SSL_CTX *context = SSL_CTX_new(TLS_client_method());
+    int fd = ConnectLoopback(server.port());
+    struct timeval patience = {20, 0};  // far below the timeout, far above any real wait
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
+    SSL *ssl = SSL_new(context);
+    SSL_set_fd(ssl, fd);
+    ASSERT_EQ(SSL_connect(ssl), 1);
+    std::string request = "GET /hello.txt HTTP/1.0\r\n\r\n";
+    ASSERT_EQ(SSL_write(ssl, request.data(), int(request.size())), int(request.size()));
+    std::string response;
+    char buffer[4096];
+    for (int n; (n = SSL_read(ssl, buffer, sizeof(buffer))) > 0;)
+        response.append(buffer, size_t(n));
+    EXPECT_EQ(StatusLine(response), "HTTP/1.1 200 OK");
+    EXPECT_EQ(Body(response), "hello over tls");
+    SSL_free(ssl);
+    close(fd);
+    SSL_CTX_free(context);
+    for (int s : silent)
+        close(s);
 }
 
 TEST_F(TlsServing, PlainHttpOnTheSecurePortIsClosed)

@@ -2,8 +2,10 @@
 #include "httpserver.h"
 #include "memory_transport.h"
 
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -238,15 +240,123 @@ TEST(ConnReads, FoldedLinesPipeliningAndBlocks)
     EXPECT_EQ(std::string(m.conn->buffer), "GET /next");
 }
 
-TEST(ConnReads, HeadLongerThanTheBufferFails)
+TEST(ConnReads, HeadLongerThanTheBufferIsRefused)
 {
-    MemoryConn m("GET / HTTP/1.1\r\nX: " + std::string(5000, 'a') + "\r\n\r\n");
-    m.transport.piece = 0;
-    TSession r;
-    RequestInit(&r, m.conn.get());
-    EXPECT_FALSE(RequestRead(&r));
-    EXPECT_EQ(r.status, 408);
-    RequestFree(&r);
+    struct Case {
+        std::string input;
+        uint16 status;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\nX: " + std::string(5000, 'a') + "\r\n\r\n", 431},
+        {"GET /" + std::string(5000, 'a') + " HTTP/1.1\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\nX: a", 408},  // the peer left before the head ended
+    };
+    for (const Case &c : cases) {
+        MemoryConn m(c.input);
+        m.transport.piece = 0;
+        TSession r;
+        RequestInit(&r, m.conn.get());
+        EXPECT_FALSE(RequestRead(&r));
+        EXPECT_EQ(r.status, c.status) << c.input.substr(0, 30);
+        RequestFree(&r);
+    }
+}
+
+TEST(ConnReads, BodyDeadlineGrowsWithTheBytesOnly)
+{
+    // 10 s timeout: 10 s for the first 64 KiB, 10 s more for each further 64 KiB.
+    struct Case {
+        uint64 bytes;
+        uint64 deadline;
+    } cases[] = {
+        {0, 1010000},
+        {4096, 1010000},
+        {CONN_MIN_BODY_BYTES - 1, 1010000},
+        {CONN_MIN_BODY_BYTES, 1020000},
+        {10 * CONN_MIN_BODY_BYTES + 1, 1110000},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ConnBodyDeadline(1000000, c.bytes, 10), c.deadline) << c.bytes;
+}
+
+TEST(ConnReads, SingleReadsAndAvailableBytes)
+{
+    MemoryConn m("GET / HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(SocketAvailableReadBytes(&m.conn->socket), 18u);
+    char two[2];
+    EXPECT_EQ(SocketRead(&m.conn->socket, two, sizeof(two)), 1);  // one byte per read
+    EXPECT_EQ(SocketAvailableReadBytes(&m.conn->socket), 17u);
+    ASSERT_TRUE(ConnRead(m.conn.get(), 5));
+    EXPECT_STREQ(m.conn->buffer, "E");
+    EXPECT_EQ(m.conn->inbytes, 1u);
+    m.transport.position = m.transport.size;
+    EXPECT_FALSE(ConnRead(m.conn.get(), 5));  // the peer closed
+    EXPECT_STREQ(m.conn->buffer, "E");
+}
+
+TEST(Support, ThreadsFilesAndDirectoryScans)
+{
+    TThread thread = pthread_self();
+    ThreadClose(&thread);  // threads are detached: nothing to do, and nothing breaks
+
+    char path[] = "/tmp/httpserver-unit-XXXXXX";
+    ASSERT_NE(mkdtemp(path), nullptr);
+    std::string dir = path;
+    FILE *file = fopen((dir + "/f.txt").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    fputs("12345", file);
+    fclose(file);
+    struct stat status;
+    ASSERT_TRUE(FileStat((dir + "/f.txt").c_str(), &status));
+    EXPECT_EQ(status.st_size, 5);
+    EXPECT_FALSE(FileStat((dir + "/missing").c_str(), &status));
+
+    TDirScan scan;
+    TDirEntry entry;
+    std::vector<std::string> names;
+    for (bool more = FileFindFirst(&scan, path, &entry); more; more = FileFindNext(&scan, &entry)) {
+        names.push_back(entry.name);
+        if (names.back() == "f.txt") {
+            EXPECT_EQ(entry.size, 5u);
+            EXPECT_EQ(entry.attrib & FILE_ATTRIB_DIRECTORY, 0u);
+        }
+    }
+    FileFindClose(&scan);
+    EXPECT_EQ(scan.handle, nullptr);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "f.txt"}));
+    EXPECT_FALSE(FileFindFirst(&scan, (dir + "/missing").c_str(), &entry));
+
+    unlink((dir + "/f.txt").c_str());
+    rmdir(path);
+}
+
+TEST(Support, DirectoryHandlerByPath)
+{
+    struct Case {
+        const char *path;
+        const char *query;
+        uint16 status;
+        bool body;
+    } cases[] = {
+        {"/tmp", nullptr, 200, true},
+        {"/tmp", "plain", 200, true},
+        {"/tmp", "sort=name", 400, false},
+        {"/nonexistent-directory", nullptr, 404, false},
+    };
+    for (const Case &c : cases) {
+        MemoryConn m("");
+        TSession r;
+        RequestInit(&r, m.conn.get());
+        r.method = m_get;
+        RequestSetURI(&r, "/");
+        r.query = c.query ? strdup(c.query) : nullptr;
+        TDate date;
+        DateFromGMT(&date, 0);
+        EXPECT_TRUE(ServerDirectoryHandler(&r, c.path, &date));
+        EXPECT_EQ(r.status, c.status) << c.path << " " << (c.query ? c.query : "");
+        EXPECT_EQ(m.transport.written > 0, c.body) << c.path;
+        RequestFree(&r);
+    }
 }
 
 TEST(ConnWrites, FileRangePastTheEndReportsFailure)

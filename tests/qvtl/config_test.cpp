@@ -323,6 +323,73 @@ TEST_F(ConfigFile, FailedRewriteIsReportedAndLeavesTheOldFile)
     qvtl_config_unload();
 }
 
+// Temporary files of a rewrite that was killed are removed at the next load;
+// files that merely look alike stay.
+TEST_F(ConfigFile, LeftoverTemporaryFilesAreRemovedUnderTheLock)
+{
+    write_host_file(conf(), kWorkedExample);
+    const char *stale[] = {"/etc/qvt.conf.Ab3xY9", "/etc/qvt.conf.000000"};
+    const char *kept[] = {"/etc/qvt.conf.keep", "/etc/qvt.conf.Ab3xY", "/etc/qvt.conf.Ab3x-9",
+                          "/etc/other.conf.Ab3xY9"};
+    for (const char *f : stale)
+        write_host_file(sim.path(f), "half");
+    for (const char *f : kept)
+        write_host_file(sim.path(f), "mine");
+    ASSERT_EQ(qvtl_config_load("/etc/qvt.conf"), QVT_STATUS_OK);
+    qvtl_config_unload();
+    struct stat st;
+    for (const char *f : stale)
+        EXPECT_NE(stat(sim.path(f).c_str(), &st), 0) << f;
+    for (const char *f : kept)
+        EXPECT_EQ(sim.read(f), "mine") << f;
+    EXPECT_EQ(sim.read("/etc/qvt.conf"), kWorkedExample);
+}
+
+// Behind a symbolic link the target is rewritten in its own directory: the
+// link stays, the target holds the change, and the lock still guards it.
+TEST_F(ConfigFile, LinkedFileKeepsTheLinkAndUpdatesTheTarget)
+{
+    ASSERT_EQ(mkdir(sim.path("/var").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(sim.path("/var/qvt").c_str(), 0755), 0);
+    write_host_file(sim.path("/var/qvt/qvt.conf"), kWorkedExample);
+    write_host_file(sim.path("/var/qvt/qvt.conf.Zz0000"), "half");
+    struct Case {
+        const char *link;  // as the link holds it: relative or a path inside the root
+    } cases[] = {{"../var/qvt/qvt.conf"}, {"/var/qvt/qvt.conf"}};
+    int speed = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.link);
+        unlink(conf().c_str());
+        ASSERT_EQ(symlink(c.link, conf().c_str()), 0);
+        // Another holder of the target's lock is seen through the link.
+        int held = open(sim.path("/var/qvt/qvt.conf").c_str(), O_RDWR);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(flock(held, LOCK_EX), 0);
+        EXPECT_EQ(qvtl_config_load("/etc/qvt.conf"), QVT_STATUS_EFOPEN);
+        close(held);
+        ASSERT_EQ(qvtl_config_load("/etc/qvt.conf"), QVT_STATUS_OK);
+        EXPECT_EQ(qvtl_config_ioc_get_num(), 2);  // read through the link
+        qvtl_config_set_data(QVTL_CFG_PORT_SPEED, 1, std::to_string(++speed).c_str());
+        ASSERT_EQ(qvtl_config_sync("/etc/qvt.conf"), QVT_STATUS_OK);
+
+        struct stat st;
+        ASSERT_EQ(lstat(conf().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        char target[256] = {};
+        ASSERT_GT(readlink(conf().c_str(), target, sizeof target - 1), 0);
+        EXPECT_STREQ(target, c.link);
+        std::string text = sim.read("/var/qvt/qvt.conf");
+        EXPECT_NE(text.find("qvt1-port-speed = " + std::to_string(speed) + ";\n"),
+                  std::string::npos);
+        EXPECT_EQ(stat(sim.path("/var/qvt/qvt.conf.Zz0000").c_str(), &st), -1);
+        EXPECT_EQ(stat(sim.path("/etc/qvt.conf.Zz0000").c_str(), &st), -1);
+    }
+    // A link that points at itself is refused, not followed for ever.
+    unlink(conf().c_str());
+    ASSERT_EQ(symlink("qvt.conf", conf().c_str()), 0);
+    EXPECT_EQ(qvtl_config_load("/etc/qvt.conf"), QVT_STATUS_EFOPEN);
+}
+
 TEST_F(ConfigFile, LockHeldByAnotherProcessGivesEfopen)
 {
     int fd = open(conf().c_str(), O_RDWR | O_CREAT, 0600);

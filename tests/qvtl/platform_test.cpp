@@ -3,42 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
 
+#include <sys/file.h>
+
 #include "qvtl_config.h"
+#include "qvtl_context.h"
 #include "qvtl_discovery.h"
 #include "qvtl_platform.h"
 #include "qvtl_status.h"
+#include "TempRoot.h"
+#include "qvtsim_testing.h"
 
 namespace {
-
-int remove_entry(const char *path, const struct stat *, int, struct FTW *)
-{
-    remove(path);
-    return 0;
-}
 
 class SystemRoot : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string t = std::string(P_tmpdir) + "/qvtl-root-XXXXXX";
-        ASSERT_NE(mkdtemp(&t[0]), nullptr);
-        root = t;
-        ASSERT_EQ(mkdir((root + "/etc").c_str(), 0755), 0);
+        ASSERT_TRUE(tmp.mkdirs("/etc"));
         ASSERT_EQ(qvtl_platform_select(root.c_str(), nullptr), 0);
     }
-    void TearDown() override
-    {
-        qvtl_platform_select(nullptr, nullptr);
-        nftw(root.c_str(), remove_entry, 8, FTW_DEPTH | FTW_PHYS);
-    }
-    std::string root;
+    void TearDown() override { qvtl_platform_select(nullptr, nullptr); }
+    qvttest::TempRoot tmp{"qvtl-root-"};
+    const std::string root = tmp.root();
 };
 
 TEST_F(SystemRoot, PathsStayPlainInsideTheLibrary)
@@ -81,12 +73,71 @@ TEST_F(SystemRoot, ConfigurationStoreUnderTheRoot)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// Rewriting a linked file keeps its owner and its owner's bits only; the
+// link keeps pointing at it.
+TEST_F(SystemRoot, RewriteThroughALinkKeepsOwnerAndDropsGroupAndOtherBits)
+{
+    std::string target = root + "/etc/qvt.real";
+    ASSERT_EQ(symlink("qvt.real", (root + "/etc/qvt.conf").c_str()), 0);
+    struct Case {
+        mode_t before, after;
+    } cases[] = {{0644, 0600}, {0700, 0700}, {0600, 0600}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before);
+        int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(fchmod(fd, c.before), 0);
+        bool as_root = geteuid() == 0;
+        if (as_root) {
+            ASSERT_EQ(fchown(fd, 4321, 4322), 0);
+        }
+        close(fd);
+        ASSERT_EQ(qvtl_config_load(qvtl_get_cfg_path()), QVT_STATUS_OK);
+        qvtl_config_ad_add(("SER" + std::to_string(c.before)).c_str());
+        qvtl_config_set_data(QVTL_CFG_AD_NAME, 0, "n");
+        ASSERT_EQ(qvtl_config_sync(qvtl_get_cfg_path()), QVT_STATUS_OK);
+        struct stat st;
+        ASSERT_EQ(lstat((root + "/etc/qvt.conf").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+        if (as_root) {
+            EXPECT_EQ(st.st_uid, 4321u);
+            EXPECT_EQ(st.st_gid, 4322u);
+        }
+    }
+}
+
 TEST_F(SystemRoot, NoDriversUnderAnEmptyRoot)
 {
     qvtl_set_last_error(QVT_STATUS_OK);
     EXPECT_EQ(qvtl_adapter_scan(), 0);
     EXPECT_EQ(qvtl_get_last_error(), QVT_STATUS_NO_DRIVER);
     qvtl_adapter_free();
+}
+
+// The one reset returns every part of the library's state to its first use.
+TEST(Context, ResetReturnsTheLibraryToItsFirstUse)
+{
+    qvtsim::SimRoot sim;
+    sim.activate();
+    qvtl_libinit(qvt_aen_app_test);
+    ASSERT_EQ(qvtl_adapter_scan(), 2);
+    ASSERT_EQ(qvtl_config_load(qvtl_get_cfg_path()), QVT_STATUS_OK);
+    qvtl_config_ioc_add(qvtl_wwn_convert("20:00:00:11:22:33:44:55"));
+
+    qvtl_context_reset();
+    EXPECT_EQ(qvtl_adapter_get_count(), 0);
+    EXPECT_EQ(qvtl_ioc_get_list(), nullptr);
+    EXPECT_EQ(qvtl_config_ioc_get_num(), 0);
+    EXPECT_EQ(qvtl_get_app_id(), qvt_aen_app_pmx);
+    const char *env_root = secure_getenv("QVT_ROOT");
+    EXPECT_STREQ(qvtl_pf_root(), env_root && *env_root ? env_root : "/");
+    // The file lock went with the abandoned transaction.
+    int fd = open(sim.path("/etc/qvt.conf").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    close(fd);
 }
 
 TEST(PlatformLibrary, UnloadableLibraryFailsEveryCall)

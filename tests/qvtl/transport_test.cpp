@@ -6,10 +6,17 @@
 #include <linux/bsg.h>
 #include <scsi/sg.h>
 
+#include <dirent.h>
+
+#include <atomic>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "qvt_ids.h"
 #include "qvt_ioc_records.h"
+#include "qvtl_adapter.h"
 #include "qvtl_bsg_map.h"
 #include "qvtl_discovery.h"
 #include "qvtl_ioc.h"
@@ -179,6 +186,78 @@ TEST_F(Transport, DriverStatusIsTheResultAndNodeIsClosedAgain)
     EXPECT_EQ(bsg->fd, -1);
     EXPECT_EQ(qvtl_ioc_reset_stats(chr), QVT_STATUS_DEVBUSY);
     EXPECT_EQ(chr->fd, -1);
+}
+
+// The number of descriptors this process has open.
+int open_descriptors()
+{
+    int n = 0;
+    if (DIR *d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            n++;
+        closedir(d);
+    }
+    return n;
+}
+
+// Many threads sending on one handle each use a descriptor of their own: none
+// is lost or closed under another thread, and the handle holds none.
+TEST_F(Transport, ThreadsSharingAHandleKeepTheirOwnDescriptors)
+{
+    int before = open_descriptors();
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; t++) {
+        qvtl_t *h = (t % 2) ? chr : bsg;
+        threads.emplace_back([h, &failures] {
+            for (int i = 0; i < 100; i++) {
+                qvt_ioc_attr_t attr;
+                if (qvtl_ioc_get_attr(h, &attr) != QVT_STATUS_OK)
+                    failures++;
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(chr->fd, -1);
+    EXPECT_EQ(bsg->fd, -1);
+}
+
+// Readers of an adapter's name see one whole name while others rename it.
+TEST_F(Transport, AdapterNameIsNeverTornUnderConcurrentRenames)
+{
+    const std::string a(40, 'a'), b(40, 'b');
+    std::atomic<bool> stop{false};
+    qvtl_adapter_set_name(1, a.c_str());
+    ASSERT_EQ(qvtl_get_last_error(), QVT_STATUS_OK);
+    std::atomic<int> torn{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; t++) {
+        readers.emplace_back([&] {
+            char copy[64];
+            while (!stop.load()) {
+                const char *name = qvtl_adapter_get_name(1);
+                if (name && *name && name != a && name != b)
+                    torn++;
+                if (qvtl_adapter_copy_name(1, copy, sizeof copy) == QVT_STATUS_OK && copy != a &&
+                    copy != b)
+                    torn++;
+            }
+        });
+    }
+    for (int i = 0; i < 20; i++)
+        qvtl_adapter_set_name(1, (i % 2 ? a : b).c_str());
+    stop = true;
+    for (std::thread &t : readers)
+        t.join();
+    EXPECT_EQ(torn.load(), 0);
+    // Each thread's text is its own; a short buffer gets a terminated prefix.
+    char small[5];
+    EXPECT_EQ(qvtl_adapter_copy_name(1, small, sizeof small), QVT_STATUS_OK);
+    EXPECT_EQ(std::string(small), std::string(4, 'a'));  // the last rename
+    EXPECT_EQ(qvtl_adapter_copy_name(9, small, sizeof small), QVT_STATUS_NO_ADAPTER);
 }
 
 TEST_F(Transport, MissingCommandNodeIsNoDriver)

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "TempRoot.h"
 #include "ops_fixture.h"
 #include "qvtl_flash.h"
 #include "qvtl_pcifn.h"
@@ -76,9 +77,8 @@ TEST_F(OpsSim, ReadBackThatDiffersIsReported)
 
 TEST_F(OpsSim, PartitionFromAndToFiles)
 {
-    char dir[] = "/tmp/qvtflashXXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    std::string in = std::string(dir) + "/image.bin", out = std::string(dir) + "/read.bin";
+    qvttest::TempRoot tmp("qvtflash");
+    std::string in = tmp.path("image.bin"), out = tmp.path("read.bin");
     auto data = pattern(777, 9);
     std::ofstream(in, std::ios::binary)
         .write(reinterpret_cast<const char *>(data.data()), (std::streamsize)data.size());
@@ -91,12 +91,9 @@ TEST_F(OpsSim, PartitionFromAndToFiles)
     std::vector<uint8_t> back((std::istreambuf_iterator<char>(f)),
                               std::istreambuf_iterator<char>());
     EXPECT_EQ(back, data);
-    EXPECT_EQ(qvtl_flash_update_part(fc1, QVT_FLASH_PART_FWIMG, 0,
-                                     (std::string(dir) + "/none").c_str(), QVT_TRUE, 0),
-              QVT_STATUS_EFOPEN);
-    unlink(in.c_str());
-    unlink(out.c_str());
-    rmdir(dir);
+    EXPECT_EQ(
+        qvtl_flash_update_part(fc1, QVT_FLASH_PART_FWIMG, 0, tmp.path("none").c_str(), QVT_TRUE, 0),
+        QVT_STATUS_EFOPEN);
 }
 
 TEST_F(OpsSim, ClearConfigurationErasesThePortsInstances)

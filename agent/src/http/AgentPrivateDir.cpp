@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "AgentUpload.h"
+#include "LeftoverFiles.h"
+
 namespace {
 
 const char kPrivateDir[] = "private";
@@ -42,6 +45,8 @@ bool agentPreparePrivateDir(const char *documentRoot)
         }
     }
     g_privateDir = privatePath;
+    // Uploads cut short by a kill leave their temporary files; none is under way yet.
+    removeMkstempLeftovers(g_privateDir, kUploadTempPrefix);
     return true;
 }
 

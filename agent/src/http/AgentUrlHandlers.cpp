@@ -1,15 +1,19 @@
 #include "AgentUrlHandlers.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "AgentHttpAnswer.h"
 #include "AgentPrivateDir.h"
+#include "AgentUpload.h"
 #include "CredentialManager.h"
 #include "JsonRpcManager.h"
 #include "QvtjRoutines.h"
@@ -29,7 +33,6 @@ const char kLoginPage[] = "htdocs/index.html";
 const char kLoginMarker[] = "<div  class=\"agentform\">";
 const char kRealm[] = "Agent";
 const uint64 kMaxUpload = 0xFFFFFFFFull;  // 4 GiB - 1
-const uint32 kUploadBlock = 4096;
 
 bool startsWith(const char *text, const char *prefix)
 {
@@ -41,14 +44,37 @@ bool isPath(TSession *r, const char *path)
     return r->uri != nullptr && strcmp(r->uri, path) == 0;
 }
 
-// Answers status with text as a body of announced length.
-void answerText(TSession *r, uint16 status, const std::string &text)
+// Reads an "authorization" field value of the Basic scheme (the scheme
+// name in any case, then blanks, then base64 of "user:password"). Returns
+// false, leaving the outputs alone, for another scheme, no credentials or no
+// ':' in them.
+bool basicCredentials(const char *header, std::string *name, std::string *password)
 {
-    ResponseStatus(r, status);
-    ResponseContentLength(r, text.size());
-    ResponseWrite(r);
-    if (!text.empty() && r->method != m_head)
-        HTTPWrite(r, text.data(), static_cast<uint32>(text.size()));
+    static const char kScheme[] = "Basic";
+    const size_t schemeLength = sizeof(kScheme) - 1;
+    if (header == nullptr || strncasecmp(header, kScheme, schemeLength) != 0 ||
+        header[schemeLength] != ' ')
+        return false;
+    const char *encoded = header + schemeLength;
+    while (*encoded == ' ')
+        encoded++;
+    std::string decoded = CredentialManager::base64Decode(encoded);
+    size_t colon = decoded.find(':');
+    if (colon == std::string::npos)
+        return false;
+    *name = decoded.substr(0, colon);
+    *password = decoded.substr(colon + 1);
+    return true;
+}
+
+// Names user as the request's authenticated user in the access log.
+void setLoggedUser(TSession *r, const std::string &user)
+{
+    char *copy = strdup(user.c_str());
+    if (copy == nullptr)
+        return;
+    free(r->user);
+    r->user = copy;
 }
 
 // Splits a copy of text into table; false for a bad escape.
@@ -58,48 +84,6 @@ bool splitQuery(const char *text, TTable *table)
         return false;
     std::string copy(text);
     return RequestQuerySplit(&copy[0], table) == TRUE;
-}
-
-// Receives the body of r into a new file at target: streamed through a
-// private temporary file that only becomes target once the whole body
-// arrived. Returns 0, or the HTTP status of the failure (nothing is left).
-uint16 receiveUpload(TSession *r, const std::string &target, uint64 length)
-{
-    const std::string &dir = agentPrivateDir();
-    if (dir.empty())
-        return 500;
-    std::string temp = dir + "/.upload-XXXXXX";
-    int fd = mkstemp(&temp[0]);
-    if (fd < 0)
-        return 500;
-    char buffer[kUploadBlock];
-    uint64 remaining = length;
-    uint16 failure = 0;
-    while (remaining > 0 && failure == 0) {
-        uint32 n = remaining < kUploadBlock ? static_cast<uint32>(remaining) : kUploadBlock;
-        if (!ConnReadBlock(r->conn, buffer, n, 2 * r->server->timeout)) {
-            failure = 400;
-            break;
-        }
-        for (uint32 done = 0; done < n && failure == 0;) {
-            ssize_t w = write(fd, buffer + done, n - done);
-            if (w <= 0)
-                failure = 500;
-            else
-                done += static_cast<uint32>(w);
-        }
-        remaining -= n;
-    }
-    if (close(fd) != 0 && failure == 0)
-        failure = 500;
-    if (failure == 0 && rename(temp.c_str(), target.c_str()) != 0)
-        failure = 500;
-    if (failure != 0) {
-        unlink(temp.c_str());
-        // A short body leaves unread bytes behind; the connection must close.
-        r->keepalive = FALSE;
-    }
-    return failure;
 }
 
 // Replaces the value of every "agentPasswd" field of the request line (kept
@@ -170,47 +154,21 @@ void writeDescriptor(TSession *r, const std::string &host, unsigned port, const 
       << "<argument>" << HTMLEscape(password) << "</argument>\n"
       << "</application-desc>\n"
       << "</jnlp>\n";
-    std::string text = d.str();
-    ResponseChunked(r);
-    ResponseContentType(r, "application/x-java-jnlp-file");
-    ResponseAddField(r, "Cache-Control", "no-store");
-    ResponseStatus(r, 200);
-    ResponseWrite(r);
-    HTTPWrite(r, text.data(), static_cast<uint32>(text.size()));
-    HTTPWriteEnd(r);
+    answerChunked(r, 200, "application/x-java-jnlp-file", d.str(), "no-store");
 }
 
 }  // namespace
 
-bool isValidUploadName(const std::string &name)
-{
-    if (name.empty() || name[0] == '.')
-        return false;
-    for (char c : name) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  c == '.' || c == '_' || c == '+' || c == '-';
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
 boolean RequestAgentAuth(TSession *r, const char *credential, std::string *user)
 {
-    const char *header = RequestHeaderValue(r, "authorization");
-    const char *blank = header != nullptr ? strchr(header, ' ') : nullptr;
-    if (blank != nullptr) {
-        std::string decoded = CredentialManager::base64Decode(blank + 1);
-        size_t colon = decoded.find(':');
-        if (colon != std::string::npos) {
-            std::string name = decoded.substr(0, colon);
-            std::string password = decoded.substr(colon + 1);
-            if (CredentialManager(kAgentPasswordFile).authenticate(name, password)) {
-                if (user != nullptr)
-                    *user = name;
-                return TRUE;
-            }
-        }
+    std::string name;
+    std::string password;
+    if (basicCredentials(RequestHeaderValue(r, "authorization"), &name, &password) &&
+        CredentialManager(kAgentPasswordFile).authenticate(name, password)) {
+        setLoggedUser(r, name);
+        if (user != nullptr)
+            *user = name;
+        return TRUE;
     }
     std::string challenge = std::string("Basic realm=\"") + credential + "\"";
     ResponseAddField(r, "WWW-Authenticate", challenge.c_str());
@@ -236,13 +194,7 @@ boolean HandleJSONRpc(TSession *r)
     JsonRpcManager::instance().process(body, answer);
     CredentialManager::setRequestUser(nullptr);
 
-    ResponseChunked(r);
-    ResponseContentType(r, "application/json");
-    ResponseStatus(r, static_cast<uint16>(answer.code));
-    ResponseWrite(r);
-    if (!answer.data.empty())
-        HTTPWrite(r, answer.data.data(), static_cast<uint32>(answer.data.size()));
-    HTTPWriteEnd(r);
+    answerChunked(r, static_cast<uint16>(answer.code), "application/json", answer.data);
     return TRUE;
 }
 
@@ -293,7 +245,7 @@ boolean jsonrpc_tarsel_put_handler(TSession *r)
         char errorText[1024] = "";
         int result = libAgtUpdateDriver(&path[0], errorText, sizeof(errorText));
         errorText[sizeof(errorText) - 1] = '\0';
-        answerText(r, result != 0 ? 500 : 200, errorText);
+        answerWithLength(r, result != 0 ? 500 : 200, errorText);
         return TRUE;
     }
 
@@ -322,7 +274,7 @@ boolean jsonrpc_tarsel_put_handler(TSession *r)
     TableFree(&fields);
     if (joined.size() > 1023)
         joined.resize(1023);
-    answerText(r, status, joined);
+    answerWithLength(r, status, joined);
     return TRUE;
 }
 
@@ -366,13 +318,7 @@ void getInvalidUserCredentialData(TSession *r)
             lineEnd = page.size();
         page.insert(lineEnd, "\n<font color=red><B>Invalid User Name or Password</B></font>\n");
     }
-    ResponseChunked(r);
-    ResponseContentType(r, "text/html");
-    ResponseAddField(r, "Cache-Control", "no-store");
-    ResponseStatus(r, 200);
-    ResponseWrite(r);
-    HTTPWrite(r, page.data(), static_cast<uint32>(page.size()));
-    HTTPWriteEnd(r);
+    answerChunked(r, 200, "text/html", page, "no-store");
 }
 
 boolean HandleJnlp(TSession *r)
@@ -407,6 +353,7 @@ boolean HandleJnlp(TSession *r)
         return TRUE;
     }
     std::string host = r->host != nullptr && r->host[0] != '\0' ? r->host : "localhost";
+    setLoggedUser(r, user);
     writeDescriptor(r, host, r->port, user, password);
     return TRUE;
 }

@@ -13,9 +13,11 @@
 // uploads, web-start descriptor, support data, JSON-RPC, then static files.
 void ExtensionAddHandlers(TServer *srv);
 
-// Basic authentication against the password file. TRUE with *user set when
-// the request carries valid credentials; otherwise adds "WWW-Authenticate:
-// Basic realm=\"<credential>\"", sets 401 and returns FALSE.
+// Basic authentication against the password file: only the scheme "Basic"
+// (in any case) counts. TRUE with *user (when given) and the request's
+// access-log user set when the request carries valid credentials; otherwise
+// adds "WWW-Authenticate: Basic realm=\"<credential>\"", sets 401 and
+// returns FALSE.
 boolean RequestAgentAuth(TSession *r, const char *credential, std::string *user);
 
 boolean HandleJSONRpc(TSession *r);
@@ -26,8 +28,5 @@ boolean jsonrpc_tarsel_put_handler(TSession *r);
 // Sends the login page "htdocs/index.html" with the line
 // "Invalid User Name or Password" after its form marker.
 void getInvalidUserCredentialData(TSession *r);
-
-// True for an upload file name: [A-Za-z0-9._+-]+ not beginning with ".".
-bool isValidUploadName(const std::string &name);
 
 #endif

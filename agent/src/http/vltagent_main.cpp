@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "AgentLoggerManager.h"
 #include "AgentPrivateDir.h"
 #include "AgentSignals.h"
 #include "AgentUrlHandlers.h"
@@ -98,6 +99,8 @@ std::string readPasswordLine()
     agt_echo_on();
     if (first != second) {
         printf("\nvltagent: password verification error\n");
+    } else if (first.empty()) {
+        printf("\nvltagent: an empty password is refused\n");
     } else if (!CredentialManager::isValidUserName(user)) {
         printf("\nvltagent: invalid user name\n");
     } else if (CredentialManager(kAgentPasswordFile).update(user, first)) {
@@ -170,6 +173,9 @@ int main(int argc, char **argv)
     InitCredentialManager();
     ExtensionAddHandlers(&srv);
     ConfReadServerFile(configFile, &srv);
+    // A rewrite killed half way leaves its temporary file; none is under way yet.
+    CredentialManager::removeLeftoverTemporaries(kAgentPasswordFile);
+    AgentLoggerManager::removeLeftoverTemporary();
     agentPreparePrivateDir(srv.filespath);
     ServerInit(&srv);
     if (!asDaemon) {

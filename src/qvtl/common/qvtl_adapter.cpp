@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <mutex>
+
 #include "qvt_ioc_records.h"
 #include "qvtl_config.h"
 #include "qvtl_config_setters.h"
@@ -110,6 +112,24 @@ qvt_status_t qvtl_adapter_disable(uint32_t ad_id)
     return failure;
 }
 
+namespace {
+
+// Guards the `name` of every adapter record: renames and refreshes from
+// several threads would otherwise tear it.
+std::mutex g_adapter_name_mutex;
+
+void store_adapter_name(qvtl_adapter_t *ad, const char *name, size_t max)
+{
+    std::lock_guard<std::mutex> guard(g_adapter_name_mutex);
+    size_t n = strnlen(name, max);
+    if (n >= sizeof ad->name)
+        n = sizeof ad->name - 1;
+    memcpy(ad->name, name, n);
+    ad->name[n] = '\0';
+}
+
+}  // namespace
+
 void qvtl_adapter_set_name(uint32_t ad_id, const char *name)
 {
     qvtl_set_last_error(QVT_STATUS_OK);
@@ -136,7 +156,7 @@ void qvtl_adapter_set_name(uint32_t ad_id, const char *name)
     });
     if (!sent)
         return;
-    snprintf(ad->name, sizeof ad->name, "%s", name);
+    store_adapter_name(ad, name, strlen(name));
     qvt_status_t st = qvtl_config_persist([&] {
         if (qvtl_config_ad_lookup(ad->serial_num) < 0)
             qvtl_config_ad_add(ad->serial_num);
@@ -146,20 +166,28 @@ void qvtl_adapter_set_name(uint32_t ad_id, const char *name)
         qvtl_set_last_error(st);
 }
 
-char *qvtl_adapter_get_name(uint32_t ad_id)
+qvt_status_t qvtl_adapter_copy_name(uint32_t ad_id, char *out, size_t len)
 {
+    if (!out || len == 0)
+        return QVT_STATUS_EINVAL;
     if (ad_id == 0 || (int)ad_id > qvtl_adapter_get_count())
-        return nullptr;
+        return QVT_STATUS_NO_ADAPTER;
     qvtl_adapter_t *ad = qvtl_adapter_get_by_idx((int)ad_id);
     qvtl_t *first = qvtl_adapter_get_first_ioc(ad);
     if (!first)
-        return nullptr;
+        return QVT_STATUS_NO_ADAPTER;
     qvt_ioctl_ioc_info_t info;
-    if (qvtl_ioc_get_info(first, &info) == QVT_STATUS_OK) {
-        memcpy(ad->name, info.name, sizeof ad->name);
-        ad->name[sizeof ad->name - 1] = '\0';
-    }
-    return ad->name;
+    if (qvtl_ioc_get_info(first, &info) == QVT_STATUS_OK)
+        store_adapter_name(ad, info.name, sizeof info.name);
+    std::lock_guard<std::mutex> guard(g_adapter_name_mutex);
+    snprintf(out, len, "%s", ad->name);
+    return QVT_STATUS_OK;
+}
+
+char *qvtl_adapter_get_name(uint32_t ad_id)
+{
+    thread_local char name[sizeof(qvtl_adapter_t::name)];
+    return qvtl_adapter_copy_name(ad_id, name, sizeof name) == QVT_STATUS_OK ? name : nullptr;
 }
 
 qvt_status_t qvtl_adapter_cfg_mode(qvtl_t *qvtl, qvt_adapter_cfg_mode_t *cfg,

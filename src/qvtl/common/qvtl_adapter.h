@@ -34,9 +34,15 @@ qvt_boolean_t qvtl_adapter_is_disabled(uint32_t ad_id);
 // characters, '"', ';'), an IOC's failure (the IOCs done keep the name), the
 // store's load failure, QVT_STATUS_CNFG_FAILED when its rewrite fails.
 void qvtl_adapter_set_name(uint32_t ad_id, const char *name);
-// The adapter's name, refreshed from its first IOC when that answers; NULL
-// for no such adapter or one without IOCs.
+// The adapter's name, refreshed from its first IOC when that answers (after
+// a failed query, the name known before); NULL for no such adapter or one
+// without IOCs. The text is the calling thread's own copy, valid until the
+// thread's next call; the adapter record is never handed out.
 char *qvtl_adapter_get_name(uint32_t ad_id);
+// The same name copied into `out` (`len` bytes, terminated, cut to fit).
+// QVT_STATUS_OK, or QVT_STATUS_EINVAL for no buffer and QVT_STATUS_NO_ADAPTER
+// for no such adapter or one without IOCs (`out` untouched).
+qvt_status_t qvtl_adapter_copy_name(uint32_t ad_id, char *out, size_t len);
 // Changes the adapter's personality through the handle; with cleanup_req the
 // stored settings of its ports and of the adapter are erased afterwards.
 qvt_status_t qvtl_adapter_cfg_mode(qvtl_t *qvtl, qvt_adapter_cfg_mode_t *cfg,

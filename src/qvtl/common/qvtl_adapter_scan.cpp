@@ -10,6 +10,7 @@
 #include "qvtl_ioc.h"
 #include "qvtl_port_ioc.h"
 #include "qvtl_status.h"
+#include "qvtl_context.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ void domain_bus(const char *path, char out[32])
 qvtl_adapter_t *qvtl_exists(const char *adapter_hwpath, int last)
 {
     for (int id = 1; id <= last; id++) {
-        auto *a = static_cast<qvtl_adapter_t *>(qvtl_list_find(g_qvtl_disc.adapter_list, id, e_ad));
+        auto *a = static_cast<qvtl_adapter_t *>(
+            qvtl_list_find(qvtl_ctx().discovery.adapter_list, id, e_ad));
         if (a && qvtl_compare_ad_hwpath(a->adapter_hwpath, adapter_hwpath))
             return a;
     }
@@ -102,7 +104,7 @@ bool qvtl_compare_ad_hwpath(const char *a, const char *b)
 
 int qvtl_adapter_scan(void)
 {
-    qvtl_discovery_state &d = g_qvtl_disc;
+    qvtl_discovery_state &d = qvtl_ctx().discovery;
     qvtl_ioc_handles_close();
     int total = qvtl_ioc_scan();
     if (d.adapter_list)
@@ -177,7 +179,7 @@ int qvtl_adapter_scan(void)
 
 void qvtl_adapter_free(void)
 {
-    qvtl_discovery_state &d = g_qvtl_disc;
+    qvtl_discovery_state &d = qvtl_ctx().discovery;
     qvtl_ioc_handles_close();
     qvtl_ioc_free();
     if (d.adapter_list)
@@ -188,5 +190,5 @@ void qvtl_adapter_free(void)
 
 int qvtl_adapter_get_count(void)
 {
-    return g_qvtl_disc.adapter_count;
+    return qvtl_ctx().discovery.adapter_count;
 }

@@ -211,6 +211,7 @@ void qvtl_config_iocfc_intr(qvtl_t *qvtl, qvt_boolean_t coalesce, uint16_t delay
 qvtl_ioc_config_t *qvtl_config_slot_by_wwn(const qvtl_t *qvtl);
 qvtl_ioc_config_t *qvtl_config_slot_by_mac(const qvtl_t *qvtl);
 void qvtl_config_mark_clear_if(int type, bool differs);
+// Sets or clears the bit of type code `type` (0-127) in the four flag words.
 void qvtl_config_flag_set(uint32_t *flags, int type, bool on);
 
 template <class Change>

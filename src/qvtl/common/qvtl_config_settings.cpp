@@ -11,6 +11,7 @@
 #include "qvtl_adapter.h"
 #include "qvtl_config_store.h"
 #include "qvtl_discovery.h"
+#include "qvtl_context.h"
 
 namespace {
 
@@ -296,7 +297,7 @@ void qvtl_config_vport_del(qvtl_t *qvtl, wwn_t vpwwn)
         return;
     char text[32];
     qvtl_wwn_to_text(vpwwn, text);
-    std::lock_guard<std::mutex> guard(g_qvtl_cfg.vportmutex);
+    std::lock_guard<std::mutex> guard(qvtl_ctx().config.vportmutex);
     for (qvtl_vf_config_t **link = &s->vport; *link; link = &(*link)->next) {
         if (strcmp((*link)->pwwn, text) == 0) {
             qvtl_vf_config_t *gone = *link;

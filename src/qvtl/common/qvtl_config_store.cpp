@@ -2,6 +2,8 @@
 // forms of its values.
 #include "qvtl_config_store.h"
 
+#include <assert.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -9,16 +11,18 @@
 #include "qvtl_discovery.h"
 #include "qvtl_platform.h"
 #include "qvtl_port_ioc.h"
+#include "qvtl_context.h"
 
-qvtl_config_store g_qvtl_cfg;
-
+// Flag words are four: a type code outside 0-127 would reach past them.
 bool qvtl_config_flag(const uint32_t *flags, int type)
 {
+    assert(type >= 0 && type < 128);
     return (flags[type / 32] >> (type % 32)) & 1u;
 }
 
 void qvtl_config_flag_set(uint32_t *flags, int type, bool on)
 {
+    assert(type >= 0 && type < 128);
     uint32_t bit = 1u << (type % 32);
     if (on)
         flags[type / 32] |= bit;
@@ -29,27 +33,27 @@ void qvtl_config_flag_set(uint32_t *flags, int type, bool on)
 void qvtl_config_mark_clear_if(int type, bool differs)
 {
     if (differs)
-        qvtl_config_flag_set(g_qvtl_cfg.config_all, type, false);
+        qvtl_config_flag_set(qvtl_ctx().config.config_all, type, false);
 }
 
 uint32_t *qvtl_config_all_marks(void)
 {
-    return g_qvtl_cfg.config_all;
+    return qvtl_ctx().config.config_all;
 }
 
 qvtl_ad_config_t *qvtl_config_ad_slot(int index)
 {
-    return (index >= 0 && index < QVTL_CFG_MAX_ADAPTERS) ? &g_qvtl_cfg.ad[index] : nullptr;
+    return (index >= 0 && index < QVTL_CFG_MAX_ADAPTERS) ? &qvtl_ctx().config.ad[index] : nullptr;
 }
 
 qvtl_ioc_config_t *qvtl_config_ioc_slot(int index)
 {
-    return (index >= 0 && index < QVTL_CFG_MAX_IOCS) ? &g_qvtl_cfg.ioc[index] : nullptr;
+    return (index >= 0 && index < QVTL_CFG_MAX_IOCS) ? &qvtl_ctx().config.ioc[index] : nullptr;
 }
 
 void qvtl_config_free_vports(qvtl_ioc_config_t *slot)
 {
-    std::lock_guard<std::mutex> guard(g_qvtl_cfg.vportmutex);
+    std::lock_guard<std::mutex> guard(qvtl_ctx().config.vportmutex);
     qvtl_vf_config_t *v = slot->vport;
     while (v) {
         qvtl_vf_config_t *next = v->next;
@@ -62,19 +66,19 @@ void qvtl_config_free_vports(qvtl_ioc_config_t *slot)
 
 void qvtl_config_reset(void)
 {
-    for (auto &slot : g_qvtl_cfg.ioc) {
+    for (auto &slot : qvtl_ctx().config.ioc) {
         qvtl_config_free_vports(&slot);
         memset(&slot, 0, sizeof slot);
     }
-    memset(g_qvtl_cfg.ad, 0, sizeof g_qvtl_cfg.ad);
-    memset(g_qvtl_cfg.config_all, 0, sizeof g_qvtl_cfg.config_all);
-    g_qvtl_cfg.kept.clear();
+    memset(qvtl_ctx().config.ad, 0, sizeof qvtl_ctx().config.ad);
+    memset(qvtl_ctx().config.config_all, 0, sizeof qvtl_ctx().config.config_all);
+    qvtl_ctx().config.kept.clear();
 }
 
 int qvtl_config_global_source_slot(void)
 {
     for (int i = 0; i < QVTL_CFG_MAX_IOCS; i++)
-        if (qvtl_config_flag(g_qvtl_cfg.ioc[i].flags, QVTL_CFG_PORT_WWN))
+        if (qvtl_config_flag(qvtl_ctx().config.ioc[i].flags, QVTL_CFG_PORT_WWN))
             return i;
     return 0;
 }
@@ -237,6 +241,39 @@ std::string qvtl_cfg_number_list(uint32_t map)
     return s;
 }
 
+std::string qvtl_config_fmt(const char *format, ...)
+{
+    char buf[1200];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    return buf;
+}
+
+std::string qvtl_config_trim(const std::string &text)
+{
+    char buf[2048];
+    qvtl_config_filter_space(text.c_str(), buf, sizeof buf);
+    return buf;
+}
+
+std::vector<std::string> qvtl_config_split(const std::string &text, const char *seps)
+{
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : text) {
+        if (strchr(seps, c)) {
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out.push_back(cur);
+    return out;
+}
+
 const char *qvtl_cfg_topology_word(uint32_t v)
 {
     static const char *const words[] = {"none", "p2p", "loop", "auto", "auto", "p2p"};
@@ -278,8 +315,8 @@ int qvtl_config_ad_lookup(const char *serial)
     if (!serial)
         return -1;
     for (int i = 0; i < QVTL_CFG_MAX_ADAPTERS; i++)
-        if (qvtl_config_flag(g_qvtl_cfg.ad[i].flags, QVTL_CFG_AD_ID) &&
-            strcmp(g_qvtl_cfg.ad[i].id, serial) == 0)
+        if (qvtl_config_flag(qvtl_ctx().config.ad[i].flags, QVTL_CFG_AD_ID) &&
+            strcmp(qvtl_ctx().config.ad[i].id, serial) == 0)
             return i;
     return -1;
 }
@@ -289,7 +326,7 @@ void qvtl_config_ad_add(const char *serial)
     // A serial with quotes or control characters would break the file.
     if (!serial || !qvtl_config_text_is_safe(serial) || strlen(serial) > 11)
         return;
-    for (auto &slot : g_qvtl_cfg.ad) {
+    for (auto &slot : qvtl_ctx().config.ad) {
         if (!qvtl_config_flag(slot.flags, QVTL_CFG_AD_ID)) {
             snprintf(slot.id, sizeof slot.id, "%s", serial);
             qvtl_config_flag_set(slot.flags, QVTL_CFG_AD_ID, true);
@@ -301,7 +338,7 @@ void qvtl_config_ad_add(const char *serial)
 int qvtl_config_ad_get_num(void)
 {
     int n = 0;
-    for (auto &slot : g_qvtl_cfg.ad)
+    for (auto &slot : qvtl_ctx().config.ad)
         n += qvtl_config_flag(slot.flags, QVTL_CFG_AD_ID);
     return n;
 }
@@ -309,8 +346,8 @@ int qvtl_config_ad_get_num(void)
 int qvtl_config_ioc_lookup(wwn_t pwwn)
 {
     for (int i = 0; i < QVTL_CFG_MAX_IOCS; i++)
-        if (qvtl_config_flag(g_qvtl_cfg.ioc[i].flags, QVTL_CFG_PORT_WWN) &&
-            qvtl_wwn_convert(g_qvtl_cfg.ioc[i].pwwn) == pwwn)
+        if (qvtl_config_flag(qvtl_ctx().config.ioc[i].flags, QVTL_CFG_PORT_WWN) &&
+            qvtl_wwn_convert(qvtl_ctx().config.ioc[i].pwwn) == pwwn)
             return i;
     return -1;
 }
@@ -320,8 +357,8 @@ int qvtl_config_ethioc_lookup(mac_t mac)
     char text[32];
     qvtl_mac_to_text(mac, text);
     for (int i = 0; i < QVTL_CFG_MAX_IOCS; i++)
-        if (qvtl_config_flag(g_qvtl_cfg.ioc[i].flags, QVTL_CFG_PORT_MAC) &&
-            strncmp(g_qvtl_cfg.ioc[i].mac, text, 17) == 0)
+        if (qvtl_config_flag(qvtl_ctx().config.ioc[i].flags, QVTL_CFG_PORT_MAC) &&
+            strncmp(qvtl_ctx().config.ioc[i].mac, text, 17) == 0)
             return i;
     return -1;
 }
@@ -330,22 +367,22 @@ void qvtl_config_ioc_pwwn(uint16_t slot, wwn_t pwwn)
 {
     if (slot >= QVTL_CFG_MAX_IOCS)
         return;
-    qvtl_wwn_to_text(pwwn, g_qvtl_cfg.ioc[slot].pwwn);
-    qvtl_config_flag_set(g_qvtl_cfg.ioc[slot].flags, QVTL_CFG_PORT_WWN, true);
+    qvtl_wwn_to_text(pwwn, qvtl_ctx().config.ioc[slot].pwwn);
+    qvtl_config_flag_set(qvtl_ctx().config.ioc[slot].flags, QVTL_CFG_PORT_WWN, true);
 }
 
 void qvtl_config_ethioc_mac(uint16_t slot, mac_t mac)
 {
     if (slot >= QVTL_CFG_MAX_IOCS)
         return;
-    qvtl_mac_to_text(mac, g_qvtl_cfg.ioc[slot].mac);
-    qvtl_config_flag_set(g_qvtl_cfg.ioc[slot].flags, QVTL_CFG_PORT_MAC, true);
+    qvtl_mac_to_text(mac, qvtl_ctx().config.ioc[slot].mac);
+    qvtl_config_flag_set(qvtl_ctx().config.ioc[slot].flags, QVTL_CFG_PORT_MAC, true);
 }
 
 void qvtl_config_ioc_add(wwn_t pwwn)
 {
     for (int i = 0; i < QVTL_CFG_MAX_IOCS; i++)
-        if (!qvtl_config_flag(g_qvtl_cfg.ioc[i].flags, QVTL_CFG_PORT_WWN)) {
+        if (!qvtl_config_flag(qvtl_ctx().config.ioc[i].flags, QVTL_CFG_PORT_WWN)) {
             qvtl_config_ioc_pwwn((uint16_t)i, pwwn);
             return;
         }
@@ -354,7 +391,7 @@ void qvtl_config_ioc_add(wwn_t pwwn)
 void qvtl_config_ethioc_add(mac_t mac)
 {
     for (int i = 0; i < QVTL_CFG_MAX_IOCS; i++)
-        if (!qvtl_config_flag(g_qvtl_cfg.ioc[i].flags, QVTL_CFG_PORT_MAC)) {
+        if (!qvtl_config_flag(qvtl_ctx().config.ioc[i].flags, QVTL_CFG_PORT_MAC)) {
             qvtl_config_ethioc_mac((uint16_t)i, mac);
             return;
         }
@@ -363,7 +400,7 @@ void qvtl_config_ethioc_add(mac_t mac)
 int qvtl_config_ioc_get_num(void)
 {
     int n = 0;
-    for (auto &slot : g_qvtl_cfg.ioc)
+    for (auto &slot : qvtl_ctx().config.ioc)
         n += qvtl_config_flag(slot.flags, QVTL_CFG_PORT_WWN);
     return n;
 }
@@ -374,7 +411,7 @@ int qvtl_conf_ad_cleanup(qvtl_adapter_t *adapter)
         return 0;
     int i = qvtl_config_ad_lookup(adapter->serial_num);
     if (i >= 0)
-        memset(&g_qvtl_cfg.ad[i], 0, sizeof g_qvtl_cfg.ad[i]);
+        memset(&qvtl_ctx().config.ad[i], 0, sizeof qvtl_ctx().config.ad[i]);
     return 0;
 }
 
@@ -382,8 +419,8 @@ static void clear_ioc_slot(int i)
 {
     if (i < 0)
         return;
-    qvtl_config_free_vports(&g_qvtl_cfg.ioc[i]);
-    memset(&g_qvtl_cfg.ioc[i], 0, sizeof g_qvtl_cfg.ioc[i]);
+    qvtl_config_free_vports(&qvtl_ctx().config.ioc[i]);
+    memset(&qvtl_ctx().config.ioc[i], 0, sizeof qvtl_ctx().config.ioc[i]);
 }
 
 int qvtl_conf_port_cleanup(qvtl_port_t *port)
@@ -413,9 +450,9 @@ qvt_boolean_t qvtl_config_get_ad_name_exists(int ad_idx, const char *name, const
     if (!a || !name || !*name)
         return QVT_FALSE;
     int i = qvtl_config_ad_lookup(a->serial_num);
-    if (i < 0 || !qvtl_config_flag(g_qvtl_cfg.ad[i].flags, QVTL_CFG_AD_NAME))
+    if (i < 0 || !qvtl_config_flag(qvtl_ctx().config.ad[i].flags, QVTL_CFG_AD_NAME))
         return QVT_FALSE;
-    bool same_name = strcmp(g_qvtl_cfg.ad[i].name, name) == 0;
+    bool same_name = strcmp(qvtl_ctx().config.ad[i].name, name) == 0;
     bool same_serial = serial && strcmp(a->serial_num, serial) == 0;
     return (same_name && !same_serial) ? QVT_TRUE : QVT_FALSE;
 }

@@ -19,8 +19,7 @@ struct qvtl_config_store {
     std::mutex vportmutex;  // guards the virtual-port lists of all slots
 };
 
-extern qvtl_config_store g_qvtl_cfg;
-
+// Whether the bit of type code `type` (0-127) is set in the four flag words.
 bool qvtl_config_flag(const uint32_t *flags, int type);
 // The slot a global line's value is written from: the first slot holding a
 // port WWN, else slot 0.
@@ -34,5 +33,13 @@ const char *qvtl_cfg_log_word(int v);
 const char *qvtl_cfg_algo_word(uint32_t v);
 const char *qvtl_cfg_ssource_word(uint32_t v);
 std::string qvtl_cfg_number_list(uint32_t map);
+
+// Text helpers of the parser and the writer.
+std::string qvtl_config_fmt(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The text without blanks, tabs, '"', ';' and line ends at either end (" "
+// when nothing is left).
+std::string qvtl_config_trim(const std::string &text);
+// The pieces of `text` between any of the characters of `seps` (at least one).
+std::vector<std::string> qvtl_config_split(const std::string &text, const char *seps);
 
 #endif

@@ -19,8 +19,6 @@ struct qvtl_discovery_state {
     qvt_aen_app_t application_id = qvt_aen_app_pmx;
 };
 
-extern qvtl_discovery_state g_qvtl_disc;
-
 // Scans one driver's functions into the map (FC: the qvt driver, else rzn).
 qvt_status_t qvtl_sysfs_scan(qvt_ioc_type_t type);
 // Scans one driver: returns the number of its IOCs, or -1.

@@ -9,6 +9,7 @@
 #include "qvt_ids.h"
 #include "qvtl_config.h"
 #include "qvtl_discovery.h"
+#include "qvtl_send.h"
 #include "qvtl_platform.h"
 #include "qvtl_port_ioc.h"
 #include "qvtl_status.h"
@@ -19,14 +20,6 @@ namespace {
 bool is_fc(const qvtl_t *h)
 {
     return h->ioc_type == QVT_IOC_TYPE_FC || h->ioc_type == QVT_IOC_TYPE_FCoE;
-}
-
-// Sends a header-only command for the handle.
-qvt_status_t send_gen(qvtl_t *qvtl, uint32_t code)
-{
-    qvtl_cmd<qvt_ioctl_gen_t> c;
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    return qvtl_send(qvtl, code, c);
 }
 
 // Polls the IOC state once a second, up to 20 times, for `target`.
@@ -187,13 +180,13 @@ qvt_status_t qvtl_iocfc_get_attr(qvtl_t *qvtl, qvt_iocfc_attr_t *iocfc_attr)
 
 qvt_status_t qvtl_ioc_enable(qvtl_t *qvtl)
 {
-    qvt_status_t st = send_gen(qvtl, QVT_IOCMD_IOC_ENABLE);
+    qvt_status_t st = qvtl_send_header(qvtl, QVT_IOCMD_IOC_ENABLE);
     return st != QVT_STATUS_OK ? st : wait_for_state(qvtl, QVT_IOC_OPERATIONAL);
 }
 
 qvt_status_t qvtl_ioc_disable(qvtl_t *qvtl)
 {
-    qvt_status_t st = send_gen(qvtl, QVT_IOCMD_IOC_DISABLE);
+    qvt_status_t st = qvtl_send_header(qvtl, QVT_IOCMD_IOC_DISABLE);
     return st != QVT_STATUS_OK ? st : wait_for_state(qvtl, QVT_IOC_DISABLED);
 }
 
@@ -279,11 +272,11 @@ qvt_status_t qvtl_ioc_get_fwstats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
 
 qvt_status_t qvtl_ioc_reset_stats(qvtl_t *qvtl)
 {
-    return send_gen(qvtl, QVT_IOCMD_IOC_RESET_STATS);
+    return qvtl_send_header(qvtl, QVT_IOCMD_IOC_RESET_STATS);
 }
 qvt_status_t qvtl_ioc_reset_fwstats(qvtl_t *qvtl)
 {
-    return send_gen(qvtl, QVT_IOCMD_IOC_RESET_FWSTATS);
+    return qvtl_send_header(qvtl, QVT_IOCMD_IOC_RESET_FWSTATS);
 }
 
 qvt_status_t qvtl_iocfc_intr_set_internal(qvtl_t *qvtl, qvt_boolean_t coalesce, uint16_t delay,

@@ -4,10 +4,11 @@
 
 #include "qvtl_discovery.h"
 #include "qvtl_discovery_state.h"
+#include "qvtl_context.h"
 
 qvt_status_t qvtl_libinit(qvt_aen_app_t app_id)
 {
-    g_qvtl_disc.application_id = app_id;
+    qvtl_ctx().discovery.application_id = app_id;
     return QVT_STATUS_OK;
 }
 
@@ -15,7 +16,7 @@ void qvtl_libexit(void) {}
 
 qvt_aen_app_t qvtl_get_app_id(void)
 {
-    return g_qvtl_disc.application_id;
+    return qvtl_ctx().discovery.application_id;
 }
 
 const char *qvtl_get_cfg_path(void)

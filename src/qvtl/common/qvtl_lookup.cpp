@@ -4,6 +4,7 @@
 #include "qvtl_discovery.h"
 #include "qvtl_discovery_state.h"
 #include "qvtl_port_ioc.h"
+#include "qvtl_context.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ namespace {
 template <class Match>
 qvtl_t *find_ioc(Match match)
 {
-    for (int ad = 1; ad <= g_qvtl_disc.adapter_count; ad++) {
+    for (int ad = 1; ad <= qvtl_ctx().discovery.adapter_count; ad++) {
         qvtl_adapter_t *a = qvtl_adapter_get_by_idx(ad);
         if (!a)
             continue;
@@ -43,9 +44,10 @@ bool is_fc(const qvtl_t *h)
 
 qvtl_adapter_t *qvtl_adapter_get_by_idx(int ad_idx)
 {
-    if (ad_idx < 1 || ad_idx > g_qvtl_disc.adapter_count)
+    if (ad_idx < 1 || ad_idx > qvtl_ctx().discovery.adapter_count)
         return nullptr;
-    return static_cast<qvtl_adapter_t *>(qvtl_list_find(g_qvtl_disc.adapter_list, ad_idx, e_ad));
+    return static_cast<qvtl_adapter_t *>(
+        qvtl_list_find(qvtl_ctx().discovery.adapter_list, ad_idx, e_ad));
 }
 
 qvtl_port_t *qvtl_adapter_get_port(qvtl_adapter_t *adapter, int port_idx)
@@ -59,7 +61,7 @@ qvtl_adapter_t *qvtl_adapter_get_by_str(const char *text)
 {
     if (!text)
         return nullptr;
-    for (int ad = 1; ad <= g_qvtl_disc.adapter_count; ad++) {
+    for (int ad = 1; ad <= qvtl_ctx().discovery.adapter_count; ad++) {
         qvtl_adapter_t *a = qvtl_adapter_get_by_idx(ad);
         if (a && (!strcmp(a->serial_num, text) || !strcmp(a->name, text) ||
                   !strcmp(a->adapter_hwpath, text)))
@@ -110,7 +112,7 @@ qvtl_t *qvtl_adapter_get_first_ioc(qvtl_adapter_t *adapter)
 
 qvtl_t *qvtl_adapter_open_ioc(int ioc_idx)
 {
-    if (ioc_idx < 0 || ioc_idx >= g_qvtl_disc.total)
+    if (ioc_idx < 0 || ioc_idx >= qvtl_ctx().discovery.total)
         return nullptr;
-    return static_cast<qvtl_t *>(qvtl_list_find(g_qvtl_disc.ioc_list, ioc_idx, e_ic));
+    return static_cast<qvtl_t *>(qvtl_list_find(qvtl_ctx().discovery.ioc_list, ioc_idx, e_ic));
 }

@@ -14,33 +14,10 @@
 #include "qvtl_flash.h"
 #include "qvtl_ioc.h"
 #include "qvtl_pcifn.h"
+#include "qvtl_send.h"
 #include "qvtl_state_names.h"
 
 namespace {
-
-// Sends a record that carries nothing but the handle's instance.
-template <class T>
-qvt_status_t send_plain(qvtl_t *qvtl, uint32_t code, qvtl_cmd<T> &c)
-{
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    return qvtl_send(qvtl, code, c);
-}
-
-qvt_status_t send_header(qvtl_t *qvtl, uint32_t code)
-{
-    qvtl_cmd<qvt_ioctl_gen_t> c;
-    return send_plain(qvtl, code, c);
-}
-
-// The driver first; the store only once the driver accepted the change.
-template <class T, class Change>
-qvt_status_t send_and_record(qvtl_t *qvtl, uint32_t code, qvtl_cmd<T> &c, Change change)
-{
-    qvt_status_t st = send_plain(qvtl, code, c);
-    if (st != QVT_STATUS_OK)
-        return st;
-    return qvtl_config_persist(change);
-}
 
 bool is_fc_side(const qvtl_t *qvtl)
 {
@@ -129,11 +106,7 @@ qvt_status_t qvtl_port_get_attr(qvtl_t *qvtl, qvt_port_attr_t *attr)
 {
     if (!qvtl || !attr)
         return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_port_attr_t> c;
-    qvt_status_t st = send_plain(qvtl, QVT_IOCMD_PORT_GET_ATTR, c);
-    if (st == QVT_STATUS_OK)
-        *attr = c.rec.attr;
-    return st;
+    return qvtl_query_attr<qvt_ioctl_port_attr_t>(qvtl, QVT_IOCMD_PORT_GET_ATTR, attr);
 }
 
 qvt_status_t qvtl_port_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
@@ -162,7 +135,7 @@ qvt_status_t qvtl_port_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
 
 qvt_status_t qvtl_port_reset_stats(qvtl_t *qvtl)
 {
-    return qvtl ? send_header(qvtl, QVT_IOCMD_PORT_RESET_STATS) : QVT_STATUS_EINVAL;
+    return qvtl ? qvtl_send_header(qvtl, QVT_IOCMD_PORT_RESET_STATS) : QVT_STATUS_EINVAL;
 }
 
 qvt_status_t qvtl_fcoe_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
@@ -171,7 +144,7 @@ qvt_status_t qvtl_fcoe_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
     if (!qvtl || !stats)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_fcport_stats_t> c;
-    qvt_status_t st = send_plain(qvtl, QVT_IOCMD_FCOE_GET_STATS, c);
+    qvt_status_t st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_FCOE_GET_STATS, c);
     if (st == QVT_STATUS_OK) {
         *stats = c.rec.stats;
         if (stats_desc)
@@ -182,7 +155,7 @@ qvt_status_t qvtl_fcoe_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
 
 qvt_status_t qvtl_fcoe_reset_stats(qvtl_t *qvtl)
 {
-    return qvtl ? send_header(qvtl, QVT_IOCMD_FCOE_RESET_STATS) : QVT_STATUS_EINVAL;
+    return qvtl ? qvtl_send_header(qvtl, QVT_IOCMD_FCOE_RESET_STATS) : QVT_STATUS_EINVAL;
 }
 
 qvt_status_t qvtl_fcoe_port_enable(qvtl_t *qvtl)
@@ -190,8 +163,8 @@ qvt_status_t qvtl_fcoe_port_enable(qvtl_t *qvtl)
     if (!qvtl)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_gen_t> c;
-    return send_and_record(qvtl, QVT_IOCMD_FCOE_PORT_ENABLE, c,
-                           [&] { qvtl_config_enable(qvtl, QVT_TRUE); });
+    return qvtl_send_and_record(qvtl, QVT_IOCMD_FCOE_PORT_ENABLE, c,
+                                [&] { qvtl_config_enable(qvtl, QVT_TRUE); });
 }
 
 qvt_status_t qvtl_fcoe_port_disable(qvtl_t *qvtl)
@@ -199,8 +172,8 @@ qvt_status_t qvtl_fcoe_port_disable(qvtl_t *qvtl)
     if (!qvtl)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_gen_t> c;
-    return send_and_record(qvtl, QVT_IOCMD_FCOE_PORT_DISABLE, c,
-                           [&] { qvtl_config_enable(qvtl, QVT_FALSE); });
+    return qvtl_send_and_record(qvtl, QVT_IOCMD_FCOE_PORT_DISABLE, c,
+                                [&] { qvtl_config_enable(qvtl, QVT_FALSE); });
 }
 
 qvt_status_t qvtl_port_enable(qvtl_t *qvtl)
@@ -219,8 +192,8 @@ qvt_status_t qvtl_port_enable(qvtl_t *qvtl)
             return qvtl_fcoe_port_enable(fc);
     }
     qvtl_cmd<qvt_ioctl_gen_t> c;
-    return send_and_record(qvtl, QVT_IOCMD_PORT_ENABLE, c,
-                           [&] { qvtl_config_enable(qvtl, QVT_TRUE); });
+    return qvtl_send_and_record(qvtl, QVT_IOCMD_PORT_ENABLE, c,
+                                [&] { qvtl_config_enable(qvtl, QVT_TRUE); });
 }
 
 // Keeps the boot BIOS record in line with the port's configured speed and
@@ -254,7 +227,7 @@ qvt_status_t qvtl_port_disable(qvtl_t *qvtl)
             return qvtl_fcoe_port_disable(fc);
     }
     qvtl_cmd<qvt_ioctl_gen_t> c;
-    qvt_status_t st = send_plain(qvtl, QVT_IOCMD_PORT_DISABLE, c);
+    qvt_status_t st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_PORT_DISABLE, c);
     // A disable the driver refused leaves the port, and so its boot
     // settings and the store, as they were.
     if (st != QVT_STATUS_OK)
@@ -277,8 +250,8 @@ qvt_status_t qvtl_port_cfg_topology(qvtl_t *qvtl, qvt_port_topology_t topo)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_port_cfg_topo_t> c;
     c.rec.topo = topo;
-    return send_and_record(qvtl, QVT_IOCMD_PORT_CFG_TOPO, c,
-                           [&] { qvtl_config_topology(qvtl, topo); });
+    return qvtl_send_and_record(qvtl, QVT_IOCMD_PORT_CFG_TOPO, c,
+                                [&] { qvtl_config_topology(qvtl, topo); });
 }
 
 qvt_status_t qvtl_port_cfg_speed(qvtl_t *qvtl, qvt_port_speed_t speed)
@@ -287,8 +260,8 @@ qvt_status_t qvtl_port_cfg_speed(qvtl_t *qvtl, qvt_port_speed_t speed)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_port_cfg_speed_t> c;
     c.rec.speed = speed;
-    return send_and_record(qvtl, QVT_IOCMD_PORT_CFG_SPEED, c,
-                           [&] { qvtl_config_speed(qvtl, speed); });
+    return qvtl_send_and_record(qvtl, QVT_IOCMD_PORT_CFG_SPEED, c,
+                                [&] { qvtl_config_speed(qvtl, speed); });
 }
 
 qvt_status_t qvtl_port_cfg_hardalpa(qvtl_t *qvtl, uint8_t alpa)
@@ -297,8 +270,8 @@ qvt_status_t qvtl_port_cfg_hardalpa(qvtl_t *qvtl, uint8_t alpa)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_port_alpa_t> c;
     c.rec.alpa = alpa;
-    return send_and_record(qvtl, QVT_IOCMD_PORT_CFG_ALPA, c,
-                           [&] { qvtl_config_alpa(qvtl, alpa, QVT_TRUE); });
+    return qvtl_send_and_record(qvtl, QVT_IOCMD_PORT_CFG_ALPA, c,
+                                [&] { qvtl_config_alpa(qvtl, alpa, QVT_TRUE); });
 }
 
 qvt_status_t qvtl_port_clr_hardalpa(qvtl_t *qvtl)
@@ -306,8 +279,8 @@ qvt_status_t qvtl_port_clr_hardalpa(qvtl_t *qvtl)
     if (!qvtl)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_port_alpa_t> c;
-    return send_and_record(qvtl, QVT_IOCMD_PORT_CLR_ALPA, c,
-                           [&] { qvtl_config_alpa(qvtl, 0, QVT_FALSE); });
+    return qvtl_send_and_record(qvtl, QVT_IOCMD_PORT_CLR_ALPA, c,
+                                [&] { qvtl_config_alpa(qvtl, 0, QVT_FALSE); });
 }
 
 qvt_status_t qvtl_port_cfg_maxfrsize(qvtl_t *qvtl, uint16_t maxfrsize)
@@ -316,8 +289,8 @@ qvt_status_t qvtl_port_cfg_maxfrsize(qvtl_t *qvtl, uint16_t maxfrsize)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_port_cfg_maxfrsize_t> c;
     c.rec.maxfrsize = maxfrsize;
-    return send_and_record(qvtl, QVT_IOCMD_PORT_CFG_MAXFRSZ, c,
-                           [&] { qvtl_config_maxfrsz(qvtl, maxfrsize); });
+    return qvtl_send_and_record(qvtl, QVT_IOCMD_PORT_CFG_MAXFRSZ, c,
+                                [&] { qvtl_config_maxfrsz(qvtl, maxfrsize); });
 }
 
 // The RNID commands exchange the whole argument buffer.
@@ -351,7 +324,7 @@ qvt_status_t qvtl_faa_query(qvtl_t *qvtl, qvt_faa_attr_t *attr)
     if (!qvtl || !attr)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_faa_attr_t> c;
-    qvt_status_t st = send_plain(qvtl, QVT_IOCMD_FAA_QUERY, c);
+    qvt_status_t st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_FAA_QUERY, c);
     if (st == QVT_STATUS_OK)
         *attr = c.rec.faa_attr;
     return st;
@@ -380,7 +353,7 @@ qvt_status_t qvtl_port_cfg_mode(qvtl_t *qvtl, qvt_port_cfg_mode_t *cfg, int port
     qvtl_cmd<qvt_ioctl_port_cfg_mode_t> c;
     c.rec.instance = (uint16_t)port_id;
     c.rec.cfg = *cfg;
-    st = send_plain(qvtl, QVT_IOCMD_PORT_CFG_MODE, c);
+    st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_PORT_CFG_MODE, c);
     if (st != QVT_STATUS_OK || !cleanup_req)
         return st;
     return qvtl_port_cleanup(qvtl, port_id);
@@ -413,13 +386,13 @@ qvt_status_t qvtl_port_bbcr_enable(qvtl_t *qvtl, uint8_t bb_scn)
         return st;
     qvtl_cmd<qvt_ioctl_bbcr_enable_t> c;
     c.rec.bb_scn = bb_scn;
-    return send_plain(qvtl, QVT_IOCMD_PORT_BBCR_ENABLE, c);
+    return qvtl_send_for_ioc(qvtl, QVT_IOCMD_PORT_BBCR_ENABLE, c);
 }
 
 qvt_status_t qvtl_port_bbcr_disable(qvtl_t *qvtl)
 {
     qvt_status_t st = bbcr_check(qvtl);
-    return st != QVT_STATUS_OK ? st : send_header(qvtl, QVT_IOCMD_PORT_BBCR_DISABLE);
+    return st != QVT_STATUS_OK ? st : qvtl_send_header(qvtl, QVT_IOCMD_PORT_BBCR_DISABLE);
 }
 
 qvt_status_t qvtl_port_bbcr_get_attr(qvtl_t *qvtl, qvt_bbcr_attr_t *attr)
@@ -429,11 +402,7 @@ qvt_status_t qvtl_port_bbcr_get_attr(qvtl_t *qvtl, qvt_bbcr_attr_t *attr)
         return st;
     if (!attr)
         return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_bbcr_attr_t> c;
-    st = send_plain(qvtl, QVT_IOCMD_PORT_BBCR_GET_ATTR, c);
-    if (st == QVT_STATUS_OK)
-        *attr = c.rec.attr;
-    return st;
+    return qvtl_query_attr<qvt_ioctl_bbcr_attr_t>(qvtl, QVT_IOCMD_PORT_BBCR_GET_ATTR, attr);
 }
 
 qvt_status_t qvtl_port_nwpart_enable(qvtl_t *qvtl, int)
@@ -441,7 +410,7 @@ qvt_status_t qvtl_port_nwpart_enable(qvtl_t *qvtl, int)
     if (!qvtl)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_nwpar_t> c;
-    return send_plain(qvtl, QVT_IOCMD_PORT_NWPART_ENABLE, c);
+    return qvtl_send_for_ioc(qvtl, QVT_IOCMD_PORT_NWPART_ENABLE, c);
 }
 
 qvt_status_t qvtl_port_nwpart_disable(qvtl_t *qvtl, int)
@@ -449,7 +418,7 @@ qvt_status_t qvtl_port_nwpart_disable(qvtl_t *qvtl, int)
     if (!qvtl)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_nwpar_t> c;
-    return send_plain(qvtl, QVT_IOCMD_PORT_NWPART_DISABLE, c);
+    return qvtl_send_for_ioc(qvtl, QVT_IOCMD_PORT_NWPART_DISABLE, c);
 }
 
 qvt_status_t qvtl_port_get_fec_state(qvtl_t *qvtl, qvt_fec_state_t *fec_state)

@@ -4,6 +4,7 @@
 #include "qvtl_config.h"
 #include "qvtl_config_setters.h"
 #include "qvtl_discovery.h"
+#include "qvtl_send.h"
 #include "qvtl_port.h"
 
 namespace {
@@ -13,23 +14,6 @@ qvt_status_t fc_only(qvtl_t *qvtl)
     if (!qvtl)
         return QVT_STATUS_EINVAL;
     return qvtl->ioc_type == QVT_IOC_TYPE_FC ? QVT_STATUS_OK : QVT_STATUS_QOS_FC_ONLY;
-}
-
-template <class T>
-qvt_status_t send_plain(qvtl_t *qvtl, uint32_t code, qvtl_cmd<T> &c)
-{
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    return qvtl_send(qvtl, code, c);
-}
-
-// The header-only command `code`, then `record` into the store once the
-// driver accepted it.
-template <class Change>
-qvt_status_t switch_and_record(qvtl_t *qvtl, uint32_t code, Change record)
-{
-    qvtl_cmd<qvt_ioctl_gen_t> c;
-    qvt_status_t st = send_plain(qvtl, code, c);
-    return st != QVT_STATUS_OK ? st : qvtl_config_persist(record);
 }
 
 typedef qvt_status_t (*PortStep)(qvtl_t *);
@@ -107,7 +91,8 @@ qvt_status_t qvtl_qos_enable_internal(qvtl_t *qvtl)
         return QVT_STATUS_TOPOLOGY_LOOP;
     if (pa.pport_cfg.bb_cr_enabled)
         return QVT_STATUS_ERROR_BBCR_ENABLED;
-    return switch_and_record(qvtl, QVT_IOCMD_QOS_ENABLE, [&] { qvtl_config_qos(qvtl, QVT_TRUE); });
+    return qvtl_switch_and_record(qvtl, QVT_IOCMD_QOS_ENABLE,
+                                  [&] { qvtl_config_qos(qvtl, QVT_TRUE); });
 }
 
 qvt_status_t qvtl_qos_disable_internal(qvtl_t *qvtl)
@@ -115,8 +100,8 @@ qvt_status_t qvtl_qos_disable_internal(qvtl_t *qvtl)
     qvt_status_t st = fc_only(qvtl);
     if (st != QVT_STATUS_OK)
         return st;
-    return switch_and_record(qvtl, QVT_IOCMD_QOS_DISABLE,
-                             [&] { qvtl_config_qos(qvtl, QVT_FALSE); });
+    return qvtl_switch_and_record(qvtl, QVT_IOCMD_QOS_DISABLE,
+                                  [&] { qvtl_config_qos(qvtl, QVT_FALSE); });
 }
 
 qvt_status_t qvtl_qos_enable(qvtl_t *qvtl)
@@ -134,11 +119,7 @@ qvt_status_t qvtl_qos_get_attr(qvtl_t *qvtl, qvt_qos_attr_t *attr)
     qvt_status_t st = fc_only(qvtl);
     if (st != QVT_STATUS_OK)
         return st;
-    qvtl_cmd<qvt_ioctl_qos_attr_t> c;
-    st = send_plain(qvtl, QVT_IOCMD_QOS_GET_ATTR, c);
-    if (st == QVT_STATUS_OK && attr)
-        *attr = c.rec.attr;
-    return st;
+    return qvtl_query_attr<qvt_ioctl_qos_attr_t>(qvtl, QVT_IOCMD_QOS_GET_ATTR, attr);
 }
 
 qvt_status_t qvtl_qos_get_vc_attr(qvtl_t *qvtl, qvt_qos_vc_attr_t *attr)
@@ -146,11 +127,7 @@ qvt_status_t qvtl_qos_get_vc_attr(qvtl_t *qvtl, qvt_qos_vc_attr_t *attr)
     qvt_status_t st = fc_only(qvtl);
     if (st != QVT_STATUS_OK)
         return st;
-    qvtl_cmd<qvt_ioctl_qos_vc_attr_t> c;
-    st = send_plain(qvtl, QVT_IOCMD_QOS_GET_VC_ATTR, c);
-    if (st == QVT_STATUS_OK && attr)
-        *attr = c.rec.attr;
-    return st;
+    return qvtl_query_attr<qvt_ioctl_qos_vc_attr_t>(qvtl, QVT_IOCMD_QOS_GET_VC_ATTR, attr);
 }
 
 qvt_status_t qvtl_qos_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
@@ -161,7 +138,7 @@ qvt_status_t qvtl_qos_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
         return st;
     // The whole 368-byte record is exchanged, not the 80 bytes of the code.
     qvtl_cmd<qvt_ioctl_qos_stats_t> c;
-    st = send_plain(qvtl, QVT_IOCMD_QOS_GET_STATS, c);
+    st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_QOS_GET_STATS, c);
     if (st == QVT_STATUS_OK) {
         if (stats)
             *stats = c.rec.stats;
@@ -177,7 +154,7 @@ qvt_status_t qvtl_qos_reset_stats(qvtl_t *qvtl)
     if (st != QVT_STATUS_OK)
         return st;
     qvtl_cmd<qvt_ioctl_gen_t> c;
-    return send_plain(qvtl, QVT_IOCMD_QOS_RESET_STATS, c);
+    return qvtl_send_for_ioc(qvtl, QVT_IOCMD_QOS_RESET_STATS, c);
 }
 
 qvt_status_t qvtl_qos_set_bw(qvtl_t *qvtl, uint8_t high, uint8_t med, uint8_t low)
@@ -193,7 +170,7 @@ qvt_status_t qvtl_qos_set_bw(qvtl_t *qvtl, uint8_t high, uint8_t med, uint8_t lo
         return QVT_STATUS_ERROR_TRL_ENABLED;
     qvtl_cmd<qvt_ioctl_qos_bw_t> c;
     c.rec.qos_bw = {1, high, med, low};
-    return send_plain(qvtl, QVT_IOCMD_QOS_SET_BW, c);
+    return qvtl_send_for_ioc(qvtl, QVT_IOCMD_QOS_SET_BW, c);
 }
 
 qvt_status_t qvtl_ratelim_enable(qvtl_t *qvtl)
@@ -210,16 +187,16 @@ qvt_status_t qvtl_ratelim_enable(qvtl_t *qvtl)
         return QVT_STATUS_ERROR_QOS_ENABLED;
     if (pa.pport_cfg.topology == QVT_PORT_TOPOLOGY_LOOP)
         return QVT_STATUS_TOPOLOGY_LOOP;
-    return switch_and_record(qvtl, QVT_IOCMD_RATELIM_ENABLE,
-                             [&] { qvtl_config_ratelim(qvtl, QVT_TRUE); });
+    return qvtl_switch_and_record(qvtl, QVT_IOCMD_RATELIM_ENABLE,
+                                  [&] { qvtl_config_ratelim(qvtl, QVT_TRUE); });
 }
 
 qvt_status_t qvtl_ratelim_disable(qvtl_t *qvtl)
 {
     if (!qvtl)
         return QVT_STATUS_EINVAL;
-    return switch_and_record(qvtl, QVT_IOCMD_RATELIM_DISABLE,
-                             [&] { qvtl_config_ratelim(qvtl, QVT_FALSE); });
+    return qvtl_switch_and_record(qvtl, QVT_IOCMD_RATELIM_DISABLE,
+                                  [&] { qvtl_config_ratelim(qvtl, QVT_FALSE); });
 }
 
 qvt_status_t qvtl_ratelim_set_speed(qvtl_t *qvtl, qvt_port_speed_t rlmspeed)
@@ -228,7 +205,7 @@ qvt_status_t qvtl_ratelim_set_speed(qvtl_t *qvtl, qvt_port_speed_t rlmspeed)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_trl_speed_t> c;
     c.rec.speed = rlmspeed;
-    qvt_status_t st = send_plain(qvtl, QVT_IOCMD_RATELIM_SET_SPEED, c);
+    qvt_status_t st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_RATELIM_SET_SPEED, c);
     return st != QVT_STATUS_OK ? st
                                : qvtl_config_persist([&] { qvtl_config_defspeed(qvtl, rlmspeed); });
 }

@@ -3,6 +3,7 @@
 #ifndef QVTL_TEXT_H
 #define QVTL_TEXT_H
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 // the `cap`-byte buffer out, cut to fit and terminated. cap must be at least 1.
 inline void qvtl_copy_text(char *out, size_t cap, const void *src, size_t len)
 {
+    assert(out && src && cap >= 1);  // cap 0 would write the terminator before `out`
     const char *s = static_cast<const char *>(src);
     size_t n = strnlen(s, len < cap - 1 ? len : cap - 1);
     memcpy(out, s, n);

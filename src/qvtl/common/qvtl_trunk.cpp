@@ -3,20 +3,12 @@
 
 #include "qvt_ioc_records.h"
 #include "qvtl_discovery.h"
+#include "qvtl_send.h"
 #include "qvtl_ioc.h"
 #include "qvtl_port.h"
 #include "qvtl_qos.h"
 
 namespace {
-
-qvt_status_t send_header(qvtl_t *qvtl, uint32_t code)
-{
-    if (!qvtl)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_gen_t> c;
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    return qvtl_send(qvtl, code, c);
-}
 
 qvtl_t *fc_of(qvtl_adapter_t *ad, int p)
 {
@@ -77,24 +69,19 @@ qvt_status_t check_function(qvtl_t *ioc, Reference &ref)
 
 qvt_status_t qvtl_port_enable_trunk(qvtl_t *qvtl)
 {
-    return send_header(qvtl, QVT_IOCMD_TRUNK_ENABLE);
+    return qvtl_send_header(qvtl, QVT_IOCMD_TRUNK_ENABLE);
 }
 
 qvt_status_t qvtl_port_disable_trunk(qvtl_t *qvtl)
 {
-    return send_header(qvtl, QVT_IOCMD_TRUNK_DISABLE);
+    return qvtl_send_header(qvtl, QVT_IOCMD_TRUNK_DISABLE);
 }
 
 qvt_status_t qvtl_port_get_trunk_attr(qvtl_t *qvtl, qvt_trunk_attr_t *attr)
 {
     if (!qvtl || !attr)
         return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_trunk_attr_t> c;
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    qvt_status_t st = qvtl_send(qvtl, QVT_IOCMD_TRUNK_GET_ATTR, c);
-    if (st == QVT_STATUS_OK)
-        *attr = c.rec.attr;
-    return st;
+    return qvtl_query_attr<qvt_ioctl_trunk_attr_t>(qvtl, QVT_IOCMD_TRUNK_GET_ATTR, attr);
 }
 
 qvt_status_t qvtl_adapter_is_trunk_capable(qvtl_adapter_t *adapter)
@@ -115,13 +102,20 @@ qvt_status_t qvtl_adapter_is_trunk_capable(qvtl_adapter_t *adapter)
     return QVT_STATUS_OK;
 }
 
-qvt_status_t qvtl_trunk_enable(int ad_id)
+// The adapter `ad_id` when it can trunk; else NULL with the reason in `st`
+// (QVT_STATUS_FAILED for no such adapter).
+static qvtl_adapter_t *trunk_capable_adapter(int ad_id, qvt_status_t &st)
 {
     qvtl_adapter_t *ad = qvtl_adapter_get_by_idx(ad_id);
+    st = ad ? qvtl_adapter_is_trunk_capable(ad) : QVT_STATUS_FAILED;
+    return st == QVT_STATUS_OK ? ad : nullptr;
+}
+
+qvt_status_t qvtl_trunk_enable(int ad_id)
+{
+    qvt_status_t st;
+    qvtl_adapter_t *ad = trunk_capable_adapter(ad_id, st);
     if (!ad)
-        return QVT_STATUS_FAILED;
-    qvt_status_t st = qvtl_adapter_is_trunk_capable(ad);
-    if (st != QVT_STATUS_OK)
         return st;
     int nports = ad->port_count;
     Reference ref;
@@ -156,11 +150,9 @@ qvt_status_t qvtl_trunk_enable(int ad_id)
 
 qvt_status_t qvtl_trunk_disable(int ad_id)
 {
-    qvtl_adapter_t *ad = qvtl_adapter_get_by_idx(ad_id);
+    qvt_status_t st;
+    qvtl_adapter_t *ad = trunk_capable_adapter(ad_id, st);
     if (!ad)
-        return QVT_STATUS_FAILED;
-    qvt_status_t st = qvtl_adapter_is_trunk_capable(ad);
-    if (st != QVT_STATUS_OK)
         return st;
     int nports = ad->port_count > 32 ? 32 : ad->port_count;
     uint32_t trunked = 0;

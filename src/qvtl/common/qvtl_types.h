@@ -12,7 +12,7 @@
 
 // IOC handle.
 typedef struct qvtl_s {
-    int fd;     // FC: command device while a command is in flight, else -1; Ethernet: shared device
+    int fd;     // FC: always -1 (each command opens its own descriptor); Ethernet: shared device
     int sg_fd;  // pass-through node, opened and closed by the pass-through operations
     uint32_t host;            // SCSI host number of an FC function
     int ipfc_fd;              // IP-over-FC device, shared by all FC handles

@@ -33,6 +33,14 @@ typedef struct qvt_platform_dirent {
     unsigned char type; /* DT_* value, DT_UNKNOWN when not known */
 } qvt_platform_dirent_t;
 
+/* Entries added later start out NULL in C++, so that a table written for the
+ * first layout still compiles whole. */
+#ifdef __cplusplus
+#define QVT_PLATFORM_LATER = nullptr
+#else
+#define QVT_PLATFORM_LATER
+#endif
+
 typedef struct qvt_platform_ops {
     uint32_t abi;  /* QVT_PLATFORM_ABI */
     uint32_t size; /* sizeof(struct qvt_platform_ops) */
@@ -83,7 +91,16 @@ typedef struct qvt_platform_ops {
     int (*mount_debugfs)(void *self);
     int (*sleep)(void *self, unsigned int seconds);
     int (*clock_gettime)(void *self, clockid_t clk, struct timespec *ts);
+
+    /* Entries added after the first layout. A table whose `size` ends before
+     * one of them, or that leaves one NULL, does not offer it: the library
+     * then gets -1 with errno ENOSYS. */
+    int (*fchmod)(void *self, int fd, mode_t mode) QVT_PLATFORM_LATER;
+    int (*fchown)(void *self, int fd, uid_t uid, gid_t gid) QVT_PLATFORM_LATER;
 } qvt_platform_ops_t;
+
+/* The smallest table a platform library may hand out: the first layout. */
+#define QVT_PLATFORM_OPS_MIN_SIZE offsetof(qvt_platform_ops_t, fchmod)
 
 typedef const qvt_platform_ops_t *(*qvt_platform_get_ops_fn)(void);
 

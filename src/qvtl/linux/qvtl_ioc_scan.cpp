@@ -12,8 +12,7 @@
 #include "qvtl_ioc.h"
 #include "qvtl_platform.h"
 #include "qvtl_status.h"
-
-qvtl_discovery_state g_qvtl_disc;
+#include "qvtl_context.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ void append_ioc(qvtl_discovery_state &d, qvtl_t *h)
 
 int qvtl_ioc_scan_cna(qvt_ioc_type_t type)
 {
-    qvtl_discovery_state &d = g_qvtl_disc;
+    qvtl_discovery_state &d = qvtl_ctx().discovery;
     bool fc = (type != QVT_IOC_TYPE_LL);
 
     qvtl_pf_mount_debugfs();
@@ -124,7 +123,7 @@ int qvtl_ioc_scan_cna(qvt_ioc_type_t type)
 
 int qvtl_ioc_scan(void)
 {
-    qvtl_discovery_state &d = g_qvtl_disc;
+    qvtl_discovery_state &d = qvtl_ctx().discovery;
     qvtl_ioc_handles_close();
     qvtl_ioc_free();
     d.qvt_inst_cnt = 0;
@@ -140,7 +139,7 @@ int qvtl_ioc_scan(void)
 
 void qvtl_ioc_free(void)
 {
-    qvtl_discovery_state &d = g_qvtl_disc;
+    qvtl_discovery_state &d = qvtl_ctx().discovery;
     if (d.ioc_list)
         qvtl_list_free(d.ioc_list, e_ic);
     d.ioc_list = nullptr;
@@ -149,16 +148,16 @@ void qvtl_ioc_free(void)
 
 int qvtl_ioc_get_num(void)
 {
-    return g_qvtl_disc.total;
+    return qvtl_ctx().discovery.total;
 }
 qvtl_t *qvtl_ioc_get_list(void)
 {
-    return g_qvtl_disc.ioc_list;
+    return qvtl_ctx().discovery.ioc_list;
 }
 
 void qvtl_ioc_handles_close(void)
 {
-    qvtl_discovery_state &d = g_qvtl_disc;
+    qvtl_discovery_state &d = qvtl_ctx().discovery;
     if (d.eth_fd >= 0)
         qvtl_pf_close(d.eth_fd);
     if (d.ipfc_fd >= 0)

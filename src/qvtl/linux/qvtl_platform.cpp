@@ -2,8 +2,11 @@
 // per-root instance and the library it came from.
 #include "qvtl_platform.h"
 
+#include "qvtl_context.h"
+
 #include <dlfcn.h>
 #include <errno.h>
+#include <stddef.h>
 #include <stdlib.h>
 
 #include <mutex>
@@ -11,24 +14,13 @@
 
 namespace {
 
-struct PlatformContext {
-    std::once_flag once;
-    const qvt_platform_ops_t *ops = nullptr;
-    void *self = nullptr;
-    void *library = nullptr;  // dlopen handle, kept for the life of the process
-    std::string root = "/";
-    int load_errno = 0;  // why the platform failed, when it did
-};
-
-PlatformContext g_platform;
-
 // Used when a named platform library cannot be loaded: every call fails, so
 // that a misconfigured test never reaches the real devices.
 const qvt_platform_ops_t *failed_ops();
 
 // Loads `library` (or takes the system table) and attaches it to `root`.
 // On failure the context holds the failing table and errno is set.
-int attach(PlatformContext &ctx, const char *root, const char *library)
+int attach(qvtl_platform_context &ctx, const char *root, const char *library)
 {
     ctx.root = (root && *root) ? root : "/";
     ctx.ops = qvtl_platform_system_ops();
@@ -38,7 +30,7 @@ int attach(PlatformContext &ctx, const char *root, const char *library)
             handle ? reinterpret_cast<qvt_platform_get_ops_fn>(dlsym(handle, QVT_PLATFORM_ENTRY))
                    : nullptr;
         const qvt_platform_ops_t *ops = get ? get() : nullptr;
-        if (!ops || ops->abi != QVT_PLATFORM_ABI || ops->size < sizeof(qvt_platform_ops_t)) {
+        if (!ops || ops->abi != QVT_PLATFORM_ABI || ops->size < QVT_PLATFORM_OPS_MIN_SIZE) {
             if (handle)
                 dlclose(handle);
             ctx.ops = failed_ops();
@@ -62,17 +54,24 @@ int attach(PlatformContext &ctx, const char *root, const char *library)
     return 0;
 }
 
-PlatformContext &ctx()
+// The platform, attached at first use from the environment.
+qvtl_platform_context &ctx()
 {
-    std::call_once(g_platform.once, [] {
-        attach(g_platform, secure_getenv("QVT_ROOT"), secure_getenv("QVT_PLATFORM"));
-    });
-    return g_platform;
+    qvtl_platform_context &c = qvtl_ctx().platform;
+    if (!c.attached.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> guard(c.attach_mutex);
+        if (!c.attached.load(std::memory_order_relaxed)) {
+            attach(c, secure_getenv("QVT_ROOT"), secure_getenv("QVT_PLATFORM"));
+            c.attached.store(true, std::memory_order_release);
+        }
+    }
+    return c;
 }
 
 int fail_int()
 {
-    errno = g_platform.load_errno ? g_platform.load_errno : ENXIO;
+    int err = qvtl_ctx().platform.load_errno;
+    errno = err ? err : ENXIO;
     return -1;
 }
 
@@ -120,6 +119,8 @@ const qvt_platform_ops_t *failed_ops()
         t.mount_debugfs = [](void *) { return fail_int(); };
         t.sleep = [](void *, unsigned int) { return fail_int(); };
         t.clock_gettime = [](void *, clockid_t, struct timespec *) { return fail_int(); };
+        t.fchmod = [](void *, int, mode_t) { return fail_int(); };
+        t.fchown = [](void *, int, uid_t, gid_t) { return fail_int(); };
         return t;
     }();
     return &table;
@@ -128,7 +129,7 @@ const qvt_platform_ops_t *failed_ops()
 }  // namespace
 
 #define PF_CALL(name, ...)                                                                         \
-    PlatformContext &c = ctx();                                                                    \
+    qvtl_platform_context &c = ctx();                                                              \
     return c.ops->name(c.self, ##__VA_ARGS__)
 
 int qvtl_pf_open(const char *path, int flags, mode_t mode)
@@ -238,6 +239,24 @@ int qvtl_pf_clock_gettime(clockid_t clk, struct timespec *ts)
     PF_CALL(clock_gettime, clk, ts);
 }
 
+// Entries added after the first layout: absent from an older table.
+#define PF_CALL_LATER(name, ...)                                                                   \
+    qvtl_platform_context &c = ctx();                                                              \
+    if (c.ops->size < offsetof(qvt_platform_ops_t, name) + sizeof c.ops->name || !c.ops->name) {   \
+        errno = ENOSYS;                                                                            \
+        return -1;                                                                                 \
+    }                                                                                              \
+    return c.ops->name(c.self, ##__VA_ARGS__)
+
+int qvtl_pf_fchmod(int fd, mode_t mode)
+{
+    PF_CALL_LATER(fchmod, fd, mode);
+}
+int qvtl_pf_fchown(int fd, uid_t uid, gid_t gid)
+{
+    PF_CALL_LATER(fchown, fd, uid, gid);
+}
+
 int qvtl_pf_write_all(int fd, const void *buf, size_t len)
 {
     const char *p = static_cast<const char *>(buf);
@@ -255,7 +274,7 @@ int qvtl_pf_write_all(int fd, const void *buf, size_t len)
 
 int qvtl_pf_mount_debugfs(void)
 {
-    PlatformContext &c = ctx();
+    qvtl_platform_context &c = ctx();
     if (c.root != "/")
         return 0;  // a simulated or staged root never mounts anything on the host
     return c.ops->mount_debugfs(c.self);
@@ -266,9 +285,22 @@ const char *qvtl_pf_root(void)
     return ctx().root.c_str();
 }
 
+void qvtl_platform_detach(void)
+{
+    qvtl_platform_context &c = qvtl_ctx().platform;
+    std::lock_guard<std::mutex> guard(c.attach_mutex);
+    if (c.attached.load() && c.self && c.ops->detach)
+        c.ops->detach(c.self);
+    c.self = nullptr;
+    c.ops = nullptr;
+    c.root = "/";
+    c.load_errno = 0;
+    c.attached.store(false);
+}
+
 int qvtl_platform_select(const char *root, const char *library)
 {
-    PlatformContext &c = ctx();
+    qvtl_platform_context &c = ctx();
     if (c.self && c.ops->detach)
         c.ops->detach(c.self);
     c.self = nullptr;

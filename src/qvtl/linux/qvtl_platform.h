@@ -33,6 +33,9 @@ int qvtl_pf_rename(const char *from, const char *to);
 int qvtl_pf_fsync(int fd);
 int qvtl_pf_mkstemp(char *tmpl);
 int qvtl_pf_flock(int fd, int op);
+/* Not offered by every platform library: -1 with ENOSYS there. */
+int qvtl_pf_fchmod(int fd, mode_t mode);
+int qvtl_pf_fchown(int fd, uid_t uid, gid_t gid);
 void *qvtl_pf_opendir(const char *path);
 int qvtl_pf_readdir(void *dir, qvt_platform_dirent_t *ent);
 int qvtl_pf_closedir(void *dir);
@@ -64,6 +67,10 @@ const char *qvtl_pf_root(void);
  * for tests and tools; must not run while other threads use the library.
  */
 int qvtl_platform_select(const char *root, const char *library);
+
+/* Detaches the platform; the next call chooses it again from QVT_ROOT and
+ * QVT_PLATFORM. For tests; must not run while other threads use the library. */
+void qvtl_platform_detach(void);
 
 /* The operations table of the real system (root applied by the table). */
 const qvt_platform_ops_t *qvtl_platform_system_ops(void);

@@ -229,6 +229,16 @@ int sys_clock_gettime(void *, clockid_t clk, struct timespec *ts)
     return ::clock_gettime(clk, ts);
 }
 
+int sys_fchmod(void *, int fd, mode_t mode)
+{
+    return ::fchmod(fd, mode);
+}
+
+int sys_fchown(void *, int fd, uid_t uid, gid_t gid)
+{
+    return ::fchown(fd, uid, gid);
+}
+
 const qvt_platform_ops_t g_sys_ops = {
     QVT_PLATFORM_ABI,  sizeof(qvt_platform_ops_t),
     sys_attach,        sys_detach,
@@ -245,7 +255,8 @@ const qvt_platform_ops_t g_sys_ops = {
     sys_sendto,        sys_recvfrom,
     sys_poll_in,       sys_gethostname,
     sys_mount_debugfs, sys_sleep,
-    sys_clock_gettime,
+    sys_clock_gettime, sys_fchmod,
+    sys_fchown,
 };
 
 }  // namespace

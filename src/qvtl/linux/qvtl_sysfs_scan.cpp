@@ -8,6 +8,7 @@
 #include "qvtl_discovery_state.h"
 #include "qvtl_platform.h"
 #include "qvtl_status.h"
+#include "qvtl_context.h"
 
 #define QVTL_FC_DRIVER_DIR "/sys/bus/pci/drivers/qvt"
 #define QVTL_ETH_DRIVER_DIR "/sys/bus/pci/drivers/rzn"
@@ -45,7 +46,7 @@ int function_host(const char *pci_name, int *host)
 // or QVT_STATUS_FAILED; entries added before a failure stay.
 qvt_status_t qvtl_sysfs_scan(qvt_ioc_type_t type)
 {
-    qvtl_discovery_state &d = g_qvtl_disc;
+    qvtl_discovery_state &d = qvtl_ctx().discovery;
     bool fc = (type != QVT_IOC_TYPE_LL);
     regex_t re;
     if (regcomp(&re, "[a-f0-9]{4}:[a-f0-9]{2}:[a-f0-9]{2}.[a-f0-9]", REG_EXTENDED | REG_NOSUB) != 0)
@@ -95,12 +96,12 @@ qvt_status_t qvtl_sysfs_scan(qvt_ioc_type_t type)
 
 int qvtl_pci_map_count(void)
 {
-    return g_qvtl_disc.map_count;
+    return qvtl_ctx().discovery.map_count;
 }
 
 const qvtl_pci_host_map_t *qvtl_pci_map_entry(int index)
 {
-    if (index < 0 || index >= g_qvtl_disc.map_count)
+    if (index < 0 || index >= qvtl_ctx().discovery.map_count)
         return nullptr;
-    return &g_qvtl_disc.map[index];
+    return &qvtl_ctx().discovery.map[index];
 }

@@ -23,23 +23,47 @@ qvt_status_t errno_status(int err)
     return (qvt_status_t)qvtl_get_status(err);
 }
 
-// Opens the handle's command node into `fd`, runs `send` on it and closes it
-// again. Returns QVT_STATUS_NO_DRIVER (also the last status) when the node
-// cannot be opened, else the errno map's status of a failed `send`.
+// Opens the handle's command node for this call only, runs `send` on it and
+// closes it again. The descriptor never enters the handle, so threads that
+// share a handle never see or close each other's descriptors. Returns
+// QVT_STATUS_NO_DRIVER (also the last status) when the node cannot be opened,
+// else the errno map's status of a failed `send`.
 template <class Send>
-qvt_status_t with_command_node(qvtl_t *qvtl, Send send)
+qvt_status_t with_command_node(const qvtl_t *qvtl, Send send)
 {
-    qvtl->fd = qvtl_pf_open(qvtl->devpath, O_RDWR | O_NONBLOCK);
-    if (qvtl->fd < 0) {
-        qvtl->fd = -1;
+    int fd = qvtl_pf_open(qvtl->devpath, O_RDWR | O_NONBLOCK);
+    if (fd < 0) {
         qvtl_set_last_error(QVT_STATUS_NO_DRIVER);
         return QVT_STATUS_NO_DRIVER;
     }
-    int rc = send(qvtl->fd);
+    int rc = send(fd);
     int err = errno;
-    qvtl_pf_close(qvtl->fd);
-    qvtl->fd = -1;
+    qvtl_pf_close(fd);
     return rc < 0 ? errno_status(err) : QVT_STATUS_OK;
+}
+
+// Serves the trace and register codes that debugfs answers (the driver
+// trace only when `driver_trace`); the outcome is in the payload. False,
+// with nothing done, for any other code.
+bool served_by_debugfs(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *args, int qvt_len, int rzn_len,
+                       bool driver_trace)
+{
+    switch (cmd) {
+    case QVT_IOCMD_DEBUG_DRV_TRACE:
+        if (!driver_trace)
+            return false;
+        [[fallthrough]];
+    case QVT_IOCMD_DEBUG_FW_TRACE:
+    case QVT_IOCMD_DEBUG_FW_SAVED_TRACE:
+        qvtl_debug_trc(qvtl, cmd, args, qvt_len, rzn_len);
+        return true;
+    case QVT_IOCMD_DEBUG_REG_READ:
+    case QVT_IOCMD_DEBUG_REG_WRITE:
+        qvtl_debug_reg(qvtl, cmd, args, qvt_len, rzn_len);
+        return true;
+    default:
+        return false;
+    }
 }
 
 qvt_status_t qvtl_os_fc_ioctl(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *args, int qvt_len,
@@ -52,18 +76,11 @@ qvt_status_t qvtl_os_fc_ioctl(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *args, int
     if (size <= 0 || size > QVTL_ARGS_SIZE)
         size = QVTL_ARGS_SIZE;
 
+    if (served_by_debugfs(qvtl, cmd, args, qvt_len, rzn_len, true))
+        return QVT_STATUS_OK;
     switch (cmd) {
     case QVT_IOCMD_SCSI_PASSTHRU:
         return qvtl_scsi_sg_io(qvtl, args);
-    case QVT_IOCMD_DEBUG_DRV_TRACE:
-    case QVT_IOCMD_DEBUG_FW_TRACE:
-    case QVT_IOCMD_DEBUG_FW_SAVED_TRACE:
-        qvtl_debug_trc(qvtl, cmd, args, qvt_len, rzn_len);
-        return QVT_STATUS_OK;
-    case QVT_IOCMD_DEBUG_REG_READ:
-    case QVT_IOCMD_DEBUG_REG_WRITE:
-        qvtl_debug_reg(qvtl, cmd, args, qvt_len, rzn_len);
-        return QVT_STATUS_OK;
     case QVT_IOCMD_VPORT_CREATE:
     case QVT_IOCMD_VPORT_DELETE:
         qvtl_fc_vport(qvtl, cmd, args, qvt_len, rzn_len);
@@ -87,21 +104,11 @@ qvt_status_t qvtl_os_fc_ioctl(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *args, int
 qvt_status_t qvtl_os_eth_ioctl(qvtl_t *qvtl, uint32_t cmd, qvtl_args_t *args, int qvt_len,
                                int rzn_len)
 {
-    switch (cmd) {
-    case QVT_IOCMD_DEBUG_FW_TRACE:
-    case QVT_IOCMD_DEBUG_FW_SAVED_TRACE:
-        qvtl_debug_trc(qvtl, cmd, args, qvt_len, rzn_len);
+    // The Ethernet driver's own trace goes to its device like any command.
+    if (served_by_debugfs(qvtl, cmd, args, qvt_len, rzn_len, false))
         return QVT_STATUS_OK;
-    case QVT_IOCMD_DEBUG_REG_READ:
-    case QVT_IOCMD_DEBUG_REG_WRITE:
-        qvtl_debug_reg(qvtl, cmd, args, qvt_len, rzn_len);
-        return QVT_STATUS_OK;
-    case QVT_IOCMD_FLASH_UPDATE_PART:
-    case QVT_IOCMD_FLASH_READ_PART:
+    if (cmd == QVT_IOCMD_FLASH_UPDATE_PART || cmd == QVT_IOCMD_FLASH_READ_PART)
         return qvtl_send_flash_ethtool_cmd(qvtl, cmd, args);
-    default:
-        break;
-    }
     // The Ethernet driver serves only the common module's commands; any other
     // type byte would turn into an unrelated Ethernet command.
     if (QVT_IOCMD_TYPE(cmd) != QVT_IOC_TYPE_COMMON)

@@ -4,132 +4,153 @@
 
 namespace qvttrc {
 
+namespace {
+
 // Ids 1-3, 12, 13, 17-19, 21, 23, 24; 61 and 62 are the Ethernet files.
-void halinit(FileMap256 &m)
-{
-    m[1] = QVT_TRC_SRC "/hal/hal_core.c";
-    m[2] = QVT_TRC_SRC "/hal/hal_ioc.c";
-    m[3] = QVT_TRC_SRC "/hal/hal_port.c";
-    m[12] = QVT_TRC_SRC "/hal/hal_intr.c";
-    m[13] = QVT_TRC_SRC "/hal/hal_msgq.c";
-    m[17] = QVT_TRC_SRC "/hal/hal_flash.c";
-    m[18] = QVT_TRC_SRC "/hal/hal_diag.c";
-    m[19] = QVT_TRC_SRC "/hal/hal_sfp.c";
-    m[21] = QVT_TRC_SRC "/hal/hal_cee.c";
-    m[23] = QVT_TRC_SRC "/hal/hal_ablk.c";
-    m[24] = QVT_TRC_SRC "/hal/hal_fcxp.c";
-    m[61] = QVT_TRC_SRC "/hal/eth/hal_enet.c";
-    m[62] = QVT_TRC_SRC "/hal/eth/hal_rxf.c";
-}
+const FileName kHalFiles[] = {
+    {1, QVT_TRC_SRC "/hal/hal_core.c"},     {2, QVT_TRC_SRC "/hal/hal_ioc.c"},
+    {3, QVT_TRC_SRC "/hal/hal_port.c"},     {12, QVT_TRC_SRC "/hal/hal_intr.c"},
+    {13, QVT_TRC_SRC "/hal/hal_msgq.c"},    {17, QVT_TRC_SRC "/hal/hal_flash.c"},
+    {18, QVT_TRC_SRC "/hal/hal_diag.c"},    {19, QVT_TRC_SRC "/hal/hal_sfp.c"},
+    {21, QVT_TRC_SRC "/hal/hal_cee.c"},     {23, QVT_TRC_SRC "/hal/hal_ablk.c"},
+    {24, QVT_TRC_SRC "/hal/hal_fcxp.c"},    {61, QVT_TRC_SRC "/hal/eth/hal_enet.c"},
+    {62, QVT_TRC_SRC "/hal/eth/hal_rxf.c"},
+};
 
 // Ids 1-6.
-void fcsinit(FileMap64 &m)
-{
-    m[1] = QVT_TRC_SRC "/fcs/fcs_fabric.c";
-    m[2] = QVT_TRC_SRC "/fcs/fcs_lport.c";
-    m[3] = QVT_TRC_SRC "/fcs/fcs_rport.c";
-    m[4] = QVT_TRC_SRC "/fcs/fcs_vport.c";
-    m[5] = QVT_TRC_SRC "/fcs/fcs_ns.c";
-    m[6] = QVT_TRC_SRC "/fcs/fcs_fdmi.c";
-}
+const FileName kFcsFiles[] = {
+    {1, QVT_TRC_SRC "/fcs/fcs_fabric.c"}, {2, QVT_TRC_SRC "/fcs/fcs_lport.c"},
+    {3, QVT_TRC_SRC "/fcs/fcs_rport.c"},  {4, QVT_TRC_SRC "/fcs/fcs_vport.c"},
+    {5, QVT_TRC_SRC "/fcs/fcs_ns.c"},     {6, QVT_TRC_SRC "/fcs/fcs_fdmi.c"},
+};
 
 // FC driver ids 1, 5, 7-12, 14-17; Ethernet driver ids 55, 58-61, 63.
-void ldrvinit(FileMap256 &m)
-{
-    m[1] = QVT_TRC_SRC "/drv/linux/fc/qvtd_main.c";
-    m[5] = QVT_TRC_SRC "/drv/linux/fc/qvtd_attr.c";
-    m[7] = QVT_TRC_SRC "/drv/linux/fc/qvtd_ioctl.c";
-    m[8] = QVT_TRC_SRC "/drv/linux/fc/qvtd_im.c";
-    m[9] = QVT_TRC_SRC "/drv/linux/fc/qvtd_fcpim.c";
-    m[10] = QVT_TRC_SRC "/drv/linux/fc/qvtd_bsg.c";
-    m[11] = QVT_TRC_SRC "/drv/linux/fc/qvtd_debugfs.c";
-    m[12] = QVT_TRC_SRC "/drv/linux/fc/qvtd_fc_trans.c";
-    m[14] = QVT_TRC_SRC "/drv/linux/fc/qvtd_hw.c";
-    m[15] = QVT_TRC_SRC "/drv/linux/fc/qvtd_aen.c";
-    m[16] = QVT_TRC_SRC "/drv/linux/fc/qvtd_netlink.c";
-    m[17] = QVT_TRC_SRC "/drv/linux/fc/qvtd_os.c";
-    m[55] = QVT_TRC_SRC "/drv/linux/eth/rzn_main.c";
-    m[58] = QVT_TRC_SRC "/drv/linux/eth/rzn_ethtool.c";
-    m[59] = QVT_TRC_SRC "/drv/linux/eth/rzn_tx.c";
-    m[60] = QVT_TRC_SRC "/drv/linux/eth/rzn_rx.c";
-    m[61] = QVT_TRC_SRC "/drv/linux/eth/rzn_ioctl.c";
-    m[63] = QVT_TRC_SRC "/drv/linux/eth/rzn_debugfs.c";
-}
+const FileName kLdrvFiles[] = {
+    {1, QVT_TRC_SRC "/drv/linux/fc/qvtd_main.c"},
+    {5, QVT_TRC_SRC "/drv/linux/fc/qvtd_attr.c"},
+    {7, QVT_TRC_SRC "/drv/linux/fc/qvtd_ioctl.c"},
+    {8, QVT_TRC_SRC "/drv/linux/fc/qvtd_im.c"},
+    {9, QVT_TRC_SRC "/drv/linux/fc/qvtd_fcpim.c"},
+    {10, QVT_TRC_SRC "/drv/linux/fc/qvtd_bsg.c"},
+    {11, QVT_TRC_SRC "/drv/linux/fc/qvtd_debugfs.c"},
+    {12, QVT_TRC_SRC "/drv/linux/fc/qvtd_fc_trans.c"},
+    {14, QVT_TRC_SRC "/drv/linux/fc/qvtd_hw.c"},
+    {15, QVT_TRC_SRC "/drv/linux/fc/qvtd_aen.c"},
+    {16, QVT_TRC_SRC "/drv/linux/fc/qvtd_netlink.c"},
+    {17, QVT_TRC_SRC "/drv/linux/fc/qvtd_os.c"},
+    {55, QVT_TRC_SRC "/drv/linux/eth/rzn_main.c"},
+    {58, QVT_TRC_SRC "/drv/linux/eth/rzn_ethtool.c"},
+    {59, QVT_TRC_SRC "/drv/linux/eth/rzn_tx.c"},
+    {60, QVT_TRC_SRC "/drv/linux/eth/rzn_rx.c"},
+    {61, QVT_TRC_SRC "/drv/linux/eth/rzn_ioctl.c"},
+    {63, QVT_TRC_SRC "/drv/linux/eth/rzn_debugfs.c"},
+};
 
 // FC driver ids 1-7; Ethernet driver ids 59-63.
-void sdrvinit(FileMap256 &m)
-{
-    m[1] = QVT_TRC_SRC "/drv/solaris/fc/qvts_main.c";
-    m[2] = QVT_TRC_SRC "/drv/solaris/fc/qvts_attach.c";
-    m[3] = QVT_TRC_SRC "/drv/solaris/fc/qvts_ioctl.c";
-    m[4] = QVT_TRC_SRC "/drv/solaris/fc/qvts_fcp.c";
-    m[5] = QVT_TRC_SRC "/drv/solaris/fc/qvts_fct.c";
-    m[6] = QVT_TRC_SRC "/drv/solaris/fc/qvts_intr.c";
-    m[7] = QVT_TRC_SRC "/drv/solaris/fc/qvts_os.c";
-    m[59] = QVT_TRC_SRC "/drv/solaris/eth/rzns_main.c";
-    m[60] = QVT_TRC_SRC "/drv/solaris/eth/rzns_gld.c";
-    m[61] = QVT_TRC_SRC "/drv/solaris/eth/rzns_tx.c";
-    m[62] = QVT_TRC_SRC "/drv/solaris/eth/rzns_rx.c";
-    m[63] = QVT_TRC_SRC "/drv/solaris/eth/rzns_ndd.c";
-}
+const FileName kSdrvFiles[] = {
+    {1, QVT_TRC_SRC "/drv/solaris/fc/qvts_main.c"},
+    {2, QVT_TRC_SRC "/drv/solaris/fc/qvts_attach.c"},
+    {3, QVT_TRC_SRC "/drv/solaris/fc/qvts_ioctl.c"},
+    {4, QVT_TRC_SRC "/drv/solaris/fc/qvts_fcp.c"},
+    {5, QVT_TRC_SRC "/drv/solaris/fc/qvts_fct.c"},
+    {6, QVT_TRC_SRC "/drv/solaris/fc/qvts_intr.c"},
+    {7, QVT_TRC_SRC "/drv/solaris/fc/qvts_os.c"},
+    {59, QVT_TRC_SRC "/drv/solaris/eth/rzns_main.c"},
+    {60, QVT_TRC_SRC "/drv/solaris/eth/rzns_gld.c"},
+    {61, QVT_TRC_SRC "/drv/solaris/eth/rzns_tx.c"},
+    {62, QVT_TRC_SRC "/drv/solaris/eth/rzns_rx.c"},
+    {63, QVT_TRC_SRC "/drv/solaris/eth/rzns_ndd.c"},
+};
 
 // FC driver ids 1-7; Ethernet driver ids 58-66.
-void wdrvinit(FileMap256 &m)
-{
-    m[1] = QVT_TRC_SRC "/drv/windows/fc/qvtw_main.c";
-    m[2] = QVT_TRC_SRC "/drv/windows/fc/qvtw_storport.c";
-    m[3] = QVT_TRC_SRC "/drv/windows/fc/qvtw_ioctl.c";
-    m[4] = QVT_TRC_SRC "/drv/windows/fc/qvtw_wmi.c";
-    m[5] = QVT_TRC_SRC "/drv/windows/fc/qvtw_pnp.c";
-    m[6] = QVT_TRC_SRC "/drv/windows/fc/qvtw_intr.c";
-    m[7] = QVT_TRC_SRC "/drv/windows/fc/qvtw_os.c";
-    m[58] = QVT_TRC_SRC "/drv/windows/eth/rznw_main.c";
-    m[59] = QVT_TRC_SRC "/drv/windows/eth/rznw_ndis.c";
-    m[60] = QVT_TRC_SRC "/drv/windows/eth/rznw_oid.c";
-    m[61] = QVT_TRC_SRC "/drv/windows/eth/rznw_tx.c";
-    m[62] = QVT_TRC_SRC "/drv/windows/eth/rznw_rx.c";
-    m[63] = QVT_TRC_SRC "/drv/windows/eth/rznw_intr.c";
-    m[64] = QVT_TRC_SRC "/drv/windows/eth/rznw_pnp.c";
-    m[65] = QVT_TRC_SRC "/drv/windows/eth/rznw_wmi.c";
-    m[66] = QVT_TRC_SRC "/drv/windows/eth/rznw_os.c";
-}
+const FileName kWdrvFiles[] = {
+    {1, QVT_TRC_SRC "/drv/windows/fc/qvtw_main.c"},
+    {2, QVT_TRC_SRC "/drv/windows/fc/qvtw_storport.c"},
+    {3, QVT_TRC_SRC "/drv/windows/fc/qvtw_ioctl.c"},
+    {4, QVT_TRC_SRC "/drv/windows/fc/qvtw_wmi.c"},
+    {5, QVT_TRC_SRC "/drv/windows/fc/qvtw_pnp.c"},
+    {6, QVT_TRC_SRC "/drv/windows/fc/qvtw_intr.c"},
+    {7, QVT_TRC_SRC "/drv/windows/fc/qvtw_os.c"},
+    {58, QVT_TRC_SRC "/drv/windows/eth/rznw_main.c"},
+    {59, QVT_TRC_SRC "/drv/windows/eth/rznw_ndis.c"},
+    {60, QVT_TRC_SRC "/drv/windows/eth/rznw_oid.c"},
+    {61, QVT_TRC_SRC "/drv/windows/eth/rznw_tx.c"},
+    {62, QVT_TRC_SRC "/drv/windows/eth/rznw_rx.c"},
+    {63, QVT_TRC_SRC "/drv/windows/eth/rznw_intr.c"},
+    {64, QVT_TRC_SRC "/drv/windows/eth/rznw_pnp.c"},
+    {65, QVT_TRC_SRC "/drv/windows/eth/rznw_wmi.c"},
+    {66, QVT_TRC_SRC "/drv/windows/eth/rznw_os.c"},
+};
 
 // Id 1.
-void aeninit(FileMap64 &m)
-{
-    m[1] = QVT_TRC_SRC "/aen/aen.c";
-}
+const FileName kAenFiles[] = {
+    {1, QVT_TRC_SRC "/aen/aen.c"},
+};
 
 // Ids 1-10, 12, 13.
-void cnainit(FileMap64 &m)
-{
-    m[1] = QVT_TRC_SRC "/cna/cna_port.c";
-    m[2] = QVT_TRC_SRC "/cna/cna_ioc.c";
-    m[3] = QVT_TRC_SRC "/cna/cna_cee.c";
-    m[4] = QVT_TRC_SRC "/cna/cna_flash.c";
-    m[5] = QVT_TRC_SRC "/cna/cna_diag.c";
-    m[6] = QVT_TRC_SRC "/cna/cna_sfp.c";
-    m[7] = QVT_TRC_SRC "/cna/cna_ablk.c";
-    m[8] = QVT_TRC_SRC "/cna/cna_msgq.c";
-    m[9] = QVT_TRC_SRC "/cna/cna_fwtrc.c";
-    m[10] = QVT_TRC_SRC "/cna/cna_pci.c";
-    m[12] = QVT_TRC_SRC "/cna/cna_stats.c";
-    m[13] = QVT_TRC_SRC "/cna/cna_vpd.c";
-}
+const FileName kCnaFiles[] = {
+    {1, QVT_TRC_SRC "/cna/cna_port.c"},   {2, QVT_TRC_SRC "/cna/cna_ioc.c"},
+    {3, QVT_TRC_SRC "/cna/cna_cee.c"},    {4, QVT_TRC_SRC "/cna/cna_flash.c"},
+    {5, QVT_TRC_SRC "/cna/cna_diag.c"},   {6, QVT_TRC_SRC "/cna/cna_sfp.c"},
+    {7, QVT_TRC_SRC "/cna/cna_ablk.c"},   {8, QVT_TRC_SRC "/cna/cna_msgq.c"},
+    {9, QVT_TRC_SRC "/cna/cna_fwtrc.c"},  {10, QVT_TRC_SRC "/cna/cna_pci.c"},
+    {12, QVT_TRC_SRC "/cna/cna_stats.c"}, {13, QVT_TRC_SRC "/cna/cna_vpd.c"},
+};
 
 // Ids 40-49.
+const FileName kImdrvFiles[] = {
+    {40, QVT_TRC_SRC "/drv/windows/im/qvtim_main.c"},
+    {41, QVT_TRC_SRC "/drv/windows/im/qvtim_bind.c"},
+    {42, QVT_TRC_SRC "/drv/windows/im/qvtim_team.c"},
+    {43, QVT_TRC_SRC "/drv/windows/im/qvtim_vlan.c"},
+    {44, QVT_TRC_SRC "/drv/windows/im/qvtim_oid.c"},
+    {45, QVT_TRC_SRC "/drv/windows/im/qvtim_lbfo.c"},
+    {46, QVT_TRC_SRC "/drv/windows/im/qvtim_ioctl.c"},
+    {47, QVT_TRC_SRC "/drv/windows/im/qvtim_rx.c"},
+    {48, QVT_TRC_SRC "/drv/windows/im/qvtim_tx.c"},
+    {49, QVT_TRC_SRC "/drv/windows/im/qvtim_os.c"},
+};
+
+}  // namespace
+
+void halinit(FileMap256 &m)
+{
+    fill_file_map(m, kHalFiles);
+}
+
+void fcsinit(FileMap64 &m)
+{
+    fill_file_map(m, kFcsFiles);
+}
+
+void ldrvinit(FileMap256 &m)
+{
+    fill_file_map(m, kLdrvFiles);
+}
+
+void sdrvinit(FileMap256 &m)
+{
+    fill_file_map(m, kSdrvFiles);
+}
+
+void wdrvinit(FileMap256 &m)
+{
+    fill_file_map(m, kWdrvFiles);
+}
+
+void aeninit(FileMap64 &m)
+{
+    fill_file_map(m, kAenFiles);
+}
+
+void cnainit(FileMap64 &m)
+{
+    fill_file_map(m, kCnaFiles);
+}
+
 void imdrvinit(FileMap64 &m)
 {
-    m[40] = QVT_TRC_SRC "/drv/windows/im/qvtim_main.c";
-    m[41] = QVT_TRC_SRC "/drv/windows/im/qvtim_bind.c";
-    m[42] = QVT_TRC_SRC "/drv/windows/im/qvtim_team.c";
-    m[43] = QVT_TRC_SRC "/drv/windows/im/qvtim_vlan.c";
-    m[44] = QVT_TRC_SRC "/drv/windows/im/qvtim_oid.c";
-    m[45] = QVT_TRC_SRC "/drv/windows/im/qvtim_lbfo.c";
-    m[46] = QVT_TRC_SRC "/drv/windows/im/qvtim_ioctl.c";
-    m[47] = QVT_TRC_SRC "/drv/windows/im/qvtim_rx.c";
-    m[48] = QVT_TRC_SRC "/drv/windows/im/qvtim_tx.c";
-    m[49] = QVT_TRC_SRC "/drv/windows/im/qvtim_os.c";
+    fill_file_map(m, kImdrvFiles);
 }
 
 TraceFileMaps::TraceFileMaps()

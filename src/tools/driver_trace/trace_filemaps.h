@@ -14,6 +14,21 @@ using FileMap1024 = std::array<const char *, 1024>;
 using FileMap256 = std::array<const char *, 256>;
 using FileMap64 = std::array<const char *, 64>;
 
+// One entry of a source-name table.
+struct FileName {
+    unsigned id;
+    const char *path;
+};
+
+// Assigns `names` to their ids in `m`; ids beyond the map are skipped.
+template <size_t N, size_t M>
+void fill_file_map(std::array<const char *, N> &m, const FileName (&names)[M])
+{
+    for (const FileName &f : names)
+        if (f.id < N)
+            m[f.id] = f.path;
+}
+
 // Each filler assigns its table's entries; it leaves the others as they are
 // (empty in a fresh table).
 void fwinit(FileMap1024 &m);

@@ -3,173 +3,181 @@
 
 namespace qvttrc {
 
+namespace {
+
 // 164 of ids 1 to 171 are filled; ids 9, 33, 58, 84, 112, 139 and 160 stay empty.
+const FileName kFirmwareFiles[] = {
+    {1, QVT_TRC_SRC "/fw/ioc/ioc.c"},
+    {2, QVT_TRC_SRC "/fw/ioc/ioc_ct.c"},
+    {3, QVT_TRC_SRC "/fw/ioc/ioc_cb.c"},
+    {4, QVT_TRC_SRC "/fw/ioc/ioc_fwstate.c"},
+    {5, QVT_TRC_SRC "/fw/ioc/ioc_hbfail.c"},
+    {6, QVT_TRC_SRC "/fw/ioc/ioc_mbox.c"},
+    {7, QVT_TRC_SRC "/fw/ioc/ioc_attr.c"},
+    {8, QVT_TRC_SRC "/fw/ioc/ioc_stats.c"},
+    {10, QVT_TRC_SRC "/fw/ioc/ioc_pf.c"},
+    {11, QVT_TRC_SRC "/fw/ioc/ioc_boot.c"},
+    {12, QVT_TRC_SRC "/fw/port/port.c"},
+    {13, QVT_TRC_SRC "/fw/port/port_link.c"},
+    {14, QVT_TRC_SRC "/fw/port/port_stats.c"},
+    {15, QVT_TRC_SRC "/fw/port/port_cfg.c"},
+    {16, QVT_TRC_SRC "/fw/port/port_qos.c"},
+    {17, QVT_TRC_SRC "/fw/port/port_trunk.c"},
+    {18, QVT_TRC_SRC "/fw/port/port_bbcr.c"},
+    {19, QVT_TRC_SRC "/fw/port/port_fec.c"},
+    {20, QVT_TRC_SRC "/fw/port/port_speed.c"},
+    {21, QVT_TRC_SRC "/fw/port/port_loop.c"},
+    {22, QVT_TRC_SRC "/fw/fcs/fcs_lport.c"},
+    {23, QVT_TRC_SRC "/fw/fcs/fcs_rport.c"},
+    {24, QVT_TRC_SRC "/fw/fcs/fcs_vport.c"},
+    {25, QVT_TRC_SRC "/fw/fcs/fcs_fabric.c"},
+    {26, QVT_TRC_SRC "/fw/fcs/fcs_ns.c"},
+    {27, QVT_TRC_SRC "/fw/fcs/fcs_scn.c"},
+    {28, QVT_TRC_SRC "/fw/fcs/fcs_ms.c"},
+    {29, QVT_TRC_SRC "/fw/fcs/fcs_fdmi.c"},
+    {30, QVT_TRC_SRC "/fw/fcs/fcs_itnim.c"},
+    {31, QVT_TRC_SRC "/fw/fcs/fcs_uf.c"},
+    {32, QVT_TRC_SRC "/fw/fcs/fcs_auth.c"},
+    {34, QVT_TRC_SRC "/fw/fcs/fcs_els.c"},
+    {35, QVT_TRC_SRC "/fw/fcs/fcs_ct.c"},
+    {36, QVT_TRC_SRC "/fw/lps/lps.c"},
+    {37, QVT_TRC_SRC "/fw/lps/lps_flogi.c"},
+    {38, QVT_TRC_SRC "/fw/lps/lps_fdisc.c"},
+    {39, QVT_TRC_SRC "/fw/lps/lps_logo.c"},
+    {40, QVT_TRC_SRC "/fw/fcxp/fcxp.c"},
+    {41, QVT_TRC_SRC "/fw/fcxp/fcxp_sgl.c"},
+    {42, QVT_TRC_SRC "/fw/fcxp/fcxp_rsp.c"},
+    {43, QVT_TRC_SRC "/fw/io/ioim.c"},
+    {44, QVT_TRC_SRC "/fw/io/ioim_sgpg.c"},
+    {45, QVT_TRC_SRC "/fw/io/ioim_abort.c"},
+    {46, QVT_TRC_SRC "/fw/io/tskim.c"},
+    {47, QVT_TRC_SRC "/fw/io/itnim.c"},
+    {48, QVT_TRC_SRC "/fw/io/iotov.c"},
+    {49, QVT_TRC_SRC "/fw/io/ioprof.c"},
+    {50, QVT_TRC_SRC "/fw/io/iolat.c"},
+    {51, QVT_TRC_SRC "/fw/io/io_stats.c"},
+    {52, QVT_TRC_SRC "/fw/io/io_cq.c"},
+    {53, QVT_TRC_SRC "/fw/io/io_rq.c"},
+    {54, QVT_TRC_SRC "/fw/io/io_sq.c"},
+    {55, QVT_TRC_SRC "/fw/mem/mem_pool.c"},
+    {56, QVT_TRC_SRC "/fw/mem/mem_dma.c"},
+    {57, QVT_TRC_SRC "/fw/mem/mem_kva.c"},
+    {59, QVT_TRC_SRC "/fw/mem/mem_test.c"},
+    {60, QVT_TRC_SRC "/fw/diag/diag.c"},
+    {61, QVT_TRC_SRC "/fw/diag/diag_loopback.c"},
+    {62, QVT_TRC_SRC "/fw/diag/diag_memtest.c"},
+    {63, QVT_TRC_SRC "/fw/diag/diag_queue.c"},
+    {64, QVT_TRC_SRC "/fw/diag/diag_led.c"},
+    {65, QVT_TRC_SRC "/fw/diag/diag_beacon.c"},
+    {66, QVT_TRC_SRC "/fw/diag/diag_tsensor.c"},
+    {67, QVT_TRC_SRC "/fw/diag/diag_sfp.c"},
+    {68, QVT_TRC_SRC "/fw/diag/diag_dport.c"},
+    {69, QVT_TRC_SRC "/fw/diag/diag_fwping.c"},
+    {70, QVT_TRC_SRC "/fw/diag/diag_echo.c"},
+    {71, QVT_TRC_SRC "/fw/flash/flash.c"},
+    {72, QVT_TRC_SRC "/fw/flash/flash_part.c"},
+    {73, QVT_TRC_SRC "/fw/flash/flash_boot.c"},
+    {74, QVT_TRC_SRC "/fw/flash/flash_cfg.c"},
+    {75, QVT_TRC_SRC "/fw/flash/flash_nvram.c"},
+    {76, QVT_TRC_SRC "/fw/flash/flash_vpd.c"},
+    {77, QVT_TRC_SRC "/fw/cee/cee.c"},
+    {78, QVT_TRC_SRC "/fw/cee/cee_dcbx.c"},
+    {79, QVT_TRC_SRC "/fw/cee/cee_lldp.c"},
+    {80, QVT_TRC_SRC "/fw/cee/cee_pfc.c"},
+    {81, QVT_TRC_SRC "/fw/cee/cee_ets.c"},
+    {82, QVT_TRC_SRC "/fw/cee/cee_app.c"},
+    {83, QVT_TRC_SRC "/fw/eth/eth.c"},
+    {85, QVT_TRC_SRC "/fw/eth/eth_rx.c"},
+    {86, QVT_TRC_SRC "/fw/eth/eth_tx.c"},
+    {87, QVT_TRC_SRC "/fw/eth/eth_mac.c"},
+    {88, QVT_TRC_SRC "/fw/eth/eth_vlan.c"},
+    {89, QVT_TRC_SRC "/fw/eth/eth_mcast.c"},
+    {90, QVT_TRC_SRC "/fw/eth/eth_rss.c"},
+    {91, QVT_TRC_SRC "/fw/eth/eth_stats.c"},
+    {92, QVT_TRC_SRC "/fw/eth/eth_lso.c"},
+    {93, QVT_TRC_SRC "/fw/eth/eth_pause.c"},
+    {94, QVT_TRC_SRC "/fw/eth/eth_vnic.c"},
+    {95, QVT_TRC_SRC "/fw/eth/eth_ucast.c"},
+    {96, QVT_TRC_SRC "/fw/fcoe/fcoe.c"},
+    {97, QVT_TRC_SRC "/fw/fcoe/fcoe_fip.c"},
+    {98, QVT_TRC_SRC "/fw/fcoe/fcoe_vlan.c"},
+    {99, QVT_TRC_SRC "/fw/fcoe/fcoe_kalive.c"},
+    {100, QVT_TRC_SRC "/fw/fcoe/fcoe_map.c"},
+    {101, QVT_TRC_SRC "/fw/lib/lib_list.c"},
+    {102, QVT_TRC_SRC "/fw/lib/lib_timer.c"},
+    {103, QVT_TRC_SRC "/fw/lib/lib_trc.c"},
+    {104, QVT_TRC_SRC "/fw/lib/lib_sm.c"},
+    {105, QVT_TRC_SRC "/fw/lib/lib_wc.c"},
+    {106, QVT_TRC_SRC "/fw/lib/lib_string.c"},
+    {107, QVT_TRC_SRC "/fw/lib/lib_crc.c"},
+    {108, QVT_TRC_SRC "/fw/lib/lib_log.c"},
+    {109, QVT_TRC_SRC "/fw/lib/lib_assert.c"},
+    {110, QVT_TRC_SRC "/fw/lib/lib_bitmap.c"},
+    {111, QVT_TRC_SRC "/fw/lib/lib_heap.c"},
+    {113, QVT_TRC_SRC "/fw/lib/lib_queue.c"},
+    {114, QVT_TRC_SRC "/fw/msg/msgq.c"},
+    {115, QVT_TRC_SRC "/fw/msg/msgq_cmd.c"},
+    {116, QVT_TRC_SRC "/fw/msg/msgq_rsp.c"},
+    {117, QVT_TRC_SRC "/fw/msg/mbox.c"},
+    {118, QVT_TRC_SRC "/fw/msg/mbox_isr.c"},
+    {119, QVT_TRC_SRC "/fw/hw/hw_asic.c"},
+    {120, QVT_TRC_SRC "/fw/hw/hw_pll.c"},
+    {121, QVT_TRC_SRC "/fw/hw/hw_pcie.c"},
+    {122, QVT_TRC_SRC "/fw/hw/hw_serdes.c"},
+    {123, QVT_TRC_SRC "/fw/hw/hw_sfp_i2c.c"},
+    {124, QVT_TRC_SRC "/fw/hw/hw_gpio.c"},
+    {125, QVT_TRC_SRC "/fw/hw/hw_led.c"},
+    {126, QVT_TRC_SRC "/fw/hw/hw_tsensor.c"},
+    {127, QVT_TRC_SRC "/fw/hw/hw_intr.c"},
+    {128, QVT_TRC_SRC "/fw/hw/hw_lpu.c"},
+    {129, QVT_TRC_SRC "/fw/hw/hw_pss.c"},
+    {130, QVT_TRC_SRC "/fw/hw/hw_smem.c"},
+    {131, QVT_TRC_SRC "/fw/hw/hw_mbox.c"},
+    {132, QVT_TRC_SRC "/fw/hw/hw_qe.c"},
+    {133, QVT_TRC_SRC "/fw/hw/hw_sge.c"},
+    {134, QVT_TRC_SRC "/fw/hw/hw_dma.c"},
+    {135, QVT_TRC_SRC "/fw/kern/kern_main.c"},
+    {136, QVT_TRC_SRC "/fw/kern/kern_init.c"},
+    {137, QVT_TRC_SRC "/fw/kern/kern_sched.c"},
+    {138, QVT_TRC_SRC "/fw/kern/kern_idle.c"},
+    {140, QVT_TRC_SRC "/fw/kern/kern_exc.c"},
+    {141, QVT_TRC_SRC "/fw/kern/kern_panic.c"},
+    {142, QVT_TRC_SRC "/fw/kern/kern_cpe.c"},
+    {143, QVT_TRC_SRC "/fw/kern/kern_rme.c"},
+    {144, QVT_TRC_SRC "/fw/kern/kern_hcb.c"},
+    {145, QVT_TRC_SRC "/fw/kern/kern_dbg.c"},
+    {146, QVT_TRC_SRC "/fw/stats/stats.c"},
+    {147, QVT_TRC_SRC "/fw/stats/stats_fc.c"},
+    {148, QVT_TRC_SRC "/fw/stats/stats_eth.c"},
+    {149, QVT_TRC_SRC "/fw/stats/stats_err.c"},
+    {150, QVT_TRC_SRC "/fw/boot/boot.c"},
+    {151, QVT_TRC_SRC "/fw/boot/boot_cfg.c"},
+    {152, QVT_TRC_SRC "/fw/boot/boot_lun.c"},
+    {153, QVT_TRC_SRC "/fw/boot/boot_pxe.c"},
+    {154, QVT_TRC_SRC "/fw/boot/boot_efi.c"},
+    {155, QVT_TRC_SRC "/fw/ablk/ablk.c"},
+    {156, QVT_TRC_SRC "/fw/ablk/ablk_cfg.c"},
+    {157, QVT_TRC_SRC "/fw/ablk/ablk_pf.c"},
+    {158, QVT_TRC_SRC "/fw/ablk/ablk_port.c"},
+    {159, QVT_TRC_SRC "/fw/plog/plog.c"},
+    {161, QVT_TRC_SRC "/fw/plog/plog_rec.c"},
+    {162, QVT_TRC_SRC "/fw/fru/fru.c"},
+    {163, QVT_TRC_SRC "/fw/fru/fru_vpd.c"},
+    {164, QVT_TRC_SRC "/fw/sec/sec_fcsp.c"},
+    {165, QVT_TRC_SRC "/fw/sec/sec_dhchap.c"},
+    {166, QVT_TRC_SRC "/fw/sec/sec_hash.c"},
+    {167, QVT_TRC_SRC "/fw/vf/vf.c"},
+    {168, QVT_TRC_SRC "/fw/vf/vf_evfp.c"},
+    {169, QVT_TRC_SRC "/fw/pbc/pbc.c"},
+    {170, QVT_TRC_SRC "/fw/pbc/pbc_cfg.c"},
+    {171, QVT_TRC_SRC "/fw/pbc/pbc_vnic.c"},
+};
+
+}  // namespace
+
 void fwinit(FileMap1024 &m)
 {
-    m[1] = QVT_TRC_SRC "/fw/ioc/ioc.c";
-    m[2] = QVT_TRC_SRC "/fw/ioc/ioc_ct.c";
-    m[3] = QVT_TRC_SRC "/fw/ioc/ioc_cb.c";
-    m[4] = QVT_TRC_SRC "/fw/ioc/ioc_fwstate.c";
-    m[5] = QVT_TRC_SRC "/fw/ioc/ioc_hbfail.c";
-    m[6] = QVT_TRC_SRC "/fw/ioc/ioc_mbox.c";
-    m[7] = QVT_TRC_SRC "/fw/ioc/ioc_attr.c";
-    m[8] = QVT_TRC_SRC "/fw/ioc/ioc_stats.c";
-    m[10] = QVT_TRC_SRC "/fw/ioc/ioc_pf.c";
-    m[11] = QVT_TRC_SRC "/fw/ioc/ioc_boot.c";
-    m[12] = QVT_TRC_SRC "/fw/port/port.c";
-    m[13] = QVT_TRC_SRC "/fw/port/port_link.c";
-    m[14] = QVT_TRC_SRC "/fw/port/port_stats.c";
-    m[15] = QVT_TRC_SRC "/fw/port/port_cfg.c";
-    m[16] = QVT_TRC_SRC "/fw/port/port_qos.c";
-    m[17] = QVT_TRC_SRC "/fw/port/port_trunk.c";
-    m[18] = QVT_TRC_SRC "/fw/port/port_bbcr.c";
-    m[19] = QVT_TRC_SRC "/fw/port/port_fec.c";
-    m[20] = QVT_TRC_SRC "/fw/port/port_speed.c";
-    m[21] = QVT_TRC_SRC "/fw/port/port_loop.c";
-    m[22] = QVT_TRC_SRC "/fw/fcs/fcs_lport.c";
-    m[23] = QVT_TRC_SRC "/fw/fcs/fcs_rport.c";
-    m[24] = QVT_TRC_SRC "/fw/fcs/fcs_vport.c";
-    m[25] = QVT_TRC_SRC "/fw/fcs/fcs_fabric.c";
-    m[26] = QVT_TRC_SRC "/fw/fcs/fcs_ns.c";
-    m[27] = QVT_TRC_SRC "/fw/fcs/fcs_scn.c";
-    m[28] = QVT_TRC_SRC "/fw/fcs/fcs_ms.c";
-    m[29] = QVT_TRC_SRC "/fw/fcs/fcs_fdmi.c";
-    m[30] = QVT_TRC_SRC "/fw/fcs/fcs_itnim.c";
-    m[31] = QVT_TRC_SRC "/fw/fcs/fcs_uf.c";
-    m[32] = QVT_TRC_SRC "/fw/fcs/fcs_auth.c";
-    m[34] = QVT_TRC_SRC "/fw/fcs/fcs_els.c";
-    m[35] = QVT_TRC_SRC "/fw/fcs/fcs_ct.c";
-    m[36] = QVT_TRC_SRC "/fw/lps/lps.c";
-    m[37] = QVT_TRC_SRC "/fw/lps/lps_flogi.c";
-    m[38] = QVT_TRC_SRC "/fw/lps/lps_fdisc.c";
-    m[39] = QVT_TRC_SRC "/fw/lps/lps_logo.c";
-    m[40] = QVT_TRC_SRC "/fw/fcxp/fcxp.c";
-    m[41] = QVT_TRC_SRC "/fw/fcxp/fcxp_sgl.c";
-    m[42] = QVT_TRC_SRC "/fw/fcxp/fcxp_rsp.c";
-    m[43] = QVT_TRC_SRC "/fw/io/ioim.c";
-    m[44] = QVT_TRC_SRC "/fw/io/ioim_sgpg.c";
-    m[45] = QVT_TRC_SRC "/fw/io/ioim_abort.c";
-    m[46] = QVT_TRC_SRC "/fw/io/tskim.c";
-    m[47] = QVT_TRC_SRC "/fw/io/itnim.c";
-    m[48] = QVT_TRC_SRC "/fw/io/iotov.c";
-    m[49] = QVT_TRC_SRC "/fw/io/ioprof.c";
-    m[50] = QVT_TRC_SRC "/fw/io/iolat.c";
-    m[51] = QVT_TRC_SRC "/fw/io/io_stats.c";
-    m[52] = QVT_TRC_SRC "/fw/io/io_cq.c";
-    m[53] = QVT_TRC_SRC "/fw/io/io_rq.c";
-    m[54] = QVT_TRC_SRC "/fw/io/io_sq.c";
-    m[55] = QVT_TRC_SRC "/fw/mem/mem_pool.c";
-    m[56] = QVT_TRC_SRC "/fw/mem/mem_dma.c";
-    m[57] = QVT_TRC_SRC "/fw/mem/mem_kva.c";
-    m[59] = QVT_TRC_SRC "/fw/mem/mem_test.c";
-    m[60] = QVT_TRC_SRC "/fw/diag/diag.c";
-    m[61] = QVT_TRC_SRC "/fw/diag/diag_loopback.c";
-    m[62] = QVT_TRC_SRC "/fw/diag/diag_memtest.c";
-    m[63] = QVT_TRC_SRC "/fw/diag/diag_queue.c";
-    m[64] = QVT_TRC_SRC "/fw/diag/diag_led.c";
-    m[65] = QVT_TRC_SRC "/fw/diag/diag_beacon.c";
-    m[66] = QVT_TRC_SRC "/fw/diag/diag_tsensor.c";
-    m[67] = QVT_TRC_SRC "/fw/diag/diag_sfp.c";
-    m[68] = QVT_TRC_SRC "/fw/diag/diag_dport.c";
-    m[69] = QVT_TRC_SRC "/fw/diag/diag_fwping.c";
-    m[70] = QVT_TRC_SRC "/fw/diag/diag_echo.c";
-    m[71] = QVT_TRC_SRC "/fw/flash/flash.c";
-    m[72] = QVT_TRC_SRC "/fw/flash/flash_part.c";
-    m[73] = QVT_TRC_SRC "/fw/flash/flash_boot.c";
-    m[74] = QVT_TRC_SRC "/fw/flash/flash_cfg.c";
-    m[75] = QVT_TRC_SRC "/fw/flash/flash_nvram.c";
-    m[76] = QVT_TRC_SRC "/fw/flash/flash_vpd.c";
-    m[77] = QVT_TRC_SRC "/fw/cee/cee.c";
-    m[78] = QVT_TRC_SRC "/fw/cee/cee_dcbx.c";
-    m[79] = QVT_TRC_SRC "/fw/cee/cee_lldp.c";
-    m[80] = QVT_TRC_SRC "/fw/cee/cee_pfc.c";
-    m[81] = QVT_TRC_SRC "/fw/cee/cee_ets.c";
-    m[82] = QVT_TRC_SRC "/fw/cee/cee_app.c";
-    m[83] = QVT_TRC_SRC "/fw/eth/eth.c";
-    m[85] = QVT_TRC_SRC "/fw/eth/eth_rx.c";
-    m[86] = QVT_TRC_SRC "/fw/eth/eth_tx.c";
-    m[87] = QVT_TRC_SRC "/fw/eth/eth_mac.c";
-    m[88] = QVT_TRC_SRC "/fw/eth/eth_vlan.c";
-    m[89] = QVT_TRC_SRC "/fw/eth/eth_mcast.c";
-    m[90] = QVT_TRC_SRC "/fw/eth/eth_rss.c";
-    m[91] = QVT_TRC_SRC "/fw/eth/eth_stats.c";
-    m[92] = QVT_TRC_SRC "/fw/eth/eth_lso.c";
-    m[93] = QVT_TRC_SRC "/fw/eth/eth_pause.c";
-    m[94] = QVT_TRC_SRC "/fw/eth/eth_vnic.c";
-    m[95] = QVT_TRC_SRC "/fw/eth/eth_ucast.c";
-    m[96] = QVT_TRC_SRC "/fw/fcoe/fcoe.c";
-    m[97] = QVT_TRC_SRC "/fw/fcoe/fcoe_fip.c";
-    m[98] = QVT_TRC_SRC "/fw/fcoe/fcoe_vlan.c";
-    m[99] = QVT_TRC_SRC "/fw/fcoe/fcoe_kalive.c";
-    m[100] = QVT_TRC_SRC "/fw/fcoe/fcoe_map.c";
-    m[101] = QVT_TRC_SRC "/fw/lib/lib_list.c";
-    m[102] = QVT_TRC_SRC "/fw/lib/lib_timer.c";
-    m[103] = QVT_TRC_SRC "/fw/lib/lib_trc.c";
-    m[104] = QVT_TRC_SRC "/fw/lib/lib_sm.c";
-    m[105] = QVT_TRC_SRC "/fw/lib/lib_wc.c";
-    m[106] = QVT_TRC_SRC "/fw/lib/lib_string.c";
-    m[107] = QVT_TRC_SRC "/fw/lib/lib_crc.c";
-    m[108] = QVT_TRC_SRC "/fw/lib/lib_log.c";
-    m[109] = QVT_TRC_SRC "/fw/lib/lib_assert.c";
-    m[110] = QVT_TRC_SRC "/fw/lib/lib_bitmap.c";
-    m[111] = QVT_TRC_SRC "/fw/lib/lib_heap.c";
-    m[113] = QVT_TRC_SRC "/fw/lib/lib_queue.c";
-    m[114] = QVT_TRC_SRC "/fw/msg/msgq.c";
-    m[115] = QVT_TRC_SRC "/fw/msg/msgq_cmd.c";
-    m[116] = QVT_TRC_SRC "/fw/msg/msgq_rsp.c";
-    m[117] = QVT_TRC_SRC "/fw/msg/mbox.c";
-    m[118] = QVT_TRC_SRC "/fw/msg/mbox_isr.c";
-    m[119] = QVT_TRC_SRC "/fw/hw/hw_asic.c";
-    m[120] = QVT_TRC_SRC "/fw/hw/hw_pll.c";
-    m[121] = QVT_TRC_SRC "/fw/hw/hw_pcie.c";
-    m[122] = QVT_TRC_SRC "/fw/hw/hw_serdes.c";
-    m[123] = QVT_TRC_SRC "/fw/hw/hw_sfp_i2c.c";
-    m[124] = QVT_TRC_SRC "/fw/hw/hw_gpio.c";
-    m[125] = QVT_TRC_SRC "/fw/hw/hw_led.c";
-    m[126] = QVT_TRC_SRC "/fw/hw/hw_tsensor.c";
-    m[127] = QVT_TRC_SRC "/fw/hw/hw_intr.c";
-    m[128] = QVT_TRC_SRC "/fw/hw/hw_lpu.c";
-    m[129] = QVT_TRC_SRC "/fw/hw/hw_pss.c";
-    m[130] = QVT_TRC_SRC "/fw/hw/hw_smem.c";
-    m[131] = QVT_TRC_SRC "/fw/hw/hw_mbox.c";
-    m[132] = QVT_TRC_SRC "/fw/hw/hw_qe.c";
-    m[133] = QVT_TRC_SRC "/fw/hw/hw_sge.c";
-    m[134] = QVT_TRC_SRC "/fw/hw/hw_dma.c";
-    m[135] = QVT_TRC_SRC "/fw/kern/kern_main.c";
-    m[136] = QVT_TRC_SRC "/fw/kern/kern_init.c";
-    m[137] = QVT_TRC_SRC "/fw/kern/kern_sched.c";
-    m[138] = QVT_TRC_SRC "/fw/kern/kern_idle.c";
-    m[140] = QVT_TRC_SRC "/fw/kern/kern_exc.c";
-    m[141] = QVT_TRC_SRC "/fw/kern/kern_panic.c";
-    m[142] = QVT_TRC_SRC "/fw/kern/kern_cpe.c";
-    m[143] = QVT_TRC_SRC "/fw/kern/kern_rme.c";
-    m[144] = QVT_TRC_SRC "/fw/kern/kern_hcb.c";
-    m[145] = QVT_TRC_SRC "/fw/kern/kern_dbg.c";
-    m[146] = QVT_TRC_SRC "/fw/stats/stats.c";
-    m[147] = QVT_TRC_SRC "/fw/stats/stats_fc.c";
-    m[148] = QVT_TRC_SRC "/fw/stats/stats_eth.c";
-    m[149] = QVT_TRC_SRC "/fw/stats/stats_err.c";
-    m[150] = QVT_TRC_SRC "/fw/boot/boot.c";
-    m[151] = QVT_TRC_SRC "/fw/boot/boot_cfg.c";
-    m[152] = QVT_TRC_SRC "/fw/boot/boot_lun.c";
-    m[153] = QVT_TRC_SRC "/fw/boot/boot_pxe.c";
-    m[154] = QVT_TRC_SRC "/fw/boot/boot_efi.c";
-    m[155] = QVT_TRC_SRC "/fw/ablk/ablk.c";
-    m[156] = QVT_TRC_SRC "/fw/ablk/ablk_cfg.c";
-    m[157] = QVT_TRC_SRC "/fw/ablk/ablk_pf.c";
-    m[158] = QVT_TRC_SRC "/fw/ablk/ablk_port.c";
-    m[159] = QVT_TRC_SRC "/fw/plog/plog.c";
-    m[161] = QVT_TRC_SRC "/fw/plog/plog_rec.c";
-    m[162] = QVT_TRC_SRC "/fw/fru/fru.c";
-    m[163] = QVT_TRC_SRC "/fw/fru/fru_vpd.c";
-    m[164] = QVT_TRC_SRC "/fw/sec/sec_fcsp.c";
-    m[165] = QVT_TRC_SRC "/fw/sec/sec_dhchap.c";
-    m[166] = QVT_TRC_SRC "/fw/sec/sec_hash.c";
-    m[167] = QVT_TRC_SRC "/fw/vf/vf.c";
-    m[168] = QVT_TRC_SRC "/fw/vf/vf_evfp.c";
-    m[169] = QVT_TRC_SRC "/fw/pbc/pbc.c";
-    m[170] = QVT_TRC_SRC "/fw/pbc/pbc_cfg.c";
-    m[171] = QVT_TRC_SRC "/fw/pbc/pbc_vnic.c";
+    fill_file_map(m, kFirmwareFiles);
 }
 
 }  // namespace qvttrc

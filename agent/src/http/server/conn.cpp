@@ -10,6 +10,7 @@
 namespace {
 
 const uint32 kBufferData = CONN_BUFFER_SIZE - 1;
+const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 
 void connThread(void *argument)
 {
@@ -51,9 +52,10 @@ boolean ConnCreate(TConn *conn, TSocket *socket, TConnJob job)
     conn->socket = *socket;
     conn->buffersize = 0;
     conn->bufferpos = 0;
-    conn->buffer[0] = '\0';
-    conn->inbytes = 0;
-    conn->outbytes = 0;
+    ConnReadInit(conn);
+    conn->phase = conn_waiting;
+    conn->waitingsince = ClockMilliseconds();
+    conn->evicted = FALSE;
     conn->job = job;
     conn->connected = TRUE;
     if (!ThreadCreate(&conn->thread, connThread, conn)) {
@@ -81,6 +83,10 @@ void ConnReadInit(TConn *conn)
     conn->buffer[unread] = '\0';
     conn->inbytes = 0;
     conn->outbytes = 0;
+    conn->bodylength = 0;
+    conn->bodyread = 0;
+    conn->bodystart = 0;
+    conn->expectcontinue = FALSE;
 }
 
 boolean ConnReadUntil(TConn *conn, uint64 deadline)
@@ -145,20 +151,42 @@ boolean ConnReadLine(TConn *conn, char **line, boolean requestline, uint32 timeo
     return ConnReadLineUntil(conn, line, requestline, ClockMilliseconds() + uint64(timeout) * 1000);
 }
 
+uint64 ConnBodyDeadline(uint64 bodystart, uint64 bytes, uint32 timeout)
+{
+    uint64 blocks = bytes / CONN_MIN_BODY_BYTES + 1;
+    return bodystart + uint64(timeout) * 1000 * blocks;
+}
+
 boolean ConnReadBlock(TConn *conn, void *destination, uint32 length, uint32 timeout)
 {
-    uint64 deadline = ClockMilliseconds() + uint64(timeout) * 1000;
-    char *out = static_cast<char *>(destination);
+    uint64 now = ClockMilliseconds();
     uint32 buffered = conn->buffersize - conn->bufferpos;
+    if (conn->expectcontinue) {
+        // The client waits for this before it sends the body (unless it already did).
+        conn->expectcontinue = FALSE;
+        if (buffered == 0 && !ConnWrite(conn, kContinue, sizeof(kContinue) - 1))
+            return FALSE;
+    }
+    if (conn->bodystart == 0)
+        conn->bodystart = now;
+    uint64 deadline = now + uint64(timeout) * 1000;
+    uint32 rateTimeout = conn->server ? conn->server->timeout : timeout;
+    uint64 rateDeadline = ConnBodyDeadline(conn->bodystart, conn->bodyread + length, rateTimeout);
+    if (rateDeadline < deadline)
+        deadline = rateDeadline;
+
+    char *out = static_cast<char *>(destination);
     uint32 got = buffered < length ? buffered : length;
     memcpy(out, conn->buffer + conn->bufferpos, got);
     conn->bufferpos += got;
+    conn->bodyread += got;
     while (got < length) {
         int n = SocketReadUntil(&conn->socket, out + got, length - got, deadline);
         if (n <= 0)
             return FALSE;
         got += uint32(n);
         conn->inbytes += uint32(n);
+        conn->bodyread += uint32(n);
     }
     return TRUE;
 }

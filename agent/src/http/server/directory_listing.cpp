@@ -15,8 +15,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-boolean ServerDirectoryHandlerFd(TSession *r, int fd, TDate *date);
-
 namespace {
 
 enum class Form {
@@ -126,17 +124,7 @@ boolean readEntries(DIR *dir, boolean showParent, TList *list)
         TDirEntry *entry = static_cast<TDirEntry *>(malloc(sizeof(TDirEntry)));
         if (!entry)
             return FALSE;
-        snprintf(entry->name, sizeof(entry->name), "%s", de->d_name);
-        struct stat status;
-        if (fstatat(dirfd(dir), de->d_name, &status, 0) == 0) {
-            entry->attrib = S_ISDIR(status.st_mode) ? FILE_ATTRIB_DIRECTORY : 0;
-            entry->size = uint64(status.st_size);
-            entry->time = status.st_mtime;
-        } else {
-            entry->attrib = 0;
-            entry->size = 0;
-            entry->time = 0;
-        }
+        FileEntryFill(entry, dirfd(dir), de->d_name);
         if (!ListAdd(list, entry)) {
             free(entry);
             return FALSE;
@@ -154,25 +142,32 @@ boolean flushIfLarge(TSession *r, std::string &pending, boolean force)
     return ok;
 }
 
+// The order of both listings' first key: directories before files; 0 for two of a kind.
+int directoriesFirst(const TDirEntry *x, const TDirEntry *y)
+{
+    boolean xDir = x->attrib & FILE_ATTRIB_DIRECTORY, yDir = y->attrib & FILE_ATTRIB_DIRECTORY;
+    if (xDir == yDir)
+        return 0;
+    return xDir ? -1 : 1;
+}
+
 }  // namespace
 
 int cmpfilenames(const void *a, const void *b)
 {
     const TDirEntry *x = *static_cast<const TDirEntry *const *>(a);
     const TDirEntry *y = *static_cast<const TDirEntry *const *>(b);
-    boolean xDir = x->attrib & FILE_ATTRIB_DIRECTORY, yDir = y->attrib & FILE_ATTRIB_DIRECTORY;
-    if (xDir != yDir)
-        return xDir ? -1 : 1;
-    return strcmp(x->name, y->name);
+    int kinds = directoriesFirst(x, y);
+    return kinds != 0 ? kinds : strcmp(x->name, y->name);
 }
 
 int cmpfiledates(const void *a, const void *b)
 {
     const TDirEntry *x = *static_cast<const TDirEntry *const *>(a);
     const TDirEntry *y = *static_cast<const TDirEntry *const *>(b);
-    boolean xDir = x->attrib & FILE_ATTRIB_DIRECTORY, yDir = y->attrib & FILE_ATTRIB_DIRECTORY;
-    if (xDir != yDir)
-        return xDir ? -1 : 1;
+    int kinds = directoriesFirst(x, y);
+    if (kinds != 0)
+        return kinds;
     return x->time < y->time ? -1 : x->time > y->time ? 1 : 0;
 }
 

@@ -3,8 +3,6 @@
 #include "static_files.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -14,34 +12,47 @@
 
 namespace {
 
-// Where the kernel lacks openat2: resolve the path and check it still lies in the root.
-int openCheckedByRealpath(const char *root, const char *relative, int flags)
+// The path with its "." and ".." segments resolved as text, so that the kernel never walks
+// ".." out of a directory reached through a symbolic link. FALSE for a path that climbs
+// above the root.
+boolean collapseDotSegments(const char *relative, std::string *out)
 {
-    std::string joined = std::string(root) + "/" + relative;
-    char resolvedRoot[PATH_MAX], resolved[PATH_MAX];
-    if (!realpath(root, resolvedRoot) || !realpath(joined.c_str(), resolved))
-        return -1;
-    size_t rootLength = strlen(resolvedRoot);
-    boolean inside = strncmp(resolved, resolvedRoot, rootLength) == 0 &&
-                     (resolved[rootLength] == '\0' || resolved[rootLength] == '/' ||
-                      (rootLength == 1 && resolvedRoot[0] == '/'));
-    if (!inside) {
-        errno = EACCES;
-        return -1;
+    std::string path;
+    const char *p = relative;
+    while (*p) {
+        const char *end = strchr(p, '/');
+        size_t length = end ? size_t(end - p) : strlen(p);
+        if (length == 2 && p[0] == '.' && p[1] == '.') {
+            if (path.empty())
+                return FALSE;
+            size_t slash = path.rfind('/');
+            path.erase(slash == std::string::npos ? 0 : slash);
+        } else if (length > 0 && !(length == 1 && p[0] == '.')) {
+            if (!path.empty())
+                path += '/';
+            path.append(p, length);
+        }
+        p += length;
+        if (*p == '/')
+            p++;
     }
-    return open(resolved, flags | O_CLOEXEC);
+    *out = path.empty() ? "." : path;
+    return TRUE;
 }
 
 }  // namespace
 
 int ServerOpenInRoot(TServer *srv, const char *relative, int flags)
 {
+    std::string path;
     if (!srv->filespath) {
         errno = ENOENT;
         return -1;
     }
-    if (!*relative)
-        relative = ".";
+    if (!collapseDotSegments(relative, &path)) {
+        errno = EACCES;
+        return -1;
+    }
     int root = srv->filesroot;
     boolean ownRoot = FALSE;
     if (root < 0) {
@@ -50,21 +61,19 @@ int ServerOpenInRoot(TServer *srv, const char *relative, int flags)
             return -1;
         ownRoot = TRUE;
     }
+    // Symbolic links are followed: packages link files into the document directory. The
+    // request path itself cannot climb out (RequestValidURIPath, collapseDotSegments); the
+    // kernel's /proc links that name open files are still refused.
     struct open_how how;
     memset(&how, 0, sizeof(how));
     how.flags = uint64(flags | O_CLOEXEC);
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    how.resolve = RESOLVE_NO_MAGICLINKS;
     int fd;
     do {
-        fd = int(syscall(SYS_openat2, root, relative, &how, sizeof(how)));
+        fd = int(syscall(SYS_openat2, root, path.c_str(), &how, sizeof(how)));
     } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
-    int error = errno;
-    if (fd < 0 && error == ENOSYS)
-        fd = openCheckedByRealpath(srv->filespath, relative, flags);
-    else if (fd < 0 && error == EXDEV)
-        error = EACCES;  // a link or path that leads out of the root
-    if (fd < 0 && error != ENOSYS)
-        errno = error;
+    if (fd < 0 && errno == ENOSYS)
+        fd = openat(root, path.c_str(), flags | O_CLOEXEC);
     if (ownRoot) {
         int saved = errno;
         close(root);

@@ -75,19 +75,7 @@ boolean FileFindNext(TDirScan *scan, TDirEntry *entry)
     struct dirent *de = readdir(scan->handle);
     if (!de)
         return FALSE;
-    snprintf(entry->name, sizeof(entry->name), "%s", de->d_name);
-    struct stat status;
-    // Status relative to the open directory: no path to rebuild and nothing to cut.
-    if (fstatat(dirfd(scan->handle), de->d_name, &status, 0) == 0) {
-        entry->attrib = S_ISDIR(status.st_mode) ? FILE_ATTRIB_DIRECTORY : 0;
-        entry->size = uint64(status.st_size);
-        entry->time = status.st_mtime;
-    } else {
-        // A dangling link or an entry removed meanwhile: listed as an empty file of 1970.
-        entry->attrib = 0;
-        entry->size = 0;
-        entry->time = 0;
-    }
+    FileEntryFill(entry, dirfd(scan->handle), de->d_name);
     return TRUE;
 }
 
@@ -96,4 +84,20 @@ void FileFindClose(TDirScan *scan)
     if (scan->handle)
         closedir(scan->handle);
     scan->handle = nullptr;
+}
+
+void FileEntryFill(TDirEntry *entry, int dirfd, const char *name)
+{
+    snprintf(entry->name, sizeof(entry->name), "%s", name);
+    struct stat status;
+    // Status relative to the open directory: no path to rebuild and nothing to cut.
+    if (fstatat(dirfd, name, &status, 0) == 0) {
+        entry->attrib = S_ISDIR(status.st_mode) ? FILE_ATTRIB_DIRECTORY : 0;
+        entry->size = uint64(status.st_size);
+        entry->time = status.st_mtime;
+    } else {
+        entry->attrib = 0;
+        entry->size = 0;
+        entry->time = 0;
+    }
 }

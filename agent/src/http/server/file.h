@@ -40,3 +40,7 @@ boolean FileFindFirst(TDirScan *scan, const char *path, TDirEntry *entry);
 // Reads the next entry with its directory bit, size and date; FALSE at the end.
 boolean FileFindNext(TDirScan *scan, TDirEntry *entry);
 void FileFindClose(TDirScan *scan);
+// Fills entry for the name in the open directory dirfd: the name, and from its status (links
+// followed) the directory bit, size and date. An entry whose status cannot be read (a dangling
+// link, an entry removed meanwhile) is listed as an empty file of 1970.
+void FileEntryFill(TDirEntry *entry, int dirfd, const char *name);

@@ -67,66 +67,61 @@ boolean isControl(unsigned char c)
     return c < 0x20 || c == 0x7F;
 }
 
-// Decimal digits only, at least one, within 64 bits.
-boolean parseDecimal64(const char *text, uint64 *value)
-{
-    if (!*text)
-        return FALSE;
-    uint64 result = 0;
-    for (; *text; text++) {
-        if (*text < '0' || *text > '9')
-            return FALSE;
-        uint64 digit = uint64(*text - '0');
-        if (result > (UINT64_MAX - digit) / 10)
-            return FALSE;
-        result = result * 10 + digit;
-    }
-    *value = result;
-    return TRUE;
-}
-
-// Reads leading decimal digits of a range bound; FALSE if there are none or they overflow.
-boolean rangeNumber(const char **cursor, uint64 *value)
+// One version number: its digits, with anything above 255 (however long) counted as 255.
+boolean versionNumber(const char **cursor, uint8 *number)
 {
     const char *p = *cursor;
-    uint64 result = 0;
     if (*p < '0' || *p > '9')
         return FALSE;
-    for (; *p >= '0' && *p <= '9'; p++) {
-        uint64 digit = uint64(*p - '0');
-        if (result > (UINT64_MAX - digit) / 10)
-            return FALSE;
-        result = result * 10 + digit;
-    }
-    *value = result;
+    uint64 value;
+    if (!ScanDecimal(&p, &value))
+        value = UINT64_MAX;  // too long for 64 bits
+    while (*p >= '0' && *p <= '9')
+        p++;
+    *number = uint8(value > 255 ? 255 : value);
     *cursor = p;
     return TRUE;
 }
 
-// "HTTP/<major>.<minor>"; numbers above 255 count as 255. Text after the minor is ignored.
+// "HTTP/<major>.<minor>". Text after the minor is ignored.
 boolean parseVersion(const char *text, uint8 *major, uint8 *minor)
 {
     if (strncmp(text, "HTTP/", 5) != 0)
         return FALSE;
     const char *p = text + 5;
-    unsigned numbers[2] = {0, 0};
-    for (int i = 0; i < 2; i++) {
-        if (*p < '0' || *p > '9')
-            return FALSE;
-        for (; *p >= '0' && *p <= '9'; p++)
-            numbers[i] = numbers[i] >= 255 ? 255 : numbers[i] * 10 + unsigned(*p - '0');
-        if (i == 0 && *p++ != '.')
-            return FALSE;
-    }
-    *major = uint8(numbers[0] > 255 ? 255 : numbers[0]);
-    *minor = uint8(numbers[1] > 255 ? 255 : numbers[1]);
-    return TRUE;
+    return versionNumber(&p, major) && *p++ == '.' && versionNumber(&p, minor);
 }
 
 boolean fail(TSession *r, uint16 status)
 {
     r->status = status;
     return FALSE;
+}
+
+// A line that could not be read: the head did not fit the buffer (tooLarge), else it did not
+// arrive in time or the peer left (408, not answered).
+boolean failedLine(TSession *r, uint16 tooLarge)
+{
+    return fail(r, r->conn->buffersize >= CONN_BUFFER_SIZE - 1 ? tooLarge : 408);
+}
+
+// How the body that follows the head is framed. Only "content-length" is understood; a
+// "transfer-encoding" (alone 501, beside a length 400) or an unreadable length makes the end
+// of the body unknown, so the request is refused and the connection closed.
+boolean readBodyFraming(TSession *r)
+{
+    boolean hasLength = RequestHeaderValue(r, "content-length") != nullptr;
+    if (RequestHeaderValue(r, "transfer-encoding"))
+        return fail(r, hasLength ? 400 : 501);
+    if (!hasLength)
+        return TRUE;
+    if (!RequestContentLength(r, &r->conn->bodylength))
+        return fail(r, 400);
+    const char *expect = RequestHeaderValue(r, "expect");
+    r->conn->expectcontinue =
+        expect && strcasecmp(expect, "100-continue") == 0 && r->conn->bodylength > 0 &&
+        (r->versionmajor > 1 || (r->versionmajor == 1 && r->versionminor >= 1));
+    return TRUE;
 }
 
 // One header line: "name: value". Records it and its effect on the session.
@@ -200,7 +195,7 @@ boolean RequestRead(TSession *r)
     char *line;
     do {
         if (!ConnReadLineUntil(r->conn, &line, TRUE, deadline))
-            return fail(r, 408);
+            return failedLine(r, 400);
     } while (line[0] == '\0');
 
     char *cursor = line;
@@ -239,7 +234,7 @@ boolean RequestRead(TSession *r)
 
     for (;;) {
         if (!ConnReadLineUntil(r->conn, &line, FALSE, deadline))
-            return fail(r, 408);
+            return failedLine(r, 431);
         if (line[0] == '\0')
             break;
         if (!parseHeaderLine(r, line))
@@ -248,7 +243,7 @@ boolean RequestRead(TSession *r)
     // Too many ranges are not worth the work: the whole file is sent instead.
     if (r->ranges.size > HTTP_MAX_RANGES)
         ListFree(&r->ranges);
-    return TRUE;
+    return readBodyFraming(r);
 }
 
 char *RequestHeaderValue(TSession *r, const char *name)
@@ -299,8 +294,7 @@ boolean RequestValidURI(TSession *r)
         }
         if (portText) {
             uint64 port;
-            if (strlen(portText) > 5 || !parseDecimal64(portText, &port) || port < 1 ||
-                port > 65535)
+            if (!ParseDecimal(portText, &port) || port < 1 || port > 65535)
                 return FALSE;
             r->port = uint16(port);
         }
@@ -377,7 +371,7 @@ boolean RequestContentLength(TSession *r, uint64 *length)
         if (strcmp(r->request_headers.item[index].value, value) != 0)
             return FALSE;
     }
-    return parseDecimal64(value, length);
+    return ParseDecimal(value, length);
 }
 
 boolean RequestQueryReadEx(TSession *r, uint64 limit)
@@ -419,14 +413,14 @@ boolean RangeDecode(char *text, uint64 filesize, uint64 *first, uint64 *last)
     if (*p == '-') {
         p++;
         uint64 k;
-        if (!rangeNumber(&p, &k) || *p)
+        if (!ScanDecimal(&p, &k) || *p)
             return FALSE;
         a = k > filesize ? 0 : filesize - k;
     } else {
-        if (!rangeNumber(&p, &a) || *p++ != '-')
+        if (!ScanDecimal(&p, &a) || *p++ != '-')
             return FALSE;
         if (*p) {
-            if (!rangeNumber(&p, &b) || *p || b < a)
+            if (!ScanDecimal(&p, &b) || *p || b < a)
                 return FALSE;
         }
     }

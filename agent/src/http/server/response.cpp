@@ -48,6 +48,7 @@ const Reason reasons[] = {
     {413, "Request Entity Too Large"},
     {414, "Request-URI Too Long"},
     {415, "Unsupported Media Type"},
+    {431, "Request Header Fields Too Large"},
     {500, "Internal Server Error"},
     {501, "Not Implemented"},
     {502, "Bad Gateway"},
@@ -208,6 +209,21 @@ boolean HTTPWriteEnd(TSession *r)
     // Without chunk framing only closing the connection ends the body.
     r->keepalive = FALSE;
     return TRUE;
+}
+
+boolean ResponseSendChunked(TSession *r, uint16 status, const char *type, const char *cacheControl,
+                            const char *body, uint32 length)
+{
+    ResponseChunked(r);
+    ResponseContentType(r, type);
+    if (cacheControl)
+        ResponseAddField(r, "Cache-Control", cacheControl);
+    ResponseStatus(r, status);
+    boolean ok = ResponseWrite(r);
+    // An empty chunk would end the body early, so an empty body writes nothing.
+    if (ok && length > 0)
+        ok = HTTPWrite(r, body, length);
+    return HTTPWriteEnd(r) && ok;
 }
 
 boolean ResponseError(TSession *r)

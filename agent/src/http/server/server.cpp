@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,6 +21,10 @@ const uint32 kBindAttempts = 3;
 const uint32 kBindRetryMs = 2000;
 const uint32 kSlotPollMs = 100;
 const size_t kLoggedRequestLine = 948;
+const size_t kLoggedUser = 64;
+// An unread request body up to this size is read and dropped so the connection can stay open;
+// a larger one closes it.
+const uint64 kDiscardedBody = 64 * 1024;
 
 char *copyOrNull(const char *text)
 {
@@ -67,6 +72,41 @@ TConn *takeFreeSlot(TServer *srv)
     return nullptr;
 }
 
+// TRUE when a connection waits in the listen backlog.
+boolean connectionPending(TServer *srv)
+{
+    struct pollfd pfd = {srv->listensock.socket, POLLIN, 0};
+    return poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLIN);
+}
+
+// Every slot is taken and another connection waits: closes the connection that has waited
+// longest for its handshake, its request head or its next request, so that silent or idle
+// peers cannot keep requests out. A connection whose request is in progress is left alone.
+// One closed connection makes room for one: none is closed while another is still ending.
+void evictLongestWaiting(TServer *srv)
+{
+    pthread_mutex_lock(&srv->slotmutex);
+    TConn *oldest = nullptr;
+    for (uint32 i = 0; i < SERVER_CONNECTION_SLOTS; i++) {
+        TConn *slot = &srv->slots[i];
+        if (!slot->connected)
+            continue;
+        if (slot->evicted) {
+            oldest = nullptr;
+            break;
+        }
+        if (slot->phase == conn_waiting && (!oldest || slot->waitingsince < oldest->waitingsince))
+            oldest = slot;
+    }
+    if (oldest) {
+        // The connection thread closes the descriptor only after it left the waiting phase
+        // under this mutex, so the descriptor is still its own here.
+        oldest->evicted = TRUE;
+        shutdown(oldest->socket.socket, SHUT_RDWR);
+    }
+    pthread_mutex_unlock(&srv->slotmutex);
+}
+
 void waitForAllConnections(TServer *srv)
 {
     pthread_mutex_lock(&srv->slotmutex);
@@ -94,11 +134,11 @@ void dispatch(TSession *r)
         ResponseStatus(r, 404);
 }
 
-// Request line for the log: control bytes, '"' and '\' written as \xHH, so that a log line
-// stays one line and cannot carry terminal escapes.
-std::string loggableRequestLine(const char *line)
+// Text for the log, cut to limit bytes: control bytes, '"' and '\' written as \xHH, so that
+// a log line stays one line and cannot carry terminal escapes.
+std::string loggable(const char *line, size_t limit)
 {
-    std::string text(line, strnlen(line, kLoggedRequestLine));
+    std::string text(line, strnlen(line, limit));
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
@@ -113,16 +153,33 @@ std::string loggableRequestLine(const char *line)
     return out;
 }
 
+// Takes what is left of the request's announced body, so that its bytes are never read as the
+// next request. FALSE when the connection must close instead: the body is too large to drop,
+// does not arrive, or the client still waits for a "100 Continue" it was never sent.
+boolean finishBody(TSession *r)
+{
+    TConn *conn = r->conn;
+    if (conn->bodyread >= conn->bodylength)
+        return TRUE;
+    uint64 left = conn->bodylength - conn->bodyread;
+    if (conn->expectcontinue || left > kDiscardedBody)
+        return FALSE;
+    char scratch[4096];
+    while (left > 0) {
+        uint32 piece = left < sizeof(scratch) ? uint32(left) : uint32(sizeof(scratch));
+        if (!ConnReadBlock(conn, scratch, piece, r->server->timeout))
+            return FALSE;
+        left -= piece;
+    }
+    return TRUE;
+}
+
 }  // namespace
 
 boolean ServerCreate(TServer *srv, const char *name, uint16 port, const char *filespath,
                      const char *logfilename, const char *binding_ip)
 {
-    srv->listensock.socket = -1;
-    srv->listensock.ssl = nullptr;
-    srv->listensock.timeout = SOCKET_DEFAULT_TIMEOUT;
-    srv->listensock.ops = nullptr;
-    srv->listensock.opscontext = nullptr;
+    SocketReset(&srv->listensock);
     srv->logfile = -1;
     srv->name = copyOrNull(name);
     srv->filespath = copyOrNull(filespath);
@@ -216,6 +273,8 @@ void ServerRunOnDemand(TServer *srv)
         TConn *slot = takeFreeSlot(srv);
         if (!slot) {
             // Pending connections wait in the listen backlog until a slot is released.
+            if (!srv->stopping && connectionPending(srv))
+                evictLongestWaiting(srv);
             waitForFreeSlot(srv);
             continue;
         }
@@ -264,6 +323,16 @@ void ServerReleaseSlot(TServer *srv, TConn *conn)
     pthread_mutex_unlock(&srv->slotmutex);
 }
 
+void ServerSetConnPhase(TConn *conn, TConnPhase phase)
+{
+    TServer *srv = conn->server;
+    pthread_mutex_lock(&srv->slotmutex);
+    conn->phase = phase;
+    if (phase == conn_waiting)
+        conn->waitingsince = ClockMilliseconds();
+    pthread_mutex_unlock(&srv->slotmutex);
+}
+
 uint16 ServerBoundPort(TServer *srv)
 {
     struct sockaddr_storage sa;
@@ -280,13 +349,17 @@ void ServerFunc(TConn *conn)
     TServer *srv = conn->server;
     TSession r;
     boolean haveSession = FALSE;
-    if (SocketSecure(&conn->socket, srv->secure)) {
+    // The handshake, like a request head, must be done within the configured timeout.
+    uint64 handshakeDeadline = ClockMilliseconds() + uint64(srv->timeout) * 1000;
+    if (SocketSecureUntil(&conn->socket, srv->secure, handshakeDeadline)) {
         for (uint32 n = 1; n <= srv->keepalivemaxconn; n++) {
             if (haveSession)
                 RequestFree(&r);
             RequestInit(&r, conn);
             haveSession = TRUE;
-            if (!RequestRead(&r)) {
+            boolean read = RequestRead(&r);
+            ServerSetConnPhase(conn, conn_busy);
+            if (!read) {
                 if (r.status == 408)
                     break;  // nothing is answered or logged
             } else {
@@ -306,13 +379,15 @@ void ServerFunc(TConn *conn)
             if (!r.done)
                 ResponseError(&r);
             SessionLog(&r);
-            if (!(r.keepalive && r.cankeepalive))
+            if (!(r.keepalive && r.cankeepalive) || !finishBody(&r))
                 break;
             ConnReadInit(conn);
+            ServerSetConnPhase(conn, conn_waiting);
         }
     }
     if (haveSession)
         RequestFree(&r);
+    ServerSetConnPhase(conn, conn_closing);
     SocketClose(&conn->socket);
 }
 
@@ -374,11 +449,13 @@ boolean SessionLog(TSession *r)
         return FALSE;
     char date[DATE_TEXT_SIZE];
     DateToLogString(&r->date, date);
-    std::string request = loggableRequestLine(r->requestline);
+    std::string request = loggable(r->requestline, kLoggedRequestLine);
+    // The user a handler authenticated (the daemon's handlers set it), else empty.
+    std::string user = r->user ? loggable(r->user, kLoggedUser) : std::string();
     std::string line;
-    line.resize(request.size() + 256 + (r->user ? strlen(r->user) : 0));
+    line.resize(request.size() + user.size() + 256);
     int length = snprintf(&line[0], line.size(), "%s - %s - [%s] \"%s\" %u %llu", peer,
-                          r->user ? r->user : "", date, request.c_str(), unsigned(r->status),
+                          user.c_str(), date, request.c_str(), unsigned(r->status),
                           static_cast<unsigned long long>(r->conn->outbytes));
     line.resize(size_t(length) < line.size() ? size_t(length) : line.size() - 1);
     LogWrite(r->server, line.c_str());

@@ -72,6 +72,8 @@ void ServerFree(TServer *srv);
 void ServerStop(TServer *srv);
 // Marks a connection slot free and wakes the accept loop (called as a connection ends).
 void ServerReleaseSlot(TServer *srv, TConn *conn);
+// Records what the connection does now (the accept loop reads it under slotmutex).
+void ServerSetConnPhase(TConn *conn, TConnPhase phase);
 // Port the listening socket is bound to (useful when it was bound to port 0).
 uint16 ServerBoundPort(TServer *srv);
 

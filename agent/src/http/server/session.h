@@ -60,7 +60,9 @@ const uint16 HTTP_MAX_RANGES = 64;                  // more ranges: the whole fi
 void RequestInit(TSession *r, TConn *conn);
 void RequestFree(TSession *r);
 // Reads and parses the request line and header fields within the server's timeout for the
-// whole head. FALSE with status 400 (malformed) or 408 (not in time, or longer than the buffer).
+// whole head, and notes the announced body on the connection. FALSE with status 400
+// (malformed, an unreadable length, or a request line longer than the buffer), 431 (header
+// fields longer than the buffer), 501 ("transfer-encoding") or 408 (not in time).
 boolean RequestRead(TSession *r);
 // First request header field of that (lower-case) name, or null.
 char *RequestHeaderValue(TSession *r, const char *name);
@@ -102,6 +104,11 @@ boolean HTTPWrite(TSession *r, const char *data, uint32 length);
 boolean HTTPWriteString(TSession *r, const char *text);
 // Ends a streamed body.
 boolean HTTPWriteEnd(TSession *r);
+// A whole streamed answer in one call: status, "Content-type" type, "Cache-Control"
+// cacheControl unless it is null, then body (nothing for an empty body or HEAD), chunked for an
+// HTTP/1.1 keep-alive client, else ended by closing the connection. FALSE if a write failed.
+boolean ResponseSendChunked(TSession *r, uint16 status, const char *type, const char *cacheControl,
+                            const char *body, uint32 length);
 // Writes the complete HTML error page for the current status.
 boolean ResponseError(TSession *r);
 const char *HTTPReasonByStatus(uint16 status);

@@ -92,12 +92,18 @@ boolean SocketInit()
     return TRUE;
 }
 
+void SocketReset(TSocket *socket)
+{
+    socket->socket = -1;
+    socket->ssl = nullptr;
+    socket->timeout = SOCKET_DEFAULT_TIMEOUT;
+    socket->ops = nullptr;
+    socket->opscontext = nullptr;
+}
+
 boolean SocketCreate(TSocket *socket_, int family)
 {
-    socket_->timeout = SOCKET_DEFAULT_TIMEOUT;
-    socket_->ssl = nullptr;
-    socket_->ops = nullptr;
-    socket_->opscontext = nullptr;
+    SocketReset(socket_);
     socket_->socket = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socket_->socket < 0)
         return FALSE;
@@ -145,11 +151,9 @@ boolean SocketAccept(TSocket *listener, TSocket *accepted, TIPAddr *peer)
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return FALSE;
+    SocketReset(accepted);
     accepted->socket = fd;
-    accepted->ssl = nullptr;
     accepted->timeout = listener->timeout;
-    accepted->ops = nullptr;
-    accepted->opscontext = nullptr;
     memset(peer, 0, sizeof(*peer));
     peer->family = sa.ss_family;
     if (sa.ss_family == AF_INET)
@@ -161,9 +165,12 @@ boolean SocketAccept(TSocket *listener, TSocket *accepted, TIPAddr *peer)
 
 boolean SocketSecure(TSocket *socket, boolean secure)
 {
-    if (!secure)
-        return TRUE;
-    return TLSAccept(socket, ClockMilliseconds() + socket->timeout);
+    return SocketSecureUntil(socket, secure, ClockMilliseconds() + socket->timeout);
+}
+
+boolean SocketSecureUntil(TSocket *socket, boolean secure, uint64 deadline)
+{
+    return secure ? TLSAccept(socket, deadline) : TRUE;
 }
 
 int SocketReadUntil(TSocket *socket, char *buffer, uint32 length, uint64 deadline)

@@ -39,6 +39,8 @@ const uint32 SOCKET_DEFAULT_TIMEOUT = 30000;
 const uint32 SOCKET_WAIT_FOREVER = 0xFFFFFFFFu;
 
 boolean SocketInit();
+// Empties the record: no descriptor, no TLS session, the real socket, SOCKET_DEFAULT_TIMEOUT.
+void SocketReset(TSocket *socket);
 // A stream socket of the family with SO_REUSEADDR; FALSE if either call fails.
 boolean SocketCreate(TSocket *socket, int family);
 // Binds to the address (null: the IPv6 wildcard) and port.
@@ -48,8 +50,10 @@ boolean SocketListen(TSocket *socket, uint32 backlog);
 // Accepts one connection (retried on EINTR); the new socket is non-blocking, close-on-exec,
 // has the listener's timeout and no TLS session. FALSE with errno set on failure.
 boolean SocketAccept(TSocket *listener, TSocket *accepted, TIPAddr *peer);
-// The TLS handshake when secure is set; TRUE at once otherwise.
+// The TLS handshake when secure is set, within the socket's timeout; TRUE at once otherwise.
 boolean SocketSecure(TSocket *socket, boolean secure);
+// The same, finished by the deadline (ClockMilliseconds()); FALSE when it passes.
+boolean SocketSecureUntil(TSocket *socket, boolean secure, uint64 deadline);
 // Reads up to length bytes, waiting at most the socket's timeout: bytes read, or <= 0.
 int SocketRead(TSocket *socket, char *buffer, uint32 length);
 // Writes all length bytes unless the peer fails or stalls: bytes written, or <= 0.

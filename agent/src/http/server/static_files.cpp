@@ -14,9 +14,6 @@
 #include <unistd.h>
 #include <vector>
 
-// Listing of an open directory (takes over the descriptor); in directory_listing.cpp.
-boolean ServerDirectoryHandlerFd(TSession *r, int fd, TDate *date);
-
 namespace {
 
 const char kBoundary[] = "##123456789###BOUNDARY";

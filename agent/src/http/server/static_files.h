@@ -20,6 +20,10 @@ boolean ServerDirectoryHandler(TSession *r, const char *path, TDate *date);
 int cmpfilenames(const void *a, const void *b);
 int cmpfiledates(const void *a, const void *b);
 
-// Opens a path relative to the document directory without leaving it (no "..", no symbolic
-// link that leads out). The descriptor is close-on-exec; -1 with errno set on failure.
+// Listing of an open directory; takes over the descriptor. Always TRUE.
+boolean ServerDirectoryHandlerFd(TSession *r, int fd, TDate *date);
+
+// Opens a path relative to the document directory; its "." and ".." segments are resolved as
+// text and may not climb above the directory (EACCES). Symbolic links are followed, wherever
+// they lead. The descriptor is close-on-exec; -1 with errno set on failure.
 int ServerOpenInRoot(TServer *srv, const char *relative, int flags);

@@ -7,8 +7,10 @@
 #include "trace.h"
 
 #include <cstdio>
+#include <cstring>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <string>
 
 namespace {
 
@@ -31,6 +33,71 @@ Step retryAfter(TSocket *socket, int result, uint64 deadline)
     return result > 0 ? Step::Done : Step::Failed;
 }
 
+// TLS 1.2 suites offered without a configured list: forward secret (ECDHE, DHE) with an AEAD
+// cipher only. TLS 1.3 suites are all of that kind and keep their defaults.
+const char kForwardSecretAead[] = "ECDHE+AESGCM:ECDHE+CHACHA20:DHE+AESGCM:DHE+CHACHA20:!aNULL:!PSK";
+
+boolean forwardSecretAead(const SSL_CIPHER *cipher)
+{
+    int exchange = SSL_CIPHER_get_kx_nid(cipher);
+    int auth = SSL_CIPHER_get_auth_nid(cipher);
+    return SSL_CIPHER_is_aead(cipher) && auth != NID_auth_null && auth != NID_auth_psk &&
+           (exchange == NID_kx_ecdhe || exchange == NID_kx_dhe);
+}
+
+// TRUE when the configured list names the suite itself (not through a keyword like HIGH).
+boolean namedIn(const char *list, const char *name)
+{
+    size_t length = strlen(name);
+    for (const char *p = list; (p = strstr(p, name)) != nullptr; p += length) {
+        boolean starts = p == list || strchr(":, ", p[-1]);
+        boolean ends = p[length] == '\0' || strchr(":, ", p[length]);
+        if (starts && ends)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+// The TLS 1.2 suites: the forward-secret AEAD ones, narrowed by a configured list. A suite of
+// another kind is offered only when the configured list names it exactly, so a keyword such as
+// "HIGH" or "DEFAULT" never brings back static-RSA or CBC suites. FALSE when nothing is left.
+boolean setCipherSuites(SSL_CTX *context, const char *configured)
+{
+    if (!configured)
+        return SSL_CTX_set_cipher_list(context, kForwardSecretAead) > 0;
+    if (SSL_CTX_set_cipher_list(context, configured) <= 0)
+        return FALSE;
+    std::string kept;
+    STACK_OF(SSL_CIPHER) *suites = SSL_CTX_get_ciphers(context);
+    for (int i = 0; i < sk_SSL_CIPHER_num(suites); i++) {
+        const SSL_CIPHER *cipher = sk_SSL_CIPHER_value(suites, i);
+        if (SSL_CIPHER_get_protocol_id(cipher) >> 8 == 0x13)
+            continue;  // TLS 1.3 suites are not part of this list
+        const char *name = SSL_CIPHER_get_name(cipher);
+        if (forwardSecretAead(cipher) || namedIn(configured, name))
+            kept += (kept.empty() ? "" : ":") + std::string(name);
+    }
+    return !kept.empty() && SSL_CTX_set_cipher_list(context, kept.c_str()) > 0;
+}
+
+// Runs one OpenSSL call under the retry rule until it completes, fails or the deadline passes;
+// the call's last result. A failure prints the error queue.
+template <typename Call>
+int retried(TSocket *socket, uint64 deadline, Call call)
+{
+    for (;;) {
+        ERR_clear_error();
+        int result = call();
+        Step step = retryAfter(socket, result, deadline);
+        if (step == Step::Done)
+            return result;
+        if (step == Step::Failed) {
+            ERR_print_errors_fp(stderr);
+            return result;
+        }
+    }
+}
+
 }  // namespace
 
 boolean SocketSSLInit(const char *keyfile, const char *certfile, const char *ciphers)
@@ -40,7 +107,7 @@ boolean SocketSSLInit(const char *keyfile, const char *certfile, const char *cip
     SSL_CTX *context = SSL_CTX_new(TLS_server_method());
     if (!context)
         return FALSE;
-    // The system's defaults decide the versions and ciphers; TLS 1.2 is the floor regardless.
+    // TLS 1.2 is the floor; its suites are chosen by setCipherSuites.
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
     SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION |
                                      SSL_OP_IGNORE_UNEXPECTED_EOF);
@@ -53,7 +120,8 @@ boolean SocketSSLInit(const char *keyfile, const char *certfile, const char *cip
         SSL_CTX_free(context);
         return FALSE;
     }
-    if (ciphers && SSL_CTX_set_cipher_list(context, ciphers) <= 0) {
+    SSL_CTX_set_dh_auto(context, 1);
+    if (!setCipherSuites(context, ciphers)) {
         TraceMsg("No cipher could be used.\n");
         ERR_print_errors_fp(stderr);
         SSL_CTX_free(context);
@@ -84,51 +152,26 @@ boolean TLSAccept(TSocket *socket, uint64 deadline)
     }
     SocketBlocking(socket, FALSE);
     SSL_set_accept_state(socket->ssl);
-    for (;;) {
-        ERR_clear_error();
-        int result = SSL_accept(socket->ssl);
-        Step step = retryAfter(socket, result, deadline);
-        if (step == Step::Done)
-            return TRUE;
-        if (step == Step::Failed) {
-            ERR_print_errors_fp(stderr);
-            return FALSE;
-        }
-    }
+    int result = retried(socket, deadline, [socket] { return SSL_accept(socket->ssl); });
+    return result > 0;
 }
 
 int TLSRead(TSocket *socket, char *buffer, uint32 length, uint64 deadline)
 {
-    for (;;) {
-        ERR_clear_error();
-        int result = SSL_read(socket->ssl, buffer, int(length));
-        Step step = retryAfter(socket, result, deadline);
-        if (step == Step::Done)
-            return result;
-        if (step == Step::Failed) {
-            ERR_print_errors_fp(stderr);
-            return result > 0
-                       ? result
-                       : (SSL_get_error(socket->ssl, result) == SSL_ERROR_ZERO_RETURN ? 0 : -1);
-        }
-    }
+    int result =
+        retried(socket, deadline, [&] { return SSL_read(socket->ssl, buffer, int(length)); });
+    if (result > 0)
+        return result;
+    return SSL_get_error(socket->ssl, result) == SSL_ERROR_ZERO_RETURN ? 0 : -1;
 }
 
 int TLSWrite(TSocket *socket, const char *data, uint32 length, uint64 deadline)
 {
     if (length == 0)
         return 0;
-    for (;;) {
-        ERR_clear_error();
-        int result = SSL_write(socket->ssl, data, int(length));
-        Step step = retryAfter(socket, result, deadline);
-        if (step == Step::Done)
-            return result;
-        if (step == Step::Failed) {
-            ERR_print_errors_fp(stderr);
-            return -1;
-        }
-    }
+    int result =
+        retried(socket, deadline, [&] { return SSL_write(socket->ssl, data, int(length)); });
+    return result > 0 ? result : -1;
 }
 
 uint32 TLSPending(TSocket *socket)

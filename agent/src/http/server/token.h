@@ -1,5 +1,7 @@
-// Blank-separated token readers of the request parser.
+// Token and number readers of the request parser.
 #pragma once
+
+#include "server_types.h"
 
 // Moves the cursor over blanks and tabs.
 void NextToken(char **cursor);
@@ -7,3 +9,10 @@ void NextToken(char **cursor);
 // terminates it in place, moving the cursor past its separator. Null (cursor unchanged) when
 // the token is empty.
 char *GetToken(char **cursor);
+
+// Reads the decimal digits at the cursor and moves it past them. FALSE (cursor unchanged) when
+// there is no digit or the number does not fit 64 bits. The one reader of the numbers of a
+// request: lengths, ranges, ports and versions.
+boolean ScanDecimal(const char **cursor, uint64 *value);
+// The whole text as one decimal number: digits only, at least one, within 64 bits.
+boolean ParseDecimal(const char *text, uint64 *value);

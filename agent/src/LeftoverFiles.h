@@ -1,0 +1,15 @@
+// Removal of the temporary files that a rewrite or an upload leaves behind
+// when the daemon is killed in the middle of it.
+#ifndef AGENT_SRC_LEFTOVERFILES_H
+#define AGENT_SRC_LEFTOVERFILES_H
+
+#include <string>
+
+// Removes the regular files in dir whose name is prefix followed by exactly
+// six letters or digits: the names mkstemp makes from prefix + "XXXXXX".
+// Anything else (other names, links, directories) is left alone, as is a
+// directory that cannot be read. Run at start, before any writer can be
+// under way.
+void removeMkstempLeftovers(const std::string &dir, const std::string &prefix);
+
+#endif

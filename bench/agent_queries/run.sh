@@ -1,0 +1,340 @@
+#!/usr/bin/env bash
+# Cost of the agent's discovery queries over the adapter simulator, run by hand
+# (never from the tests). See README.md beside this file.
+#
+#   bench/agent_queries/run.sh [BUILD_DIR]      (default: build)
+#
+# Settings (environment):
+#   DURATION=5            seconds of load per method and connection count
+#   CONNECTIONS="10 1 20" connection counts; the first is the main figure, the
+#                         others show how the agent's CPU use follows the load
+#   KEEPALIVE=65535       requests per connection before the agent closes it
+#                         (the agent's own default is 30)
+#   LIB_MIN_TIME=0.5      minimum seconds per agent library start figure
+#   LIB_REPETITIONS=3     repetitions of each; the median is printed
+#   KEEP_TREE=1           keep the private run tree (its path is printed)
+#
+# 1. Builds the agent, its library and the simulator, lays out a private run
+#    tree under a mktemp folder the way scripts/run-agent.sh lays out
+#    build/agent-run (TLS key and certificate, a user with a random password,
+#    the simulator's default topology), starts the agent on a free loopback
+#    port and loads it with wrk over HTTPS keep-alive connections with Basic
+#    authentication, one JSON-RPC method at a time. For each it prints the
+#    requests per second, the ratio to "os.version" at the same connection
+#    count, and the agent's CPU use (utime+stime from /proc/PID/stat over the
+#    wall time of the run; 100% is one core).
+# 2. Times the agent library's start over 2, 16, 128 and 512 simulated IOCs
+#    (bench/agent_lib) and prints the time per IOC.
+# 3. Prints the size of the simulator's journal under the agent's simulated
+#    root.
+# The agent is stopped on every exit; every wait is bounded.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+cd "$repo"
+
+build_arg=${1:-build}
+duration=${DURATION:-5}
+connections=${CONNECTIONS:-10 1 20}
+keepalive=${KEEPALIVE:-65535}
+lib_min_time=${LIB_MIN_TIME:-0.5}
+lib_repetitions=${LIB_REPETITIONS:-3}
+
+case "$duration" in '' | *[!0-9]* | 0)
+  echo "bench: DURATION must be a whole number of seconds above 0" >&2
+  exit 2
+  ;;
+esac
+case "$lib_repetitions" in '' | *[!0-9]* | 0)
+  echo "bench: LIB_REPETITIONS must be a whole number above 0" >&2
+  exit 2
+  ;;
+esac
+for c in $connections; do
+  case "$c" in '' | *[!0-9]* | 0)
+    echo "bench: CONNECTIONS must list whole numbers above 0" >&2
+    exit 2
+    ;;
+  esac
+done
+
+# --- tools -------------------------------------------------------------------
+if ! command -v wrk >/dev/null 2>&1; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "bench: installing wrk"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends wrk
+fi
+for tool in wrk openssl curl python3 timeout; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "bench: $tool is missing" >&2; exit 1; }
+done
+
+# --- build -------------------------------------------------------------------
+if [ ! -f "$build_arg/CMakeCache.txt" ]; then
+  cmake -S . -B "$build_arg" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+build=$(cd "$build_arg" && pwd)
+echo "bench: building the agent, its library and the simulator in $build"
+cmake --build "$build" -j4 --target vltagent dqvtj qvtsim qvtsim_platform >/dev/null
+lib_bench=""
+if cmake --build "$build" -j4 --target agent_lib_bench >/dev/null 2>&1; then
+  lib_bench="$build/bench/agent_lib/agent_lib_bench"
+fi
+
+# --- private run tree --------------------------------------------------------
+tree=$(mktemp -d /tmp/agent-queries-XXXXXX)
+agent_pid=""
+stop_agent() {
+  [ -n "$agent_pid" ] || return 0
+  kill -TERM "$agent_pid" 2>/dev/null || true
+  for _ in $(seq 50); do
+    kill -0 "$agent_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$agent_pid" 2>/dev/null || true
+  wait "$agent_pid" 2>/dev/null || true
+  agent_pid=""
+}
+cleanup() {
+  stop_agent
+  if [ -n "${KEEP_TREE:-}" ]; then
+    echo "bench: run tree kept in $tree"
+  else
+    rm -rf "$tree"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+umask 077
+mkdir -p "$tree"/{bin,lib,conf,htdocs,log,private}
+install -m 0755 "$build/agent/src/vltagent" "$tree/bin/vltagent"
+install -m 0755 "$build/agent/lib/libdqvtj.so" "$tree/lib/libdqvtj.so"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=localhost" \
+  -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
+  -keyout "$tree/conf/agent.key" -out "$tree/conf/agent.crt" 2>/dev/null
+printf 'text/html html htm\napplication/json json\n' >"$tree/conf/mime.types"
+echo '<!DOCTYPE html><title>agent</title>' >"$tree/htdocs/index.html"
+cat >"$tree/conf/log4j.properties" <<'PROPS'
+log4j.rootLogger=INFO, AgentLog
+log4j.appender.AgentLog=org.apache.log4j.RollingFileAppender
+log4j.appender.AgentLog.File=log/vltagent.log
+log4j.appender.AgentLog.MaxFileSize=5MB
+log4j.appender.AgentLog.MaxBackupIndex=3
+log4j.appender.AgentLog.layout=org.apache.log4j.PatternLayout
+log4j.appender.AgentLog.layout.ConversionPattern=%d{ISO8601} %-5p [%c] %m%n
+PROPS
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+}
+port=$(free_port)
+cat >"$tree/conf/tarsel.conf" <<CONF
+ServerRoot $tree
+Path htdocs
+MimeTypes conf/mime.types
+Default index.html
+SecureServer yes
+SecurePort $port
+SSLKeyFile conf/agent.key
+SSLCertificateFile conf/agent.crt
+PidFile log/vltagent.pid
+LogFile log/access.log
+KeepAlive $keepalive
+CONF
+
+password=$(openssl rand -hex 16)
+printf '%s\n%s\n' "$password" "$password" | (cd "$tree/bin" && ./vltagent -s bench >/dev/null 2>&1)
+# The password reaches curl through a file and wrk through its environment,
+# never through a command line.
+printf 'user = "bench:%s"\n' "$password" >"$tree/private/curl.conf"
+BENCH_AUTH=$(printf 'bench:%s' "$password" | base64 -w0)
+export BENCH_AUTH
+unset password
+
+"$build/sim/qvtsim" init --root "$tree/sim-root" >/dev/null
+export QVT_ROOT="$tree/sim-root" QVT_PLATFORM="$build/sim/libqvtsim.so"
+
+(cd "$tree/bin" && exec ./vltagent -c ../conf/tarsel.conf >>"$tree/log/stdout.log" 2>&1 </dev/null) &
+agent_pid=$!
+url="https://127.0.0.1:$port/JSONRPCServiceApp/JSON-RPC"
+ready=""
+for _ in $(seq 100); do
+  if curl -s -o /dev/null --max-time 2 --cacert "$tree/conf/agent.crt" "https://127.0.0.1:$port/"; then
+    ready=yes
+    break
+  fi
+  kill -0 "$agent_pid" 2>/dev/null || break
+  sleep 0.1
+done
+# The subshell became the agent (exec), so its pid is the agent's.
+if [ "$(readlink "/proc/$agent_pid/exe" 2>/dev/null || true)" != "$tree/bin/vltagent" ]; then
+  ready=""
+fi
+if [ -z "$ready" ]; then
+  echo "bench: the agent did not answer on 127.0.0.1:$port:" >&2
+  tail -20 "$tree/log/stdout.log" >&2 || true
+  exit 1
+fi
+
+# call METHOD PARAMS -> the agent's JSON-RPC answer on stdout
+call() {
+  curl -s --max-time 30 --cacert "$tree/conf/agent.crt" -K "$tree/private/curl.conf" \
+    -H 'Content-Type: application/json' \
+    -d "{\"method\": \"$1\", \"params\": $2, \"id\": 1}" "$url"
+}
+
+# pick KIND < ANSWER -> from a JSON-RPC answer, the WWN of its first FC
+# adapter (KIND adapter, for "discovery.getAllHbasByHost") or of its first
+# port (KIND port, for "discovery.getAllPortsByHba"); fails when there is none.
+pick() {
+  python3 -c '
+import json, sys
+r = json.load(sys.stdin).get("result") or []
+if sys.argv[1] == "adapter":
+    found = [h["hbaData"].get("wwn") for h in r if h.get("hbaData", {}).get("cardType") == "FC"]
+else:
+    found = [p.get("wwn") for p in r]
+found = [w for w in found if w]
+if not found:
+    sys.exit(1)
+print(found[0])' "$1"
+}
+# require_wwn TEXT: stops the run unless TEXT reads as a WWN, so an odd
+# answer never reaches a request body unquoted.
+require_wwn() {
+  case "$1" in '' | *[!0-9A-Fa-f:]*)
+    echo "bench: '$1' is not a WWN" >&2
+    exit 1
+    ;;
+  esac
+}
+# The port WWN of the first FC adapter's first port, as the agent reports it.
+hbas=$(call discovery.getAllHbasByHost '[]')
+adapter_wwn=$(printf '%s' "$hbas" | pick adapter) || {
+  echo "bench: no FC adapter in the answer to discovery.getAllHbasByHost" >&2
+  exit 1
+}
+require_wwn "$adapter_wwn"
+ports=$(call discovery.getAllPortsByHba "[\"$adapter_wwn\"]")
+wwn=$(printf '%s' "$ports" | pick port) || {
+  echo "bench: no port WWN in the answer to discovery.getAllPortsByHba [$adapter_wwn]" >&2
+  exit 1
+}
+require_wwn "$wwn"
+wwn_params="[\"$wwn\"]"
+
+methods=(os.version discovery.getAllHbasByHost discovery.getPortByWwn
+  discovery.getDynamicIocStatistics discovery.getHost)
+declare -A params=(
+  [os.version]='[]'
+  [discovery.getAllHbasByHost]='[]'
+  [discovery.getPortByWwn]="$wwn_params"
+  [discovery.getDynamicIocStatistics]="$wwn_params"
+  [discovery.getHost]='[]'
+)
+
+# Each method must answer with a result, or its rate would time an error.
+for m in "${methods[@]}"; do
+  answer=$(call "$m" "${params[$m]}")
+  if ! printf '%s' "$answer" | python3 -c '
+import json, sys
+a = json.load(sys.stdin)
+sys.exit(0 if "result" in a and a.get("error") in (None, "") else 1)' 2>/dev/null; then
+    echo "bench: $m ${params[$m]} does not answer with a result:" >&2
+    printf '%s\n' "$answer" | head -c 2000 >&2
+    exit 1
+  fi
+done
+
+ticks_per_second=$(getconf CLK_TCK)
+# cpu_ticks PID -> user+system clock ticks of every thread of the process
+cpu_ticks() {
+  sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
+}
+
+# load CONNECTIONS METHOD -> "REQ_PER_S CPU_PERCENT BAD_ANSWERS"
+load() {
+  local conns=$1 method=$2 threads=2 out t0 t1 c0 c1 rate bad
+  if ! kill -0 "$agent_pid" 2>/dev/null; then
+    echo "bench: the agent stopped; see $tree/log/stdout.log" >&2
+    return 1
+  fi
+  [ "$conns" -ge 2 ] || threads=1
+  c0=$(cpu_ticks "$agent_pid")
+  t0=$(date +%s%N)
+  out=$(BENCH_METHOD=$method BENCH_PARAMS=${params[$method]} \
+    timeout $((duration + 30)) wrk -t"$threads" -c"$conns" -d"${duration}s" \
+    -s "$repo/bench/jsonrpc/jsonrpc.lua" "https://127.0.0.1:$port" 2>"$tree/log/wrk.err")
+  t1=$(date +%s%N)
+  c1=$(cpu_ticks "$agent_pid")
+  rate=$(printf '%s\n' "$out" | awk '/^Requests\/sec:/ { print $2 }')
+  bad=$(($(grep -c 'unexpected status' "$tree/log/wrk.err" || true) +
+    $(printf '%s\n' "$out" | awk '/Non-2xx/ { n += $NF } /Socket errors/ { gsub(",", ""); n += $4 + $6 + $8 + $10 } END { print n + 0 }')))
+  awk -v r="${rate:-0}" -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v hz="$ticks_per_second" -v bad="$bad" \
+    'BEGIN { printf "%s %.0f %d\n", r, 100 * (c1 - c0) / hz / ((t1 - t0) / 1e9), bad }'
+}
+
+echo
+echo "== 1. JSON-RPC over HTTPS: agent on 127.0.0.1:$port, simulator default topology,"
+echo "      ${duration}s per figure, KeepAlive $keepalive, WWN $wwn"
+echo "      (CPU: the agent's user+system time over the wall time; 100% = one core)"
+printf '%-6s %-36s %12s %10s %9s %6s\n' conns method req_per_s vs_os.ver agent_cpu errors
+for conns in $connections; do
+  base=""
+  for m in "${methods[@]}"; do
+    figures=$(load "$conns" "$m")
+    read -r rate cpu bad <<<"$figures"
+    [ -n "$base" ] || base=$rate
+    ratio=$(awk -v a="$rate" -v b="$base" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "n/a" }')
+    printf '%-6s %-36s %12s %10s %8s%% %6s\n' "$conns" "$m" "$rate" "$ratio" "$cpu" "$bad"
+  done
+done
+stop_agent
+
+echo
+echo "== 2. Agent library start (init_hba_lib) over simulated IOCs"
+if [ -z "$lib_bench" ]; then
+  echo "bench: agent_lib_bench is not built (Google Benchmark missing); skipped"
+else
+  timeout 900 "$lib_bench" --benchmark_filter='BM_InitHbaLib' \
+    --benchmark_min_time="$lib_min_time" --benchmark_repetitions="$lib_repetitions" \
+    --benchmark_out="$tree/log/agent_lib.json" --benchmark_out_format=json >/dev/null 2>"$tree/log/agent_lib.err" || {
+    echo "bench: agent_lib_bench failed:" >&2
+    tail -20 "$tree/log/agent_lib.err" >&2
+    exit 1
+  }
+  echo "      (median of $lib_repetitions repetitions; found: the IOCs discovery kept, at most 128)"
+  python3 - "$tree/log/agent_lib.json" <<'PY'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+# The median when repetitions were asked for, else the single run.
+chosen = {}
+for b in runs:
+    iocs = int(b["run_name"].split("/")[1])
+    if b.get("aggregate_name") == "median" or (b.get("run_type") == "iteration" and iocs not in chosen):
+        chosen[iocs] = b
+scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+print("%6s %6s %9s %12s %12s %12s" % ("iocs", "found", "adapters", "ms_per_start", "us_per_ioc", "vs_2_iocs"))
+first = None
+for iocs in sorted(chosen):
+    b = chosen[iocs]
+    ms = b["real_time"] * scale[b["time_unit"]]
+    per = 1e3 * ms / iocs
+    first = first or per
+    print("%6d %6d %9d %12.2f %12.1f %12.2f" % (iocs, int(b.get("iocs_found", 0)), int(b.get("adapters", 0)), ms, per, per / first))
+PY
+fi
+
+echo
+echo "== 3. Simulator journal under the agent's simulated root"
+journal_bytes=0
+journal_lines=0
+for f in "$tree/sim-root/.qvtsim"/journal.jsonl*; do
+  [ -f "$f" ] || continue
+  journal_bytes=$((journal_bytes + $(stat -c %s "$f")))
+  journal_lines=$((journal_lines + $(wc -l <"$f")))
+  printf '%-40s %12d bytes\n' "$(basename "$f")" "$(stat -c %s "$f")"
+done
+printf 'total: %d bytes, %d entries\n' "$journal_bytes" "$journal_lines"

@@ -1,0 +1,56 @@
+#ifndef QVTL_CONTEXT_H
+#define QVTL_CONTEXT_H
+
+// The adapter access library's process-wide state in one place: the
+// platform, what discovery found, the configuration store and its
+// transaction. Reached through qvtl_ctx(); tests return it to its first-use
+// state with qvtl_context_reset().
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "qvt_platform_ops.h"
+#include "qvtl_config_store.h"
+#include "qvtl_discovery_state.h"
+
+// Which operations table is in use, its per-root instance and the library it
+// came from. Chosen at first use from QVT_ROOT and QVT_PLATFORM.
+struct qvtl_platform_context {
+    std::mutex attach_mutex;
+    std::atomic<bool> attached{false};
+    const qvt_platform_ops_t *ops = nullptr;
+    void *self = nullptr;
+    void *library = nullptr;  // dlopen handle, kept for the life of the process
+    std::string root = "/";
+    int load_errno = 0;  // why the platform failed, when it did
+};
+
+// The open /etc/qvt.conf transaction of this process.
+struct qvtl_config_txn {
+    std::mutex mutex;                        // one transaction per process at a time
+    std::atomic<std::thread::id> owner{};    // thread holding the transaction
+    int lock_fd = -1;                        // descriptor holding the file lock
+    std::string target;                      // the locked file: the path with its links followed
+    std::atomic<unsigned long> rewrites{0};  // files rewritten by this process
+    std::string loaded;                      // the file's text as the transaction read it
+};
+
+struct qvtl_context {
+    qvtl_platform_context platform;
+    qvtl_discovery_state discovery;
+    qvtl_config_store config;
+    qvtl_config_txn txn;
+};
+
+// The process's context; never NULL, created at first use.
+qvtl_context &qvtl_ctx(void);
+
+// Returns the library to its first-use state: discovered adapters and handles
+// freed, the configuration store emptied, this thread's open transaction
+// abandoned, the platform detached (chosen again from the environment at
+// the next call). For tests: no other thread may use the library meanwhile.
+void qvtl_context_reset(void);
+
+#endif

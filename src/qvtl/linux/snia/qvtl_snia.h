@@ -1,0 +1,168 @@
+// Implementations behind the vendor functions of the HBA API library: the
+// library's load and free, adapter handles and names, attributes and
+// statistics, bindings and RNID management data, and the lookups they share.
+// Handles are adapter ids (1 upwards); every function works on the adapter
+// list that the first load built and that the last free releases.
+#ifndef QVTL_SNIA_H
+#define QVTL_SNIA_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "qvt_hbaapi.h"
+#include "qvtl.h"
+#include "qvtl_text.h"
+
+// ---- Load and free (qvtl_snia_lifecycle.cpp) ----
+
+// SNIA load: records the SNIA application id, scans the adapters unless an
+// earlier load of either interface holds them, and starts event delivery on
+// the first SNIA load. Returns the status of recording the application id
+// (HBA_STATUS_OK on a load that finds the library already loaded).
+HBA_STATUS qvtl_snia_load(void);
+// SNIA free: stops event delivery with the last SNIA load and releases the
+// adapters with the last load of either interface. A free without a load
+// changes nothing. Always HBA_STATUS_OK.
+HBA_STATUS qvtl_snia_free(void);
+// OEM load and free: the same without the application id and event delivery.
+HBA_STATUS qvtl_oem_load(void);
+HBA_STATUS qvtl_oem_free(void);
+// Scans the adapters; a count above 0 becomes the stored adapter count, none
+// prints "No Adapter Found!" and leaves the stored count. Returns the count
+// found. The caller holds the load lock.
+int qvtl_adapter_get_init(void);
+// The adapter count stored by the last scan that found adapters.
+HBA_UINT32 qvtl_adapter_get_number(void);
+// Fills the vendor library attributes; returns 1.
+HBA_UINT32 qvtl_vendor_lib_get_attributes(HBA_LIBRARYATTRIBUTES *attributes);
+
+// ---- Handles, names and lookups (qvtl_snia_handles.cpp) ----
+
+wwn_t qvtl_snia_wwn(const HBA_WWN &wwn);
+HBA_WWN qvtl_snia_hba_wwn(wwn_t wwn);
+
+// Clears the whole SNIA text field and copies the driver's text into it,
+// cut to fit and terminated.
+template <size_t N, size_t M>
+void qvtl_snia_put_text(char (&field)[N], const char (&text)[M])
+{
+    memset(field, 0, N);
+    qvtl_copy_text(field, text);
+}
+
+// The adapter a handle names, or null.
+qvtl_adapter_t *qvtl_snia_adapter(HBA_HANDLE handle);
+// The adapter's port with the lowest number, or null.
+qvtl_port_t *qvtl_snia_first_port(qvtl_adapter_t *adapter);
+// The FC function of the first port of the adapter a handle names; null
+// when the adapter, the port or the FC function is missing.
+qvtl_t *qvtl_snia_first_fc_function(HBA_HANDLE handle);
+// The port with that number on the adapter a handle names, or null.
+qvtl_port_t *qvtl_snia_port(HBA_HANDLE handle, HBA_UINT32 port_index);
+// The FC or FCoE function whose port or node WWN is `wwn`, or null.
+qvtl_t *qvtl_snia_fc_by_wwn(const HBA_WWN &wwn);
+
+// Writes the name of the adapter at `adapter_index` (its driver name, else
+// its serial number) into the caller's 256-byte buffer. 6 for an index out
+// of range or an adapter without port, 3 when its first port has no FC
+// function; the buffer is then untouched.
+HBA_STATUS qvtl_get_name(HBA_UINT32 adapter_index, char *adapter_name);
+// The handle of the adapter whose serial number, name or PCI path is `name`;
+// 0 when none is (or name is null).
+HBA_HANDLE qvtl_open_by_name(const char *name);
+// Writes the handle of the adapter with an FC function of that port or node
+// WWN; 5 when none has it (nothing written).
+HBA_STATUS qvtl_open_by_wwn(HBA_HANDLE *handle, const HBA_WWN &wwn);
+// Handles hold nothing: closing and refreshing change nothing.
+void qvtl_close(HBA_HANDLE handle);
+void qvtl_adapter_refresh_information(HBA_HANDLE handle);
+
+// ---- Attributes (qvtl_snia_attributes.cpp) ----
+
+HBA_PORTTYPE qvtl_port_type_convert(uint32_t driver_type);
+HBA_PORTSTATE qvtl_port_state_convert(uint32_t driver_state);
+HBA_PORTSPEED qvtl_port_speed_convert(uint32_t driver_speed);
+// Marks FC-4 type 8 (SCSI-FCP) in a cleared FC-4 types field, as FC-GS
+// encodes it: bit 8 of the big-endian first word, bytes 00 00 01 00.
+void qvtl_port_set_fc4type(HBA_FC4TYPES *types);
+
+// Reads the IOC attributes of `fc` and fills the SNIA adapter record from
+// them (the IOC attributes also to `ioc_attr` when not null). 1 when the
+// query fails (message printed), the record then untouched.
+HBA_STATUS qvtl_snia_fill_adapter_attributes(qvtl_t *fc, HBA_ADAPTERATTRIBUTES *attributes,
+                                             qvt_ioc_attr_t *ioc_attr);
+// Adapter attributes from the FC function of the first port: 1 for no
+// adapter or port, 3 for no FC function, 1 when the query fails.
+HBA_STATUS qvtl_adapter_get_attributes(HBA_HANDLE handle, HBA_ADAPTERATTRIBUTES *attributes);
+// Local port attributes by port number: 3 for no adapter or port, 6 for a
+// port without FC function, 1 when the port query fails (record untouched).
+HBA_STATUS qvtl_port_get_attributes(HBA_HANDLE handle, HBA_UINT32 port_index,
+                                    HBA_PORTATTRIBUTES *attributes);
+// Local port attributes by port or node WWN: 6 when no FC function has it.
+HBA_STATUS qvtl_port_get_attributes_by_wwn(HBA_HANDLE handle, const HBA_WWN &wwn,
+                                           HBA_PORTATTRIBUTES *attributes);
+
+// ---- Statistics (qvtl_snia_statistics.cpp) ----
+
+// Port counters of the FC function of a port: 3 for no adapter or port, 6
+// for no FC function, 1 when the query fails (record untouched).
+HBA_STATUS qvtl_port_get_statistics(HBA_HANDLE handle, HBA_UINT32 port_index,
+                                    HBA_PORTSTATISTICS *statistics);
+// Clears them; a missing adapter, port or FC function does nothing.
+void qvtl_port_reset_statistics(HBA_HANDLE handle, HBA_UINT32 port_index);
+
+// ---- Bindings, RNID management data, events (qvtl_snia_bindings.cpp) ----
+
+HBA_STATUS qvtl_get_rnid_mgmt_info(HBA_HANDLE handle, HBA_MGMTINFO *info);
+HBA_STATUS qvtl_set_rnid_mgmt_info(HBA_HANDLE handle, const HBA_MGMTINFO *info);
+HBA_STATUS qvtl_get_binding_capability(HBA_BIND_CAPABILITY *capability);
+HBA_STATUS qvtl_port_get_binding_support(HBA_BIND_CAPABILITY *capability);
+// The binding requests: 5 for a port WWN of no FC function, else 2.
+HBA_STATUS qvtl_port_set_binding_support(const HBA_WWN &port_wwn);
+HBA_STATUS qvtl_port_set_persistent_binding_v2(const HBA_WWN &port_wwn);
+HBA_STATUS qvtl_port_get_persistent_binding_v2(const HBA_WWN &port_wwn);
+HBA_STATUS qvtl_port_remove_persistent_binding(const HBA_WWN &port_wwn);
+HBA_STATUS qvtl_port_remove_all_persistent_binding(const HBA_WWN &port_wwn);
+// 3 for a handle without FC function on its first port, else 2.
+HBA_STATUS qvtl_port_get_persistent_binding(HBA_HANDLE handle);
+
+// ---- Waiting for adapter-access calls (qvtl_snia_pending.cpp) ----
+// Each of these returns HBA_STATUS_ERROR_NOT_SUPPORTED (or, for the two
+// logical-port reads, QVT_STATUS_CMD_NOTSUPP) until the adapter access
+// library offers the call it needs; the comment of each names that call.
+
+// Fabric name of the logical port `pwwn` of `fc` (qvtl_lport_get_attr).
+qvt_status_t qvtl_snia_lport_fabric_name(qvtl_t *fc, wwn_t pwwn, wwn_t *fabric_name);
+// Number of remote ports of the logical port `pwwn` (qvtl_lport_get_rports).
+qvt_status_t qvtl_snia_lport_rport_count(qvtl_t *fc, wwn_t pwwn, uint32_t *count);
+
+HBA_STATUS qvtl_rport_get_attributes(HBA_HANDLE handle, HBA_UINT32 port_index,
+                                     HBA_UINT32 discovered_index, HBA_PORTATTRIBUTES *attributes);
+HBA_STATUS qvtl_port_get_fc4_statistics(HBA_HANDLE handle, const HBA_WWN &port_wwn,
+                                        HBA_UINT8 fc4_type, HBA_FC4STATISTICS *statistics);
+HBA_STATUS qvtl_port_get_fcp_target_mapping(HBA_HANDLE handle, HBA_FCPTARGETMAPPING *mapping);
+HBA_STATUS qvtl_port_get_fcp_target_mapping_v2(HBA_HANDLE handle, const HBA_WWN &port_wwn,
+                                               HBA_FCPTARGETMAPPINGV2 *mapping);
+HBA_STATUS qvtl_send_scsi_inquiry(HBA_HANDLE handle, const HBA_WWN &port_wwn);
+HBA_STATUS qvtl_send_report_luns(HBA_HANDLE handle, const HBA_WWN &port_wwn);
+HBA_STATUS qvtl_send_read_capacity(HBA_HANDLE handle, const HBA_WWN &port_wwn);
+HBA_STATUS qvtl_scsi_inquiry_v2(const HBA_WWN &hba_port_wwn);
+HBA_STATUS qvtl_scsi_report_luns_v2(const HBA_WWN &hba_port_wwn);
+HBA_STATUS qvtl_scsi_read_capacity_v2(const HBA_WWN &hba_port_wwn);
+HBA_STATUS qvtl_send_srl(const HBA_WWN &hba_port_wwn);
+HBA_STATUS qvtl_send_rls(const HBA_WWN &hba_port_wwn);
+HBA_STATUS qvtl_send_lirr(const HBA_WWN &source_wwn);
+HBA_STATUS qvtl_send_rnid(HBA_HANDLE handle, const HBA_WWN &wwn);
+HBA_STATUS qvtl_send_rnid_v2(const HBA_WWN &hba_port_wwn);
+HBA_STATUS qvtl_send_ct_passthru(HBA_HANDLE handle);
+HBA_STATUS qvtl_send_ct_passthru_v2(const HBA_WWN &hba_port_wwn);
+HBA_STATUS qvtl_adapterevent_register(HBA_HANDLE handle, HBA_CALLBACKHANDLE *callback_handle);
+HBA_STATUS qvtl_adapteraddevent_register(HBA_CALLBACKHANDLE *callback_handle);
+HBA_STATUS qvtl_portevent_register(const HBA_WWN &port_wwn, HBA_CALLBACKHANDLE *callback_handle);
+HBA_STATUS qvtl_targetevent_register(const HBA_WWN &hba_port_wwn,
+                                     HBA_CALLBACKHANDLE *callback_handle);
+HBA_STATUS qvtl_remove_callback(HBA_CALLBACKHANDLE callback_handle);
+HBA_STATUS qvtl_get_event_buffer(HBA_HANDLE handle, HBA_EVENTINFO *buffer, HBA_UINT32 *count);
+
+#endif  // QVTL_SNIA_H

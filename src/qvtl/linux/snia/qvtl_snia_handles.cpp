@@ -1,0 +1,116 @@
+// Adapter handles and names, and the lookups from a handle, a port number or
+// a WWN to one FC function of an adapter.
+#include <limits.h>
+#include <stdio.h>
+
+#include <mutex>
+
+#include "qvtl_snia.h"
+
+namespace {
+
+// Serialises name reads: the adapter access library refreshes the adapter's
+// name field in place while it hands it out.
+std::mutex g_name_lock;
+
+}  // namespace
+
+wwn_t qvtl_snia_wwn(const HBA_WWN &wwn)
+{
+    static_assert(sizeof(wwn_t) == sizeof wwn.wwn, "");
+    wwn_t out;
+    memcpy(&out, wwn.wwn, sizeof out);
+    return out;
+}
+
+HBA_WWN qvtl_snia_hba_wwn(wwn_t wwn)
+{
+    HBA_WWN out;
+    memcpy(out.wwn, &wwn, sizeof out.wwn);
+    return out;
+}
+
+qvtl_adapter_t *qvtl_snia_adapter(HBA_HANDLE handle)
+{
+    if (handle == 0 || handle > INT_MAX)
+        return nullptr;
+    return qvtl_adapter_get_by_idx((int)handle);
+}
+
+qvtl_port_t *qvtl_snia_first_port(qvtl_adapter_t *adapter)
+{
+    if (!adapter)
+        return nullptr;
+    int count = qvtl_adapter_get_port_count(adapter->id);
+    for (int n = 0; n < count; n++) {
+        if (qvtl_port_t *port = qvtl_adapter_get_port(adapter, n))
+            return port;
+    }
+    return nullptr;
+}
+
+qvtl_t *qvtl_snia_first_fc_function(HBA_HANDLE handle)
+{
+    return qvtl_port_get_first_fcioc(qvtl_snia_first_port(qvtl_snia_adapter(handle)));
+}
+
+qvtl_port_t *qvtl_snia_port(HBA_HANDLE handle, HBA_UINT32 port_index)
+{
+    if (port_index > INT_MAX)
+        return nullptr;
+    return qvtl_adapter_get_port(qvtl_snia_adapter(handle), (int)port_index);
+}
+
+qvtl_t *qvtl_snia_fc_by_wwn(const HBA_WWN &wwn)
+{
+    return qvtl_adapter_get_ioc_by_wwn(qvtl_snia_wwn(wwn));
+}
+
+HBA_STATUS qvtl_get_name(HBA_UINT32 adapter_index, char *adapter_name)
+{
+    HBA_UINT32 id = adapter_index + 1;  // index 0xFFFFFFFF wraps to the invalid id 0
+    if (id > qvtl_adapter_get_number())
+        return HBA_STATUS_ERROR_ILLEGAL_INDEX;
+    qvtl_adapter_t *adapter = qvtl_snia_adapter(id);
+    qvtl_port_t *port = qvtl_snia_first_port(adapter);
+    if (!port)
+        return HBA_STATUS_ERROR_ILLEGAL_INDEX;
+    qvtl_t *fc = qvtl_port_get_first_fcioc(port);
+    if (!fc)
+        return HBA_STATUS_ERROR_INVALID_HANDLE;
+    if (!adapter_name)
+        return HBA_STATUS_ERROR_ARG;
+    qvtl_adapter_update_ioc(id, fc);
+    std::lock_guard<std::mutex> hold(g_name_lock);
+    const char *name = qvtl_adapter_get_name(id);
+    if (name && name[0])
+        qvtl_copy_text(adapter_name, 256, name, sizeof adapter->name);
+    else
+        qvtl_copy_text(adapter_name, 256, adapter->serial_num, sizeof adapter->serial_num);
+    return HBA_STATUS_OK;
+}
+
+HBA_HANDLE qvtl_open_by_name(const char *name)
+{
+    if (!name) {
+        fprintf(stderr, "adapter name is NULL\n");
+        return 0;
+    }
+    qvtl_adapter_t *adapter = qvtl_adapter_get_by_str(name);
+    return adapter && adapter->id > 0 ? (HBA_HANDLE)adapter->id : 0;
+}
+
+HBA_STATUS qvtl_open_by_wwn(HBA_HANDLE *handle, const HBA_WWN &wwn)
+{
+    qvtl_t *fc = qvtl_snia_fc_by_wwn(wwn);
+    if (!fc || qvtl_ioc_get_adapter_id(fc) <= 0)
+        return HBA_STATUS_ERROR_ILLEGAL_WWN;
+    if (!handle)
+        return HBA_STATUS_ERROR_ARG;
+    *handle = (HBA_HANDLE)qvtl_ioc_get_adapter_id(fc);
+    return HBA_STATUS_OK;
+}
+
+void qvtl_close(HBA_HANDLE) {}
+
+void qvtl_adapter_refresh_information(HBA_HANDLE) {}

@@ -1,0 +1,87 @@
+// The library under the system's common HBA API library: a child program
+// in a private mount namespace sees an hba.conf that names only this
+// library (bind-mounted over /etc/hba.conf; the host's file is never
+// written) and lists the simulated adapters through it.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "snia_fixture.h"
+
+extern char **environ;
+
+namespace snia_test {
+namespace {
+
+// Runs argv with the extra environment, returns the exit status (-1 when it
+// could not run) and its standard output in `out`.
+int run(const std::vector<std::string> &argv, const std::vector<std::string> &extra_env,
+        std::string *out)
+{
+    std::vector<std::string> env_text(extra_env);
+    for (char **e = environ; *e; e++)
+        env_text.push_back(*e);
+    std::vector<char *> args, env;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string &e : env_text)
+        env.push_back(const_cast<char *>(e.c_str()));
+    env.push_back(nullptr);
+
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t pid;
+    int err = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (err != 0) {
+        close(fds[0]);
+        return -1;
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        out->append(buf, (size_t)n);
+    close(fds[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(SniaCommonLibrary, ListsTheAdaptersThroughHbaConf)
+{
+    if (std::string(HBAAPI_CLIENT).empty())
+        GTEST_SKIP() << "the system's common HBA API library (libHBAAPI) is not installed";
+    std::string probe;
+    if (run({"/usr/bin/unshare", "-m", "-r", "/bin/true"}, {}, &probe) != 0)
+        GTEST_SKIP() << "unshare -m -r is refused here: no private mount namespace for hba.conf";
+
+    qvtsim::SimRoot sim(lab_topology());
+    std::string conf = sim.path("/hba.conf");  // inside the test's own root directory
+    {
+        std::ofstream f(conf);
+        f << "com.qvt.hbaapi\t" << QVTHBAAPI_LIBRARY_PATH << "\n";
+    }
+    std::string out;
+    int rc = run({"/usr/bin/unshare", "-m", "-r", "/bin/sh", "-c",
+                  "mount --bind \"$0\" /etc/hba.conf && exec \"$1\"", conf, HBAAPI_CLIENT},
+                 {"QVT_ROOT=" + sim.root(), std::string("QVT_PLATFORM=") + sim.library()}, &out);
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("count 5\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("lab-fc-1 QVS0000101 32\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("lab-cna-1 QVS0000202 4\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("QVS0303 QVS0303 32\n"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace snia_test
