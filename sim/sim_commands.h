@@ -180,7 +180,8 @@ struct AreaRows {
     X(vhba)                                                                                        \
     X(diag)                                                                                        \
     X(debug)                                                                                       \
-    X(fcpim)
+    X(fcpim)                                                                                       \
+    X(aen)
 
 #define QVTSIM_DECLARE_AREA(name) extern const AreaRows name##_area;
 QVTSIM_AREAS(QVTSIM_DECLARE_AREA)

@@ -9,12 +9,14 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <vector>
 
 #include "qvt_ids.h"
 #include "qvt_ioctl.h"
+#include "qvt_aen_records.h"
 #include "qvt_passthru_records.h"
 #include "qvt_status.h"
 #include "qvtl_bsg_map.h"
@@ -75,9 +77,24 @@ struct Request {
     size_t data_len = 0;
     // Answers a pass-through in place of the handler table; returns the status.
     std::function<uint32_t()> answer;
-    bool status_in_payload = true;                        // the status word leads the payload
+    bool status_in_payload = true;  // the status word leads the payload
+    // Where the status word and the function's instance sit: the common
+    // header's places, except in the event fetch.
+    size_t status_at = offsetof(qvt_ioctl_gen_t, status);
+    size_t instance_at = offsetof(qvt_ioctl_gen_t, qvtd_num);
     std::vector<std::pair<const char *, int64_t>> extra;  // further journal fields
 };
+
+// The event fetch on the character and Ethernet devices: the instance at
+// offset 0, the status at 12, and 24 + 64 x min(room, 64) bytes exchanged.
+void headerless_event_fetch(Request &rq)
+{
+    uint32_t room = 0;
+    memcpy(&room, rq.payload + offsetof(qvt_ioctl_aen_t, aen_count), sizeof room);
+    rq.len = QVT_AEN_FETCH_BYTES(std::min<uint32_t>(room, QVT_AEN_FETCH_MAX));
+    rq.instance_at = offsetof(qvt_ioctl_aen_t, qvtd_num);
+    rq.status_at = offsetof(qvt_ioctl_aen_t, status);
+}
 
 // The journal line of a command as received: its status and errno follow
 // once it is answered.
@@ -137,8 +154,8 @@ int serve(Instance &inst, Request &rq)
             result = -1;
         } else {
             uint16_t qvtd_num = 0;
-            if (rq.len >= sizeof(qvt_ioctl_gen_t))
-                memcpy(&qvtd_num, rq.payload + offsetof(qvt_ioctl_gen_t, qvtd_num), 2);
+            if (rq.len >= rq.instance_at + 2)
+                memcpy(&qvtd_num, rq.payload + rq.instance_at, 2);
             StateView view(state, &inst.store.index());
             int fn = addressed_function(view, rq.transport, rq.host, qvtd_num);
             ReplyCache::Key key{rq.code, fn, (int)rq.transport, rq.len};
@@ -155,8 +172,8 @@ int serve(Instance &inst, Request &rq)
                 memcpy(rq.payload, record, rq.len);
             }
         }
-        if (result == 0 && rq.status_in_payload && rq.len >= 4)
-            memcpy(rq.payload, &status, sizeof status);
+        if (result == 0 && rq.status_in_payload && rq.len >= rq.status_at + 4)
+            memcpy(rq.payload + rq.status_at, &status, sizeof status);
         if (journal)
             inst.store.journal(line.num("status", status).num("errno", err).finish(), state);
         delay_ms = member(control, "delay_ms").asUInt();
@@ -366,6 +383,8 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
         errno = ENOTTY;
         return -1;
     }
+    if (rq.code == QVT_IOCMD_AEN_GET && rq.transport != Transport::bsg)
+        headerless_event_fetch(rq);
     return serve(inst, rq);
 }
 
