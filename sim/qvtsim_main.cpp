@@ -8,6 +8,11 @@
 //   qvtsim driver  --root DIR --name qvt|rzn (--absent | --present)
 //   qvtsim journal --root DIR [--clear]
 //   qvtsim event   --root DIR --hex BYTES     one netlink message to every listener
+//   qvtsim event   --root DIR --fn PCI --category C --event E [--set FIELD=VALUE]...
+//                  [--queue APP] [--sender PID] [--vendor ID]
+//                  one driver event of a function: to every listener, or
+//                  into the function's queue for application APP
+#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,7 +27,9 @@
 #include "qvtl_platform.h"
 #include "qvtl_port_ioc.h"
 #include "qvtl_status.h"
+#include "qvt_ids.h"
 #include "sim_control.h"
+#include "sim_events.h"
 #include "sim_store.h"
 #include "sim_topology.h"
 
@@ -37,7 +44,10 @@ int usage()
                     "       qvtsim delay --root DIR --ms N\n"
                     "       qvtsim driver --root DIR --name qvt|rzn (--absent | --present)\n"
                     "       qvtsim journal --root DIR [--clear]\n"
-                    "       qvtsim event --root DIR --hex BYTES\n");
+                    "       qvtsim event --root DIR --hex BYTES\n"
+                    "       qvtsim event --root DIR --fn PCI --category C --event E\n"
+                    "                    [--set FIELD=VALUE]... [--queue APP] [--sender PID]\n"
+                    "                    [--vendor ID]\n");
     return 2;
 }
 
@@ -114,6 +124,55 @@ int list(const std::string &root)
     return 0;
 }
 
+// A number option; false when present but not a whole number.
+bool number_option(const std::map<std::string, std::string> &opt, const char *name,
+                   unsigned long long &out)
+{
+    auto it = opt.find(name);
+    if (it == opt.end())
+        return true;
+    char *end = nullptr;
+    errno = 0;
+    out = strtoull(it->second.c_str(), &end, 0);
+    return !it->second.empty() && *end == '\0' && errno == 0;
+}
+
+// One driver event of a function, built from the topology.
+int driver_event(const std::string &root, const std::map<std::string, std::string> &opt,
+                 const std::vector<std::string> &sets)
+{
+    unsigned long long category = 0, event = 0, app = 0, sender = 0, vendor = QVT_NL_VENDOR_ID;
+    if (!opt.count("category") || !opt.count("event") ||
+        !number_option(opt, "category", category) || !number_option(opt, "event", event) ||
+        !number_option(opt, "queue", app) || !number_option(opt, "sender", sender) ||
+        !number_option(opt, "vendor", vendor))
+        return usage();
+    Json::Value state;
+    qvtsim::Store store(root);
+    if (!store.snapshot(state)) {
+        fprintf(stderr, "qvtsim: %s is not a simulated root\n", root.c_str());
+        return 1;
+    }
+    qvt_aen_entry_t entry;
+    std::string err;
+    if (!qvtsim::build_event(state, opt.at("fn"), (uint32_t)category, (int32_t)event, sets, entry,
+                             err)) {
+        fprintf(stderr, "qvtsim: %s\n", err.c_str());
+        return 1;
+    }
+    if (opt.count("queue")) {
+        if (!qvtsim::queue_event(root, opt.at("fn"), (uint32_t)app, entry)) {
+            fprintf(stderr, "qvtsim: cannot queue the event\n");
+            return 1;
+        }
+        printf("queued for application %llu\n", app);
+        return 0;
+    }
+    printf("delivered to %d listeners\n",
+           qvtsim::send_event(root, qvtsim::event_message(entry, vendor), (uint32_t)sender));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -122,12 +181,15 @@ int main(int argc, char **argv)
         return usage();
     std::string verb = argv[1];
     std::map<std::string, std::string> opt;
+    std::vector<std::string> sets;  // every --set, in order
     for (int i = 2; i < argc; i++) {
         std::string a = argv[i];
         if (a.rfind("--", 0) != 0)
             return usage();
         bool flag = (i + 1 >= argc) || std::string(argv[i + 1]).rfind("--", 0) == 0;
         opt[a.substr(2)] = flag ? "1" : argv[++i];
+        if (a == "--set")
+            sets.push_back(opt["set"]);
     }
     if (!opt.count("root"))
         return usage();
@@ -162,6 +224,8 @@ int main(int argc, char **argv)
     } else if (verb == "driver" && opt.count("name") &&
                (opt.count("absent") || opt.count("present"))) {
         ok = qvtsim::set_driver_absent(root, opt["name"], opt.count("absent") > 0);
+    } else if (verb == "event" && opt.count("fn")) {
+        return driver_event(root, opt, sets);
     } else if (verb == "event" && opt.count("hex")) {
         const std::string &hex = opt["hex"];
         std::vector<uint8_t> msg;

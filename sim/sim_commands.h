@@ -202,7 +202,8 @@ struct AreaRows {
     X(itnim)                                                                                       \
     X(plog)                                                                                        \
     X(pcifn)                                                                                       \
-    X(cee)
+    X(cee)                                                                                         \
+    X(aen)
 
 #define QVTSIM_DECLARE_AREA(name) extern const AreaRows name##_area;
 QVTSIM_AREAS(QVTSIM_DECLARE_AREA)

@@ -124,8 +124,13 @@ bool set_sleep_ms_per_second(const std::string &root, unsigned ms)
     });
 }
 
-int send_event(const std::string &root, const std::vector<uint8_t> &message)
+int send_event(const std::string &root, const std::vector<uint8_t> &message, uint32_t sender)
 {
+    // Each datagram carries its sender's port id in front of the message.
+    std::vector<uint8_t> framed(sizeof sender + message.size());
+    memcpy(framed.data(), &sender, sizeof sender);
+    if (!message.empty())
+        memcpy(framed.data() + sizeof sender, message.data(), message.size());
     std::string dir = state_dir(root) + "/nl";
     DIR *d = opendir(dir.c_str());
     if (!d)
@@ -141,7 +146,7 @@ int send_event(const std::string &root, const std::vector<uint8_t> &message)
         if (path.size() >= sizeof un.sun_path)
             continue;
         memcpy(un.sun_path, path.c_str(), path.size() + 1);
-        if (sendto(fd, message.data(), message.size(), MSG_DONTWAIT,
+        if (sendto(fd, framed.data(), framed.size(), MSG_DONTWAIT,
                    reinterpret_cast<struct sockaddr *>(&un), sizeof un) >= 0)
             delivered++;
         else if (errno == ECONNREFUSED)

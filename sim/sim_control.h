@@ -44,8 +44,9 @@ bool set_journal_enabled(const std::string &root, bool on);
 bool set_sleep_ms_per_second(const std::string &root, unsigned ms);
 
 // Delivers one message, as the kernel would on the drivers' netlink group,
-// to every event socket bound in the root. Returns how many received it.
-int send_event(const std::string &root, const std::vector<uint8_t> &message);
+// to every event socket bound in the root, from netlink port id `sender`
+// (0: the kernel; else a user process). Returns how many received it.
+int send_event(const std::string &root, const std::vector<uint8_t> &message, uint32_t sender = 0);
 
 std::vector<JournalEntry> read_journal(const std::string &root);
 void clear_journal(const std::string &root);

@@ -9,12 +9,14 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <vector>
 
 #include "qvt_ids.h"
 #include "qvt_ioctl.h"
+#include "qvt_aen_records.h"
 #include "qvt_passthru_records.h"
 #include "qvt_status.h"
 #include "qvtl_bsg_map.h"
@@ -78,9 +80,24 @@ struct Request {
     std::function<uint32_t(const Json::Value &state)> answer;
     const uint8_t *reply = nullptr;  // what a pass-through answered
     size_t reply_len = 0;
-    bool status_in_payload = true;                        // the status word leads the payload
+    bool status_in_payload = true;  // the status word leads the payload
+    // Where the status word and the function's instance sit: the common
+    // header's places, except in the event fetch.
+    size_t status_at = offsetof(qvt_ioctl_gen_t, status);
+    size_t instance_at = offsetof(qvt_ioctl_gen_t, qvtd_num);
     std::vector<std::pair<const char *, int64_t>> extra;  // further journal fields
 };
+
+// The event fetch on the character and Ethernet devices: the instance at
+// offset 0, the status at 12, and 24 + 64 x min(room, 64) bytes exchanged.
+void headerless_event_fetch(Request &rq)
+{
+    uint32_t room = 0;
+    memcpy(&room, rq.payload + offsetof(qvt_ioctl_aen_t, aen_count), sizeof room);
+    rq.len = QVT_AEN_FETCH_BYTES(std::min<uint32_t>(room, QVT_AEN_FETCH_MAX));
+    rq.instance_at = offsetof(qvt_ioctl_aen_t, qvtd_num);
+    rq.status_at = offsetof(qvt_ioctl_aen_t, status);
+}
 
 // The journal line of a command as received: its status and errno follow
 // once it is answered. `row` may blank part of the payload (a secret).
@@ -146,8 +163,8 @@ int serve(Instance &inst, Request &rq)
             result = -1;
         } else {
             uint16_t qvtd_num = 0;
-            if (rq.len >= sizeof(qvt_ioctl_gen_t))
-                memcpy(&qvtd_num, rq.payload + offsetof(qvt_ioctl_gen_t, qvtd_num), 2);
+            if (rq.len >= rq.instance_at + 2)
+                memcpy(&qvtd_num, rq.payload + rq.instance_at, 2);
             StateView view(state, &inst.store.index());
             int fn = addressed_function(view, rq.transport, rq.host, qvtd_num);
             ReplyCache::Key key{rq.code, fn, (int)rq.transport, rq.len};
@@ -164,8 +181,8 @@ int serve(Instance &inst, Request &rq)
                 memcpy(rq.payload, record, rq.len);
             }
         }
-        if (result == 0 && rq.status_in_payload && rq.len >= 4)
-            memcpy(rq.payload, &status, sizeof status);
+        if (result == 0 && rq.status_in_payload && rq.len >= rq.status_at + 4)
+            memcpy(rq.payload + rq.status_at, &status, sizeof status);
         if (journal) {
             // A pass-through's reply exists only once it is answered.
             if (rq.reply && inst.store.journal_payload(state))
@@ -462,6 +479,8 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
         errno = ENOTTY;
         return -1;
     }
+    if (rq.code == QVT_IOCMD_AEN_GET && rq.transport != Transport::bsg)
+        headerless_event_fetch(rq);
     return serve(inst, rq);
 }
 

@@ -12,10 +12,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <linux/netlink.h>
 #include <linux/sockios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 #include <string>
@@ -102,25 +104,28 @@ int sim_open(void *self, const char *path, int flags, mode_t mode)
     return fd;
 }
 
-// Where an event socket of this process listens.
-std::string event_socket_path(Instance *inst, int fd)
+// Where the event socket of netlink port id `port` listens.
+std::string event_socket_path(Instance *inst, uint32_t port)
 {
-    return state_dir(inst->root) + "/nl/" + std::to_string(getpid()) + "." + std::to_string(fd);
+    return state_dir(inst->root) + "/nl/" + std::to_string(port);
 }
 
 int sim_close(void *self, int fd)
 {
     Instance *inst = as_inst(self);
     NodeKind kind;
+    std::string bound;  // a bound event socket's path
     {
         std::lock_guard<std::mutex> guard(inst->nodes_mutex);
         auto it = inst->nodes.find(fd);
         kind = it == inst->nodes.end() ? NodeKind::file : it->second.kind;
-        if (it != inst->nodes.end())
+        if (it != inst->nodes.end()) {
+            bound = it->second.path;
             inst->nodes.erase(it);
+        }
     }
-    if (kind == NodeKind::netlink)
-        ::unlink(event_socket_path(inst, fd).c_str());
+    if (kind == NodeKind::netlink && bound.rfind('/', 0) == 0)
+        ::unlink(bound.c_str());
     return ::close(fd);
 }
 
@@ -303,22 +308,66 @@ int sim_socket(void *self, int domain, int type, int protocol)
     return fd;
 }
 
-int sim_bind(void *self, int fd, const struct sockaddr *, socklen_t)
+// Binds `fd` at the path of port id `port`; a path left by a process that
+// is gone is taken over. -1 with EADDRINUSE when a live socket holds it.
+int bind_event_port(Instance *inst, int fd, uint32_t port, std::string &path)
 {
-    // A driver event socket listens at a path under the root.
-    Instance *inst = as_inst(self);
-    std::string dir = state_dir(inst->root) + "/nl";
-    make_dirs(dir);
     struct sockaddr_un un {};
     un.sun_family = AF_UNIX;
-    std::string path = event_socket_path(inst, fd);
+    path = event_socket_path(inst, port);
     if (path.size() >= sizeof un.sun_path) {
         errno = ENAMETOOLONG;
         return -1;
     }
-    ::unlink(path.c_str());
     snprintf(un.sun_path, sizeof un.sun_path, "%s", path.c_str());
-    return ::bind(fd, reinterpret_cast<struct sockaddr *>(&un), sizeof un);
+    auto *addr = reinterpret_cast<struct sockaddr *>(&un);
+    if (::bind(fd, addr, sizeof un) == 0)
+        return 0;
+    if (errno != EADDRINUSE)
+        return -1;
+    int probe = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    bool stale = probe >= 0 && ::connect(probe, addr, sizeof un) != 0 && errno == ECONNREFUSED;
+    if (probe >= 0)
+        ::close(probe);
+    if (!stale) {
+        errno = EADDRINUSE;
+        return -1;
+    }
+    ::unlink(path.c_str());
+    return ::bind(fd, addr, sizeof un);
+}
+
+// An event socket binds as at the kernel: port id 0 gets one assigned (the
+// process id first, then others), a nonzero id taken by a live socket gives
+// EADDRINUSE. Each listens at its port id's path under the root.
+int sim_bind(void *self, int fd, const struct sockaddr *addr, socklen_t len)
+{
+    Instance *inst = as_inst(self);
+    make_dirs(state_dir(inst->root) + "/nl");
+    uint32_t port = 0;
+    if (addr && len >= (socklen_t)sizeof(struct sockaddr_nl) && addr->sa_family == AF_NETLINK)
+        port = reinterpret_cast<const struct sockaddr_nl *>(addr)->nl_pid;
+    std::string path;
+    int rc = -1;
+    if (port != 0) {
+        rc = bind_event_port(inst, fd, port, path);
+    } else {
+        static std::atomic<uint32_t> next{0};
+        for (int attempt = 0; attempt < 64 && rc != 0; attempt++) {
+            uint32_t candidate = attempt == 0
+                                     ? (uint32_t)getpid()
+                                     : 0x80000000u | (((uint32_t)getpid() & 0xFFFF) << 12) |
+                                           (next.fetch_add(1) & 0xFFF);
+            rc = bind_event_port(inst, fd, candidate, path);
+            if (rc != 0 && errno != EADDRINUSE)
+                break;
+        }
+    }
+    if (rc == 0) {
+        std::lock_guard<std::mutex> guard(inst->nodes_mutex);
+        inst->nodes[fd].path = path;
+    }
+    return rc;
 }
 
 int sim_setsockopt(void *, int, int, int, const void *, socklen_t)
@@ -331,15 +380,31 @@ ssize_t sim_sendto(void *, int, const void *, size_t len, int, const struct sock
     return (ssize_t)len;  // nothing listens on the simulated kernel side
 }
 
+// Each datagram starts with its sender's port id (0: the kernel), which
+// goes into the netlink source address; the message follows.
 ssize_t sim_recvfrom(void *, int fd, void *buf, size_t len, int flags, struct sockaddr *from,
                      socklen_t *fromlen)
 {
-    ssize_t n = ::recv(fd, buf, len, flags);
-    if (n >= 0 && from && fromlen && *fromlen >= sizeof(sa_family_t)) {
-        memset(from, 0, *fromlen);
-        from->sa_family = AF_NETLINK;  // from the (simulated) kernel
+    std::vector<uint8_t> framed(len + sizeof(uint32_t));
+    ssize_t n = ::recv(fd, framed.data(), framed.size(), flags);
+    if (n < 0)
+        return -1;
+    uint32_t sender = 0;
+    size_t body = 0;
+    if ((size_t)n >= sizeof sender) {
+        memcpy(&sender, framed.data(), sizeof sender);
+        body = (size_t)n - sizeof sender;
+        memcpy(buf, framed.data() + sizeof sender, body);
     }
-    return n;
+    if (from && fromlen) {
+        struct sockaddr_nl nl {};
+        nl.nl_family = AF_NETLINK;
+        nl.nl_pid = sender;
+        socklen_t room = std::min<socklen_t>(*fromlen, (socklen_t)sizeof nl);
+        memcpy(from, &nl, room);
+        *fromlen = sizeof nl;
+    }
+    return (ssize_t)body;
 }
 
 int sim_poll_in(void *, int fd, int timeout_ms)
@@ -347,6 +412,11 @@ int sim_poll_in(void *, int fd, int timeout_ms)
     struct pollfd p = {fd, POLLIN, 0};
     int n = ::poll(&p, 1, timeout_ms);
     return n < 0 ? -1 : (n > 0 ? 1 : 0);
+}
+
+int sim_poll(void *, struct pollfd *fds, nfds_t nfds, int timeout_ms)
+{
+    return ::poll(fds, nfds, timeout_ms);
 }
 
 int sim_gethostname(void *self, char *buf, size_t len)
@@ -384,22 +454,40 @@ int sim_clock_gettime(void *, clockid_t clk, struct timespec *ts)
 }
 
 const qvt_platform_ops_t g_sim_ops = {
-    QVT_PLATFORM_ABI,  sizeof(qvt_platform_ops_t),
-    sim_attach,        sim_detach,
-    sim_open,          sim_close,
-    sim_ioctl,         sim_read,
-    sim_write,         sim_lseek,
-    sim_stat,          sim_fstat,
-    sim_readlink,      sim_unlink,
-    sim_rename,        sim_fsync,
-    sim_mkstemp,       sim_flock,
-    sim_opendir,       sim_readdir,
-    sim_closedir,      sim_socket,
-    sim_bind,          sim_setsockopt,
-    sim_sendto,        sim_recvfrom,
-    sim_poll_in,       sim_gethostname,
-    sim_mount_debugfs, sim_sleep,
+    QVT_PLATFORM_ABI,
+    sizeof(qvt_platform_ops_t),
+    sim_attach,
+    sim_detach,
+    sim_open,
+    sim_close,
+    sim_ioctl,
+    sim_read,
+    sim_write,
+    sim_lseek,
+    sim_stat,
+    sim_fstat,
+    sim_readlink,
+    sim_unlink,
+    sim_rename,
+    sim_fsync,
+    sim_mkstemp,
+    sim_flock,
+    sim_opendir,
+    sim_readdir,
+    sim_closedir,
+    sim_socket,
+    sim_bind,
+    sim_setsockopt,
+    sim_sendto,
+    sim_recvfrom,
+    sim_poll_in,
+    sim_gethostname,
+    sim_mount_debugfs,
+    sim_sleep,
     sim_clock_gettime,
+    nullptr /* fchmod */,
+    nullptr /* fchown */,
+    sim_poll,
 };
 
 }  // namespace

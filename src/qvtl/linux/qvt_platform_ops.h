@@ -14,6 +14,7 @@
 #define QVT_PLATFORM_OPS_H
 
 #include <stddef.h>
+#include <poll.h>
 #include <stdint.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -97,6 +98,9 @@ typedef struct qvt_platform_ops {
      * then gets -1 with errno ENOSYS. */
     int (*fchmod)(void *self, int fd, mode_t mode) QVT_PLATFORM_LATER;
     int (*fchown)(void *self, int fd, uid_t uid, gid_t gid) QVT_PLATFORM_LATER;
+    /* Like poll(2) over several descriptors (an event socket and a wake-up
+     * descriptor): the number ready, 0 on timeout. */
+    int (*poll)(void *self, struct pollfd *fds, nfds_t nfds, int timeout_ms) QVT_PLATFORM_LATER;
 } qvt_platform_ops_t;
 
 /* The smallest table a platform library may hand out: the first layout. */

@@ -121,6 +121,7 @@ const qvt_platform_ops_t *failed_ops()
         t.clock_gettime = [](void *, clockid_t, struct timespec *) { return fail_int(); };
         t.fchmod = [](void *, int, mode_t) { return fail_int(); };
         t.fchown = [](void *, int, uid_t, gid_t) { return fail_int(); };
+        t.poll = [](void *, struct pollfd *, nfds_t, int) { return fail_int(); };
         return t;
     }();
     return &table;
@@ -255,6 +256,10 @@ int qvtl_pf_fchmod(int fd, mode_t mode)
 int qvtl_pf_fchown(int fd, uid_t uid, gid_t gid)
 {
     PF_CALL_LATER(fchown, fd, uid, gid);
+}
+int qvtl_pf_poll(struct pollfd *fds, nfds_t nfds, int timeout_ms)
+{
+    PF_CALL_LATER(poll, fds, nfds, timeout_ms);
 }
 
 int qvtl_pf_write_all(int fd, const void *buf, size_t len)

@@ -49,6 +49,8 @@ ssize_t qvtl_pf_sendto(int fd, const void *buf, size_t len, int flags, const str
 ssize_t qvtl_pf_recvfrom(int fd, void *buf, size_t len, int flags, struct sockaddr *from,
                          socklen_t *fromlen);
 int qvtl_pf_poll_in(int fd, int timeout_ms);
+/* Not offered by every platform library: -1 with ENOSYS there. */
+int qvtl_pf_poll(struct pollfd *fds, nfds_t nfds, int timeout_ms);
 
 /* Host. */
 int qvtl_pf_gethostname(char *buf, size_t len);

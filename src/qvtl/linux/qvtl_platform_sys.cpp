@@ -182,6 +182,11 @@ int sys_poll_in(void *, int fd, int timeout_ms)
     return n < 0 ? -1 : (n > 0 ? 1 : 0);
 }
 
+int sys_poll(void *, struct pollfd *fds, nfds_t nfds, int timeout_ms)
+{
+    return ::poll(fds, nfds, timeout_ms);
+}
+
 int sys_gethostname(void *, char *buf, size_t len)
 {
     return ::gethostname(buf, len);
@@ -256,7 +261,7 @@ const qvt_platform_ops_t g_sys_ops = {
     sys_poll_in,       sys_gethostname,
     sys_mount_debugfs, sys_sleep,
     sys_clock_gettime, sys_fchmod,
-    sys_fchown,
+    sys_fchown,        sys_poll,
 };
 
 }  // namespace

@@ -1,0 +1,169 @@
+// Event JSON of each category and the replay of queued events, with the
+// agent library over the default simulated topology.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AgtLibEvent.h"
+#include "AgtLibInit.h"
+#include "qvtsim_testing.h"
+#include "sim_events.h"
+
+namespace {
+
+std::vector<Json::Value> received;
+
+void collect(const char *text)
+{
+    Json::Value v;
+    Json::Reader().parse(text, v);
+    received.push_back(v);
+}
+
+class AgentEvents : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim.activate();
+        Json::Value app(Json::objectValue);
+        app["appId"] = 1;
+        init_hba_lib(app);
+        received.clear();
+        registerEventProcessingCb(collect);
+        hba_initEventIndex();
+    }
+    void TearDown() override
+    {
+        free_hba_lib();
+        registerEventProcessingCb(nullptr);
+    }
+    qvtsim::SimRoot sim;
+};
+
+wwn_t wwnOf(const char *text)
+{
+    uint8_t b[8];
+    sscanf(text, "%hhx:%hhx:%hhx:%hhx:%hhx:%hhx:%hhx:%hhx", &b[0], &b[1], &b[2], &b[3], &b[4],
+           &b[5], &b[6], &b[7]);
+    wwn_t w;
+    memcpy(&w, b, 8);
+    return w;
+}
+
+// One event of each kind the texts depend on, and its JSON.
+TEST_F(AgentEvents, EventJsonByCategory)
+{
+    qvt_port_aen_data_t pom{};
+    pom.pwwn = wwnOf("20:00:0A:7E:51:00:01:01");
+    pom.level = 2;
+    hba_PPortEventCallback(nullptr, QVT_PORT_AEN_SFP_POM, &pom, {});
+
+    qvt_ioc_aen_data_t ioc{};
+    ioc.pwwn = pom.pwwn;
+    ioc.ioc_type = QVT_IOC_TYPE_FC;
+    hba_IocEventCallback(nullptr, QVT_IOC_AEN_ENABLE, &ioc, {});
+
+    qvt_ethport_aen_data_t eth{};
+    eth.mac.mac[0] = 0x0a;
+    eth.mac.mac[5] = 0x20;
+    cna_EthPortEventCallback(nullptr, QVT_ETHPORT_AEN_LINKUP, &eth, {});
+
+    qvt_rport_aen_data_t rport{};
+    rport.lpwwn = pom.pwwn;
+    rport.rpwwn = wwnOf("50:0A:7E:51:BB:00:01:01");
+    rport.priv.qos.qos_priority = 7;
+    hba_RPortEventCallback(nullptr, QVT_RPORT_AEN_QOS_PRIO, &rport, {});
+
+    qvt_adapter_aen_data_t adapter{};
+    memcpy(adapter.serial_num, "QVS012345678", 12);  // fills the field
+    adapter.nports = 0x41414141;                     // text must stop at the serial
+    hba_AdapterEventCallback(nullptr, QVT_ADAPTER_AEN_REMOVE, &adapter, {});
+
+    ASSERT_EQ(received.size(), 5u);
+    struct {
+        unsigned category, id, severity;
+        const char *index, *name, *message;
+        int size;
+    } expect[] = {
+        {2, 6, 3, "20:00:0A:7E:51:00:01:01", "QVT_AEN_PORT_SFP_POM",
+         "SFP POM level to Amber: WWN/MAC = 20:00:0A:7E:51:00:01:01.", 32},
+        {9, 3, 4, "20:00:0A:7E:51:00:01:01", "QVT_AEN_IOC_ENABLE", "IOC for 1/1/1 is enabled.", 16},
+        {10, 1, 4, "0A:00:00:00:00:20", "QVT_AEN_ETHPORT_LINKUP", nullptr, 32},
+        {4, 4, 4, "20:00:0A:7E:51:00:01:01", "QVT_AEN_RPORT_QOS_PRIO",
+         "QOS priority changed to Unknown: RPWWN = 50:0A:7E:51:BB:00:01:01 and LPWWN = "
+         "20:00:0A:7E:51:00:01:01.",
+         40},
+        {1, 2, 3, "00:00:00:00:00:00:00:00", "QVT_AEN_ADAPTER_REMOVE",
+         "Adapter removed: SN = QVS012345678.", 24},
+    };
+    for (size_t i = 0; i < 5; i++) {
+        const Json::Value &e = received[i];
+        SCOPED_TRACE(expect[i].name);
+        EXPECT_EQ(e.size(), 11u);
+        EXPECT_EQ(e["eventCategory"].asUInt(), expect[i].category);
+        EXPECT_EQ(e["eventId"].asUInt(), expect[i].id);
+        EXPECT_EQ(e["eventSeverity"].asUInt(), expect[i].severity);
+        EXPECT_EQ(e["portIndexString"].asString(), expect[i].index);
+        EXPECT_EQ(e["eventIdValue"].asString(), expect[i].name);
+        if (expect[i].message) {
+            EXPECT_EQ(e["eventMsg"].asString(), expect[i].message);
+        }
+        EXPECT_EQ(e["eventDataSize"].asInt(), expect[i].size);
+        EXPECT_TRUE(e["eventTime"].isString());
+        EXPECT_EQ(e["basePortWWN"].asString(), "Unknown");  // nothing registered
+        EXPECT_EQ(e["adapterSerialNum"].asString(), "Unknown");
+    }
+    EXPECT_EQ(received[2]["eventMsg"].asString().rfind(
+                  "Base port ethernet linkup: mac = 0A:00:00:00:00:20 CEE status = ", 0),
+              0u);
+    EXPECT_EQ(received[4]["eventData"].asString(), "QVS012345678");
+}
+
+// Registered functions give their events a base port and adapter serial.
+TEST_F(AgentEvents, RegisteredPortEventNamesItsAdapter)
+{
+    ASSERT_EQ(hba_registerForAdapterEvents(), 0);
+    qvt_port_aen_data_t off{};
+    off.pwwn = wwnOf("20:00:0A:7E:51:00:01:01");
+    hba_PPortEventCallback(nullptr, QVT_PORT_AEN_OFFLINE, &off, {});
+    hba_deRegisterEvents();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0]["eventMsg"].asString(),
+              "Base port offline: WWN = 20:00:0A:7E:51:00:01:01.");
+    EXPECT_EQ(received[0]["basePortWWN"].asString(), "20:00:0A:7E:51:00:01:01");
+    EXPECT_EQ(received[0]["adapterSerialNum"].asString(), "QVS0000101");
+}
+
+// Replay: at most 64 per function, in queue order; dropping takes them
+// from the queue without JSON.
+TEST_F(AgentEvents, ReplayGivesAtMost64AndDropDrains)
+{
+    std::string err;
+    Json::Value state;
+    for (int i = 0; i < 70; i++) {
+        qvt_aen_entry_t e{};
+        e.aen_category = QVT_AEN_CAT_PORT;
+        e.aen_type = QVT_PORT_AEN_ONLINE;
+        e.aen_data.port.phy_port_num = i;
+        ASSERT_TRUE(qvtsim::queue_event(sim.root(), "0000:04:00.1", qvt_aen_app_vlt, e));
+    }
+    hba_getOldEvents(true);
+    EXPECT_TRUE(received.empty());
+    hba_getOldEvents(false);  // the 6 left after the dropped 64
+    EXPECT_EQ(received.size(), 6u);
+
+    received.clear();
+    for (int i = 0; i < 70; i++) {
+        qvt_aen_entry_t e{};
+        e.aen_category = QVT_AEN_CAT_PORT;
+        e.aen_type = QVT_PORT_AEN_ONLINE;
+        ASSERT_TRUE(qvtsim::queue_event(sim.root(), "0000:04:00.1", qvt_aen_app_vlt, e));
+    }
+    hba_getOldEvents(false);
+    EXPECT_EQ(received.size(), 64u);
+}
+
+}  // namespace
