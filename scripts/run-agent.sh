@@ -194,6 +194,9 @@ if [ -n "$sim_tool" ] && [ -n "$sim_lib" ]; then
   fi
   export QVT_ROOT="$root/sim-root"
   export QVT_PLATFORM="$sim_lib"
+  # The journal keeps which commands came, not their bytes (set 1 to record
+  # them); it rotates at its size limit either way.
+  export QVTSIM_JOURNAL_PAYLOAD="${QVTSIM_JOURNAL_PAYLOAD:-0}"
   echo "run-agent: adapters from the simulator under $QVT_ROOT"
 else
   echo "run-agent: no simulator in this build; the agent sees the host's adapters"

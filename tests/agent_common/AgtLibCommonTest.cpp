@@ -301,3 +301,13 @@ TEST(AgtLibCommon, NumberTextsAndSmallHelpers)
 }
 
 }  // namespace
+
+// The console-less printers write to standard output only.
+TEST(AgtLibPrinters, WwnAndHexGroups)
+{
+    const uint8_t wwn[8] = {0x20, 0x00, 0x0A, 0x7E, 0x51, 0x00, 0x01, 0xFF};
+    testing::internal::CaptureStdout();
+    PrintWWN(wwn);
+    PrintHexString(wwn, 4, 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "20000A7E510001FF2000 0A7E ");
+}
