@@ -62,7 +62,7 @@ TEST_F(IocOps, AttributesAndInformationAreAnswered)
     qvt_iocfc_attr_t fca;
     ASSERT_EQ(qvtl_iocfc_get_attr(fc, &fca), QVT_STATUS_OK);
     EXPECT_NE(fca.config.fwcfg.num_rports, 0);
-    EXPECT_EQ(fca.intr_attr.delay, 1125);
+    EXPECT_NE(fca.intr_attr.delay, 0);  // the value: on a topology that sets it, below
     EXPECT_EQ(qvtl_iocfc_get_attr(eth, &fca), QVT_STATUS_FAILED);
 }
 
@@ -168,12 +168,17 @@ TEST_F(IocOps, InterruptModerationOutsideGroupAGoesToThisHandle)
 TEST(IocOpsGroupA, InterruptModerationIsAdapterWideAndRangeChecked)
 {
     Json::Value a = simtopo::adapter("SERA", "0000:07:00.0");
-    simtopo::add_fn(a, "0000:07:00.0", "fc", 0, 3)["device_id"] = QVT_PCI_DEVICE_ID_A1;
+    Json::Value &f0 = simtopo::add_fn(a, "0000:07:00.0", "fc", 0, 3);
+    f0["device_id"] = QVT_PCI_DEVICE_ID_A1;
+    f0["intr"]["delay"] = 1300;
     simtopo::add_fn(a, "0000:07:00.1", "fc", 1, 4)["device_id"] = QVT_PCI_DEVICE_ID_A1;
     SimRoot sim(simtopo::topology({a}));
     sim.activate();
     ASSERT_EQ(qvtl_adapter_scan(), 1);
     qvtl_t *h = qvtl_adapter_open_ioc(0);
+    qvt_iocfc_attr_t fca;
+    ASSERT_EQ(qvtl_iocfc_get_attr(h, &fca), QVT_STATUS_OK);
+    EXPECT_EQ(fca.intr_attr.delay, 1300);
     struct Case {
         uint16_t delay, latency;
         qvt_status_t st;
