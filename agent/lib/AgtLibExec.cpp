@@ -9,6 +9,23 @@
 
 extern char **environ;
 
+namespace {
+
+// The argument vector of `path` run with `args`: pointers into the strings,
+// which must outlive it, ended by a null pointer.
+std::vector<char *> argvOf(const std::string &path, const std::vector<std::string> &args)
+{
+    std::vector<char *> argv;
+    argv.reserve(args.size() + 2);
+    argv.push_back(const_cast<char *>(path.c_str()));
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+}  // namespace
+
 bool agtRunFirstLine(const std::string &path, const std::vector<std::string> &args, size_t maxLen,
                      std::string *out)
 {
@@ -20,11 +37,7 @@ bool agtRunFirstLine(const std::string &path, const std::vector<std::string> &ar
     if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
 
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(path.c_str()));
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char *> argv = argvOf(path, args);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -70,11 +83,7 @@ int agtRunQuiet(const std::string &path, const std::vector<std::string> &args)
 {
     if (path.empty() || path[0] != '/')
         return -1;
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(path.c_str()));
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char *> argv = argvOf(path, args);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
