@@ -6,6 +6,7 @@
 
 #include "qvt_ids.h"
 #include "qvtl_diag.h"
+#include "qvtl_fc_frame.h"
 #include "qvtl_fcpt.h"
 #include "qvtl_lport.h"
 #include "qvtl_port.h"
@@ -24,23 +25,6 @@ const uint8_t kElsBeacon = 0x81;
 const uint32_t kManagementServer = 0xFFFFFA;
 const uint32_t kFabricController = 0xFFFFFD;
 
-void put_be16(uint8_t *p, uint16_t v)
-{
-    p[0] = (uint8_t)(v >> 8);
-    p[1] = (uint8_t)v;
-}
-
-void put_be32(uint8_t *p, uint32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        p[i] = (uint8_t)(v >> (24 - 8 * i));
-}
-
-uint32_t be32(const uint8_t *p)
-{
-    return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];
-}
-
 wwn_t wwn_at(const uint8_t *p)
 {
     wwn_t w;
@@ -48,34 +32,12 @@ wwn_t wwn_at(const uint8_t *p)
     return w;
 }
 
-// An FC frame header with F_CTL 29 00 00 (first and end sequence, sequence
-// initiative) and RX_ID FF FF. `d_id` is a well-known address in host order,
-// `s_id` an address as the driver holds it (wire order in its low bytes).
-void frame_header(fchs_t *fchs, uint8_t r_ctl, uint32_t d_id, bool d_id_wire, uint32_t s_id,
-                  uint8_t type)
-{
-    uint8_t *h = fchs->bytes;
-    memset(h, 0, sizeof fchs->bytes);
-    h[0] = r_ctl;
-    if (d_id_wire) {
-        memcpy(h + 1, &d_id, 3);
-    } else {
-        h[1] = (uint8_t)(d_id >> 16);
-        h[2] = (uint8_t)(d_id >> 8);
-        h[3] = (uint8_t)d_id;
-    }
-    memcpy(h + 5, &s_id, 3);
-    h[8] = type;
-    h[9] = 0x29;
-    h[18] = 0xFF;
-    h[19] = 0xFF;
-}
-
 // Frame header of a request to the fabric configuration server from `pid`
 // (the name-server pair of the same shape is qvtl_gs_req_fchdr_build).
 void fcs_req_fchdr_build(fchs_t *fchs, uint32_t pid)
 {
-    frame_header(fchs, 0x02, kManagementServer, false, pid, QVT_FC_TYPE_CT);
+    qvtl_fc_frame_header(fchs->bytes, 0x02, qvtl_fc_wire_address(kManagementServer), pid,
+                         QVT_FC_TYPE_CT);
 }
 
 // CT header of a fabric configuration server request.
@@ -85,14 +47,14 @@ void fcs_req_cthdr_build(uint8_t *ct_hdr, uint16_t cmd)
     ct_hdr[0] = 0x01;  // revision
     ct_hdr[4] = 0xFA;  // management service
     ct_hdr[5] = 0x01;  // fabric configuration server
-    put_be16(ct_hdr + 8, cmd);
+    qvtl_put_be16(ct_hdr + 8, cmd);
 }
 
 // A port tag, length and WWN value of a ping or trace-route request.
 void put_port(uint8_t *p, wwn_t wwn)
 {
-    put_be16(p, 2);  // tag: port name
-    put_be16(p + 2, 8);
+    qvtl_put_be16(p, 2);  // tag: port name
+    qvtl_put_be16(p + 2, 8);
     memcpy(p + 4, &wwn, 8);
 }
 
@@ -105,7 +67,7 @@ qvt_status_t ct_reply_status(const uint8_t *rsp, uint32_t len, size_t token_off)
         return QVT_STATUS_EPROTOCOL;
     if (((uint16_t)rsp[8] << 8 | rsp[9]) != kCtAccept)
         return QVT_STATUS_FABRIC_RJT;
-    if (len < token_off + 4 || be32(rsp + token_off) != QVT_FCPING_TOKEN)
+    if (len < token_off + 4 || qvtl_get_be32(rsp + token_off) != QVT_FCPING_TOKEN)
         return QVT_STATUS_EPROTOCOL;
     return QVT_STATUS_OK;
 }
@@ -157,9 +119,9 @@ qvt_status_t qvtl_fcdiag_fcping(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t
 {
     uint8_t req[kCtHdrLen + 20] = {0};
     uint8_t *p = req + kCtHdrLen;
-    put_be32(p, 1);  // revision
+    qvtl_put_be32(p, 1);  // revision
     put_port(p + 4, rpwwn);
-    put_be32(p + 16, QVT_FCPING_TOKEN);
+    qvtl_put_be32(p + 16, QVT_FCPING_TOKEN);
     return fcs_query(qvtl, vf_id, lpwwn, rpwwn, kFcsPing, req, sizeof req, kCtHdrLen, rsp, rspsz);
 }
 
@@ -168,11 +130,11 @@ qvt_status_t qvtl_fcdiag_fctraceroute(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn,
 {
     uint8_t req[kCtHdrLen + 52] = {0};
     uint8_t *p = req + kCtHdrLen;
-    put_be32(p, 1);  // revision
+    qvtl_put_be32(p, 1);  // revision
     put_port(p + 4, lpwwn);
     put_port(p + 16, rpwwn);
-    put_be32(p + 28, QVT_FCPING_TOKEN);
-    put_be32(p + 48, 20);  // maximum hop count
+    qvtl_put_be32(p + 28, QVT_FCPING_TOKEN);
+    qvtl_put_be32(p + 48, 20);  // maximum hop count
     return fcs_query(qvtl, vf_id, lpwwn, rpwwn, kFcsTraceRoute, req, sizeof req, kCtHdrLen + 4, rsp,
                      rspsz);
 }
@@ -196,7 +158,7 @@ qvt_status_t qvtl_fcdiag_fcecho(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t
     if (rport.pid == 0)
         return QVT_STATUS_RPORT_OFFLINE;
     fchs_t fchs;
-    frame_header(&fchs, 0x22, rport.pid, true, lport.pid, QVT_FC_TYPE_ELS);
+    qvtl_fc_frame_header(fchs.bytes, 0x22, rport.pid, lport.pid, QVT_FC_TYPE_ELS);
     uint8_t req[128];
     uint32_t reqsz = *rspsz;
     memset(req, 0xA5, reqsz);
@@ -231,13 +193,14 @@ qvt_status_t qvtl_fcdiag_beacon_swport(qvtl_t *qvtl, qvt_boolean_t beacon,
         return QVT_STATUS_LBEACON_OFF;
     }
     fchs_t fchs;
-    frame_header(&fchs, 0x22, kFabricController, false, port.pid, QVT_FC_TYPE_ELS);
+    qvtl_fc_frame_header(fchs.bytes, 0x22, qvtl_fc_wire_address(kFabricController), port.pid,
+                         QVT_FC_TYPE_ELS);
     uint8_t req[12] = {kElsBeacon};
-    put_be32(req + 4, beacon ? 1 : 2);
+    qvtl_put_be32(req + 4, beacon ? 1 : 2);
     if (beacon) {
         req[8] = param.beacon_type;
         req[9] = param.beacon_frequency;
-        put_be16(req + 10, param.beacon_duration);
+        qvtl_put_be16(req + 10, param.beacon_duration);
     }
     st = send_els(&call, port.pwwn, 0, fchs, req, sizeof req, rsp, rspsz);
     if (st != QVT_STATUS_OK)
@@ -263,7 +226,8 @@ uint32_t qvtl_fcdiag_ftrace_path_count(const void *rsp, uint32_t rspsz)
 {
     if (!rsp || rspsz < QVTL_FTRACE_RSP_PATH_OFFSET)
         return 0;
-    uint32_t n = be32(static_cast<const uint8_t *>(rsp) + QVTL_FTRACE_RSP_NUM_ENTRIES_OFFSET);
+    uint32_t n =
+        qvtl_get_be32(static_cast<const uint8_t *>(rsp) + QVTL_FTRACE_RSP_NUM_ENTRIES_OFFSET);
     uint32_t fit = (rspsz - QVTL_FTRACE_RSP_PATH_OFFSET) / QVTL_FTRACE_PATH_ENTRY_SIZE;
     if (n > fit)
         n = fit;
@@ -278,10 +242,10 @@ bool qvtl_fcdiag_ftrace_path_entry(const void *rsp, uint32_t rspsz, uint32_t ind
     const uint8_t *e = static_cast<const uint8_t *>(rsp) + QVTL_FTRACE_RSP_PATH_OFFSET +
                        (size_t)index * QVTL_FTRACE_PATH_ENTRY_SIZE;
     out->switch_name = wwn_at(e);
-    out->domain_id = be32(e + 8);
+    out->domain_id = qvtl_get_be32(e + 8);
     out->ingress_port_name = wwn_at(e + 12);
-    out->ingress_phys_port_num = be32(e + 20);
+    out->ingress_phys_port_num = qvtl_get_be32(e + 20);
     out->egress_port_name = wwn_at(e + 24);
-    out->egress_phys_port_num = be32(e + 32);
+    out->egress_phys_port_num = qvtl_get_be32(e + 32);
     return true;
 }
