@@ -8,6 +8,7 @@
 
 #include "qvt_passthru_records.h"
 #include "qvt_status.h"
+#include "sim_fcdiag_responder.h"
 #include "sim_login_model.h"
 
 namespace qvtsim {
@@ -41,19 +42,11 @@ std::vector<uint8_t> ls_rjt()
     return {0x01, 0, 0, 0, 0, 0x0B, 0, 0};  // command not supported
 }
 
-std::vector<uint8_t> ct_reply(const FrameExchange &x, uint16_t code, uint8_t reason)
-{
-    std::vector<uint8_t> out(16, 0);
-    if (x.req)
-        memcpy(out.data(), x.req, x.req_len < 8 ? x.req_len : 8);
-    out[8] = (uint8_t)(code >> 8);
-    out[9] = (uint8_t)code;
-    out[13] = reason;
-    return out;
-}
-
 std::vector<uint8_t> answer_els(const FunctionView &fn, const FrameExchange &x, bool reject)
 {
+    std::vector<uint8_t> diag;
+    if (!reject && answer_fcdiag_els(fn, x, diag))
+        return diag;
     int k = destination(fn, x);
     if (reject || x.req_len < 1 || x.req[0] != kElsRls || k < 0)
         return ls_rjt();
@@ -68,6 +61,9 @@ std::vector<uint8_t> answer_ct(const FunctionView &fn, const FrameExchange &x, b
 {
     if (x.req_len < 16)
         return ct_reply(x, 0x8001, 0x09);
+    std::vector<uint8_t> diag;
+    if (!reject && answer_fcdiag_ct(fn, x, diag))
+        return diag;
     uint16_t cmd = (uint16_t)(x.req[8] << 8 | x.req[9]);
     if (reject || cmd != kGspnId || x.req_len < 20)
         return ct_reply(x, 0x8001, 0x0B);
@@ -86,6 +82,17 @@ std::vector<uint8_t> answer_ct(const FunctionView &fn, const FrameExchange &x, b
 }
 
 }  // namespace
+
+std::vector<uint8_t> ct_reply(const FrameExchange &x, uint16_t code, uint8_t reason)
+{
+    std::vector<uint8_t> out(16, 0);
+    if (x.req)
+        memcpy(out.data(), x.req, x.req_len < 8 ? x.req_len : 8);
+    out[8] = (uint8_t)(code >> 8);
+    out[9] = (uint8_t)code;
+    out[13] = reason;
+    return out;
+}
 
 uint32_t answer_fc_frame(const Json::Value &state, FrameExchange &x)
 {
