@@ -127,18 +127,32 @@ HBA_STATUS qvtl_port_remove_all_persistent_binding(const HBA_WWN &port_wwn);
 // 3 for a handle without FC function on its first port, else 2.
 HBA_STATUS qvtl_port_get_persistent_binding(HBA_HANDLE handle);
 
-// ---- Waiting for adapter-access calls (qvtl_snia_pending.cpp) ----
-// Each of these returns HBA_STATUS_ERROR_NOT_SUPPORTED (or, for the two
-// logical-port reads, QVT_STATUS_CMD_NOTSUPP) until the adapter access
-// library offers the call it needs; the comment of each names that call.
+// ---- Logical and remote ports (qvtl_snia_remote_ports.cpp) ----
 
-// Fabric name of the logical port `pwwn` of `fc` (qvtl_lport_get_attr).
+// The room every remote-port list is read into.
+constexpr int kSniaMaxRports = 512;
+
+// Fabric name of the logical port `pwwn` of `fc` (virtual fabric 0); the
+// query's status, `fabric_name` written only on success.
 qvt_status_t qvtl_snia_lport_fabric_name(qvtl_t *fc, wwn_t pwwn, wwn_t *fabric_name);
-// Number of remote ports of the logical port `pwwn` (qvtl_lport_get_rports).
+// The remote ports of the logical port `pwwn`: at most 512 WWNs into
+// `rports`, their number into `count`; the list's status, nothing written
+// on failure.
+qvt_status_t qvtl_snia_lport_rports(qvtl_t *fc, wwn_t pwwn, wwn_t (&rports)[kSniaMaxRports],
+                                    uint32_t *count);
+// Number of remote ports of the logical port `pwwn` (at most 512).
 qvt_status_t qvtl_snia_lport_rport_count(qvtl_t *fc, wwn_t pwwn, uint32_t *count);
-
+// A discovered port's attributes: 3 for no adapter or port, 6 for no FC
+// function, 1 when the local port, the list or the remote port cannot be
+// read (message printed), 6 for an index past the list. The discovered-port
+// count is written before the index check; the rest only on success.
 HBA_STATUS qvtl_rport_get_attributes(HBA_HANDLE handle, HBA_UINT32 port_index,
                                      HBA_UINT32 discovered_index, HBA_PORTATTRIBUTES *attributes);
+
+// ---- Waiting for adapter-access calls (qvtl_snia_pending.cpp) ----
+// Each of these returns HBA_STATUS_ERROR_NOT_SUPPORTED until the adapter
+// access library offers the call it needs; the comment of each names it.
+
 HBA_STATUS qvtl_port_get_fc4_statistics(HBA_HANDLE handle, const HBA_WWN &port_wwn,
                                         HBA_UINT8 fc4_type, HBA_FC4STATISTICS *statistics);
 HBA_STATUS qvtl_port_get_fcp_target_mapping(HBA_HANDLE handle, HBA_FCPTARGETMAPPING *mapping);

@@ -1,8 +1,6 @@
 // Vendor functions that wait for adapter-access calls the library does not
-// offer yet. Each answers "not supported" (HBA_STATUS_ERROR_NOT_SUPPORTED, or
-// QVT_STATUS_CMD_NOTSUPP for the two logical-port reads, which their caller
-// reports as a failed query) and names the calls it waits for; none touches
-// the caller's buffers.
+// offer yet. Each answers "not supported" (HBA_STATUS_ERROR_NOT_SUPPORTED)
+// and names the calls it waits for; none touches the caller's buffers.
 #include "qvtl_snia.h"
 
 namespace {
@@ -10,24 +8,6 @@ namespace {
 const HBA_STATUS kWaitingForAdapterAccess = HBA_STATUS_ERROR_NOT_SUPPORTED;
 
 }  // namespace
-
-// Waits for qvtl_lport_get_attr.
-qvt_status_t qvtl_snia_lport_fabric_name(qvtl_t *, wwn_t, wwn_t *)
-{
-    return QVT_STATUS_CMD_NOTSUPP;
-}
-
-// Waits for qvtl_lport_get_rports.
-qvt_status_t qvtl_snia_lport_rport_count(qvtl_t *, wwn_t, uint32_t *)
-{
-    return QVT_STATUS_CMD_NOTSUPP;
-}
-
-// Discovered port attributes wait for qvtl_lport_get_rports, qvtl_rport_get_attr.
-HBA_STATUS qvtl_rport_get_attributes(HBA_HANDLE, HBA_UINT32, HBA_UINT32, HBA_PORTATTRIBUTES *)
-{
-    return kWaitingForAdapterAccess;
-}
 
 // FC-4 statistics wait for qvtl_lport_get_rports, qvtl_itnim_get_iostats.
 HBA_STATUS qvtl_port_get_fc4_statistics(HBA_HANDLE, const HBA_WWN &, HBA_UINT8, HBA_FC4STATISTICS *)
