@@ -111,6 +111,13 @@ HBA_STATUS qvtl_port_get_statistics(HBA_HANDLE handle, HBA_UINT32 port_index,
                                     HBA_PORTSTATISTICS *statistics);
 // Clears them; a missing adapter, port or FC function does nothing.
 void qvtl_port_reset_statistics(HBA_HANDLE handle, HBA_UINT32 port_index);
+// SCSI-FCP statistics of the FC function with that port or node WWN: I/O
+// requests summed over its I-T nexuses (at most 512 remote ports), megabytes
+// (10^6 bytes) from the port counters. 2 for another FC-4 type, 6 when no
+// FC function has the WWN, 1 when the remote ports or the port counters
+// cannot be read; the record is written only on success.
+HBA_STATUS qvtl_port_get_fc4_statistics(HBA_HANDLE handle, const HBA_WWN &port_wwn,
+                                        HBA_UINT8 fc4_type, HBA_FC4STATISTICS *statistics);
 
 // ---- Bindings, RNID management data, events (qvtl_snia_bindings.cpp) ----
 
@@ -153,8 +160,6 @@ HBA_STATUS qvtl_rport_get_attributes(HBA_HANDLE handle, HBA_UINT32 port_index,
 // Each of these returns HBA_STATUS_ERROR_NOT_SUPPORTED until the adapter
 // access library offers the call it needs; the comment of each names it.
 
-HBA_STATUS qvtl_port_get_fc4_statistics(HBA_HANDLE handle, const HBA_WWN &port_wwn,
-                                        HBA_UINT8 fc4_type, HBA_FC4STATISTICS *statistics);
 HBA_STATUS qvtl_port_get_fcp_target_mapping(HBA_HANDLE handle, HBA_FCPTARGETMAPPING *mapping);
 HBA_STATUS qvtl_port_get_fcp_target_mapping_v2(HBA_HANDLE handle, const HBA_WWN &port_wwn,
                                                HBA_FCPTARGETMAPPINGV2 *mapping);

@@ -9,12 +9,6 @@ const HBA_STATUS kWaitingForAdapterAccess = HBA_STATUS_ERROR_NOT_SUPPORTED;
 
 }  // namespace
 
-// FC-4 statistics wait for qvtl_lport_get_rports, qvtl_itnim_get_iostats.
-HBA_STATUS qvtl_port_get_fc4_statistics(HBA_HANDLE, const HBA_WWN &, HBA_UINT8, HBA_FC4STATISTICS *)
-{
-    return kWaitingForAdapterAccess;
-}
-
 // Target mapping waits for qvtl_lport_get_rports, qvtl_rport_get_attr,
 // qvtl_rport_get_scsi_address, qvtl_scsi_reportluns, qvtl_get_osname.
 HBA_STATUS qvtl_port_get_fcp_target_mapping(HBA_HANDLE, HBA_FCPTARGETMAPPING *)
