@@ -102,8 +102,6 @@ TEST_F(SniaBindings, UnsupportedAndNotYetAvailableFunctionsAnswerNotSupported)
     EXPECT_EQ(hba.RegisterForLinkEventsHandler(nullptr, nullptr, buf, sizeof buf, 1, &cb), ns);
     EXPECT_EQ(cb, reinterpret_cast<HBA_CALLBACKHANDLE>(buf)) << "callback handle written";
     // Waiting for calls of the adapter access library.
-    EXPECT_EQ(hba.SendRLSHandler(1, kFc1Port0, kUnknown, buf, &len), ns);
-    EXPECT_EQ(hba.SendCTPassThruV2Handler(1, kFc1Port0, buf, 16, buf, &len), ns);
     EXPECT_EQ(hba.RemoveCallbackHandler(cb), ns);
     EXPECT_EQ(hba.GetEventBufferHandler(1, events, &nevents), ns);
     EXPECT_EQ(nevents, 4u);

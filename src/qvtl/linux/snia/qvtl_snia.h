@@ -156,6 +156,37 @@ qvt_status_t qvtl_snia_lport_rport_count(qvtl_t *fc, wwn_t pwwn, uint32_t *count
 HBA_STATUS qvtl_rport_get_attributes(HBA_HANDLE handle, HBA_UINT32 port_index,
                                      HBA_UINT32 discovered_index, HBA_PORTATTRIBUTES *attributes);
 
+// The FC function of the given adapter's ports whose logical port lists the
+// remote port `rpwwn`; null when none does, when the handle names no
+// adapter or port, or when the adapter's attributes cannot be read
+// (message printed). The search stops at a port without FC function.
+qvtl_t *qvtl_get_lport_for_rport(HBA_HANDLE handle, const HBA_WWN &rpwwn);
+
+// ---- ELS and CT pass-through (qvtl_snia_passthru.cpp) ----
+// Each finds its local FC function (5 for a port WWN of none; 3 for the
+// version-1 forms), returns the adapter-access status when the local or
+// remote port attributes cannot be read, 34 for a local port without FC
+// address, 35 for a remote one, 1 when the exchange fails (message
+// printed), else 0 with the reply (accept or reject) in `rsp` and, except
+// for version-1 CT, its length in `*rsp_len`. 4 for null buffers.
+HBA_STATUS qvtl_send_srl(const HBA_WWN &hba_port_wwn, const HBA_WWN &wwn, HBA_UINT32 domain,
+                         void *rsp, HBA_UINT32 *rsp_len);
+HBA_STATUS qvtl_send_rls(const HBA_WWN &hba_port_wwn, const HBA_WWN &dest_wwn, void *rsp,
+                         HBA_UINT32 *rsp_len);
+HBA_STATUS qvtl_send_lirr(const HBA_WWN &source_wwn, const HBA_WWN &dest_wwn, HBA_UINT8 function,
+                          HBA_UINT8 type, void *rsp, HBA_UINT32 *rsp_len);
+HBA_STATUS qvtl_send_rnid(HBA_HANDLE handle, const HBA_WWN &wwn, void *rsp, HBA_UINT32 *rsp_len);
+// With a non-zero `dest_fcid`, also 1 ("destWWN doesn't match the one in
+// ACC") unless the reply holds 16 bytes or more and names `dest_wwn` in
+// bytes 8-15.
+HBA_STATUS qvtl_send_rnid_v2(const HBA_WWN &hba_port_wwn, const HBA_WWN &dest_wwn,
+                             HBA_UINT32 dest_fcid, HBA_UINT32 node_id_data_format, void *rsp,
+                             HBA_UINT32 *rsp_len);
+HBA_STATUS qvtl_send_ct_passthru(HBA_HANDLE handle, void *req, HBA_UINT32 req_len, void *rsp,
+                                 HBA_UINT32 rsp_len);
+HBA_STATUS qvtl_send_ct_passthru_v2(const HBA_WWN &hba_port_wwn, void *req, HBA_UINT32 req_len,
+                                    void *rsp, HBA_UINT32 *rsp_len);
+
 // ---- Waiting for adapter-access calls (qvtl_snia_pending.cpp) ----
 // Each of these returns HBA_STATUS_ERROR_NOT_SUPPORTED until the adapter
 // access library offers the call it needs; the comment of each names it.
@@ -169,13 +200,6 @@ HBA_STATUS qvtl_send_read_capacity(HBA_HANDLE handle, const HBA_WWN &port_wwn);
 HBA_STATUS qvtl_scsi_inquiry_v2(const HBA_WWN &hba_port_wwn);
 HBA_STATUS qvtl_scsi_report_luns_v2(const HBA_WWN &hba_port_wwn);
 HBA_STATUS qvtl_scsi_read_capacity_v2(const HBA_WWN &hba_port_wwn);
-HBA_STATUS qvtl_send_srl(const HBA_WWN &hba_port_wwn);
-HBA_STATUS qvtl_send_rls(const HBA_WWN &hba_port_wwn);
-HBA_STATUS qvtl_send_lirr(const HBA_WWN &source_wwn);
-HBA_STATUS qvtl_send_rnid(HBA_HANDLE handle, const HBA_WWN &wwn);
-HBA_STATUS qvtl_send_rnid_v2(const HBA_WWN &hba_port_wwn);
-HBA_STATUS qvtl_send_ct_passthru(HBA_HANDLE handle);
-HBA_STATUS qvtl_send_ct_passthru_v2(const HBA_WWN &hba_port_wwn);
 HBA_STATUS qvtl_adapterevent_register(HBA_HANDLE handle, HBA_CALLBACKHANDLE *callback_handle);
 HBA_STATUS qvtl_adapteraddevent_register(HBA_CALLBACKHANDLE *callback_handle);
 HBA_STATUS qvtl_portevent_register(const HBA_WWN &port_wwn, HBA_CALLBACKHANDLE *callback_handle);

@@ -56,43 +56,6 @@ HBA_STATUS qvtl_scsi_read_capacity_v2(const HBA_WWN &)
     return kWaitingForAdapterAccess;
 }
 
-// ELS and CT pass-through wait for qvtl_fcpt (and qvtl_rport_get_attr for
-// RLS, LIRR and RNID; the local-port search for version-1 RNID).
-HBA_STATUS qvtl_send_srl(const HBA_WWN &)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_send_rls(const HBA_WWN &)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_send_lirr(const HBA_WWN &)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_send_rnid(HBA_HANDLE, const HBA_WWN &)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_send_rnid_v2(const HBA_WWN &)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_send_ct_passthru(HBA_HANDLE)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_send_ct_passthru_v2(const HBA_WWN &)
-{
-    return kWaitingForAdapterAccess;
-}
-
 // Event registrations wait for the SNIA-form qvtl_adapter_aen_register,
 // qvtl_lport_aen_register and qvtl_itnim_aen_register; removal for their
 // unregister calls; the event buffer for qvtl_aen_get_events.

@@ -91,3 +91,42 @@ HBA_STATUS qvtl_rport_get_attributes(HBA_HANDLE handle, HBA_UINT32 port_index,
     memset(out.OSDeviceName, 0, sizeof out.OSDeviceName);
     return HBA_STATUS_OK;
 }
+
+qvtl_t *qvtl_get_lport_for_rport(HBA_HANDLE handle, const HBA_WWN &rpwwn)
+{
+    qvtl_port_t *first = qvtl_snia_first_port(qvtl_snia_adapter(handle));
+    if (!first)
+        return nullptr;
+    qvtl_t *fc = qvtl_port_get_first_fcioc(first);
+    if (!fc) {
+        fprintf(stderr, "Invalid Index\n");
+        return nullptr;
+    }
+    qvt_ioc_attr_t ioc;
+    memset(&ioc, 0, sizeof ioc);
+    qvt_status_t st = qvtl_ioc_get_attr(fc, &ioc);
+    if (st != QVT_STATUS_OK) {
+        fprintf(stderr, "qvtl_ioc_get_attr status %d \n", (int)st);
+        return nullptr;
+    }
+    const wwn_t wanted = qvtl_snia_wwn(rpwwn);
+    for (uint32_t i = 0; i < ioc.adapter_attr.nports; i++) {
+        qvtl_port_t *port = qvtl_snia_port(handle, i);
+        if (!port)
+            continue;
+        qvtl_t *candidate = qvtl_port_get_first_fcioc(port);
+        if (!candidate) {
+            fprintf(stderr, "Invalid Idx\n");
+            return nullptr;
+        }
+        wwn_t rports[kSniaMaxRports];
+        uint32_t count = 0;
+        // A port whose list cannot be read is passed over.
+        if (qvtl_snia_lport_rports(candidate, candidate->pwwn, rports, &count) != QVT_STATUS_OK)
+            continue;
+        for (uint32_t k = 0; k < count; k++)
+            if (memcmp(&rports[k], &wanted, sizeof wanted) == 0)
+                return candidate;
+    }
+    return nullptr;
+}
