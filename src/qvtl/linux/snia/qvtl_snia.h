@@ -187,6 +187,38 @@ HBA_STATUS qvtl_send_ct_passthru(HBA_HANDLE handle, void *req, HBA_UINT32 req_le
 HBA_STATUS qvtl_send_ct_passthru_v2(const HBA_WWN &hba_port_wwn, void *req, HBA_UINT32 req_len,
                                     void *rsp, HBA_UINT32 *rsp_len);
 
+// ---- Events (qvtl_snia_events.cpp) ----
+// Registrations: 0 with the callback handle written, 1 when the adapter
+// access library refuses (nothing kept), 4 for a null callback or handle.
+// A port or target registration for a WWN of no FC function returns 5: the
+// driver would never report to it.
+
+// For the adapter's add and remove events; a handle of no adapter
+// registers for every adapter's add event.
+HBA_STATUS qvtl_adapterevent_register(void (*callback)(void *, HBA_WWN, HBA_UINT32),
+                                      void *user_data, HBA_HANDLE handle,
+                                      HBA_CALLBACKHANDLE *callback_handle);
+HBA_STATUS qvtl_adapteraddevent_register(void (*callback)(void *, HBA_WWN, HBA_UINT32),
+                                         void *user_data, HBA_CALLBACKHANDLE *callback_handle);
+HBA_STATUS qvtl_portevent_register(void (*callback)(void *, HBA_WWN, HBA_UINT32, HBA_UINT32),
+                                   void *user_data, const HBA_WWN &port_wwn,
+                                   HBA_CALLBACKHANDLE *callback_handle);
+// All targets of the port when `all_targets` is not 0, else the one.
+HBA_STATUS qvtl_targetevent_register(void (*callback)(void *, HBA_WWN, HBA_WWN, HBA_UINT32),
+                                     void *user_data, const HBA_WWN &hba_port_wwn,
+                                     const HBA_WWN &discovered_port_wwn, HBA_UINT32 all_targets,
+                                     HBA_CALLBACKHANDLE *callback_handle);
+// 0 once the registration is unlinked and no call of it is in progress
+// (from inside its own callback: once unlinked); 1 for a handle that names
+// no registration.
+HBA_STATUS qvtl_remove_callback(HBA_CALLBACKHANDLE callback_handle);
+// Fetches at most min(*count, 64) queued events of the first port's FC
+// function and writes its port online and offline events (0x202, 0x201,
+// the port's FC address), setting *count to their number. 3 for no FC
+// function, 1 when the fetch fails (message printed); the status of the
+// last entry's port lookup otherwise.
+HBA_STATUS qvtl_get_event_buffer(HBA_HANDLE handle, HBA_EVENTINFO *buffer, HBA_UINT32 *count);
+
 // ---- Waiting for adapter-access calls (qvtl_snia_pending.cpp) ----
 // Each of these returns HBA_STATUS_ERROR_NOT_SUPPORTED until the adapter
 // access library offers the call it needs; the comment of each names it.
@@ -200,12 +232,5 @@ HBA_STATUS qvtl_send_read_capacity(HBA_HANDLE handle, const HBA_WWN &port_wwn);
 HBA_STATUS qvtl_scsi_inquiry_v2(const HBA_WWN &hba_port_wwn);
 HBA_STATUS qvtl_scsi_report_luns_v2(const HBA_WWN &hba_port_wwn);
 HBA_STATUS qvtl_scsi_read_capacity_v2(const HBA_WWN &hba_port_wwn);
-HBA_STATUS qvtl_adapterevent_register(HBA_HANDLE handle, HBA_CALLBACKHANDLE *callback_handle);
-HBA_STATUS qvtl_adapteraddevent_register(HBA_CALLBACKHANDLE *callback_handle);
-HBA_STATUS qvtl_portevent_register(const HBA_WWN &port_wwn, HBA_CALLBACKHANDLE *callback_handle);
-HBA_STATUS qvtl_targetevent_register(const HBA_WWN &hba_port_wwn,
-                                     HBA_CALLBACKHANDLE *callback_handle);
-HBA_STATUS qvtl_remove_callback(HBA_CALLBACKHANDLE callback_handle);
-HBA_STATUS qvtl_get_event_buffer(HBA_HANDLE handle, HBA_EVENTINFO *buffer, HBA_UINT32 *count);
 
 #endif  // QVTL_SNIA_H

@@ -55,36 +55,3 @@ HBA_STATUS qvtl_scsi_read_capacity_v2(const HBA_WWN &)
 {
     return kWaitingForAdapterAccess;
 }
-
-// Event registrations wait for the SNIA-form qvtl_adapter_aen_register,
-// qvtl_lport_aen_register and qvtl_itnim_aen_register; removal for their
-// unregister calls; the event buffer for qvtl_aen_get_events.
-HBA_STATUS qvtl_adapterevent_register(HBA_HANDLE, HBA_CALLBACKHANDLE *)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_adapteraddevent_register(HBA_CALLBACKHANDLE *)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_portevent_register(const HBA_WWN &, HBA_CALLBACKHANDLE *)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_targetevent_register(const HBA_WWN &, HBA_CALLBACKHANDLE *)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_remove_callback(HBA_CALLBACKHANDLE)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_get_event_buffer(HBA_HANDLE, HBA_EVENTINFO *, HBA_UINT32 *)
-{
-    return kWaitingForAdapterAccess;
-}

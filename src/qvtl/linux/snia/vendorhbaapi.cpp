@@ -304,26 +304,27 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_GetFCPStatistics(HBA_HANDLE, const HBA_SCSIID
 
 // ---- Events ----
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_RegisterForAdapterEvents(void (*)(void *, HBA_WWN, HBA_UINT32),
-                                                        void *, HBA_HANDLE handle,
+QVT_SNIA_EXPORT HBA_STATUS QVT_RegisterForAdapterEvents(void (*callback)(void *, HBA_WWN,
+                                                                         HBA_UINT32),
+                                                        void *userData, HBA_HANDLE handle,
                                                         HBA_CALLBACKHANDLE *callbackHandle)
 {
-    return qvtl_adapterevent_register(handle, callbackHandle);
+    return qvtl_adapterevent_register(callback, userData, handle, callbackHandle);
 }
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_RegisterForAdapterAddEvents(void (*)(void *, HBA_WWN, HBA_UINT32),
-                                                           void *,
+QVT_SNIA_EXPORT HBA_STATUS QVT_RegisterForAdapterAddEvents(void (*callback)(void *, HBA_WWN,
+                                                                            HBA_UINT32),
+                                                           void *userData,
                                                            HBA_CALLBACKHANDLE *callbackHandle)
 {
-    return qvtl_adapteraddevent_register(callbackHandle);
+    return qvtl_adapteraddevent_register(callback, userData, callbackHandle);
 }
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_RegisterForAdapterPortEvents(void (*)(void *, HBA_WWN, HBA_UINT32,
-                                                                     HBA_UINT32),
-                                                            void *, HBA_HANDLE, HBA_WWN PortWWN,
-                                                            HBA_CALLBACKHANDLE *callbackHandle)
+QVT_SNIA_EXPORT HBA_STATUS QVT_RegisterForAdapterPortEvents(
+    void (*callback)(void *, HBA_WWN, HBA_UINT32, HBA_UINT32), void *userData, HBA_HANDLE,
+    HBA_WWN PortWWN, HBA_CALLBACKHANDLE *callbackHandle)
 {
-    return qvtl_portevent_register(PortWWN, callbackHandle);
+    return qvtl_portevent_register(callback, userData, PortWWN, callbackHandle);
 }
 
 // Port statistics events are not supported; no callback handle is written.
@@ -334,11 +335,13 @@ QVT_RegisterForAdapterPortStatEvents(void (*)(void *, HBA_WWN, HBA_UINT32), void
     return HBA_STATUS_ERROR_NOT_SUPPORTED;
 }
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_RegisterForTargetEvents(
-    void (*)(void *, HBA_WWN, HBA_WWN, HBA_UINT32), void *, HBA_HANDLE, HBA_WWN hbaPortWWN, HBA_WWN,
-    HBA_CALLBACKHANDLE *callbackHandle, HBA_UINT32)
+QVT_SNIA_EXPORT HBA_STATUS
+QVT_RegisterForTargetEvents(void (*callback)(void *, HBA_WWN, HBA_WWN, HBA_UINT32), void *userData,
+                            HBA_HANDLE, HBA_WWN hbaPortWWN, HBA_WWN discoveredPortWWN,
+                            HBA_CALLBACKHANDLE *callbackHandle, HBA_UINT32 allTargets)
 {
-    return qvtl_targetevent_register(hbaPortWWN, callbackHandle);
+    return qvtl_targetevent_register(callback, userData, hbaPortWWN, discoveredPortWWN, allTargets,
+                                     callbackHandle);
 }
 
 // Link incident events are not supported; no callback handle is written.
