@@ -1,7 +1,9 @@
 // Event registrations, their removal and the port event buffer.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "qvt_ids.h"
 #include "sim_events.h"
@@ -63,6 +65,53 @@ TEST_F(SniaEvents, LogicalPortOnlineReachesThePortCallbackUntilRemoved)
     }
     EXPECT_EQ(hba.RemoveCallbackHandler(cb), HBA_STATUS_OK);
     EXPECT_EQ(hba.RemoveCallbackHandler(cb), HBA_STATUS_ERROR);
+}
+
+// A callback that holds its call until released and then notes whether
+// RemoveCallback had already returned.
+struct HeldCall {
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, released = false, removed_during_call = false;
+    std::atomic<bool> removed{false};
+};
+
+void on_port_held(void *u, HBA_WWN, HBA_UINT32, HBA_UINT32)
+{
+    auto *h = static_cast<HeldCall *>(u);
+    std::unique_lock<std::mutex> lock(h->m);
+    h->entered = true;
+    h->cv.notify_all();
+    h->cv.wait(lock, [&] { return h->released; });
+    h->removed_during_call = h->removed.load();
+}
+
+TEST_F(SniaEvents, RemoveCallbackWaitsOutACallInProgress)
+{
+    HeldCall held;
+    HBA_CALLBACKHANDLE cb = nullptr;
+    ASSERT_EQ(hba.RegisterForAdapterPortEventsHandler(on_port_held, &held, 1, kFc1Port0, &cb),
+              HBA_STATUS_OK);
+    qvt_aen_entry_t online = entry(*lib, "0000:04:00.0", 3, 3);
+    ASSERT_GT(
+        qvtsim::send_event(lib->sim().root(), qvtsim::event_message(online, QVT_NL_VENDOR_ID)), 0);
+    {
+        std::unique_lock<std::mutex> lock(held.m);
+        ASSERT_TRUE(held.cv.wait_for(lock, std::chrono::seconds(20), [&] { return held.entered; }));
+    }
+    std::thread remover([&] {
+        EXPECT_EQ(hba.RemoveCallbackHandler(cb), HBA_STATUS_OK);
+        held.removed = true;
+    });
+    // Give the removal every chance to return early, then let the call end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+        std::lock_guard<std::mutex> lock(held.m);
+        held.released = true;
+        held.cv.notify_all();
+    }
+    remover.join();
+    EXPECT_FALSE(held.removed_during_call) << "RemoveCallback returned while its callback ran";
 }
 
 TEST_F(SniaEvents, RegistrationsForAWwnOfNoFunctionAreRefused)
