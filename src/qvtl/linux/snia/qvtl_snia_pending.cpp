@@ -9,8 +9,7 @@ const HBA_STATUS kWaitingForAdapterAccess = HBA_STATUS_ERROR_NOT_SUPPORTED;
 
 }  // namespace
 
-// Target mapping waits for qvtl_lport_get_rports, qvtl_rport_get_attr,
-// qvtl_rport_get_scsi_address, qvtl_scsi_reportluns, qvtl_get_osname.
+// Target mapping waits for qvtl_scsi_reportluns and qvtl_get_osname.
 HBA_STATUS qvtl_port_get_fcp_target_mapping(HBA_HANDLE, HBA_FCPTARGETMAPPING *)
 {
     return kWaitingForAdapterAccess;
@@ -22,8 +21,8 @@ HBA_STATUS qvtl_port_get_fcp_target_mapping_v2(HBA_HANDLE, const HBA_WWN &,
     return kWaitingForAdapterAccess;
 }
 
-// Version-1 SCSI commands wait for the local-port search (qvtl_lport_get_rports)
-// and qvtl_scsi_inquiry, qvtl_scsi_reportluns, qvtl_scsi_readcapacity.
+// Version-1 SCSI commands wait for qvtl_scsi_inquiry, qvtl_scsi_reportluns and
+// qvtl_scsi_readcapacity (their local port comes from qvtl_get_lport_for_rport).
 HBA_STATUS qvtl_send_scsi_inquiry(HBA_HANDLE, const HBA_WWN &)
 {
     return kWaitingForAdapterAccess;
