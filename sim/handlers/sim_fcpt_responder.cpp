@@ -16,6 +16,9 @@ namespace qvtsim {
 namespace {
 
 const uint8_t kElsRls = 0x0F;
+const uint8_t kElsRnid = 0x78;
+const uint8_t kElsLirr = 0x7A;
+const uint8_t kElsSrl = 0x7B;
 const uint16_t kGspnId = 0x0118;
 
 // The remote port a frame goes to: the node's, else the destination WWN's,
@@ -42,13 +45,41 @@ std::vector<uint8_t> ls_rjt()
     return {0x01, 0, 0, 0, 0, 0x0B, 0, 0};  // command not supported
 }
 
+void put_wwn(std::vector<uint8_t> &out, wwn_t wwn)
+{
+    const uint8_t *b = reinterpret_cast<const uint8_t *>(&wwn);
+    out.insert(out.end(), b, b + sizeof wwn);
+}
+
+// RNID accept: the asked data format, 16 bytes of common identification
+// (the remote port's port and node names) and no specific data.
+std::vector<uint8_t> rnid_acc(const FunctionView &fn, const FrameExchange &x, int k)
+{
+    const Json::Value &rp = fn["rports"][(Json::ArrayIndex)k];
+    std::vector<uint8_t> out = {0x02, 0, 0, 0, x.req_len > 4 ? x.req[4] : (uint8_t)0, 16, 0, 0};
+    put_wwn(out, wwn_of(rp["pwwn"]));
+    put_wwn(out, wwn_of(rp["nwwn"]));
+    return out;
+}
+
 std::vector<uint8_t> answer_els(const FunctionView &fn, const FrameExchange &x, bool reject)
 {
     std::vector<uint8_t> diag;
     if (!reject && answer_fcdiag_els(fn, x, diag))
         return diag;
+    if (reject || x.req_len < 1)
+        return ls_rjt();
+    // The domain controller takes SRL whatever the destination port.
+    if (x.req[0] == kElsSrl)
+        return {0x02, 0, 0, 0};
     int k = destination(fn, x);
-    if (reject || x.req_len < 1 || x.req[0] != kElsRls || k < 0)
+    if (k < 0)
+        return ls_rjt();
+    if (x.req[0] == kElsLirr)
+        return {0x02, 0, 0, 0};
+    if (x.req[0] == kElsRnid)
+        return rnid_acc(fn, x, k);
+    if (x.req[0] != kElsRls)
         return ls_rjt();
     std::vector<uint8_t> out = {0x02, 0, 0, 0};
     const Json::Value &rls = fn["rls"];
