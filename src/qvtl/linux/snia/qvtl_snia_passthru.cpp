@@ -110,6 +110,25 @@ ElsRequest els(qvtl_t *fc, uint8_t command)
     return r;
 }
 
+// Prepares in *r the ELS `command` from the local port `from` to the remote
+// port `to`. Returns HBA_STATUS_ERROR_ILLEGAL_WWN when no FC function has the
+// WWN `from`, HBA_STATUS_ERROR_ARG when the reply has no room; *r is then
+// untouched.
+HBA_STATUS remote_els(const HBA_WWN &from, const HBA_WWN &to, uint8_t command, const void *rsp,
+                      const HBA_UINT32 *rsp_len, ElsRequest *r)
+{
+    qvtl_t *fc = qvtl_snia_fc_by_wwn(from);
+    if (!fc)
+        return HBA_STATUS_ERROR_ILLEGAL_WWN;
+    if (!rsp || !rsp_len)
+        return HBA_STATUS_ERROR_ARG;
+    *r = els(fc, command);
+    r->lpwwn = qvtl_snia_wwn(from);
+    r->rpwwn = qvtl_snia_wwn(to);
+    r->remote = true;
+    return HBA_STATUS_OK;
+}
+
 HBA_STATUS send_ct(qvtl_t *fc, wwn_t lpwwn, void *req, HBA_UINT32 req_len, void *rsp,
                    HBA_UINT32 *rsp_len, const char *failure_format)
 {
@@ -153,30 +172,18 @@ HBA_STATUS qvtl_send_srl(const HBA_WWN &hba_port_wwn, const HBA_WWN &wwn, HBA_UI
 HBA_STATUS qvtl_send_rls(const HBA_WWN &hba_port_wwn, const HBA_WWN &dest_wwn, void *rsp,
                          HBA_UINT32 *rsp_len)
 {
-    qvtl_t *fc = qvtl_snia_fc_by_wwn(hba_port_wwn);
-    if (!fc)
-        return HBA_STATUS_ERROR_ILLEGAL_WWN;
-    if (!rsp || !rsp_len)
-        return HBA_STATUS_ERROR_ARG;
-    ElsRequest r = els(fc, kElsRls);
-    r.lpwwn = qvtl_snia_wwn(hba_port_wwn);
-    r.rpwwn = qvtl_snia_wwn(dest_wwn);
-    r.remote = true;
-    return send_els(r, rsp, rsp_len);
+    ElsRequest r;
+    HBA_STATUS st = remote_els(hba_port_wwn, dest_wwn, kElsRls, rsp, rsp_len, &r);
+    return st == HBA_STATUS_OK ? send_els(r, rsp, rsp_len) : st;
 }
 
 HBA_STATUS qvtl_send_lirr(const HBA_WWN &source_wwn, const HBA_WWN &dest_wwn, HBA_UINT8 function,
                           HBA_UINT8 type, void *rsp, HBA_UINT32 *rsp_len)
 {
-    qvtl_t *fc = qvtl_snia_fc_by_wwn(source_wwn);
-    if (!fc)
-        return HBA_STATUS_ERROR_ILLEGAL_WWN;
-    if (!rsp || !rsp_len)
-        return HBA_STATUS_ERROR_ARG;
-    ElsRequest r = els(fc, kElsLirr);
-    r.lpwwn = qvtl_snia_wwn(source_wwn);
-    r.rpwwn = qvtl_snia_wwn(dest_wwn);
-    r.remote = true;
+    ElsRequest r;
+    HBA_STATUS st = remote_els(source_wwn, dest_wwn, kElsLirr, rsp, rsp_len, &r);
+    if (st != HBA_STATUS_OK)
+        return st;
     r.payload[4] = function;
     r.payload[5] = type;
     return send_els(r, rsp, rsp_len);
@@ -200,22 +207,17 @@ HBA_STATUS qvtl_send_rnid_v2(const HBA_WWN &hba_port_wwn, const HBA_WWN &dest_ww
                              HBA_UINT32 dest_fcid, HBA_UINT32 node_id_data_format, void *rsp,
                              HBA_UINT32 *rsp_len)
 {
-    qvtl_t *fc = qvtl_snia_fc_by_wwn(hba_port_wwn);
-    if (!fc)
-        return HBA_STATUS_ERROR_ILLEGAL_WWN;
-    if (!rsp || !rsp_len)
-        return HBA_STATUS_ERROR_ARG;
-    ElsRequest r = els(fc, kElsRnid);
-    r.lpwwn = qvtl_snia_wwn(hba_port_wwn);
-    r.rpwwn = qvtl_snia_wwn(dest_wwn);
-    r.remote = true;
+    ElsRequest r;
+    HBA_STATUS st = remote_els(hba_port_wwn, dest_wwn, kElsRnid, rsp, rsp_len, &r);
+    if (st != HBA_STATUS_OK)
+        return st;
     r.payload[4] = (uint8_t)node_id_data_format;
     // The remote port is looked up under the local port's own WWN.
     qvt_port_attr_t local;
     memset(&local, 0, sizeof local);
-    if (qvtl_port_get_attr(fc, &local) == QVT_STATUS_OK)
+    if (qvtl_port_get_attr(r.fc, &local) == QVT_STATUS_OK)
         r.attr_lpwwn = local.pwwn;
-    HBA_STATUS st = send_els(r, rsp, rsp_len);
+    st = send_els(r, rsp, rsp_len);
     if (st != HBA_STATUS_OK || dest_fcid == 0)
         return st;
     // The accept names its port in bytes 8-15; a reply too short to hold
