@@ -99,9 +99,7 @@ private:
     bool loaded_ = false;
     uint64_t generation_ = 0;
 
-    std::mutex journal_mutex_;
-    std::atomic<int> journal_fd_{-1};
-    std::atomic<uint64_t> journal_epoch_{0};
+    std::mutex journal_mutex_;                    // one rotation at a time in this process
     std::atomic<uint64_t> journal_unchecked_{0};  // bytes written since the last size check
     uint64_t journal_max_env_ = 0;                // 0: not set in the environment
     int journal_payload_env_ = -1;                // -1: not set in the environment
