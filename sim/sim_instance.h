@@ -4,7 +4,11 @@
 // One simulated platform root as a process sees it: the shared store and the
 // descriptors this process opened on simulated device nodes.
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -34,11 +38,30 @@ struct OpenNode {
 
 struct Instance {
     explicit Instance(const std::string &r) : root(r), store(r) {}
+    ~Instance()
+    {
+        for (auto &m : markers)
+            ::close(m.second.fd);
+    }
+    Instance(const Instance &) = delete;
+    Instance &operator=(const Instance &) = delete;
+
     std::string root;
     Store store;
     ReplyCache replies;
     std::mutex nodes_mutex;
     std::unordered_map<int, OpenNode> nodes;
+
+    // A descriptor of a device node's marker file, kept by this process so
+    // that opening the node for a command duplicates it instead of walking
+    // the path again; it serves while the state generation it was opened
+    // under holds (a new topology may remove or re-create markers).
+    struct Marker {
+        int fd;
+        uint64_t generation;
+    };
+    std::shared_mutex markers_mutex;
+    std::unordered_map<std::string, Marker> markers;  // by path and open flags
 
     std::string host_path(const char *path) const
     {

@@ -85,6 +85,49 @@ void sim_detach(void *self)
     delete as_inst(self);
 }
 
+// Whether an open of a node of `kind` with `flags` may be served by a
+// duplicate of a kept marker descriptor: a simulated device opened
+// read-write for its ioctls, with nothing that changes the file.
+bool marker_reusable(NodeKind kind, int flags)
+{
+    bool device = kind == NodeKind::fc_chr || kind == NodeKind::fc_bsg ||
+                  kind == NodeKind::fc_rpt || kind == NodeKind::scsi_sg || kind == NodeKind::eth;
+    return device && (flags & ~(O_NONBLOCK | O_CLOEXEC)) == O_RDWR;
+}
+
+// Opens a device node's marker file: a duplicate of the descriptor this
+// process keeps for `key` when it was opened under the current state
+// generation, else a fresh open whose duplicate is kept. Returns the
+// descriptor, or -1 with errno as open(2) sets it.
+int open_marker(Instance *inst, const std::string &key, const std::string &host, int flags)
+{
+    SharedArea &shared = inst->store.shared();
+    if (!shared.mapped())
+        return ::open(host.c_str(), flags | O_CLOEXEC);
+    uint64_t generation = shared.generation();
+    {
+        std::shared_lock<std::shared_mutex> reader(inst->markers_mutex);
+        auto it = inst->markers.find(key);
+        if (it != inst->markers.end() && it->second.generation == generation)
+            return ::fcntl(it->second.fd, F_DUPFD_CLOEXEC, 0);
+    }
+    int fd = ::open(host.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (kept >= 0) {
+        std::unique_lock<std::shared_mutex> writer(inst->markers_mutex);
+        auto it = inst->markers.find(key);
+        if (it == inst->markers.end()) {
+            inst->markers.emplace(key, Instance::Marker{kept, generation});
+        } else {
+            ::close(it->second.fd);  // opened under an older generation
+            it->second = Instance::Marker{kept, generation};
+        }
+    }
+    return fd;
+}
+
 int sim_open(void *self, const char *path, int flags, mode_t mode)
 {
     Instance *inst = as_inst(self);
@@ -92,7 +135,14 @@ int sim_open(void *self, const char *path, int flags, mode_t mode)
         return -1;
     int host = -1;
     NodeKind kind = device_kind(path ? path : "", &host);
-    int fd = ::open(inst->host_path(path).c_str(), flags | O_CLOEXEC, mode);
+    int fd;
+    if (marker_reusable(kind, flags)) {
+        std::string key = path;
+        key += (flags & O_NONBLOCK) ? "\nn" : "\nb";
+        fd = open_marker(inst, key, inst->host_path(path), flags);
+    } else {
+        fd = ::open(inst->host_path(path).c_str(), flags | O_CLOEXEC, mode);
+    }
     if (fd >= 0 && kind == NodeKind::file && is_special_file(path)) {
         kind = NodeKind::special;
         special_file_opened(*inst, path, fd);
