@@ -30,11 +30,40 @@
 
 namespace qvtsim {
 
-OpenNode Instance::node(int fd)
+void OpenNodes::set(int fd, OpenNode node)
 {
-    std::lock_guard<std::mutex> guard(nodes_mutex);
-    auto it = nodes.find(fd);
-    return it == nodes.end() ? OpenNode() : it->second;
+    Shard &s = shard(fd);
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.nodes[fd] = std::move(node);
+}
+
+OpenNode OpenNodes::get(int fd)
+{
+    Shard &s = shard(fd);
+    std::lock_guard<std::mutex> guard(s.mutex);
+    auto it = s.nodes.find(fd);
+    return it == s.nodes.end() ? OpenNode() : it->second;
+}
+
+OpenNode OpenNodes::take(int fd)
+{
+    Shard &s = shard(fd);
+    std::lock_guard<std::mutex> guard(s.mutex);
+    auto it = s.nodes.find(fd);
+    if (it == s.nodes.end())
+        return OpenNode();
+    OpenNode node = std::move(it->second);
+    s.nodes.erase(it);
+    return node;
+}
+
+void OpenNodes::set_path(int fd, const std::string &path)
+{
+    Shard &s = shard(fd);
+    std::lock_guard<std::mutex> guard(s.mutex);
+    auto it = s.nodes.find(fd);
+    if (it != s.nodes.end())
+        it->second.path = path;
 }
 
 namespace {
@@ -147,10 +176,8 @@ int sim_open(void *self, const char *path, int flags, mode_t mode)
         kind = NodeKind::special;
         special_file_opened(*inst, path, fd);
     }
-    if (fd >= 0 && kind != NodeKind::file) {
-        std::lock_guard<std::mutex> guard(inst->nodes_mutex);
-        inst->nodes[fd] = OpenNode{kind, host, path};
-    }
+    if (fd >= 0 && kind != NodeKind::file)
+        inst->nodes.set(fd, OpenNode{kind, host, path});
     return fd;
 }
 
@@ -163,19 +190,10 @@ std::string event_socket_path(Instance *inst, uint32_t port)
 int sim_close(void *self, int fd)
 {
     Instance *inst = as_inst(self);
-    NodeKind kind;
-    std::string bound;  // a bound event socket's path
-    {
-        std::lock_guard<std::mutex> guard(inst->nodes_mutex);
-        auto it = inst->nodes.find(fd);
-        kind = it == inst->nodes.end() ? NodeKind::file : it->second.kind;
-        if (it != inst->nodes.end()) {
-            bound = it->second.path;
-            inst->nodes.erase(it);
-        }
-    }
-    if (kind == NodeKind::netlink && bound.rfind('/', 0) == 0)
-        ::unlink(bound.c_str());
+    OpenNode node = inst->nodes.take(fd);
+    // A bound event socket's path goes with it.
+    if (node.kind == NodeKind::netlink && node.path.rfind('/', 0) == 0)
+        ::unlink(node.path.c_str());
     return ::close(fd);
 }
 
@@ -353,8 +371,7 @@ int sim_socket(void *self, int domain, int type, int protocol)
     if (fd < 0)
         return -1;
     fcntl(fd, F_SETFD, FD_CLOEXEC);
-    std::lock_guard<std::mutex> guard(inst->nodes_mutex);
-    inst->nodes[fd] = OpenNode{kind, -1, domain == AF_NETLINK ? "netlink" : "ethtool"};
+    inst->nodes.set(fd, OpenNode{kind, -1, domain == AF_NETLINK ? "netlink" : "ethtool"});
     return fd;
 }
 
@@ -413,10 +430,8 @@ int sim_bind(void *self, int fd, const struct sockaddr *addr, socklen_t len)
                 break;
         }
     }
-    if (rc == 0) {
-        std::lock_guard<std::mutex> guard(inst->nodes_mutex);
-        inst->nodes[fd].path = path;
-    }
+    if (rc == 0)
+        inst->nodes.set_path(fd, path);
     return rc;
 }
 
