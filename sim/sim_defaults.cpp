@@ -427,6 +427,20 @@ std::vector<Default> function_defaults()
                  v.append(n);
              return v;
          }},
+        // Fabric diagnostics: a trace route crosses switches of domains 1
+        // and 2; ping, trace route, ECHO and the switch port's link beacon
+        // are accepted.
+        {"fabric_path", Json::Value(),
+         [](Ctx) {
+             Json::Value v(Json::arrayValue);
+             v.append(1u);
+             v.append(2u);
+             return v;
+         }},
+        {"fcping_reply", "accept", nullptr},
+        {"fctrace_reply", "accept", nullptr},
+        {"echo_reply", "accept", nullptr},
+        {"swbeacon_reply", "accept", nullptr},
         // Read counters start from these bases.
         {"counters", Json::Value(),
          [](Ctx c) {

@@ -8,6 +8,7 @@
 
 #include "qvt_passthru_records.h"
 #include "qvt_status.h"
+#include "sim_fcdiag_responder.h"
 #include "sim_login_model.h"
 
 namespace qvtsim {
@@ -15,6 +16,9 @@ namespace qvtsim {
 namespace {
 
 const uint8_t kElsRls = 0x0F;
+const uint8_t kElsRnid = 0x78;
+const uint8_t kElsLirr = 0x7A;
+const uint8_t kElsSrl = 0x7B;
 const uint16_t kGspnId = 0x0118;
 
 // The remote port a frame goes to: the node's, else the destination WWN's,
@@ -41,21 +45,41 @@ std::vector<uint8_t> ls_rjt()
     return {0x01, 0, 0, 0, 0, 0x0B, 0, 0};  // command not supported
 }
 
-std::vector<uint8_t> ct_reply(const FrameExchange &x, uint16_t code, uint8_t reason)
+void put_wwn(std::vector<uint8_t> &out, wwn_t wwn)
 {
-    std::vector<uint8_t> out(16, 0);
-    if (x.req)
-        memcpy(out.data(), x.req, x.req_len < 8 ? x.req_len : 8);
-    out[8] = (uint8_t)(code >> 8);
-    out[9] = (uint8_t)code;
-    out[13] = reason;
+    const uint8_t *b = reinterpret_cast<const uint8_t *>(&wwn);
+    out.insert(out.end(), b, b + sizeof wwn);
+}
+
+// RNID accept: the asked data format, 16 bytes of common identification
+// (the remote port's port and node names) and no specific data.
+std::vector<uint8_t> rnid_acc(const FunctionView &fn, const FrameExchange &x, int k)
+{
+    const Json::Value &rp = fn["rports"][(Json::ArrayIndex)k];
+    std::vector<uint8_t> out = {0x02, 0, 0, 0, x.req_len > 4 ? x.req[4] : (uint8_t)0, 16, 0, 0};
+    put_wwn(out, wwn_of(rp["pwwn"]));
+    put_wwn(out, wwn_of(rp["nwwn"]));
     return out;
 }
 
 std::vector<uint8_t> answer_els(const FunctionView &fn, const FrameExchange &x, bool reject)
 {
+    std::vector<uint8_t> diag;
+    if (!reject && answer_fcdiag_els(fn, x, diag))
+        return diag;
+    if (reject || x.req_len < 1)
+        return ls_rjt();
+    // The domain controller takes SRL whatever the destination port.
+    if (x.req[0] == kElsSrl)
+        return {0x02, 0, 0, 0};
     int k = destination(fn, x);
-    if (reject || x.req_len < 1 || x.req[0] != kElsRls || k < 0)
+    if (k < 0)
+        return ls_rjt();
+    if (x.req[0] == kElsLirr)
+        return {0x02, 0, 0, 0};
+    if (x.req[0] == kElsRnid)
+        return rnid_acc(fn, x, k);
+    if (x.req[0] != kElsRls)
         return ls_rjt();
     std::vector<uint8_t> out = {0x02, 0, 0, 0};
     const Json::Value &rls = fn["rls"];
@@ -68,6 +92,9 @@ std::vector<uint8_t> answer_ct(const FunctionView &fn, const FrameExchange &x, b
 {
     if (x.req_len < 16)
         return ct_reply(x, 0x8001, 0x09);
+    std::vector<uint8_t> diag;
+    if (!reject && answer_fcdiag_ct(fn, x, diag))
+        return diag;
     uint16_t cmd = (uint16_t)(x.req[8] << 8 | x.req[9]);
     if (reject || cmd != kGspnId || x.req_len < 20)
         return ct_reply(x, 0x8001, 0x0B);
@@ -86,6 +113,17 @@ std::vector<uint8_t> answer_ct(const FunctionView &fn, const FrameExchange &x, b
 }
 
 }  // namespace
+
+std::vector<uint8_t> ct_reply(const FrameExchange &x, uint16_t code, uint8_t reason)
+{
+    std::vector<uint8_t> out(16, 0);
+    if (x.req)
+        memcpy(out.data(), x.req, x.req_len < 8 ? x.req_len : 8);
+    out[8] = (uint8_t)(code >> 8);
+    out[9] = (uint8_t)code;
+    out[13] = reason;
+    return out;
+}
 
 uint32_t answer_fc_frame(const Json::Value &state, FrameExchange &x)
 {

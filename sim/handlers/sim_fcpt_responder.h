@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "qvt_defs.h"
 
@@ -28,9 +29,16 @@ struct FrameExchange {
     size_t rsp_len = 0;  // out: the bytes answered
 };
 
-// Answers one frame: GSPN_ID gets an accept (0x8002) with the symbolic name
+// A CT header answering `x`'s request (its first 8 bytes) with `code`
+// (0x8002 accept, 0x8001 reject) and reject reason `reason`.
+std::vector<uint8_t> ct_reply(const FrameExchange &x, uint16_t code, uint8_t reason);
+
+// Answers one frame: the fabric diagnostics frames as the function's
+// topology says (sim_fcdiag_responder.h), GSPN_ID gets an accept (0x8002) with the symbolic name
 // of the port whose address it carries, RLS to a remote port an LS_ACC with
-// its six link error counters, anything else LS_RJT or a CT reject (0x8001).
+// its six link error counters, SRL an LS_ACC, LIRR to a remote port an
+// LS_ACC, RNID to a remote port an LS_ACC with the asked data format and
+// the port's port and node names (bytes 8-15, 16-23), anything else LS_RJT or a CT reject (0x8001).
 // The control's "fcpt_reply" ("reject", "empty", "short") overrides the
 // answer. Returns the driver's status for the exchange.
 uint32_t answer_fc_frame(const Json::Value &state, FrameExchange &x);

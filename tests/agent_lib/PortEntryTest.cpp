@@ -135,6 +135,18 @@ TEST_F(PortEntry, FailedQueriesDegradeOnlyTheirKeys)
 // The per-function settings: values of the vHBA, IOC-FC and throttle queries.
 TEST_F(PortEntry, FunctionSettingsAndAdvancedData)
 {
+    // The values come from this test's own topology, not from the
+    // simulator's defaults.
+    Json::Value topology = labTopology();
+    for (Json::Value &adapter : topology["adapters"])
+        for (Json::Value &f : adapter["functions"])
+            if (f["pci"].asString() == "0000:05:00.1") {
+                f["pport"]["cfg"]["path_tov"] = 45;
+                f["throttle"] = qvttest::object({{"max", 2000}, {"cur", 900}, {"cfg", 1000}});
+            }
+    free_hba_lib();
+    start(topology);
+
     vhbaPortInfo_t fn{};
     strcpy(fn.wwn_str, "20:00:0A:7E:51:00:02:01");
     ASSERT_EQ(hba_getvhbaPortAttributes(&fn, true), 0);
@@ -142,12 +154,12 @@ TEST_F(PortEntry, FunctionSettingsAndAdvancedData)
     EXPECT_STREQ(fn.nwwn_str, "10:00:0A:7E:51:00:02:01");
     EXPECT_STREQ(fn.fcoeMac, "0A:7E:51:00:02:11");
     EXPECT_STREQ(fn.portTypeStr, "FCoE");
-    EXPECT_EQ(fn.path_tov, 30u);
+    EXPECT_EQ(fn.path_tov, 45u);
     EXPECT_TRUE(fn.portLogEnabled);
     EXPECT_TRUE(fn.portStatus);
-    EXPECT_EQ(fn.throttleMaxValue, 2048);
-    EXPECT_EQ(fn.throttleCurrentValue, 960);
-    EXPECT_EQ(fn.throttleConfValue, 1024);
+    EXPECT_EQ(fn.throttleMaxValue, 2000);
+    EXPECT_EQ(fn.throttleCurrentValue, 900);
+    EXPECT_EQ(fn.throttleConfValue, 1000);
     EXPECT_STREQ(fn.pciFunctionIndex, "2/1/1");
 
     vhbaPortInfo_t none{};

@@ -90,9 +90,6 @@ TEST_F(SniaBindings, UnsupportedAndNotYetAvailableFunctionsAnswerNotSupported)
     HBA_PORTSTATISTICS stats;
     memset(&stats, 0, sizeof stats);
     HBA_FC4STATISTICS fc4;
-    HBA_PORTATTRIBUTES port;
-    HBA_EVENTINFO events[4];
-    HBA_UINT32 nevents = 4;
     const HBA_STATUS ns = HBA_STATUS_ERROR_NOT_SUPPORTED;
     EXPECT_EQ(hba.SendRPLHandler(1, kFc1Port0, kUnknown, 0, 0, buf, &len), ns);
     EXPECT_EQ(hba.SendRPSHandler(1, kFc1Port0, kUnknown, 0, kUnknown, 0, buf, &len), ns);
@@ -102,14 +99,6 @@ TEST_F(SniaBindings, UnsupportedAndNotYetAvailableFunctionsAnswerNotSupported)
         ns);
     EXPECT_EQ(hba.RegisterForLinkEventsHandler(nullptr, nullptr, buf, sizeof buf, 1, &cb), ns);
     EXPECT_EQ(cb, reinterpret_cast<HBA_CALLBACKHANDLE>(buf)) << "callback handle written";
-    // Waiting for calls of the adapter access library.
-    EXPECT_EQ(hba.GetDiscoveredPortAttributesHandler(1, 0, 0, &port), ns);
-    EXPECT_EQ(hba.GetFC4StatisticsHandler(1, kFc1Port0, 8, &fc4), ns);
-    EXPECT_EQ(hba.SendRLSHandler(1, kFc1Port0, kUnknown, buf, &len), ns);
-    EXPECT_EQ(hba.SendCTPassThruV2Handler(1, kFc1Port0, buf, 16, buf, &len), ns);
-    EXPECT_EQ(hba.RemoveCallbackHandler(cb), ns);
-    EXPECT_EQ(hba.GetEventBufferHandler(1, events, &nevents), ns);
-    EXPECT_EQ(nevents, 4u);
     EXPECT_EQ(len, sizeof buf);
     for (uint8_t b : buf)
         ASSERT_EQ(b, 0x5C);

@@ -174,6 +174,12 @@ constexpr bool qvt_id_in_set(const T (&set)[N], uint32_t value)
 constexpr uint32_t QVT_FCPIM_LUNMASK_QUERY_CMD_CODE = 0xC210B806;
 constexpr uint32_t QVT_FCPIM_LUNMASK_QUERY_DRV_NUM = 117;
 
+// ---- Fabric diagnostics -------------------------------------------------
+
+// The token an FC ping or trace route carries and expects back unchanged;
+// the simulated fabric answers with it.
+constexpr uint32_t QVT_FCPING_TOKEN = 0x7E51D1A6;
+
 // ---- FC-SP secret scramble ------------------------------------------------
 
 // Exponent and modulus of the modular exponentiation that turns each

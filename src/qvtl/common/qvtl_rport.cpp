@@ -2,6 +2,7 @@
 // queries that go to the fabric as frames (name-server symbolic name, RLS).
 #include <cstring>
 
+#include "qvtl_fc_frame.h"
 #include "qvtl_fcpt.h"
 #include "qvtl_lport.h"
 #include "qvtl_port.h"
@@ -54,33 +55,11 @@ qvt_status_t get_attr(qvtl_t *qvtl, uint16_t vf_id, wwn_t pwwn, wwn_t rpwwn, uin
     return st;
 }
 
-// An FC frame header, zeroed first: the fields the two requests differ in,
-// and F_CTL 29 00 00 and RX_ID FF FF that they share.
-void frame_header(uint8_t h[24], uint8_t r_ctl, uint32_t d_id, uint32_t s_id, uint8_t type)
-{
-    memset(h, 0, 24);
-    h[0] = r_ctl;
-    memcpy(h + 1, &d_id, 3);  // address bytes in wire order, first byte lowest
-    memcpy(h + 5, &s_id, 3);
-    h[8] = type;
-    h[9] = 0x29;
-    h[18] = 0xFF;
-    h[19] = 0xFF;
-}
-
-uint32_t be32(const uint8_t *p)
-{
-    return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];
-}
-
 }  // namespace
 
 void qvtl_gs_req_fchdr_build(uint8_t fchs[24], uint32_t pid)
 {
-    const uint8_t directory_server[4] = {0xFF, 0xFF, 0xFC, 0};
-    uint32_t d_id;
-    memcpy(&d_id, directory_server, 4);
-    frame_header(fchs, 0x02, d_id, pid, QVT_FC_TYPE_CT);
+    qvtl_fc_frame_header(fchs, 0x02, qvtl_fc_wire_address(0xFFFFFC), pid, QVT_FC_TYPE_CT);
 }
 
 void qvtl_gs_req_cthdr_build(uint8_t ct_hdr[16], uint16_t gs_cmd)
@@ -242,7 +221,7 @@ qvt_status_t qvtl_rport_get_remote_link_error_status(qvtl_t *qvtl, wwn_t lpwwn, 
     if (rport.pid == 0)
         return QVT_STATUS_RPORT_OFFLINE;
     fchs_t fchs;
-    frame_header(fchs.bytes, 0x22, rport.pid, port.pid, QVT_FC_TYPE_ELS);
+    qvtl_fc_frame_header(fchs.bytes, 0x22, rport.pid, port.pid, QVT_FC_TYPE_ELS);
     uint8_t req[36] = {QVT_ELS_RLS};
     uint8_t rsp[28] = {0};
     uint32_t rspsz = sizeof rsp;
@@ -251,14 +230,14 @@ qvt_status_t qvtl_rport_get_remote_link_error_status(qvtl_t *qvtl, wwn_t lpwwn, 
     if (st != QVT_STATUS_OK)
         return st;
     // Anything but a whole LS_ACC carries no counters.
-    if (rspsz < sizeof rsp || be32(rsp) != (uint32_t)QVT_ELS_LS_ACC << 24)
+    if (rspsz < sizeof rsp || qvtl_get_be32(rsp) != (uint32_t)QVT_ELS_LS_ACC << 24)
         return QVT_STATUS_FAILED;
-    rls_stats->lfc = be32(rsp + 4);
-    rls_stats->lsyc = be32(rsp + 8);
-    rls_stats->lsic = be32(rsp + 12);
-    rls_stats->pspec = be32(rsp + 16);
-    rls_stats->itwc = be32(rsp + 20);
-    rls_stats->icc = be32(rsp + 24);
+    rls_stats->lfc = qvtl_get_be32(rsp + 4);
+    rls_stats->lsyc = qvtl_get_be32(rsp + 8);
+    rls_stats->lsic = qvtl_get_be32(rsp + 12);
+    rls_stats->pspec = qvtl_get_be32(rsp + 16);
+    rls_stats->itwc = qvtl_get_be32(rsp + 20);
+    rls_stats->icc = qvtl_get_be32(rsp + 24);
     if (stats_desc)
         *stats_desc = &qvtl_qvt_rport_remote_link_stats;
     return QVT_STATUS_OK;

@@ -17,4 +17,9 @@
 #define QVT_SNIA_PORTSPEED_8GBIT 16u
 #define QVT_SNIA_PORTSPEED_16GBIT 32u
 
+// Statuses of the published API beyond the system header: the local port
+// has no FC address (it is offline), the remote port has none.
+#define QVT_SNIA_STATUS_PORT_OFFLINE 34u
+#define QVT_SNIA_STATUS_RPORT_OFFLINE 35u
+
 #endif  // QVT_HBAAPI_H

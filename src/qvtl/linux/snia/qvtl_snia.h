@@ -111,6 +111,13 @@ HBA_STATUS qvtl_port_get_statistics(HBA_HANDLE handle, HBA_UINT32 port_index,
                                     HBA_PORTSTATISTICS *statistics);
 // Clears them; a missing adapter, port or FC function does nothing.
 void qvtl_port_reset_statistics(HBA_HANDLE handle, HBA_UINT32 port_index);
+// SCSI-FCP statistics of the FC function with that port or node WWN: I/O
+// requests summed over its I-T nexuses (at most 512 remote ports), megabytes
+// (10^6 bytes) from the port counters. 2 for another FC-4 type, 6 when no
+// FC function has the WWN, 1 when the remote ports or the port counters
+// cannot be read; the record is written only on success.
+HBA_STATUS qvtl_port_get_fc4_statistics(HBA_HANDLE handle, const HBA_WWN &port_wwn,
+                                        HBA_UINT8 fc4_type, HBA_FC4STATISTICS *statistics);
 
 // ---- Bindings, RNID management data, events (qvtl_snia_bindings.cpp) ----
 
@@ -127,20 +134,95 @@ HBA_STATUS qvtl_port_remove_all_persistent_binding(const HBA_WWN &port_wwn);
 // 3 for a handle without FC function on its first port, else 2.
 HBA_STATUS qvtl_port_get_persistent_binding(HBA_HANDLE handle);
 
-// ---- Waiting for adapter-access calls (qvtl_snia_pending.cpp) ----
-// Each of these returns HBA_STATUS_ERROR_NOT_SUPPORTED (or, for the two
-// logical-port reads, QVT_STATUS_CMD_NOTSUPP) until the adapter access
-// library offers the call it needs; the comment of each names that call.
+// ---- Logical and remote ports (qvtl_snia_remote_ports.cpp) ----
 
-// Fabric name of the logical port `pwwn` of `fc` (qvtl_lport_get_attr).
+// The room every remote-port list is read into.
+constexpr int kSniaMaxRports = 512;
+
+// Fabric name of the logical port `pwwn` of `fc` (virtual fabric 0); the
+// query's status, `fabric_name` written only on success.
 qvt_status_t qvtl_snia_lport_fabric_name(qvtl_t *fc, wwn_t pwwn, wwn_t *fabric_name);
-// Number of remote ports of the logical port `pwwn` (qvtl_lport_get_rports).
+// The remote ports of the logical port `pwwn`: at most 512 WWNs into
+// `rports`, their number into `count`; the list's status, nothing written
+// on failure.
+qvt_status_t qvtl_snia_lport_rports(qvtl_t *fc, wwn_t pwwn, wwn_t (&rports)[kSniaMaxRports],
+                                    uint32_t *count);
+// Number of remote ports of the logical port `pwwn` (at most 512).
 qvt_status_t qvtl_snia_lport_rport_count(qvtl_t *fc, wwn_t pwwn, uint32_t *count);
-
+// A discovered port's attributes: 3 for no adapter or port, 6 for no FC
+// function, 1 when the local port, the list or the remote port cannot be
+// read (message printed), 6 for an index past the list. The discovered-port
+// count is written before the index check; the rest only on success.
 HBA_STATUS qvtl_rport_get_attributes(HBA_HANDLE handle, HBA_UINT32 port_index,
                                      HBA_UINT32 discovered_index, HBA_PORTATTRIBUTES *attributes);
-HBA_STATUS qvtl_port_get_fc4_statistics(HBA_HANDLE handle, const HBA_WWN &port_wwn,
-                                        HBA_UINT8 fc4_type, HBA_FC4STATISTICS *statistics);
+
+// The FC function of the given adapter's ports whose logical port lists the
+// remote port `rpwwn`; null when none does, when the handle names no
+// adapter or port, or when the adapter's attributes cannot be read
+// (message printed). The search stops at a port without FC function.
+qvtl_t *qvtl_get_lport_for_rport(HBA_HANDLE handle, const HBA_WWN &rpwwn);
+
+// ---- ELS and CT pass-through (qvtl_snia_passthru.cpp) ----
+// Each finds its local FC function (5 for a port WWN of none; 3 for the
+// version-1 forms), returns the adapter-access status when the local or
+// remote port attributes cannot be read, 34 for a local port without FC
+// address, 35 for a remote one, 1 when the exchange fails (message
+// printed), else 0 with the reply (accept or reject) in `rsp` and, except
+// for version-1 CT, its length in `*rsp_len`. 4 for null buffers.
+HBA_STATUS qvtl_send_srl(const HBA_WWN &hba_port_wwn, const HBA_WWN &wwn, HBA_UINT32 domain,
+                         void *rsp, HBA_UINT32 *rsp_len);
+HBA_STATUS qvtl_send_rls(const HBA_WWN &hba_port_wwn, const HBA_WWN &dest_wwn, void *rsp,
+                         HBA_UINT32 *rsp_len);
+HBA_STATUS qvtl_send_lirr(const HBA_WWN &source_wwn, const HBA_WWN &dest_wwn, HBA_UINT8 function,
+                          HBA_UINT8 type, void *rsp, HBA_UINT32 *rsp_len);
+HBA_STATUS qvtl_send_rnid(HBA_HANDLE handle, const HBA_WWN &wwn, void *rsp, HBA_UINT32 *rsp_len);
+// With a non-zero `dest_fcid`, also 1 ("destWWN doesn't match the one in
+// ACC") unless the reply holds 16 bytes or more and names `dest_wwn` in
+// bytes 8-15.
+HBA_STATUS qvtl_send_rnid_v2(const HBA_WWN &hba_port_wwn, const HBA_WWN &dest_wwn,
+                             HBA_UINT32 dest_fcid, HBA_UINT32 node_id_data_format, void *rsp,
+                             HBA_UINT32 *rsp_len);
+HBA_STATUS qvtl_send_ct_passthru(HBA_HANDLE handle, void *req, HBA_UINT32 req_len, void *rsp,
+                                 HBA_UINT32 rsp_len);
+HBA_STATUS qvtl_send_ct_passthru_v2(const HBA_WWN &hba_port_wwn, void *req, HBA_UINT32 req_len,
+                                    void *rsp, HBA_UINT32 *rsp_len);
+
+// ---- Events (qvtl_snia_events.cpp) ----
+// Registrations: 0 with the callback handle written, 1 when the adapter
+// access library refuses (nothing kept), 4 for a null callback or handle.
+// A port or target registration for a WWN of no FC function returns 5: the
+// driver would never report to it.
+
+// For the adapter's add and remove events; a handle of no adapter
+// registers for every adapter's add event.
+HBA_STATUS qvtl_adapterevent_register(void (*callback)(void *, HBA_WWN, HBA_UINT32),
+                                      void *user_data, HBA_HANDLE handle,
+                                      HBA_CALLBACKHANDLE *callback_handle);
+HBA_STATUS qvtl_adapteraddevent_register(void (*callback)(void *, HBA_WWN, HBA_UINT32),
+                                         void *user_data, HBA_CALLBACKHANDLE *callback_handle);
+HBA_STATUS qvtl_portevent_register(void (*callback)(void *, HBA_WWN, HBA_UINT32, HBA_UINT32),
+                                   void *user_data, const HBA_WWN &port_wwn,
+                                   HBA_CALLBACKHANDLE *callback_handle);
+// All targets of the port when `all_targets` is not 0, else the one.
+HBA_STATUS qvtl_targetevent_register(void (*callback)(void *, HBA_WWN, HBA_WWN, HBA_UINT32),
+                                     void *user_data, const HBA_WWN &hba_port_wwn,
+                                     const HBA_WWN &discovered_port_wwn, HBA_UINT32 all_targets,
+                                     HBA_CALLBACKHANDLE *callback_handle);
+// 0 once the registration is unlinked and no call of it is in progress
+// (from inside its own callback: once unlinked); 1 for a handle that names
+// no registration.
+HBA_STATUS qvtl_remove_callback(HBA_CALLBACKHANDLE callback_handle);
+// Fetches at most min(*count, 64) queued events of the first port's FC
+// function and writes its port online and offline events (0x202, 0x201,
+// the port's FC address), setting *count to their number. 3 for no FC
+// function, 1 when the fetch fails (message printed); the status of the
+// last entry's port lookup otherwise.
+HBA_STATUS qvtl_get_event_buffer(HBA_HANDLE handle, HBA_EVENTINFO *buffer, HBA_UINT32 *count);
+
+// ---- Waiting for adapter-access calls (qvtl_snia_pending.cpp) ----
+// Each of these returns HBA_STATUS_ERROR_NOT_SUPPORTED until the adapter
+// access library offers the call it needs; the comment of each names it.
+
 HBA_STATUS qvtl_port_get_fcp_target_mapping(HBA_HANDLE handle, HBA_FCPTARGETMAPPING *mapping);
 HBA_STATUS qvtl_port_get_fcp_target_mapping_v2(HBA_HANDLE handle, const HBA_WWN &port_wwn,
                                                HBA_FCPTARGETMAPPINGV2 *mapping);
@@ -150,19 +232,5 @@ HBA_STATUS qvtl_send_read_capacity(HBA_HANDLE handle, const HBA_WWN &port_wwn);
 HBA_STATUS qvtl_scsi_inquiry_v2(const HBA_WWN &hba_port_wwn);
 HBA_STATUS qvtl_scsi_report_luns_v2(const HBA_WWN &hba_port_wwn);
 HBA_STATUS qvtl_scsi_read_capacity_v2(const HBA_WWN &hba_port_wwn);
-HBA_STATUS qvtl_send_srl(const HBA_WWN &hba_port_wwn);
-HBA_STATUS qvtl_send_rls(const HBA_WWN &hba_port_wwn);
-HBA_STATUS qvtl_send_lirr(const HBA_WWN &source_wwn);
-HBA_STATUS qvtl_send_rnid(HBA_HANDLE handle, const HBA_WWN &wwn);
-HBA_STATUS qvtl_send_rnid_v2(const HBA_WWN &hba_port_wwn);
-HBA_STATUS qvtl_send_ct_passthru(HBA_HANDLE handle);
-HBA_STATUS qvtl_send_ct_passthru_v2(const HBA_WWN &hba_port_wwn);
-HBA_STATUS qvtl_adapterevent_register(HBA_HANDLE handle, HBA_CALLBACKHANDLE *callback_handle);
-HBA_STATUS qvtl_adapteraddevent_register(HBA_CALLBACKHANDLE *callback_handle);
-HBA_STATUS qvtl_portevent_register(const HBA_WWN &port_wwn, HBA_CALLBACKHANDLE *callback_handle);
-HBA_STATUS qvtl_targetevent_register(const HBA_WWN &hba_port_wwn,
-                                     HBA_CALLBACKHANDLE *callback_handle);
-HBA_STATUS qvtl_remove_callback(HBA_CALLBACKHANDLE callback_handle);
-HBA_STATUS qvtl_get_event_buffer(HBA_HANDLE handle, HBA_EVENTINFO *buffer, HBA_UINT32 *count);
 
 #endif  // QVTL_SNIA_H

@@ -1,8 +1,6 @@
 // Vendor functions that wait for adapter-access calls the library does not
-// offer yet. Each answers "not supported" (HBA_STATUS_ERROR_NOT_SUPPORTED, or
-// QVT_STATUS_CMD_NOTSUPP for the two logical-port reads, which their caller
-// reports as a failed query) and names the calls it waits for; none touches
-// the caller's buffers.
+// offer yet. Each answers "not supported" (HBA_STATUS_ERROR_NOT_SUPPORTED)
+// and names the calls it waits for; none touches the caller's buffers.
 #include "qvtl_snia.h"
 
 namespace {
@@ -11,32 +9,7 @@ const HBA_STATUS kWaitingForAdapterAccess = HBA_STATUS_ERROR_NOT_SUPPORTED;
 
 }  // namespace
 
-// Waits for qvtl_lport_get_attr.
-qvt_status_t qvtl_snia_lport_fabric_name(qvtl_t *, wwn_t, wwn_t *)
-{
-    return QVT_STATUS_CMD_NOTSUPP;
-}
-
-// Waits for qvtl_lport_get_rports.
-qvt_status_t qvtl_snia_lport_rport_count(qvtl_t *, wwn_t, uint32_t *)
-{
-    return QVT_STATUS_CMD_NOTSUPP;
-}
-
-// Discovered port attributes wait for qvtl_lport_get_rports, qvtl_rport_get_attr.
-HBA_STATUS qvtl_rport_get_attributes(HBA_HANDLE, HBA_UINT32, HBA_UINT32, HBA_PORTATTRIBUTES *)
-{
-    return kWaitingForAdapterAccess;
-}
-
-// FC-4 statistics wait for qvtl_lport_get_rports, qvtl_itnim_get_iostats.
-HBA_STATUS qvtl_port_get_fc4_statistics(HBA_HANDLE, const HBA_WWN &, HBA_UINT8, HBA_FC4STATISTICS *)
-{
-    return kWaitingForAdapterAccess;
-}
-
-// Target mapping waits for qvtl_lport_get_rports, qvtl_rport_get_attr,
-// qvtl_rport_get_scsi_address, qvtl_scsi_reportluns, qvtl_get_osname.
+// Target mapping waits for qvtl_scsi_reportluns and qvtl_get_osname.
 HBA_STATUS qvtl_port_get_fcp_target_mapping(HBA_HANDLE, HBA_FCPTARGETMAPPING *)
 {
     return kWaitingForAdapterAccess;
@@ -48,8 +21,8 @@ HBA_STATUS qvtl_port_get_fcp_target_mapping_v2(HBA_HANDLE, const HBA_WWN &,
     return kWaitingForAdapterAccess;
 }
 
-// Version-1 SCSI commands wait for the local-port search (qvtl_lport_get_rports)
-// and qvtl_scsi_inquiry, qvtl_scsi_reportluns, qvtl_scsi_readcapacity.
+// Version-1 SCSI commands wait for qvtl_scsi_inquiry, qvtl_scsi_reportluns and
+// qvtl_scsi_readcapacity (their local port comes from qvtl_get_lport_for_rport).
 HBA_STATUS qvtl_send_scsi_inquiry(HBA_HANDLE, const HBA_WWN &)
 {
     return kWaitingForAdapterAccess;
@@ -78,76 +51,6 @@ HBA_STATUS qvtl_scsi_report_luns_v2(const HBA_WWN &)
 }
 
 HBA_STATUS qvtl_scsi_read_capacity_v2(const HBA_WWN &)
-{
-    return kWaitingForAdapterAccess;
-}
-
-// ELS and CT pass-through wait for qvtl_fcpt (and qvtl_rport_get_attr for
-// RLS, LIRR and RNID; the local-port search for version-1 RNID).
-HBA_STATUS qvtl_send_srl(const HBA_WWN &)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_send_rls(const HBA_WWN &)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_send_lirr(const HBA_WWN &)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_send_rnid(HBA_HANDLE, const HBA_WWN &)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_send_rnid_v2(const HBA_WWN &)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_send_ct_passthru(HBA_HANDLE)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_send_ct_passthru_v2(const HBA_WWN &)
-{
-    return kWaitingForAdapterAccess;
-}
-
-// Event registrations wait for the SNIA-form qvtl_adapter_aen_register,
-// qvtl_lport_aen_register and qvtl_itnim_aen_register; removal for their
-// unregister calls; the event buffer for qvtl_aen_get_events.
-HBA_STATUS qvtl_adapterevent_register(HBA_HANDLE, HBA_CALLBACKHANDLE *)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_adapteraddevent_register(HBA_CALLBACKHANDLE *)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_portevent_register(const HBA_WWN &, HBA_CALLBACKHANDLE *)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_targetevent_register(const HBA_WWN &, HBA_CALLBACKHANDLE *)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_remove_callback(HBA_CALLBACKHANDLE)
-{
-    return kWaitingForAdapterAccess;
-}
-
-HBA_STATUS qvtl_get_event_buffer(HBA_HANDLE, HBA_EVENTINFO *, HBA_UINT32 *)
 {
     return kWaitingForAdapterAccess;
 }

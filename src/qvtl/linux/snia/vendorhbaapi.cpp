@@ -177,46 +177,53 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendReadCapacityV2(HBA_HANDLE, HBA_WWN hbaPor
 
 // ---- ELS and CT pass-through ----
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendCTPassThru(HBA_HANDLE handle, void *, HBA_UINT32, void *,
-                                                  HBA_UINT32)
+QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendCTPassThru(HBA_HANDLE handle, void *pReqBuffer,
+                                                  HBA_UINT32 ReqBufferSize, void *pRspBuffer,
+                                                  HBA_UINT32 RspBufferSize)
 {
-    return qvtl_send_ct_passthru(handle);
+    return qvtl_send_ct_passthru(handle, pReqBuffer, ReqBufferSize, pRspBuffer, RspBufferSize);
 }
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendCTPassThruV2(HBA_HANDLE, HBA_WWN hbaPortWWN, void *,
-                                                    HBA_UINT32, void *, HBA_UINT32 *)
+QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendCTPassThruV2(HBA_HANDLE, HBA_WWN hbaPortWWN,
+                                                    void *pReqBuffer, HBA_UINT32 ReqBufferSize,
+                                                    void *pRspBuffer, HBA_UINT32 *pRspBufferSize)
 {
-    return qvtl_send_ct_passthru_v2(hbaPortWWN);
+    return qvtl_send_ct_passthru_v2(hbaPortWWN, pReqBuffer, ReqBufferSize, pRspBuffer,
+                                    pRspBufferSize);
 }
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendRNID(HBA_HANDLE handle, HBA_WWN wwn, HBA_WWNTYPE, void *,
-                                            HBA_UINT32 *)
+QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendRNID(HBA_HANDLE handle, HBA_WWN wwn, HBA_WWNTYPE,
+                                            void *pRspBuffer, HBA_UINT32 *pRspBufferSize)
 {
-    return qvtl_send_rnid(handle, wwn);
+    return qvtl_send_rnid(handle, wwn, pRspBuffer, pRspBufferSize);
 }
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendRNIDV2(HBA_HANDLE, HBA_WWN hbaPortWWN, HBA_WWN, HBA_UINT32,
-                                              HBA_UINT32, void *, HBA_UINT32 *)
+QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendRNIDV2(HBA_HANDLE, HBA_WWN hbaPortWWN, HBA_WWN destWWN,
+                                              HBA_UINT32 destFCID, HBA_UINT32 NodeIdDataFormat,
+                                              void *pRspBuffer, HBA_UINT32 *pRspBufferSize)
 {
-    return qvtl_send_rnid_v2(hbaPortWWN);
+    return qvtl_send_rnid_v2(hbaPortWWN, destWWN, destFCID, NodeIdDataFormat, pRspBuffer,
+                             pRspBufferSize);
 }
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendSRL(HBA_HANDLE, HBA_WWN hbaPortWWN, HBA_WWN, HBA_UINT32,
-                                           void *, HBA_UINT32 *)
+QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendSRL(HBA_HANDLE, HBA_WWN hbaPortWWN, HBA_WWN wwn,
+                                           HBA_UINT32 domain, void *pRspBuffer,
+                                           HBA_UINT32 *pRspBufferSize)
 {
-    return qvtl_send_srl(hbaPortWWN);
+    return qvtl_send_srl(hbaPortWWN, wwn, domain, pRspBuffer, pRspBufferSize);
 }
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendLIRR(HBA_HANDLE, HBA_WWN sourceWWN, HBA_WWN, HBA_UINT8,
-                                            HBA_UINT8, void *, HBA_UINT32 *)
+QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendLIRR(HBA_HANDLE, HBA_WWN sourceWWN, HBA_WWN destWWN,
+                                            HBA_UINT8 function, HBA_UINT8 type, void *pRspBuffer,
+                                            HBA_UINT32 *pRspBufferSize)
 {
-    return qvtl_send_lirr(sourceWWN);
+    return qvtl_send_lirr(sourceWWN, destWWN, function, type, pRspBuffer, pRspBufferSize);
 }
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendRLS(HBA_HANDLE, HBA_WWN hbaPortWWN, HBA_WWN, void *,
-                                           HBA_UINT32 *)
+QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendRLS(HBA_HANDLE, HBA_WWN hbaPortWWN, HBA_WWN destWWN,
+                                           void *pRspBuffer, HBA_UINT32 *pRspBufferSize)
 {
-    return qvtl_send_rls(hbaPortWWN);
+    return qvtl_send_rls(hbaPortWWN, destWWN, pRspBuffer, pRspBufferSize);
 }
 
 // ---- Bindings, RNID management data, unsupported functions ----
@@ -297,26 +304,27 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_GetFCPStatistics(HBA_HANDLE, const HBA_SCSIID
 
 // ---- Events ----
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_RegisterForAdapterEvents(void (*)(void *, HBA_WWN, HBA_UINT32),
-                                                        void *, HBA_HANDLE handle,
+QVT_SNIA_EXPORT HBA_STATUS QVT_RegisterForAdapterEvents(void (*callback)(void *, HBA_WWN,
+                                                                         HBA_UINT32),
+                                                        void *userData, HBA_HANDLE handle,
                                                         HBA_CALLBACKHANDLE *callbackHandle)
 {
-    return qvtl_adapterevent_register(handle, callbackHandle);
+    return qvtl_adapterevent_register(callback, userData, handle, callbackHandle);
 }
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_RegisterForAdapterAddEvents(void (*)(void *, HBA_WWN, HBA_UINT32),
-                                                           void *,
+QVT_SNIA_EXPORT HBA_STATUS QVT_RegisterForAdapterAddEvents(void (*callback)(void *, HBA_WWN,
+                                                                            HBA_UINT32),
+                                                           void *userData,
                                                            HBA_CALLBACKHANDLE *callbackHandle)
 {
-    return qvtl_adapteraddevent_register(callbackHandle);
+    return qvtl_adapteraddevent_register(callback, userData, callbackHandle);
 }
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_RegisterForAdapterPortEvents(void (*)(void *, HBA_WWN, HBA_UINT32,
-                                                                     HBA_UINT32),
-                                                            void *, HBA_HANDLE, HBA_WWN PortWWN,
-                                                            HBA_CALLBACKHANDLE *callbackHandle)
+QVT_SNIA_EXPORT HBA_STATUS QVT_RegisterForAdapterPortEvents(
+    void (*callback)(void *, HBA_WWN, HBA_UINT32, HBA_UINT32), void *userData, HBA_HANDLE,
+    HBA_WWN PortWWN, HBA_CALLBACKHANDLE *callbackHandle)
 {
-    return qvtl_portevent_register(PortWWN, callbackHandle);
+    return qvtl_portevent_register(callback, userData, PortWWN, callbackHandle);
 }
 
 // Port statistics events are not supported; no callback handle is written.
@@ -327,11 +335,13 @@ QVT_RegisterForAdapterPortStatEvents(void (*)(void *, HBA_WWN, HBA_UINT32), void
     return HBA_STATUS_ERROR_NOT_SUPPORTED;
 }
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_RegisterForTargetEvents(
-    void (*)(void *, HBA_WWN, HBA_WWN, HBA_UINT32), void *, HBA_HANDLE, HBA_WWN hbaPortWWN, HBA_WWN,
-    HBA_CALLBACKHANDLE *callbackHandle, HBA_UINT32)
+QVT_SNIA_EXPORT HBA_STATUS
+QVT_RegisterForTargetEvents(void (*callback)(void *, HBA_WWN, HBA_WWN, HBA_UINT32), void *userData,
+                            HBA_HANDLE, HBA_WWN hbaPortWWN, HBA_WWN discoveredPortWWN,
+                            HBA_CALLBACKHANDLE *callbackHandle, HBA_UINT32 allTargets)
 {
-    return qvtl_targetevent_register(hbaPortWWN, callbackHandle);
+    return qvtl_targetevent_register(callback, userData, hbaPortWWN, discoveredPortWWN, allTargets,
+                                     callbackHandle);
 }
 
 // Link incident events are not supported; no callback handle is written.
