@@ -130,10 +130,10 @@ bool marker_reusable(NodeKind kind, int flags)
 // descriptor, or -1 with errno as open(2) sets it.
 int open_marker(Instance *inst, const std::string &key, const std::string &host, int flags)
 {
-    SharedArea &shared = inst->store.shared();
-    if (!shared.mapped())
+    SharedArea *shared = inst->store.mapped_shared();
+    if (!shared)
         return ::open(host.c_str(), flags | O_CLOEXEC);
-    uint64_t generation = shared.generation();
+    uint64_t generation = shared->generation();
     {
         std::shared_lock<std::shared_mutex> reader(inst->markers_mutex);
         auto it = inst->markers.find(key);

@@ -50,6 +50,9 @@ public:
     const std::string &root() const { return root_; }
     // The root's shared generation and counters; mapped at the first command.
     SharedArea &shared() { return shared_; }
+    // The shared area, mapped now when no command mapped it yet; null (errno
+    // set) when it cannot be mapped.
+    SharedArea *mapped_shared() { return attach() ? &shared_ : nullptr; }
 
     // Runs `fn` on the current state under the exclusive lock. When `fn`
     // returns true the state was changed and is written back; `fn` returns
