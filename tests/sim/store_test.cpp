@@ -217,6 +217,7 @@ TEST(SharedState, ThreadsOnOneNodeKeepTheirDescriptorsApart)
         t.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(foreign.load(), 0);
+    EXPECT_GT(fw_reloads(sim), 0u);  // the state did change under the readers
     EXPECT_EQ(torn_journal_lines(sim), 0);
     EXPECT_GT(file_size(sim.path("/.qvtsim/journal.jsonl.1")), 0);
     EXPECT_EQ(open_descriptors(), before);
