@@ -4,7 +4,11 @@
 // One simulated platform root as a process sees it: the shared store and the
 // descriptors this process opened on simulated device nodes.
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -32,20 +36,61 @@ struct OpenNode {
     std::string path;  // plain platform path
 };
 
+// The open nodes of a process by descriptor, in shards by descriptor number,
+// so that commands on different descriptors do not wait for one another.
+class OpenNodes {
+public:
+    // Records the node of a new descriptor.
+    void set(int fd, OpenNode node);
+    // The node of a descriptor (kind `file` when none is recorded).
+    OpenNode get(int fd);
+    // Forgets a descriptor's node; returns it (kind `file` when none).
+    OpenNode take(int fd);
+    // Sets the path of a recorded node; nothing when there is none.
+    void set_path(int fd, const std::string &path);
+
+private:
+    static const size_t kShards = 16;
+    struct alignas(64) Shard {
+        std::mutex mutex;
+        std::unordered_map<int, OpenNode> nodes;
+    };
+    Shard &shard(int fd) { return shards_[(unsigned)fd % kShards]; }
+    Shard shards_[kShards];
+};
+
 struct Instance {
     explicit Instance(const std::string &r) : root(r), store(r) {}
+    ~Instance()
+    {
+        for (auto &m : markers)
+            ::close(m.second.fd);
+    }
+    Instance(const Instance &) = delete;
+    Instance &operator=(const Instance &) = delete;
+
     std::string root;
     Store store;
     ReplyCache replies;
-    std::mutex nodes_mutex;
-    std::unordered_map<int, OpenNode> nodes;
+    OpenNodes nodes;
+
+    // A descriptor of a device node's marker file, kept by this process so
+    // that opening the node for a command duplicates it instead of walking
+    // the path again; it serves while the state generation it was opened
+    // under holds (a new topology may remove or re-create markers).
+    struct Marker {
+        int fd;
+        uint64_t generation;
+    };
+    std::shared_mutex markers_mutex;
+    std::unordered_map<std::string, Marker> markers;  // by path and open flags
 
     std::string host_path(const char *path) const
     {
         return (path && path[0] == '/') ? root + path : path;
     }
     // The open node of a descriptor (kind `file` when it is not a device).
-    OpenNode node(int fd);
+    OpenNode node(int fd) { return nodes.get(fd); }
 };
 
 // Whether `path` belongs to a driver that the state marks absent.

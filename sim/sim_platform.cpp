@@ -30,11 +30,40 @@
 
 namespace qvtsim {
 
-OpenNode Instance::node(int fd)
+void OpenNodes::set(int fd, OpenNode node)
 {
-    std::lock_guard<std::mutex> guard(nodes_mutex);
-    auto it = nodes.find(fd);
-    return it == nodes.end() ? OpenNode() : it->second;
+    Shard &s = shard(fd);
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.nodes[fd] = std::move(node);
+}
+
+OpenNode OpenNodes::get(int fd)
+{
+    Shard &s = shard(fd);
+    std::lock_guard<std::mutex> guard(s.mutex);
+    auto it = s.nodes.find(fd);
+    return it == s.nodes.end() ? OpenNode() : it->second;
+}
+
+OpenNode OpenNodes::take(int fd)
+{
+    Shard &s = shard(fd);
+    std::lock_guard<std::mutex> guard(s.mutex);
+    auto it = s.nodes.find(fd);
+    if (it == s.nodes.end())
+        return OpenNode();
+    OpenNode node = std::move(it->second);
+    s.nodes.erase(it);
+    return node;
+}
+
+void OpenNodes::set_path(int fd, const std::string &path)
+{
+    Shard &s = shard(fd);
+    std::lock_guard<std::mutex> guard(s.mutex);
+    auto it = s.nodes.find(fd);
+    if (it != s.nodes.end())
+        it->second.path = path;
 }
 
 namespace {
@@ -85,6 +114,49 @@ void sim_detach(void *self)
     delete as_inst(self);
 }
 
+// Whether an open of a node of `kind` with `flags` may be served by a
+// duplicate of a kept marker descriptor: a simulated device opened
+// read-write for its ioctls, with nothing that changes the file.
+bool marker_reusable(NodeKind kind, int flags)
+{
+    bool device = kind == NodeKind::fc_chr || kind == NodeKind::fc_bsg ||
+                  kind == NodeKind::fc_rpt || kind == NodeKind::scsi_sg || kind == NodeKind::eth;
+    return device && (flags & ~(O_NONBLOCK | O_CLOEXEC)) == O_RDWR;
+}
+
+// Opens a device node's marker file: a duplicate of the descriptor this
+// process keeps for `key` when it was opened under the current state
+// generation, else a fresh open whose duplicate is kept. Returns the
+// descriptor, or -1 with errno as open(2) sets it.
+int open_marker(Instance *inst, const std::string &key, const std::string &host, int flags)
+{
+    SharedArea *shared = inst->store.mapped_shared();
+    if (!shared)
+        return ::open(host.c_str(), flags | O_CLOEXEC);
+    uint64_t generation = shared->generation();
+    {
+        std::shared_lock<std::shared_mutex> reader(inst->markers_mutex);
+        auto it = inst->markers.find(key);
+        if (it != inst->markers.end() && it->second.generation == generation)
+            return ::fcntl(it->second.fd, F_DUPFD_CLOEXEC, 0);
+    }
+    int fd = ::open(host.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (kept >= 0) {
+        std::unique_lock<std::shared_mutex> writer(inst->markers_mutex);
+        auto it = inst->markers.find(key);
+        if (it == inst->markers.end()) {
+            inst->markers.emplace(key, Instance::Marker{kept, generation});
+        } else {
+            ::close(it->second.fd);  // opened under an older generation
+            it->second = Instance::Marker{kept, generation};
+        }
+    }
+    return fd;
+}
+
 int sim_open(void *self, const char *path, int flags, mode_t mode)
 {
     Instance *inst = as_inst(self);
@@ -92,15 +164,20 @@ int sim_open(void *self, const char *path, int flags, mode_t mode)
         return -1;
     int host = -1;
     NodeKind kind = device_kind(path ? path : "", &host);
-    int fd = ::open(inst->host_path(path).c_str(), flags | O_CLOEXEC, mode);
+    int fd;
+    if (marker_reusable(kind, flags)) {
+        std::string key = path;
+        key += (flags & O_NONBLOCK) ? "\nn" : "\nb";
+        fd = open_marker(inst, key, inst->host_path(path), flags);
+    } else {
+        fd = ::open(inst->host_path(path).c_str(), flags | O_CLOEXEC, mode);
+    }
     if (fd >= 0 && kind == NodeKind::file && is_special_file(path)) {
         kind = NodeKind::special;
         special_file_opened(*inst, path, fd);
     }
-    if (fd >= 0 && kind != NodeKind::file) {
-        std::lock_guard<std::mutex> guard(inst->nodes_mutex);
-        inst->nodes[fd] = OpenNode{kind, host, path};
-    }
+    if (fd >= 0 && kind != NodeKind::file)
+        inst->nodes.set(fd, OpenNode{kind, host, path});
     return fd;
 }
 
@@ -113,19 +190,10 @@ std::string event_socket_path(Instance *inst, uint32_t port)
 int sim_close(void *self, int fd)
 {
     Instance *inst = as_inst(self);
-    NodeKind kind;
-    std::string bound;  // a bound event socket's path
-    {
-        std::lock_guard<std::mutex> guard(inst->nodes_mutex);
-        auto it = inst->nodes.find(fd);
-        kind = it == inst->nodes.end() ? NodeKind::file : it->second.kind;
-        if (it != inst->nodes.end()) {
-            bound = it->second.path;
-            inst->nodes.erase(it);
-        }
-    }
-    if (kind == NodeKind::netlink && bound.rfind('/', 0) == 0)
-        ::unlink(bound.c_str());
+    OpenNode node = inst->nodes.take(fd);
+    // A bound event socket's path goes with it.
+    if (node.kind == NodeKind::netlink && node.path.rfind('/', 0) == 0)
+        ::unlink(node.path.c_str());
     return ::close(fd);
 }
 
@@ -303,8 +371,7 @@ int sim_socket(void *self, int domain, int type, int protocol)
     if (fd < 0)
         return -1;
     fcntl(fd, F_SETFD, FD_CLOEXEC);
-    std::lock_guard<std::mutex> guard(inst->nodes_mutex);
-    inst->nodes[fd] = OpenNode{kind, -1, domain == AF_NETLINK ? "netlink" : "ethtool"};
+    inst->nodes.set(fd, OpenNode{kind, -1, domain == AF_NETLINK ? "netlink" : "ethtool"});
     return fd;
 }
 
@@ -363,10 +430,8 @@ int sim_bind(void *self, int fd, const struct sockaddr *addr, socklen_t len)
                 break;
         }
     }
-    if (rc == 0) {
-        std::lock_guard<std::mutex> guard(inst->nodes_mutex);
-        inst->nodes[fd].path = path;
-    }
+    if (rc == 0)
+        inst->nodes.set_path(fd, path);
     return rc;
 }
 

@@ -8,7 +8,7 @@ namespace qvtsim {
 bool ReplyCache::find(const Key &key, uint64_t generation, uint8_t *payload, uint32_t *status)
 {
     Shard &s = shard(key);
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::shared_lock<std::shared_mutex> reader(s.mutex);
     auto it = s.entries.find(key);
     if (it == s.entries.end() || it->second.generation != generation ||
         memcmp(it->second.request.data(), payload, key.len) != 0)
@@ -22,7 +22,7 @@ void ReplyCache::keep(const Key &key, uint64_t generation, const uint8_t *reques
                       const uint8_t *reply, uint32_t status)
 {
     Shard &s = shard(key);
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::unique_lock<std::shared_mutex> writer(s.mutex);
     if (s.entries.size() >= kMaxEntriesPerShard && !s.entries.count(key))
         s.entries.clear();  // a bound on memory; replies are made again as asked
     Entry &e = s.entries[key];

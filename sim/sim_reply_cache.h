@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -49,11 +50,11 @@ private:
         }
     };
     // Shards by function, so that commands on different ports do not wait
-    // for one another.
+    // for one another; lookups of one shard run in parallel.
     static const size_t kShards = 16;
     static const size_t kMaxEntriesPerShard = 512;
-    struct Shard {
-        std::mutex mutex;
+    struct alignas(64) Shard {
+        std::shared_mutex mutex;
         std::unordered_map<Key, Entry, Hash> entries;
     };
     Shard &shard(const Key &k) { return shards_[(size_t)(k.fn + 1) % kShards]; }

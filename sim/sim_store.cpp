@@ -155,24 +155,56 @@ void count_fork()
 }
 const int g_fork_handler = pthread_atfork(nullptr, nullptr, count_fork);
 
-// Lock descriptors of the calling thread, one per store: OFD locks belong to
-// the open file, so each thread needs its own to exclude the others.
+// Descriptors of the calling thread, one slot per store: its lock
+// descriptor (OFD locks belong to the open file, so each thread needs its
+// own to exclude the others) and its journal descriptor (each thread appends
+// through its own open file, so journal lines never wait on one shared file
+// position; O_APPEND keeps every line whole and in the order written).
 struct ThreadLocks {
     struct Slot {
         uint64_t store = 0;
         uint64_t forks = 0;
         int fd = -1;
+        int journal_fd = -1;
+        uint64_t journal_epoch = 0;  // the journal epoch journal_fd was opened under
+
+        // Closes the descriptors and frees the slot.
+        void clear()
+        {
+            if (fd >= 0)
+                ::close(fd);
+            if (journal_fd >= 0)
+                ::close(journal_fd);
+            *this = Slot();
+        }
     };
     Slot slots[8];
     size_t next = 0;
     ~ThreadLocks()
     {
         for (Slot &s : slots)
-            if (s.fd >= 0)
-                ::close(s.fd);
+            s.clear();
     }
 };
 thread_local ThreadLocks t_locks;
+
+// The calling thread's slot of store `store`, made (with no descriptors)
+// when it has none; a slot inherited over a fork is closed and made again.
+ThreadLocks::Slot &thread_slot(uint64_t store)
+{
+    uint64_t forks = g_forks.load(std::memory_order_relaxed);
+    for (ThreadLocks::Slot &s : t_locks.slots)
+        if (s.store == store) {
+            if (s.forks == forks)
+                return s;
+            s.clear();  // the parent's: closing it here leaves the parent's locks
+        }
+    ThreadLocks::Slot &s = t_locks.slots[t_locks.next++ % 8];
+    s.clear();  // an older store's descriptors make room
+    s.store = store;
+    s.forks = forks;
+    return s;
+}
 
 }  // namespace
 
@@ -198,13 +230,8 @@ Store::~Store()
 {
     (void)g_fork_handler;
     for (ThreadLocks::Slot &s : t_locks.slots)
-        if (s.store == id_) {
-            if (s.fd >= 0)
-                ::close(s.fd);
-            s = ThreadLocks::Slot();
-        }
-    if (journal_fd_ >= 0)
-        ::close(journal_fd_);
+        if (s.store == id_)
+            s.clear();
 }
 
 bool Store::attach()
@@ -222,22 +249,10 @@ bool Store::attach()
 
 int Store::lock_fd()
 {
-    uint64_t forks = g_forks.load(std::memory_order_relaxed);
-    for (ThreadLocks::Slot &s : t_locks.slots)
-        if (s.store == id_ && s.fd >= 0) {
-            if (s.forks == forks)
-                return s.fd;
-            ::close(s.fd);  // the parent's: closing it here leaves the parent's locks
-            s = ThreadLocks::Slot();
-        }
-    int fd = ::open(lock_path(root_).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return -1;
-    ThreadLocks::Slot &s = t_locks.slots[t_locks.next++ % 8];
-    if (s.fd >= 0)
-        ::close(s.fd);  // an older store's descriptor makes room
-    s = {id_, forks, fd};
-    return fd;
+    ThreadLocks::Slot &s = thread_slot(id_);
+    if (s.fd < 0)
+        s.fd = ::open(lock_path(root_).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    return s.fd;
 }
 
 bool Store::lock(short type, off_t start)
@@ -396,27 +411,20 @@ bool Store::journal_payload(const Json::Value &state) const
 
 void Store::journal(const std::string &line, const Json::Value &state)
 {
+    ThreadLocks::Slot &slot = thread_slot(id_);
     uint64_t epoch = shared_.journal_epoch();
-    if (journal_fd_ < 0 || epoch != journal_epoch_) {
-        // The journal was cleared or rotated: continue in the new file. The
-        // descriptor number stays, so other threads never write to a closed one.
-        std::lock_guard<std::mutex> guard(journal_mutex_);
-        epoch = shared_.journal_epoch();
-        if (journal_fd_ < 0 || epoch != journal_epoch_) {
-            int fd = ::open(journal_path(root_).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                            0644);
-            if (fd < 0)
-                return;
-            if (journal_fd_ < 0) {
-                journal_fd_ = fd;
-            } else {
-                ::dup3(fd, journal_fd_, O_CLOEXEC);
-                ::close(fd);
-            }
-            journal_epoch_ = epoch;
-        }
+    if (slot.journal_fd < 0 || epoch != slot.journal_epoch) {
+        // This thread's first line, or the journal was cleared or rotated:
+        // continue in the current file.
+        if (slot.journal_fd >= 0)
+            ::close(slot.journal_fd);
+        slot.journal_fd =
+            ::open(journal_path(root_).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (slot.journal_fd < 0)
+            return;
+        slot.journal_epoch = epoch;
     }
-    ssize_t n = ::write(journal_fd_, line.data(), line.size());
+    ssize_t n = ::write(slot.journal_fd, line.data(), line.size());
     if (n <= 0)
         return;
     // The size is looked at after every 64 KiB this process wrote, or sooner
@@ -427,7 +435,7 @@ void Store::journal(const std::string &line, const Json::Value &state)
         return;
     journal_unchecked_.store(0);
     struct stat st;
-    if (::fstat(journal_fd_, &st) == 0 && (uint64_t)st.st_size > max)
+    if (::fstat(slot.journal_fd, &st) == 0 && (uint64_t)st.st_size > max)
         rotate_journal(max);
 }
 

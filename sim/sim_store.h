@@ -50,6 +50,9 @@ public:
     const std::string &root() const { return root_; }
     // The root's shared generation and counters; mapped at the first command.
     SharedArea &shared() { return shared_; }
+    // The shared area, mapped now when no command mapped it yet; null (errno
+    // set) when it cannot be mapped.
+    SharedArea *mapped_shared() { return attach() ? &shared_ : nullptr; }
 
     // Runs `fn` on the current state under the exclusive lock. When `fn`
     // returns true the state was changed and is written back; `fn` returns
@@ -99,9 +102,7 @@ private:
     bool loaded_ = false;
     uint64_t generation_ = 0;
 
-    std::mutex journal_mutex_;
-    std::atomic<int> journal_fd_{-1};
-    std::atomic<uint64_t> journal_epoch_{0};
+    std::mutex journal_mutex_;                    // one rotation at a time in this process
     std::atomic<uint64_t> journal_unchecked_{0};  // bytes written since the last size check
     uint64_t journal_max_env_ = 0;                // 0: not set in the environment
     int journal_payload_env_ = -1;                // -1: not set in the environment

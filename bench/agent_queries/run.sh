@@ -13,6 +13,8 @@
 #   LIB_MIN_TIME=0.5      minimum seconds per agent library start figure
 #   LIB_REPETITIONS=3     repetitions of each; the median is printed
 #   KEEP_TREE=1           keep the private run tree (its path is printed)
+#   QVTSIM_JOURNAL_PAYLOAD=0  journal payload bytes (1) or not (0, as the run
+#                         command's tree)
 #
 # 1. Builds the agent, its library and the simulator, lays out a private run
 #    tree under a mktemp folder the way scripts/run-agent.sh lays out
@@ -155,6 +157,9 @@ unset password
 
 "$build/sim/qvtsim" init --root "$tree/sim-root" >/dev/null
 export QVT_ROOT="$tree/sim-root" QVT_PLATFORM="$build/sim/libqvtsim.so"
+# As in the run command's tree, the journal keeps which commands came, not
+# their bytes, unless QVTSIM_JOURNAL_PAYLOAD=1.
+export QVTSIM_JOURNAL_PAYLOAD="${QVTSIM_JOURNAL_PAYLOAD:-0}"
 
 (cd "$tree/bin" && exec ./vltagent -c ../conf/tarsel.conf >>"$tree/log/stdout.log" 2>&1 </dev/null) &
 agent_pid=$!
@@ -269,11 +274,17 @@ load() {
     -s "$repo/bench/jsonrpc/jsonrpc.lua" "https://127.0.0.1:$port" 2>"$tree/log/wrk.err")
   t1=$(date +%s%N)
   c1=$(cpu_ticks "$agent_pid")
+  printf '%s\n' "$out" >"$tree/log/wrk-$conns-$method.out"
   rate=$(printf '%s\n' "$out" | awk '/^Requests\/sec:/ { print $2 }')
   bad=$(($(grep -c 'unexpected status' "$tree/log/wrk.err" || true) +
     $(printf '%s\n' "$out" | awk '/Non-2xx/ { n += $NF } /Socket errors/ { gsub(",", ""); n += $4 + $6 + $8 + $10 } END { print n + 0 }')))
   awk -v r="${rate:-0}" -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v hz="$ticks_per_second" -v bad="$bad" \
     'BEGIN { printf "%s %.0f %d\n", r, 100 * (c1 - c0) / hz / ((t1 - t0) / 1e9), bad }'
+  if [ "$bad" -gt 0 ]; then
+    # What failed, for the record: wrk's own error lines and the statuses.
+    { printf '%s\n' "$out" | grep -E 'Non-2xx|Socket errors' || true
+      sort "$tree/log/wrk.err" | uniq -c; } | sed "s/^/bench: $conns $method: /" >&2
+  fi
 }
 
 echo

@@ -190,10 +190,14 @@ TEST_F(Fcpt, HostFormAndRefusals)
 }
 
 // Pass-through calls on one handle from several threads each use their own
-// node and close it.
+// node and close it. One call comes first: the simulator keeps one
+// descriptor per device node it has opened, which is no leak of a call.
 TEST_F(Fcpt, ConcurrentCallsOnOneHandle)
 {
     const Port p = ports()[0];
+    qvt_rport_remote_link_stats_t warm{};
+    ASSERT_EQ(qvtl_rport_get_remote_link_error_status(p.h, p.h->pwwn, p.rpwwn, nullptr, &warm),
+              QVT_STATUS_OK);
     int before = open_descriptors();
     std::vector<std::thread> threads;
     std::vector<qvt_status_t> results(8, QVT_STATUS_FAILED);

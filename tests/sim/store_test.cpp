@@ -6,9 +6,14 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <dirent.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "qvt_adapter_records.h"
 #include "qvt_flash_records.h"
@@ -17,6 +22,7 @@
 #include "qvtl_pcifn.h"
 #include "qvtl_platform.h"
 #include "qvtsim_testing.h"
+#include "sim_store.h"
 
 namespace {
 
@@ -137,6 +143,84 @@ off_t file_size(const std::string &path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+int open_descriptors()
+{
+    int n = 0;
+    if (DIR *d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            n++;
+        closedir(d);
+    }
+    return n;
+}
+
+// Whole journal lines that do not parse, in the journal and its previous file.
+int torn_journal_lines(const qvtsim::SimRoot &sim)
+{
+    int torn = 0;
+    for (const char *name : {"/.qvtsim/journal.jsonl.1", "/.qvtsim/journal.jsonl"}) {
+        std::istringstream in(sim.read(name));
+        std::string line;
+        Json::Value v;
+        while (std::getline(in, line))
+            if (!qvtsim::parse_json(line, v) || !v.isObject() || !v.isMember("errno"))
+                torn++;
+    }
+    return torn;
+}
+
+// Threads of one process open, use and close the same device node while
+// another thread changes the state (so the node's kept descriptor is
+// replaced) and the journal rotates, next to a thread that opens and closes
+// descriptors of its own the way a server's connections do: every command
+// succeeds, no descriptor is closed or written under its owner, every
+// journal line is whole, and the threads leave no descriptor behind.
+TEST(SharedState, ThreadsOnOneNodeKeepTheirDescriptorsApart)
+{
+    qvtsim::SimRoot sim(topology(R"({"journal_max": 8192})"));
+    sim.activate();
+    ASSERT_EQ(send(QVT_IOCMD_IOC_GET_VERSION), (int)QVT_STATUS_OK);  // the node's kept descriptor
+    int before = open_descriptors();
+
+    const int kReaders = 8, kCommands = 1500;
+    std::atomic<int> failures{0}, foreign{0}, running{kReaders};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kReaders; t++)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kCommands; i++)
+                if (send(QVT_IOCMD_IOC_GET_VERSION) != (int)QVT_STATUS_OK)
+                    failures++;
+            running--;
+        });
+    threads.emplace_back([&] {
+        while (running.load() > 0)
+            if (send(QVT_IOCMD_ADAPTER_RELOAD_FW) != (int)QVT_STATUS_OK)
+                failures++;
+    });
+    threads.emplace_back([&] {
+        while (running.load() > 0) {
+            int p[2];
+            if (pipe2(p, O_CLOEXEC) != 0) {
+                foreign++;
+                continue;
+            }
+            char out = 'q', in = 0;
+            if (write(p[1], &out, 1) != 1 || read(p[0], &in, 1) != 1 || in != out)
+                foreign++;
+            if (close(p[0]) != 0 || close(p[1]) != 0)
+                foreign++;
+        }
+    });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(foreign.load(), 0);
+    EXPECT_GT(fw_reloads(sim), 0u);  // the state did change under the readers
+    EXPECT_EQ(torn_journal_lines(sim), 0);
+    EXPECT_GT(file_size(sim.path("/.qvtsim/journal.jsonl.1")), 0);
+    EXPECT_EQ(open_descriptors(), before);
 }
 
 // Past its limit the journal starts again, keeping one previous file.
