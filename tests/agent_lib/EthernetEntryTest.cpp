@@ -16,7 +16,9 @@
 #include "qvt_ethboot_records.h"
 #include "qvt_ioc_records.h"
 #include "qvt_pcifn_records.h"
+#include "qvtl_cee.h"
 #include "qvtl_debug.h"
+#include "qvtl_state_names.h"
 #include "qvtl_status.h"
 #include "sim_control.h"
 
@@ -576,6 +578,75 @@ TEST_F(EthernetEntry, CountersOfUnknownAndKnownPorts)
     for (auto reset :
          {resetLldpStatistics, resetEthernetPortStatistics, resetIOCEthernetStatistics})
         EXPECT_EQ(0, reset(macRequest(kEth0))["status"].asInt());
+}
+
+// The CEE record as the switch and the port state make it: the simulated
+// keys of port 0's FCoE function, through which the CEE data is read.
+TEST_F(EthernetEntry, CeeStatesAndPartnerConfigurations)
+{
+    auto setFcoeKeys = [&](const std::string &keys) {
+        const Json::Value values = qvttest::parseJson(keys);
+        ASSERT_TRUE(qvtsim::update_state(root->root(), [&](Json::Value &s) {
+            for (Json::Value &fn : s["functions"])
+                if (fn["pci"].asString() == "0000:05:00.0")
+                    for (const std::string &k : values.getMemberNames())
+                        fn[k] = values[k];
+            return true;
+        }));
+    };
+    setFcoeKeys(R"({"dcbx_version": 2, "lls_fcoe": 2, "iscsi_primap": 17, "pfc_primap": 12,
+                    "pgid": [0, 0, 1, 1, 0, 0, 0, 0], "pg_percentage": [60, 40],
+                    "enabled_system_cap": 20, "lldp_port_desc": "%s%n",
+                    "lldp_sys_desc": {"text": ")" +
+                std::string(140, 'd') + R"("}})");
+    Json::Value cee = getCee(macRequest(kEth0));
+    EXPECT_EQ("Active", cee["status"].asString()) << cee;
+    EXPECT_EQ("DCB", cee["DCBCXPversion"].asString());
+    EXPECT_EQ("Up", cee["FCoELLStatus"].asString());
+    EXPECT_EQ(3, cee["networkPriority"].asInt());
+    EXPECT_FALSE(cee.isMember("errorReason"));
+    const Json::Value &oper = cee["operationalCeeData"];
+    EXPECT_EQ(qvttest::parseJson("[0, 4]"), oper["ceeIscsiPriorityList"]);
+    EXPECT_FALSE(cee["remoteCeeData"].isMember("ceeIscsiPriorityList"));
+    EXPECT_EQ(qvttest::parseJson(R"({"pgID": 1, "percentBandwidth": 40,
+                                     "pfcStatusString": "Enabled"})"),
+              oper["ceePriorityGroupList"][1]);
+    EXPECT_EQ("Disabled", oper["ceePriorityGroupList"][0]["pfcStatusString"].asString());
+    EXPECT_EQ(1, oper["ceePriorityList"][3]["ceePriorityGroupID"].asInt());
+    for (const char *key : {"ceePriorityGroupList", "ceePriorityList", "ceeFcoePriorityList"})
+        EXPECT_EQ(oper[key], cee["remoteCeeData"][key]) << key;
+    const Json::Value lldp = getLldp(macRequest(kEth0));
+    ASSERT_EQ(1u, lldp.size()) << lldp;
+    EXPECT_EQ("BRIDGE, ROUTER", lldp[0]["sysCapabilities"].asString());
+    EXPECT_EQ("%s%n", lldp[0]["description"].asString());
+    EXPECT_EQ(std::string(128, 'd'), lldp[0]["sysDescription"].asString());
+
+    setFcoeKeys(R"({"cee_status": 3, "error_reason": 1, "lls_fcoe": 7, "fcoe_primap": 0,
+                    "dcbx_version": 1})");
+    cee = getCee(macRequest(kEth0));
+    EXPECT_EQ("Inactive", cee["status"].asString()) << cee;
+    EXPECT_EQ(3, cee["ceeStatus"].asInt());
+    EXPECT_EQ("Unknown", cee["FCoELLStatus"].asString());
+    EXPECT_EQ("PreDCB", cee["DCBCXPversion"].asString());
+    EXPECT_FALSE(cee.isMember("networkPriority"));
+    EXPECT_FALSE(cee.isMember("operationalCeeData"));
+    EXPECT_TRUE(cee["remoteCeeData"]["ceeFcoePriorityList"].isNull());
+    EXPECT_EQ(qvtl_port_linkstate_rsn_to_string(1), cee["errorReason"].asString());
+
+    setFcoeKeys(R"({"cee_status": 2})");  // loopback
+    cee = getCee(macRequest(kEth0));
+    EXPECT_EQ("", cee["FCoELLStatus"].asString()) << cee;
+    EXPECT_EQ("", cee["DCBCXPversion"].asString());
+
+    // A partner without chassis id: every LLDP text "--", no error.
+    setFcoeKeys(R"({"lldp_chassis_id": {"subtype": 7, "text": ""}})");
+    const Json::Value quiet = getLldp(macRequest(kEth0));
+    EXPECT_EQ("--", quiet[0]["sysName"].asString()) << quiet;
+    EXPECT_EQ("--", quiet[0]["chassisID"].asString());
+
+    ASSERT_TRUE(qvtsim::force_status(root->root(), QVT_IOCMD_CEE_GET_ATTR, 13));
+    expectError(getCee(macRequest(kEth0)), 2209, "Unable to fetch CEE information.");
+    expectError(getLldp(macRequest(kEth0)), 2208, "Unable to fetch LLDP information.");
 }
 
 TEST_F(EthernetEntry, AllEthernetFunctionsOfAPort)
