@@ -62,3 +62,14 @@ int hba_resetStatisticsForIoc(const char *portWwn)
         AGT_LOG(AGT_LOG_ERROR, "qvtl_ioc_reset_stats returns error - %d", st);
     return st;
 }
+
+int cna_resetIocEthStatistics(const char *mac)
+{
+    AgtInventoryReadGuard inventory;
+    qvtl_t *h = mac ? get_eth_qvtl_handler_by_mac(mac) : nullptr;
+    if (h == nullptr) {
+        AGT_LOG(AGT_LOG_DEBUG, "cna_resetIocEthStatistics() - PORT_NOT_FOUND.");
+        return AGT_LIB_PORT_NOT_FOUND;
+    }
+    return qvtl_ioc_reset_stats(h);
+}

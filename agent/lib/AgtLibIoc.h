@@ -18,4 +18,8 @@ int hba_resetStatisticsForIoc(const char *portWwn);
 // no Ethernet function has it.
 int cna_getEthIocStatistics(const char *mac, Json::Value &out);
 
+// Resets the IOC counters of the Ethernet function with MAC `mac`. Returns
+// 0; -4 when no Ethernet function has it; else the access library's status.
+int cna_resetIocEthStatistics(const char *mac);
+
 #endif

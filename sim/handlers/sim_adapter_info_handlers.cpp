@@ -16,11 +16,30 @@ namespace qvtsim {
 
 namespace {
 
-void put_lldp(qvt_cee_lldp_str_t &s, uint8_t sub_type, const std::string &text)
+// An LLDP text of the switch: a topology text, an identity object (to give
+// a value without its NUL, or a length of its own) or, when absent,
+// `fallback` (null: not sent).
+void put_lldp_text(qvt_cee_lldp_str_t &s, const Json::Value &v, const char *fallback)
 {
-    s.sub_type = sub_type;
-    s.len = (uint8_t)(text.size() < sizeof s.value ? text.size() : sizeof s.value - 1);
-    memcpy(s.value, text.data(), s.len);
+    if (v.isObject()) {
+        put_lldp_id(s, v);
+        return;
+    }
+    Json::Value id;
+    if (v.isString())
+        id["text"] = v;
+    else if (fallback != nullptr)
+        id["text"] = fallback;
+    else
+        return;
+    put_lldp_id(s, id);
+}
+
+// The eight bytes of a topology array; absent entries are 0.
+void put_bytes8(uint8_t (&dst)[8], const Json::Value &v)
+{
+    for (Json::ArrayIndex i = 0; i < 8; i++)
+        dst[i] = (uint8_t)uint_of(v.isArray() && i < v.size() ? v[i] : Json::Value(), 0);
 }
 
 // The data area of a header whose size field says `size`: behind the header
@@ -42,13 +61,22 @@ uint32_t cee_get_attr(const Command &c, qvt_ioctl_cee_attr_t &r)
     qvt_cee_attr_t a;
     memset(&a, 0, sizeof a);
     a.cee_status = (uint8_t)fn.uint("cee_status");
+    a.error_reason = (uint8_t)uint_of(fn["error_reason"], 0);
     put_lldp_id(a.lldp_remote.chassis_id, fn["lldp_chassis_id"]);
     put_lldp_id(a.lldp_remote.port_id, fn["lldp_port_id"]);
-    put_lldp(a.lldp_remote.sys_name, 0, "qvt-switch-1");
+    put_lldp_text(a.lldp_remote.sys_name, fn["lldp_sys_name"], "qvt-switch-1");
+    put_lldp_text(a.lldp_remote.port_desc, fn["lldp_port_desc"], nullptr);
+    put_lldp_text(a.lldp_remote.sys_desc, fn["lldp_sys_desc"], nullptr);
     a.lldp_remote.time_to_live = 120;
-    a.dcbx_remote.fcoe_primap = 0x08;
-    a.dcbx_remote.pfc_primap = 0x08;
-    a.dcbx_remote.dcbx_version = 1;
+    a.lldp_remote.enabled_system_cap = (uint16_t)uint_of(fn["enabled_system_cap"], 0);
+    qvt_cee_dcbx_cfg_t &d = a.dcbx_remote;
+    put_bytes8(d.pgid, fn["pgid"]);
+    put_bytes8(d.pg_percentage, fn["pg_percentage"]);
+    d.pfc_primap = (uint8_t)uint_of(fn["pfc_primap"], 0x08);
+    d.fcoe_primap = (uint8_t)uint_of(fn["fcoe_primap"], 0x08);
+    d.iscsi_primap = (uint8_t)uint_of(fn["iscsi_primap"], 0);
+    d.dcbx_version = (uint8_t)uint_of(fn["dcbx_version"], 1);
+    d.lls_fcoe = (uint8_t)uint_of(fn["lls_fcoe"], 0);
     mac_of(fn["cee_src_mac"], a.src_mac);  // the source address towards the switch
     a.link_speed = 10;
     a.nw_priority = 3;

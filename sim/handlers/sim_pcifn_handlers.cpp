@@ -234,6 +234,53 @@ uint32_t vnic_get_attr(const Command &c, qvt_ioctl_vnic_attr_t &r)
     return QVT_STATUS_OK;
 }
 
+// Offsets of the vNIC counters' count words (the descriptor table's layout).
+constexpr size_t kTxfOff = 616, kTxfSize = 112, kTxqCountOff = 104, kTxfRoom = 8;
+constexpr size_t kRxfOff = 2736, kRxfSize = 96, kRxpCountOff = 88, kRxfRoom = 16;
+constexpr size_t kRxpOff = 4272, kRxpSize = 256, kRxqCountOff = 24, kRxpRoom = 16;
+
+// A count as the driver writes it: a signed topology number in 64 bits.
+uint64_t count_word(const Json::Value &v)
+{
+    return v.isInt64() ? (uint64_t)v.asInt64() : (v.isUInt64() ? v.asUInt64() : 0);
+}
+
+Json::Value default_stats_layout()
+{
+    Json::Value l;
+    l["txf"].append(2u);
+    l["txf"].append(1u);
+    Json::Value paths;
+    paths.append(2u);
+    paths.append(2u);
+    l["rxf"].append(paths);
+    return l;
+}
+
+// Writes the function, queue and path counts of `layout` into the record.
+void put_vnic_counts(qvt_vnic_stats_t &s, const Json::Value &layout)
+{
+    auto word = [&s](size_t off) -> uint64_t & { return s.words[off / 8]; };
+    const Json::Value &txf = member(layout, "txf");
+    const Json::Value &rxf = member(layout, "rxf");
+    const Json::ArrayIndex ntx = txf.isArray() ? txf.size() : 0;
+    const Json::ArrayIndex nrx = rxf.isArray() ? rxf.size() : 0;
+    word(QVT_VNIC_STATS_TXF_COUNT_OFF) =
+        layout.isMember("num_txf") ? count_word(layout["num_txf"]) : ntx;
+    word(QVT_VNIC_STATS_RXF_COUNT_OFF) =
+        layout.isMember("num_rxf") ? count_word(layout["num_rxf"]) : nrx;
+    for (Json::ArrayIndex f = 0; f < ntx && f < kTxfRoom; f++)
+        word(kTxfOff + kTxfSize * f + kTxqCountOff) = count_word(txf[f]);
+    size_t path = 0;
+    for (Json::ArrayIndex f = 0; f < nrx && f < kRxfRoom; f++) {
+        const Json::Value &paths = rxf[f];
+        const Json::ArrayIndex np = paths.isArray() ? paths.size() : 0;
+        word(kRxfOff + kRxfSize * f + kRxpCountOff) = np;
+        for (Json::ArrayIndex p = 0; p < np && path < kRxpRoom; p++, path++)
+            word(kRxpOff + kRxpSize * path + kRxqCountOff) = count_word(paths[p]);
+    }
+}
+
 uint32_t vnic_get_stats(const Command &c, qvt_ioctl_vnic_stats_t &r)
 {
     if (!is_vnic(c))
@@ -241,13 +288,12 @@ uint32_t vnic_get_stats(const Command &c, qvt_ioctl_vnic_stats_t &r)
     uint8_t *area = vnic_area(c, r, sizeof(qvt_vnic_stats_t));
     if (!area)
         return QVT_STATUS_EINVAL;
-    const Json::Value &v = c.fn()["vnic"];
+    const Json::Value &layout = c.fn()["vnic_stats_layout"];
     qvt_vnic_stats_t s;
     uint64_t base = c.next_read(Counter::vnic_stats);
     for (size_t i = 0; i < sizeof s.words / sizeof s.words[0]; i++)
         s.words[i] = base + i;
-    s.words[QVT_VNIC_STATS_TXF_COUNT_OFF / 8] = uint_of(member(v, "num_txf"), 0);
-    s.words[QVT_VNIC_STATS_RXF_COUNT_OFF / 8] = uint_of(member(v, "num_rxf"), 0);
+    put_vnic_counts(s, layout.isObject() ? layout : default_stats_layout());
     memcpy(area, &s, sizeof s);
     return QVT_STATUS_OK;
 }

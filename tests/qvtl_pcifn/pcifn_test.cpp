@@ -215,7 +215,7 @@ TEST_F(PcifnSim, VnicAttributesAndCountersOfTheOwnFunction)
     uint64_t first = st->words[0];
     ASSERT_EQ(qvtl_vnic_get_stats(eth0, &desc, st), QVT_STATUS_OK);
     EXPECT_GT(st->words[0], first);
-    EXPECT_EQ(st->words[QVT_VNIC_STATS_TXF_COUNT_OFF / 8], 1u);
+    EXPECT_EQ(st->words[QVT_VNIC_STATS_TXF_COUNT_OFF / 8], 2u);  // the default layout
     ASSERT_EQ(qvtl_vnic_clear_stats(eth0), QVT_STATUS_OK);
     ASSERT_EQ(qvtl_vnic_get_stats(eth0, &desc, st), QVT_STATUS_OK);
     EXPECT_LT(st->words[0], first);
