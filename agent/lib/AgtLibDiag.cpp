@@ -121,9 +121,9 @@ int hba_memoryTest(const std::string &indexStr, hbaMemoryTestInfo_t *pMemTestInf
                     // test fails with the enable's status even when the
                     // memory was good.
                     AGT_LOG(AGT_LOG_ERROR, "Adapter enable failed - qvtStatus = %d", rc);
-                    agtDiagSetText(pDiagInfo, "Adapter enable failed after the test - " +
-                                                  (errText.empty() ? std::string(statusText(rc))
-                                                                   : errText));
+                    agtDiagSetText(pDiagInfo,
+                                   "Adapter enable failed after the test - " +
+                                       (errText.empty() ? std::string(statusText(rc)) : errText));
                     return rc;
                 }
             }
@@ -199,9 +199,9 @@ int hba_loopbackTest(const std::string &port_wwn, uint32_t mode, uint32_t speed,
         if (h == nullptr) {
             AGT_LOG(AGT_LOG_ERROR, "qvtHandle is NULL - hba_loopbackTest");
         } else {
-            status = qvtl_diag_loopback(h, static_cast<qvt_port_opmode_t>(mode),
-                                        static_cast<qvt_port_speed_t>(speed), frame_count, pat,
-                                        &result);
+            status =
+                qvtl_diag_loopback(h, static_cast<qvt_port_opmode_t>(mode),
+                                   static_cast<qvt_port_speed_t>(speed), frame_count, pat, &result);
             AGT_LOG(AGT_LOG_TRACE, "after qvtl_diag_loopbackTest - qvtStatus = %d", status);
         }
         if (status != QVT_STATUS_OK) {

@@ -48,11 +48,11 @@ typedef struct hbaLoopbackTestInfo_s {
     uint32_t numrcvfrm;
     uint32_t badfrmoff;
     uint32_t badfrmnum;
-    uint32_t numtxmfrm;  // Ethernet only
-    uint32_t numosffrm;  // Ethernet only
-    uint32_t badfrminf;  // never filled: always 0
-    bool failed;         // Ethernet only
-    bool unknownFailure; // Ethernet only: the test's status is 1
+    uint32_t numtxmfrm;   // Ethernet only
+    uint32_t numosffrm;   // Ethernet only
+    uint32_t badfrminf;   // never filled: always 0
+    bool failed;          // Ethernet only
+    bool unknownFailure;  // Ethernet only: the test's status is 1
 } hbaLoopbackTestInfo_t;
 
 typedef struct hbaPciLoopbackTestInfo_s {

@@ -34,8 +34,7 @@ std::string statusText(qvt_status_t status)
     return qvtl_status_to_string(status);
 }
 
-void fillSubtest(hbaDportSubTestInfo_t &out, const qvt_diag_dport_subtest_result_t &in,
-                 bool final)
+void fillSubtest(hbaDportSubTestInfo_t &out, const qvt_diag_dport_subtest_result_t &in, bool final)
 {
     out.start_time = in.start_time;
     if (!final) {
@@ -110,10 +109,10 @@ int hba_getDportTestResult(const std::string &port_wwn, hbaDportTestInfo_t *pDpo
                 status = qvtl_diag_dport_get_info(h, &result);
         }
         if (status != QVT_STATUS_OK) {
-            std::string text = status == QVT_STATUS_DPORT_DISABLED
-                                   ? std::string("D-port mode is not enabled")
-                                   : "Unable to fetch Dport test results. Reason: " +
-                                         statusText(status);
+            std::string text =
+                status == QVT_STATUS_DPORT_DISABLED
+                    ? std::string("D-port mode is not enabled")
+                    : "Unable to fetch Dport test results. Reason: " + statusText(status);
             AGT_LOG(AGT_LOG_ERROR, "%s", text.c_str());
             agtDiagSetText(pDiagInfo, text);
             return status;

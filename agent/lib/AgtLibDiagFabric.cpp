@@ -187,8 +187,7 @@ int hba_fcPingTest(const std::string &port_wwn, const std::string &local_wwn,
 }
 
 int hba_fcTraceRouteTest(const std::string &port_wwn, const std::string &local_wwn,
-                         const std::string &remote_wwn, uint16_t vfId,
-                         hbaFcDiagInfo_t *pFcDiagInfo)
+                         const std::string &remote_wwn, uint16_t vfId, hbaFcDiagInfo_t *pFcDiagInfo)
 {
     try {
         uint8_t reply[1024] = {};
@@ -207,8 +206,9 @@ int hba_fcTraceRouteTest(const std::string &port_wwn, const std::string &local_w
             text = statusText(status);
         agtDiagSetText(pFcDiagInfo, text);
         AGT_LOG(AGT_LOG_TRACE, "%s", text.c_str());
-        AGT_LOG(AGT_LOG_DEBUG, status == QVT_STATUS_OK ? "Return QVT_STATUS_OK. hba_fcTraceRouteTest END"
-                                                       : "Return qvtStatus. hba_fcTraceRouteTest END");
+        AGT_LOG(AGT_LOG_DEBUG, status == QVT_STATUS_OK
+                                   ? "Return QVT_STATUS_OK. hba_fcTraceRouteTest END"
+                                   : "Return qvtStatus. hba_fcTraceRouteTest END");
         return status;
     } catch (...) {
         AGT_LOG(AGT_LOG_ERROR, "Inside catch. - End of hba_fcTraceRouteTest");

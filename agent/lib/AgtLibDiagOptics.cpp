@@ -64,10 +64,9 @@ void printNumber(char (&field)[N], const char *format, unsigned value)
 
 const char *connectorName(uint8_t v)
 {
-    static const char *const kLow[] = {"Unknown",   "SC",    "FC_1_cu",  "FC_2_cu",
-                                       "BNC/TNC",   "FC_coax", "FiberJack", "LC",
-                                       "MT-RJ",     "MU",    "SG",       "Optical pigtail",
-                                       "MPO"};
+    static const char *const kLow[] = {
+        "Unknown", "SC",    "FC_1_cu", "FC_2_cu", "BNC/TNC",         "FC_coax", "FiberJack",
+        "LC",      "MT-RJ", "MU",      "SG",      "Optical pigtail", "MPO"};
     if (v < sizeof kLow / sizeof kLow[0])
         return kLow[v];
     if (v == 32)
@@ -89,10 +88,10 @@ const char *encodingName(uint8_t v)
 typedef const char *const BitNames[8];
 
 const BitNames k10gNames = {"", "", "", "", "10G_BASE-SR", "10G_BASE-LR", "10G_BASE-LRM", ""};
-const BitNames kSonetEscon = {"OC-48_short", "OC-48_inter", "OC-48_long", "SONET_b1",
-                              "SONET_b2",    "OC-192_short", "ESCON-SMF", "ESCON-MMF"};
-const BitNames kSonet = {"OC-3_long",   "OC-3_inter",  "OC-3_short",  "",
-                         "OC-12_long",  "OC-12_inter", "OC-12_short", ""};
+const BitNames kSonetEscon = {"OC-48_short", "OC-48_inter",  "OC-48_long", "SONET_b1",
+                              "SONET_b2",    "OC-192_short", "ESCON-SMF",  "ESCON-MMF"};
+const BitNames kSonet = {"OC-3_long",  "OC-3_inter",  "OC-3_short",  "",
+                         "OC-12_long", "OC-12_inter", "OC-12_short", ""};
 const BitNames kEthernet = {"1000BASE-SX", "1000BASE-LX", "1000BASE-CX", "1000BASE-T",
                             "100BASE-LX",  "100BASE-FX",  "BASE-BX10",   "BASE-PX"};
 const BitNames kLinkLength = {"", "", "", "M", "L", "I", "S", "V"};
@@ -142,8 +141,8 @@ std::string speedText(const sfp_mem_t &sfp)
 std::string transceiverText(const sfp_mem_t &sfp, const std::string &speed)
 {
     char hex[40];
-    snprintf(hex, sizeof hex, "%02x%02x%02x%02x%02x%02x%02x%02x        ", a0(sfp, 10),
-             a0(sfp, 9), a0(sfp, 8), a0(sfp, 7), a0(sfp, 6), a0(sfp, 5), a0(sfp, 4), a0(sfp, 3));
+    snprintf(hex, sizeof hex, "%02x%02x%02x%02x%02x%02x%02x%02x        ", a0(sfp, 10), a0(sfp, 9),
+             a0(sfp, 8), a0(sfp, 7), a0(sfp, 6), a0(sfp, 5), a0(sfp, 4), a0(sfp, 3));
     std::string out = hex + speed;
     const uint8_t media = a0(sfp, 9);
     for (unsigned bit = 0; bit < 8; ++bit) {
@@ -314,7 +313,7 @@ int hba_getOpticsSFP(const std::string &indexStr, hbaOpticsSFPInfo_t *pSFPInfo)
         if (status != QVT_STATUS_OK) {
             AGT_LOG(AGT_LOG_ERROR, "qvtl_diag_sfp_query is failed with code %d - %s", status,
                     qvtl_status_to_string(status));
-            return status == QVT_STATUS_SFP_UNSUPP ? -6 : status;
+            return status == QVT_STATUS_SFP_UNSUPP ? -6 : static_cast<int>(status);
         }
         qvt_defs_sfp_media_t media = QVT_SFP_MEDIA_UNKNOWN;
         if (qvtl_sfp_media(h, &media) != QVT_STATUS_OK)

@@ -88,6 +88,16 @@ HbaDiagnostics::Runner HbaDiagnostics::runner()
     return m_runner;
 }
 
+bool HbaDiagnostics::idle()
+{
+    ScopedLock hold(m_listMutex);
+    for (const std::list<Test> *list : {&m_startList, &m_completionList})
+        for (const Test &test : *list)
+            if (test->workerActive())
+                return false;
+    return true;
+}
+
 void HbaDiagnostics::_postDiagnostics(const Json::Value &request)
 {
     AGT_LOG(AGT_LOG_TRACE, "Entering HbaDiagnostics::_postDiagnostics");
@@ -117,7 +127,8 @@ void HbaDiagnostics::_postDiagnostics(const Json::Value &request)
         configuration += ",Frame Count=" + jsonText(jsonMember(request, "frameCount"));
     if (!configuration.empty() && configuration[0] == ',')
         configuration.erase(0, 1);
-    const int cycles = present(request, "numCycles") ? jsonInt(jsonMember(request, "numCycles")) : 1;
+    const int cycles =
+        present(request, "numCycles") ? jsonInt(jsonMember(request, "numCycles")) : 1;
     const bool stopOnError = present(request, "stopOnError")
                                  ? jsonBool(jsonMember(request, "stopOnError"), JsonBoolRule::Typed)
                                  : true;
@@ -207,8 +218,8 @@ void HbaDiagnostics::_cancelDiagnostics(int jobId)
     bool found = false;
     for (auto i = m_startList.begin(); i != m_startList.end();) {
         const Test test = *i;
-        AGT_LOG(AGT_LOG_INFO, "_cancelDiagnostics: i->getJobId() = %d, jobId= %d",
-                test->getJobId(), jobId);
+        AGT_LOG(AGT_LOG_INFO, "_cancelDiagnostics: i->getJobId() = %d, jobId= %d", test->getJobId(),
+                jobId);
         if (test->getJobId() != jobId) {
             ++i;
             continue;

@@ -59,6 +59,8 @@ public:
     // For tests of the library: runners in place of the real ones.
     void setRunner(const Runner &runner);
     Runner runner();
+    // True when no worker of this queue is running.
+    bool idle();
 
 private:
     typedef std::shared_ptr<HbaDiagnosticAction> Test;

@@ -71,8 +71,7 @@ HbaDiagnosticAction::HbaDiagnosticAction(HbaDiagnostics &queue, const std::strin
       m_message("test created"), m_timestamp(time(nullptr)), m_cycles(cycles),
       m_stopOnError(stopOnError), m_cancel(false), m_status(DIAG_STATUS_READY_TO_RUN),
       m_jobId(jobId), m_input(input), m_workerActive(false)
-{
-}
+{}
 
 HbaDiagnosticAction::~HbaDiagnosticAction()
 {
@@ -104,9 +103,10 @@ Json::Value HbaDiagnosticAction::getDiagLogs()
     const Json::Value &out = m_output.isObject() ? m_output : noOutput;
     for (const HbaDiagnosticResult &record : m_result) {
         const diagStatus status = record.getStatus();
-        const char *statusText = status >= DIAG_STATUS_READY_TO_RUN && status <= DIAG_STATUS_CANCELLED
-                                     ? statusMap[status]
-                                     : "";
+        const char *statusText =
+            status >= DIAG_STATUS_READY_TO_RUN && status <= DIAG_STATUS_CANCELLED
+                ? statusMap[status]
+                : "";
         if (!dport) {
             Json::Value entry;
             entry["status"] = statusText;
@@ -125,8 +125,8 @@ Json::Value HbaDiagnosticAction::getDiagLogs()
         const bool passed = status == DIAG_STATUS_COMPLETED_SUCCESS;
         std::string message = record.getMessage();
         if (passed)
-            message += ", DportMode: " + valueText(out["dportMode"]) +
-                       ", RoundtripLinkLatency: " + std::to_string(numberOf(out["RoundtripLinkLatency"])) +
+            message += ", DportMode: " + valueText(out["dportMode"]) + ", RoundtripLinkLatency: " +
+                       std::to_string(numberOf(out["RoundtripLinkLatency"])) +
                        ", EstimatedCableDistance: " +
                        std::to_string(numberOf(out["EstimatedCableDistance"])) +
                        ", BuffersRequired: " + std::to_string(numberOf(out["BuffersRequired"]));

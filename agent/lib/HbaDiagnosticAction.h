@@ -28,8 +28,7 @@ class HbaDiagnosticResult {
 public:
     HbaDiagnosticResult(const std::string &message, time_t timestamp, diagStatus status)
         : m_message(message), m_timestamp(timestamp), m_status(status)
-    {
-    }
+    {}
     std::string getMessage() const { return m_message; }
     time_t getTimestamp() const { return m_timestamp; }
     diagStatus getStatus() const { return m_status; }
