@@ -116,11 +116,13 @@ protected:
         r["testLogs"] = logs;
         return r;
     }
-    static std::vector<std::string> messages(const Json::Value &r)
+    // "status message" of each log entry, of one test when name is given.
+    static std::vector<std::string> messages(const Json::Value &r, const char *name = nullptr)
     {
         std::vector<std::string> out;
         for (const Json::Value &entry : r["testLogs"])
-            out.push_back(entry["status"].asString() + " " + entry["message"].asString());
+            if (name == nullptr || entry["testName"].asString() == name)
+                out.push_back(entry["status"].asString() + " " + entry["message"].asString());
         return out;
     }
 
@@ -192,6 +194,7 @@ TEST_F(DiagQueue, CompletionTrimSkipsARecordWhoseWorkerHasNotReturned)
     ASSERT_TRUE(post(11, key).isNull());
     for (int i = 0; i < 24; ++i)
         ASSERT_TRUE(post(12, key).isNull());
+    WorkerStop::held = WorkerStop::release = false;
     registerLogMsgCb(&WorkerStop::log);
     ASSERT_TRUE(start(11).isNull());
     {
@@ -311,11 +314,13 @@ TEST_F(DiagQueue, ARunnerThatThrowsFailsItsCycle)
     ASSERT_TRUE(start(51).isNull());
     Json::Value r = settled(51);
     EXPECT_EQ(2, r["numTestsFailed"].asInt()) << r;
-    EXPECT_EQ((std::vector<std::string>{
-                  "EXECUTING Test started", "EXECUTING Executing  1 of 2 cycles of test.",
-                  "FAILED Completed 1 of 2 cycles of test with errors", "EXECUTING Test started",
-                  "EXECUTING Executing the test", "FAILED Test completed with errors"}),
-              messages(r));
+    EXPECT_EQ((std::vector<std::string>{"EXECUTING Test started",
+                                        "EXECUTING Executing  1 of 2 cycles of test.",
+                                        "FAILED Completed 1 of 2 cycles of test with errors"}),
+              messages(r, "LEDTest"));
+    EXPECT_EQ((std::vector<std::string>{"EXECUTING Test started", "EXECUTING Executing the test",
+                                        "FAILED Test completed with errors"}),
+              messages(r, "NoSuchTest"));
 }
 
 TEST_F(DiagQueue, ConfigurationTexts)
