@@ -11,7 +11,8 @@
 // Results: 0 when the adapter-access operation completed (what the test
 // found is in the record); 1 for an unknown or malformed index, a refused
 // LED command or a caught exception; -4, -6 and -7 where a function says
-// so; otherwise the qvt_status_t of the failed operation.
+// so; -1 for a null result record the function must fill; otherwise the
+// qvt_status_t of the failed operation.
 #ifndef AGENT_LIB_AGTLIBDIAG_H
 #define AGENT_LIB_AGTLIBDIAG_H
 

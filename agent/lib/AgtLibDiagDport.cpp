@@ -95,6 +95,8 @@ int hba_getDportTestResult(const std::string &port_wwn, hbaDportTestInfo_t *pDpo
                            hbaFcDiagInfo_t *pDiagInfo)
 {
     AGT_LOG(AGT_LOG_DEBUG, "hba_getDportTestResult BEGIN");
+    if (pDportTestInfo == nullptr)
+        return -1;
     try {
         const std::string index = agtDiagIndex(port_wwn).substr(0, 24);
         qvt_diag_dport_result_t result = {};
@@ -132,6 +134,8 @@ int hba_dPortTest(const std::string &port_wwn, uint32_t pattern, uint32_t frame_
                   hbaDportTestInfo_t *pDportTestResult, hbaFcDiagInfo_t *pDiagInfo)
 {
     AGT_LOG(AGT_LOG_DEBUG, "hba_dPortTest BEGIN");
+    if (pDportTestResult == nullptr)
+        return -1;
     try {
         agtDiagSetText(pDiagInfo, "");
         qvt_status_t status = QVT_STATUS_FAILED;

@@ -262,6 +262,8 @@ void agtDecodeSfp(const sfp_mem_t &sfp, hbaOpticsSFPInfo_t *pSFPInfo)
 int hba_getOpticsPOM(const std::string &indexStr, hbaOpticsCurrentPOMInfo_t *pPomInfo)
 {
     AGT_LOG(AGT_LOG_DEBUG, "hba_getOpticsPOM BEGIN");
+    if (pPomInfo == nullptr)
+        return -1;
     try {
         *pPomInfo = {};
         sfp_mem_t sfp = {};
@@ -292,6 +294,8 @@ int hba_getOpticsPOM(const std::string &indexStr, hbaOpticsCurrentPOMInfo_t *pPo
 int hba_getOpticsSFP(const std::string &indexStr, hbaOpticsSFPInfo_t *pSFPInfo)
 {
     AGT_LOG(AGT_LOG_DEBUG, "hba_getOpticsSFP BEGIN");
+    if (pSFPInfo == nullptr)
+        return -1;
     try {
         *pSFPInfo = {};
         sfp_mem_t sfp = {};

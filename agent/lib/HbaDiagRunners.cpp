@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "AgtLibDiag.h"
+#include "HbaDiagRequest.h"
 #include "AgtLibLog.h"
 #include "FixedText.h"
 #include "HbaDiagQueue.h"
@@ -13,18 +14,7 @@
 
 namespace {
 
-// Request members: a missing text reads as "", a missing number as 0, a
-// missing flag as false; a member of another JSON type throws.
-std::string textOf(const Json::Value &request, const char *key)
-{
-    return jsonText(jsonMember(request, key));
-}
-
-unsigned numberOf(const Json::Value &request, const char *key)
-{
-    return jsonUInt(jsonMember(request, key));
-}
-
+// A request's flag: false when missing; a text, array or object throws.
 bool flagOf(const Json::Value &request, const char *key)
 {
     return jsonBool(jsonMember(request, key), JsonBoolRule::Typed);
@@ -33,15 +23,7 @@ bool flagOf(const Json::Value &request, const char *key)
 // A decimal number written as text, read as atoi does.
 uint32_t decimalOf(const Json::Value &request, const char *key)
 {
-    return static_cast<uint32_t>(atoi(textOf(request, key).c_str()));
-}
-
-// Stores the test's text as "output" when it is not empty.
-void keepText(Json::Value &output, const hbaFcDiagInfo_t &info)
-{
-    const std::string text = agtFieldText(info.output);
-    if (!text.empty())
-        output["output"] = text;
+    return static_cast<uint32_t>(atoi(agtDiagText(request, key).c_str()));
 }
 
 }  // namespace
@@ -91,7 +73,7 @@ int HbaDiagnosticAction::doQuickTest(Json::Value &) const
 int HbaDiagnosticAction::doPOSTest(Json::Value &output) const
 {
     hbaPostTestInfo_t post = {};
-    if (hba_postTest(textOf(m_input, "hbaWwn"), &post) != 0)
+    if (hba_postTest(agtDiagText(m_input, "hbaWwn"), &post) != 0)
         return 1;
     output["internal SRAM"] = post.imist_pass;
     output["external SRAM"] = post.emist_pass;
@@ -101,12 +83,12 @@ int HbaDiagnosticAction::doPOSTest(Json::Value &output) const
 
 int HbaDiagnosticAction::doMemoryTest(Json::Value &output) const
 {
-    const std::string hbaWwn = textOf(m_input, "hbaWwn");
+    const std::string hbaWwn = agtDiagText(m_input, "hbaWwn");
     AGT_LOG(AGT_LOG_TRACE, "Starting  HbaDiagnosticAction::doMemoryTest");
     hbaMemoryTestInfo_t mem = {};
     hbaFcDiagInfo_t info = {};
     const int rc = hba_memoryTest(hbaWwn, &mem, &info);
-    keepText(output, info);
+    agtDiagKeepText(output, info);
     if (rc != 0 && rc != -7) {
         output["status"] = mem.status;
         output["address"] = mem.addr;
@@ -122,14 +104,14 @@ int HbaDiagnosticAction::doMemoryTest(Json::Value &output) const
 
 int HbaDiagnosticAction::doPCILoopbackTest(Json::Value &output) const
 {
-    const std::string port = textOf(m_input, "portWwn");
+    const std::string port = agtDiagText(m_input, "portWwn");
     const uint32_t pattern = decimalOf(m_input, "dataPattern");
     const uint32_t frames = decimalOf(m_input, "frameCount");
     AGT_LOG(AGT_LOG_TRACE, "Starting  HbaDiagnosticAction::doPCILoopbackTest");
     hbaPciLoopbackTestInfo_t pci = {};
     hbaFcDiagInfo_t info = {};
     const int rc = hba_pciLoopbackTest(port, pattern, frames, &pci, &info);
-    keepText(output, info);
+    agtDiagKeepText(output, info);
     AGT_LOG(AGT_LOG_TRACE, "Exiting  HbaDiagnosticAction::doPCILoopbackTest");
     return rc;
 }
@@ -149,17 +131,17 @@ int HbaDiagnosticAction::doEthLoopbackTest(Json::Value &output) const
 int HbaDiagnosticAction::runLoopback(Json::Value &output, bool ethernet) const
 {
     const char *name = ethernet ? "doEthLoopbackTest" : "doLoopbackTest";
-    const std::string port = textOf(m_input, "portWwn");
-    const uint32_t speed = numberOf(m_input, "speed");
-    const uint32_t mode = numberOf(m_input, "mode");
-    const std::string pattern = textOf(m_input, "dataPattern");
+    const std::string port = agtDiagText(m_input, "portWwn");
+    const uint32_t speed = agtDiagNumber(m_input, "speed");
+    const uint32_t mode = agtDiagNumber(m_input, "mode");
+    const std::string pattern = agtDiagText(m_input, "dataPattern");
     const uint32_t frames = decimalOf(m_input, "frameCount");
     AGT_LOG(AGT_LOG_TRACE, "Starting  HbaDiagnosticAction::%s", name);
     hbaLoopbackTestInfo_t lb = {};
     hbaFcDiagInfo_t info = {};
     const int rc = ethernet ? eth_loopbackTest(port, mode, speed, frames, pattern, &lb, &info)
                             : hba_loopbackTest(port, mode, speed, frames, pattern, &lb, &info);
-    keepText(output, info);
+    agtDiagKeepText(output, info);
     if (rc != 0) {
         AGT_LOG(AGT_LOG_TRACE, "Exiting. status !=0  HbaDiagnosticAction::%s", name);
         return 1;
@@ -175,11 +157,11 @@ int HbaDiagnosticAction::runLoopback(Json::Value &output, bool ethernet) const
 
 int HbaDiagnosticAction::doQueueTest(Json::Value &output) const
 {
-    const std::string port = textOf(m_input, "portWwn");
+    const std::string port = agtDiagText(m_input, "portWwn");
     AGT_LOG(AGT_LOG_TRACE, "Starting  HbaDiagnosticAction::doQueueTest");
     hbaFcDiagInfo_t info = {};
     const int rc = hba_queueTest(port, &info);
-    keepText(output, info);
+    agtDiagKeepText(output, info);
     if (rc != 0) {
         AGT_LOG(AGT_LOG_TRACE, "Exiting. status !=0  HbaDiagnosticAction::doQueueTest");
         return 1;
@@ -189,74 +171,74 @@ int HbaDiagnosticAction::doQueueTest(Json::Value &output) const
 
 int HbaDiagnosticAction::doLEDTest(Json::Value &) const
 {
-    const std::string port = textOf(m_input, "portWwn");
-    const uint8_t bitmap = static_cast<uint8_t>(numberOf(m_input, "ledBitmap"));
-    const uint8_t command = static_cast<uint8_t>(numberOf(m_input, "command"));
-    const uint8_t color = static_cast<uint8_t>(numberOf(m_input, "color"));
-    const uint16_t frequency = static_cast<uint16_t>(numberOf(m_input, "frequency"));
+    const std::string port = agtDiagText(m_input, "portWwn");
+    const uint8_t bitmap = static_cast<uint8_t>(agtDiagNumber(m_input, "ledBitmap"));
+    const uint8_t command = static_cast<uint8_t>(agtDiagNumber(m_input, "command"));
+    const uint8_t color = static_cast<uint8_t>(agtDiagNumber(m_input, "color"));
+    const uint16_t frequency = static_cast<uint16_t>(agtDiagNumber(m_input, "frequency"));
     return hba_ledTest(port, bitmap, command, color, frequency) != 0 ? 1 : 0;
 }
 
 int HbaDiagnosticAction::doBeaconTest(Json::Value &) const
 {
-    const std::string hbaWwn = textOf(m_input, "hbaWwn");
+    const std::string hbaWwn = agtDiagText(m_input, "hbaWwn");
     const bool on = flagOf(m_input, "beaconOn");
-    const uint32_t duration = numberOf(m_input, "duration");
+    const uint32_t duration = agtDiagNumber(m_input, "duration");
     return hba_beaconTest(hbaWwn, on, duration) != 0 ? 1 : 0;
 }
 
 int HbaDiagnosticAction::doEchoTest(Json::Value &output) const
 {
-    const std::string port = textOf(m_input, "portWwn");
-    const std::string local = textOf(m_input, "localPortWwn");
-    const std::string remote = textOf(m_input, "remotePortWwn");
+    const std::string port = agtDiagText(m_input, "portWwn");
+    const std::string local = agtDiagText(m_input, "localPortWwn");
+    const std::string remote = agtDiagText(m_input, "remotePortWwn");
     AGT_LOG(AGT_LOG_TRACE, "Starting  HbaDiagnosticAction::doFCEchoTest");
     hbaFcDiagInfo_t info = {};
     const int rc = hba_fcEchoTest(port, local, remote, &info);
-    keepText(output, info);
+    agtDiagKeepText(output, info);
     AGT_LOG(AGT_LOG_TRACE, "Exiting  HbaDiagnosticAction::doFCEchoTest");
     return rc;
 }
 
 int HbaDiagnosticAction::doFCPingTest(Json::Value &output) const
 {
-    const std::string port = textOf(m_input, "portWwn");
-    const std::string local = textOf(m_input, "localPortWwn");
-    const std::string remote = textOf(m_input, "remotePortWwn");
-    const uint16_t vfId = static_cast<uint16_t>(numberOf(m_input, "vfID"));
+    const std::string port = agtDiagText(m_input, "portWwn");
+    const std::string local = agtDiagText(m_input, "localPortWwn");
+    const std::string remote = agtDiagText(m_input, "remotePortWwn");
+    const uint16_t vfId = static_cast<uint16_t>(agtDiagNumber(m_input, "vfID"));
     AGT_LOG(AGT_LOG_TRACE, "Starting  HbaDiagnosticAction::doFCPingTest");
     hbaFcDiagInfo_t info = {};
     const int rc = hba_fcPingTest(port, local, remote, vfId, &info);
-    keepText(output, info);
+    agtDiagKeepText(output, info);
     AGT_LOG(AGT_LOG_TRACE, "Exiting  HbaDiagnosticAction::doFCPingTest");
     return rc;
 }
 
 int HbaDiagnosticAction::doFCTraceRoute(Json::Value &output) const
 {
-    const std::string port = textOf(m_input, "portWwn");
-    const std::string local = textOf(m_input, "localPortWwn");
-    const std::string remote = textOf(m_input, "remotePortWwn");
-    const uint16_t vfId = static_cast<uint16_t>(numberOf(m_input, "vfID"));
+    const std::string port = agtDiagText(m_input, "portWwn");
+    const std::string local = agtDiagText(m_input, "localPortWwn");
+    const std::string remote = agtDiagText(m_input, "remotePortWwn");
+    const uint16_t vfId = static_cast<uint16_t>(agtDiagNumber(m_input, "vfID"));
     AGT_LOG(AGT_LOG_TRACE, "Inside the HbaDiagnosticAction::doFCTraceRoute");
     hbaFcDiagInfo_t info = {};
     const int rc = hba_fcTraceRouteTest(port, local, remote, vfId, &info);
-    keepText(output, info);
+    agtDiagKeepText(output, info);
     AGT_LOG(AGT_LOG_TRACE, "Exiting  HbaDiagnosticAction::doFCTraceRoute");
     return rc;
 }
 
 int HbaDiagnosticAction::doDPortTest(Json::Value &output) const
 {
-    textOf(m_input, "hbaWwn");  // read as posted, not used
-    const std::string port = textOf(m_input, "portWwn");
+    agtDiagText(m_input, "hbaWwn");  // read as posted, not used
+    const std::string port = agtDiagText(m_input, "portWwn");
     const uint32_t pattern = decimalOf(m_input, "dataPattern");
     const uint32_t frames = decimalOf(m_input, "frameCount");
     AGT_LOG(AGT_LOG_TRACE, "Inside the HbaDiagnosticAction::doDPortTest");
     hbaDportTestInfo_t dport = {};
     hbaFcDiagInfo_t info = {};
     const int rc = hba_dPortTest(port, pattern, frames, &dport, &info);
-    keepText(output, info);
+    agtDiagKeepText(output, info);
     output["dportMode"] = agtFieldText(dport.mode);
     output["RoundtripLinkLatency"] = dport.roundtrip_latency;
     output["EstimatedCableDistance"] = dport.est_cable_distance;

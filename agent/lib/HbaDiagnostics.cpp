@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "AgtLibDiag.h"
+#include "HbaDiagRequest.h"
 #include "AgtLibEntry.h"
 #include "AgtLibLog.h"
 #include "FixedText.h"
@@ -23,16 +24,6 @@ Json::Value errorObject(HbaAgentError error, const std::string *message = nullpt
     return result;
 }
 
-std::string textOf(const Json::Value &request, const char *key)
-{
-    return jsonText(jsonMember(request, key));
-}
-
-unsigned numberOf(const Json::Value &request, const char *key)
-{
-    return jsonUInt(jsonMember(request, key));
-}
-
 // "%X" of a data pattern, which the loopback tests read back as hexadecimal.
 std::string hexPattern(unsigned pattern)
 {
@@ -41,19 +32,12 @@ std::string hexPattern(unsigned pattern)
     return text;
 }
 
-void keepText(Json::Value &result, const hbaFcDiagInfo_t &info)
-{
-    const std::string text = agtFieldText(info.output);
-    if (!text.empty())
-        result["output"] = text;
-}
-
 }  // namespace
 
 Json::Value getOpticsPOM(const Json::Value &request)
 {
     return agtGuardedEntry("getOpticsPOM", [&] {
-        const std::string port = textOf(request, "portWwn");
+        const std::string port = agtDiagText(request, "portWwn");
         AGT_LOG(AGT_LOG_TRACE, "Entering HbaDiagnostics::getOpticsPOM");
         hbaOpticsCurrentPOMInfo_t pom = {};
         int rc = hba_getOpticsPOM(port, &pom);
@@ -78,7 +62,7 @@ Json::Value getOpticsPOM(const Json::Value &request)
 Json::Value getOpticsSFP(const Json::Value &request)
 {
     return agtGuardedEntry("getOpticsSFP", [&] {
-        const std::string index = textOf(request, "indexStr");
+        const std::string index = agtDiagText(request, "indexStr");
         AGT_LOG(AGT_LOG_TRACE, "Entering HbaDiagnostics::getOpticsSFP");
         hbaOpticsSFPInfo_t sfp = {};
         int rc = hba_getOpticsSFP(index, &sfp);
@@ -120,7 +104,7 @@ Json::Value getOpticsSFP(const Json::Value &request)
 Json::Value setDport(const Json::Value &request)
 {
     return agtGuardedEntry("setDport", [&] {
-        const std::string port = textOf(request, "portWwn");
+        const std::string port = agtDiagText(request, "portWwn");
         const bool state = jsonBool(jsonMember(request, "state"), JsonBoolRule::Typed);
         AGT_LOG(AGT_LOG_TRACE, "Entering setDport");
         std::string output;
@@ -139,7 +123,7 @@ Json::Value setDport(const Json::Value &request)
 Json::Value getDPortTestResult(const Json::Value &request)
 {
     return agtGuardedEntry("getDPortTestResult", [&] {
-        const std::string port = textOf(request, "portWwn");
+        const std::string port = agtDiagText(request, "portWwn");
         AGT_LOG(AGT_LOG_TRACE, "Entering HbaDiagnostics::getDPortTestResult");
         hbaDportTestInfo_t dport = {};
         hbaFcDiagInfo_t info = {};
@@ -190,17 +174,17 @@ Json::Value getDPortTestResult(const Json::Value &request)
 Json::Value diagLoopbackTest(const Json::Value &request)
 {
     return agtGuardedEntry("diagLoopbackTest", [&] {
-        const std::string port = textOf(request, "portWwn");
-        const unsigned speed = numberOf(request, "speed");
-        const unsigned mode = numberOf(request, "mode");
-        const unsigned frames = numberOf(request, "frameCount");
-        const std::string pattern = hexPattern(numberOf(request, "dataPattern"));
+        const std::string port = agtDiagText(request, "portWwn");
+        const unsigned speed = agtDiagNumber(request, "speed");
+        const unsigned mode = agtDiagNumber(request, "mode");
+        const unsigned frames = agtDiagNumber(request, "frameCount");
+        const std::string pattern = hexPattern(agtDiagNumber(request, "dataPattern"));
         Json::Value result(Json::objectValue);
         AGT_LOG(AGT_LOG_TRACE, "Starting  HbaDiagnosticAction::doLoopbackTest");
         hbaLoopbackTestInfo_t lb = {};
         hbaFcDiagInfo_t info = {};
         int rc = hba_loopbackTest(port, mode, speed, frames, pattern, &lb, &info);
-        keepText(result, info);
+        agtDiagKeepText(result, info);
         result["failed"] = rc != 0;
         if (rc != 0) {
             AGT_LOG(AGT_LOG_TRACE, "Exiting. status !=0  HbaDiagnosticAction::doLoopbackTest");
@@ -219,10 +203,10 @@ Json::Value diagLoopbackTest(const Json::Value &request)
 Json::Value diagEthLoopbackTest(const Json::Value &request)
 {
     return agtGuardedEntry("diagEthLoopbackTest", [&] {
-        const std::string port = textOf(request, "portWwn");
-        const unsigned mode = numberOf(request, "mode");
-        const unsigned frames = numberOf(request, "frameCount");
-        const std::string pattern = hexPattern(numberOf(request, "dataPattern"));
+        const std::string port = agtDiagText(request, "portWwn");
+        const unsigned mode = agtDiagNumber(request, "mode");
+        const unsigned frames = agtDiagNumber(request, "frameCount");
+        const std::string pattern = hexPattern(agtDiagNumber(request, "dataPattern"));
         Json::Value result(Json::objectValue);
         AGT_LOG(AGT_LOG_TRACE, "Starting diagEthLoopbackTest");
         hbaLoopbackTestInfo_t lb = {};
@@ -249,7 +233,7 @@ Json::Value diagEthLoopbackTest(const Json::Value &request)
 Json::Value diagMemoryTest(const Json::Value &request)
 {
     return agtGuardedEntry("diagMemoryTest", [&] {
-        const std::string hbaWwn = textOf(request, "hbaWwn");
+        const std::string hbaWwn = agtDiagText(request, "hbaWwn");
         Json::Value result(Json::objectValue);
         AGT_LOG(AGT_LOG_TRACE, "Starting  HbaDiagnosticAction::doMemoryTest");
         hbaMemoryTestInfo_t mem = {};
@@ -265,7 +249,7 @@ Json::Value diagMemoryTest(const Json::Value &request)
             result["type"] = agtFieldText(mem.type);
         }
         result["failed"] = rc != 0;
-        keepText(result, info);
+        agtDiagKeepText(result, info);
         AGT_LOG(AGT_LOG_TRACE, "Exiting  HbaDiagnosticAction::doMemoryTest");
         return result;
     });
@@ -274,15 +258,15 @@ Json::Value diagMemoryTest(const Json::Value &request)
 Json::Value diagPCILoopbackTest(const Json::Value &request)
 {
     return agtGuardedEntry("diagPCILoopbackTest", [&] {
-        const std::string port = textOf(request, "portWwn");
-        const unsigned pattern = numberOf(request, "dataPattern");
-        const unsigned frames = numberOf(request, "frameCount");
+        const std::string port = agtDiagText(request, "portWwn");
+        const unsigned pattern = agtDiagNumber(request, "dataPattern");
+        const unsigned frames = agtDiagNumber(request, "frameCount");
         Json::Value result(Json::objectValue);
         AGT_LOG(AGT_LOG_TRACE, "Starting  HbaDiagnosticAction::doPCILoopbackTest");
         hbaPciLoopbackTestInfo_t pci = {};
         hbaFcDiagInfo_t info = {};
         int rc = hba_pciLoopbackTest(port, pattern, frames, &pci, &info);
-        keepText(result, info);
+        agtDiagKeepText(result, info);
         result["failed"] = rc != 0;
         AGT_LOG(AGT_LOG_TRACE, "Exiting  HbaDiagnosticAction::doPCILoopbackTest");
         return result;
