@@ -97,8 +97,9 @@ bool validatePciFn(const std::string &text);
 
 // ---- Other helpers -----------------------------------------------------------
 
-// Removes every occurrence of key from str, in place.
-void EraseChar(std::string &str, char key);
+// Removes every occurrence of key from str, in place. Exported under its
+// plain name.
+extern "C" void EraseChar(std::string &str, char key);
 
 // Display speed: 99999 for QVT_PORT_SPEED_UNKNOWN, 0 for QVT_PORT_SPEED_AUTO,
 // otherwise the value itself (the speed in Gbit/s).

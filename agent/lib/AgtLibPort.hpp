@@ -304,4 +304,17 @@ int hba_getvhbaPortAttributes(vhbaPortInfo_t *info, bool isFcoe);
 // first query that failed.
 int hba_getAdvPortData(hbaPortInfo_t *info);
 
+// ---- Port state ---------------------------------------------------------------
+
+// Whether the port named by indexStr (a 17-character MAC, else a port WWN) is
+// enabled: its state is neither disabling nor disabled. A converged port
+// counts as enabled while its Ethernet or its FCoE function is. False for a
+// null or malformed text, an unknown port or a failed query.
+bool hba_getPortState(const char *indexStr);
+
+// Enables or disables the port named by indexStr. Returns the status of the
+// enable or disable command; -1 for a null or malformed text (nothing sent);
+// -4 when no port matches.
+int hba_setPortState(const char *indexStr, bool enable);
+
 #endif

@@ -124,7 +124,7 @@ uint32_t dport_show(const Command &c, qvt_ioctl_diag_dport_show_t &r)
     res.buffer_required = (uint16_t)d.buffers;
     res.roundtrip_latency = d.latency;
     res.est_cable_distance = d.distance;
-    for (unsigned i = QVT_DPORT_SUBTEST_ELOOP; i <= QVT_DPORT_SUBTEST_LINK; i++) {
+    for (unsigned i = QVT_DPORT_SUBTEST_ELOOP; i < QVT_DPORT_SUBTEST_MAX; i++) {
         res.subtest[i].status = (uint8_t)d.status;
         res.subtest[i].start_time = d.start_time + 3 * (uint64_t)i;
     }

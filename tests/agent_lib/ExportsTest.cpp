@@ -123,7 +123,21 @@ TEST(Exports, MapMatchesTheEntryPointList)
                                                "getAdapterIdByPort",
                                                "adapter_getPciFunctionsInfo",
                                                "getFlashInfo",
-                                               "adapterUpdateFlash"};
+                                               "adapterUpdateFlash",
+                                               "diagLoopbackTest",
+                                               "diagEthLoopbackTest",
+                                               "diagMemoryTest",
+                                               "diagPCILoopbackTest",
+                                               "hba_memoryTest",
+                                               "hba_postTest",
+                                               "hba_loopbackTest",
+                                               "hba_queueTest",
+                                               "eth_loopbackTest",
+                                               "hba_pciLoopbackTest",
+                                               "hba_beaconTest",
+                                               "hba_ledTest",
+                                               "EraseChar",
+                                               "wwn_string_to_uint64"};
 
     const std::set<std::string> exported = mapGlobals();
     ASSERT_FALSE(exported.empty()) << QVTJ_EXPORT_MAP;
