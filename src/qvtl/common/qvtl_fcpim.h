@@ -85,6 +85,13 @@ qvt_status_t qvtl_fcpim_iopf_clr(qvtl_t *qvtl, wwn_t pwwn, wwn_t rpwwn);
 qvt_status_t qvtl_fcpim_iopf_show(qvtl_t *qvtl, uint16_t vf_id, const wwn_t *pwwn, wwn_t rpwwn,
                                   qvt_fcpim_iopf_data_type_t data_type, lun_t lun,
                                   qvt_fcpim_iopf_t *iopf, const qvtl_stats_t **stats_desc);
+// The conversion show applies to a profile's buckets, in place: min of
+// all ones becomes 0; min and max are scaled by clock_res_mul /
+// clock_res_div; the avg (a total) of a bucket with IOs becomes its scaled
+// mean; total_iolat_avg the mean of the avgs weighted by iocomps (0 without
+// completions). All unsigned 64-bit, products wrapping. QVT_STATUS_FAILED,
+// nothing changed, when clock_res_div is 0.
+qvt_status_t qvtl_fcpim_iopf_convert(qvt_itnim_latency_t *lat);
 // The running profiles: `*count` of them (at most 256) into `cfg`, which
 // has room for 256. QVT_STATUS_ENOMEM when the result area cannot be had.
 qvt_status_t qvtl_fcpim_iopf_query(qvtl_t *qvtl, qvt_fcpim_iopf_cfg_t *cfg, int *count);

@@ -7,10 +7,15 @@ namespace {
 
 const uint64_t kEmptyMin = ~(uint64_t)0;  // the driver's min of a bucket without IOs
 
-// Converts the buckets in place; the divisor is not 0. Products wrap at 2^64
-// as the driver's tools compute them.
-void convert_latency(qvt_itnim_latency_t &lat)
+}  // namespace
+
+qvt_status_t qvtl_fcpim_iopf_convert(qvt_itnim_latency_t *lat_out)
 {
+    if (!lat_out)
+        return QVT_STATUS_EINVAL;
+    qvt_itnim_latency_t &lat = *lat_out;
+    if (lat.clock_res_div == 0)
+        return QVT_STATUS_FAILED;
     const uint64_t mul = lat.clock_res_mul, div = lat.clock_res_div;
     uint64_t weighted = 0, comps = 0;
     for (int i = 0; i < QVT_IOPF_BUCKETS; i++) {
@@ -24,9 +29,8 @@ void convert_latency(qvt_itnim_latency_t &lat)
         comps += lat.iocomps[i];
     }
     lat.total_iolat_avg = comps ? weighted / comps : 0;
+    return QVT_STATUS_OK;
 }
-
-}  // namespace
 
 qvt_status_t qvtl_fcpim_iopf_show(qvtl_t *qvtl, uint16_t vf_id, const wwn_t *pwwn, wwn_t rpwwn,
                                   qvt_fcpim_iopf_data_type_t data_type, lun_t lun,
@@ -43,9 +47,9 @@ qvt_status_t qvtl_fcpim_iopf_show(qvtl_t *qvtl, uint16_t vf_id, const wwn_t *pww
     qvt_status_t st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_FCPIM_IOPF_SHOW, c);
     if (st != QVT_STATUS_OK)
         return st;
-    if (c.rec.iopf.io_lat.clock_res_div == 0)
-        return QVT_STATUS_FAILED;
-    convert_latency(c.rec.iopf.io_lat);
+    st = qvtl_fcpim_iopf_convert(&c.rec.iopf.io_lat);
+    if (st != QVT_STATUS_OK)
+        return st;
     *iopf = c.rec.iopf;
     if (stats_desc)
         *stats_desc = &qvtl_qvt_itnim_iostats;
