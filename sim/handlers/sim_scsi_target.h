@@ -14,6 +14,7 @@
 //   "report_luns": "empty" (a list of none), "check_condition" (ILLEGAL
 //       REQUEST 24/00) or "busy" (status BUSY);
 //   "report_luns_count": REPORT LUNS lists LUNs 0..count-1 instead of "luns".
+// REPORT LUNS lists the LUNs in the LUN mask's form (sim_fcpim_model.h).
 
 #include <json/json.h>
 
@@ -23,10 +24,6 @@
 #include "qvt_passthru_records.h"
 
 namespace qvtsim {
-
-// The wire form of LUN number `n` in REPORT LUNS and the LUN mask: its
-// first two bytes, the rest zero.
-lun_t lun_wire(unsigned n);
 
 struct ScsiExchange {
     const uint8_t *cdb;

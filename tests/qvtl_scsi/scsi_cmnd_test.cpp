@@ -21,7 +21,7 @@ TEST_F(Scsi, BuildersSetTheirFieldsAndTheTargetAnswers)
     uint8_t buf[512 * 8];
     uint8_t st = 0xFF, sense[32];
     uint32_t snssz = sizeof sense;
-    lun_t lun2 = qvtsim::lun_wire(2);
+    lun_t lun2 = qvtsim::lun_of_number(2);
     scsi_cdb_t cdb{};
 
     ASSERT_EQ(
