@@ -107,7 +107,9 @@ std::vector<uint8_t> report_luns(const Json::Value &rport)
     if (member(rport, "report_luns").asString() == "empty")
         luns.clear();
     std::vector<uint8_t> d(QVT_RPL_HEADER_BYTES + luns.size() * QVT_RPL_LUN_BYTES, 0);
-    put_be(d.data(), luns.size() * QVT_RPL_LUN_BYTES, 4);
+    // A target may claim a longer list than it sends.
+    const Json::Value &claimed = member(rport, "report_luns_length");
+    put_be(d.data(), claimed.isNull() ? luns.size() * QVT_RPL_LUN_BYTES : claimed.asUInt(), 4);
     for (size_t i = 0; i < luns.size(); i++) {
         lun_t w = lun_of_number(luns[i]);
         memcpy(&d[QVT_RPL_HEADER_BYTES + i * QVT_RPL_LUN_BYTES], w.lun, 8);

@@ -13,7 +13,8 @@
 //       READY, READ CAPACITY, READ and WRITE;
 //   "report_luns": "empty" (a list of none), "check_condition" (ILLEGAL
 //       REQUEST 24/00) or "busy" (status BUSY);
-//   "report_luns_count": REPORT LUNS lists LUNs 0..count-1 instead of "luns".
+//   "report_luns_count": REPORT LUNS lists LUNs 0..count-1 instead of "luns";
+//   "report_luns_length": the LUN LIST LENGTH it claims, whatever it sends.
 // REPORT LUNS lists the LUNs in the LUN mask's form (sim_fcpim_model.h).
 
 #include <json/json.h>
