@@ -425,8 +425,7 @@ enum qvt_defs_sfp_media : uint32_t {
 };
 typedef enum qvt_defs_sfp_media qvt_defs_sfp_media_t;
 
-// Quality-of-service attributes of a remote port (its attributes and its
-// events carry them).
+// A remote port's QoS priority and flow, in its attributes and its events.
 typedef struct qvt_rport_qos_attr_s {
     uint8_t qos_priority;
     uint8_t rsvd[3];
