@@ -59,8 +59,9 @@ enum class Counter {
     vport_stats,
     itnim_stats,
     vf_stats,
+    fw_stats,
 };
-const Counter kLastCounter = Counter::vf_stats;
+const Counter kLastCounter = Counter::fw_stats;
 const char *counter_key(Counter k);
 
 struct QosBw {
@@ -216,7 +217,6 @@ public:
     void set_bios(const void *rec, size_t len);
     void set_auth(const AuthSettings &a);
     void set_ethboot(const void *rec, size_t len);
-    void set_fwstats_base(uint32_t base);
     void set_counter_base(Counter k, uint64_t base);
     void set_reg(uint32_t addr, uint32_t value);
     // Adds a virtual port (numbered after every earlier one) and returns its
