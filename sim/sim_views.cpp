@@ -24,10 +24,10 @@ const char *const kPortCfgKeys[] = {
 static_assert(sizeof kPortCfgKeys / sizeof kPortCfgKeys[0] == (size_t)PortCfg::q_depth + 1,
               "one key per configured value");
 
-const char *const kCounterKeys[] = {"ioc_stats",   "port_stats",  "qos_stats",   "attr_reads",
-                                    "auth_stats",  "cee_stats",   "vnic_stats",  "trace_reads",
-                                    "dport_reads", "lport_stats", "rport_stats", "vport_stats",
-                                    "itnim_stats", "vf_stats",    "fw_stats"};
+const char *const kCounterKeys[] = {
+    "ioc_stats",   "port_stats",  "qos_stats",   "attr_reads",    "auth_stats",  "cee_stats",
+    "vnic_stats",  "trace_reads", "dport_reads", "lport_stats",   "rport_stats", "vport_stats",
+    "itnim_stats", "vf_stats",    "fcpim_stats", "del_itn_stats", "fw_stats"};
 static_assert(sizeof kCounterKeys / sizeof kCounterKeys[0] == (size_t)kLastCounter + 1,
               "one key per counter");
 
