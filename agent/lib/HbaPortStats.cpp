@@ -4,6 +4,7 @@
 
 #include "AgtLibCommon.h"
 #include "AgtLibEntry.h"
+#include "AgtLibFcpimModStats.h"
 #include "AgtLibFirmwareStats.h"
 #include "AgtLibLog.h"
 #include "AgtLibPortAuth.h"
@@ -262,6 +263,36 @@ const StatsEntry kEntries[] = {
      "adapter_resetFirmwareStatistics returned error: %d",
      "adapter_resetFirmwareStatistics Succeeded.",
      kLine},
+    {"getDynamicvHBAStatistics",
+     {"wwn"},
+     nullptr,
+     StatsCheck::Wwns,
+     nullptr,
+     kBadWwn,
+     [](const StatsRequest &r, Json::Value &rows) {
+         return hba_getDynamicvHBAStatistics(text(r, 0), rows);
+     },
+     false,
+     error<ErrorFetchvhbaStats>,
+     false,
+     AGT_LOG_WARN,
+     "hba_getDynamicvHBAStatistics returned error: %d",
+     "getDynamicvHBAStatistics() is returned.",
+     kLine},
+    {"resetvHBAStatistics",
+     {"wwn"},
+     nullptr,
+     StatsCheck::Wwns,
+     nullptr,
+     kBadWwn,
+     [](const StatsRequest &r, Json::Value &) { return hba_resetvHBAStatistics(text(r, 0)); },
+     true,
+     error<ErrorResetvhbaStats>,
+     false,
+     AGT_LOG_WARN,
+     "hba_resetvHBAStatistics returned error: %d",
+     "hba_resetvHBAStatistics Succeeded.",
+     kLine},
 };
 
 enum EntryIndex {
@@ -279,6 +310,8 @@ enum EntryIndex {
     kResetPortAuth,
     kFirmware,
     kResetFirmware,
+    kVhba,
+    kResetVhba,
     kEntryCount
 };
 static_assert(sizeof kEntries / sizeof kEntries[0] == kEntryCount, "one row per entry point");
@@ -411,4 +444,12 @@ Json::Value getDynamicFirmwareStatistics(const Json::Value &request)
 Json::Value resetFirmwareStatistics(const Json::Value &request)
 {
     return run(kResetFirmware, request);
+}
+Json::Value getDynamicvHBAStatistics(const Json::Value &request)
+{
+    return run(kVhba, request);
+}
+Json::Value resetvHBAStatistics(const Json::Value &request)
+{
+    return run(kResetVhba, request);
 }

@@ -1,5 +1,6 @@
 #include "HbaTargetStats.h"
 
+#include "AgtLibFcpimModStats.h"
 #include "AgtLibLog.h"
 #include "AgtLibStatsEntry.h"
 #include "AgtLibTargetStats.h"
@@ -101,6 +102,40 @@ const StatsEntry kEntries[] = {
      "hba_resetFcpimStatistics returned error: %d",
      "hba_resetFcpimStatistics Succeeded.",
      kLine},
+    // The module's failures other than a missing port answer the fcpim
+    // errors instead of passing for success.
+    {"getDynamicFcpimModStatistics",
+     {"indexStr"},
+     nullptr,
+     StatsCheck::Index,
+     "mac %s is not in proper format ",
+     "wwn %s is not in proper format ",
+     [](const StatsRequest &r, Json::Value &rows) {
+         return hba_getDynamicFcpimModStatistics(r.text[0], rows);
+     },
+     false,
+     error<ErrorFetchFcpimStats>,
+     true,
+     AGT_LOG_ERROR,
+     "hba_getDynamicFcpimModStatistics returned error: %d",
+     "getDynamicFcpimModStatistics() is returned.",
+     kLine},
+    {"resetStatisticsForFcpimMod",
+     {"indexStr"},
+     nullptr,
+     StatsCheck::Index,
+     "mac %s is not in proper format ",
+     "wwn %s is not in proper format ",
+     [](const StatsRequest &r, Json::Value &) {
+         return hba_resetStatisticsForFcpimMod(r.text[0].c_str());
+     },
+     true,
+     error<ErrorResetFcpimStats>,
+     true,
+     AGT_LOG_ERROR,
+     "hba_resetStatisticsForFcpimMod returned error: %d",
+     "resetStatisticsForFcpimMod Succeeded.",
+     kLine},
 };
 
 enum EntryIndex {
@@ -108,6 +143,8 @@ enum EntryIndex {
     kResetRport,
     kFcpim,
     kResetFcpim,
+    kFcpimMod,
+    kResetFcpimMod,
     kEntryCount
 };
 static_assert(sizeof kEntries / sizeof kEntries[0] == kEntryCount, "one row per entry point");
@@ -129,4 +166,12 @@ Json::Value getDynamicFcpimStatistics(const Json::Value &request)
 Json::Value resetStatisticsForFcpim(const Json::Value &request)
 {
     return agtRunStatsEntry(kEntries[kResetFcpim], request);
+}
+Json::Value getDynamicFcpimModStatistics(const Json::Value &request)
+{
+    return agtRunStatsEntry(kEntries[kFcpimMod], request);
+}
+Json::Value resetStatisticsForFcpimMod(const Json::Value &request)
+{
+    return agtRunStatsEntry(kEntries[kResetFcpimMod], request);
 }

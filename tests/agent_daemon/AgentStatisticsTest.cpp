@@ -14,6 +14,7 @@
 #include "AgentHarness.h"
 #include "TestJson.h"
 #include "qvt_auth_records.h"
+#include "qvt_fcpim_records.h"
 #include "qvt_ioc_records.h"
 #include "qvt_lport_records.h"
 #include "qvt_port_records.h"
@@ -195,6 +196,30 @@ TEST_F(AgentStatisticsTest, ReadsAndResetsOfEveryKind)
          1305,
          1306,
          1306},
+        {"vHBA",
+         "discovery.getDynamicvHBAStatistics",
+         "configuration.resetvHBAStatistics",
+         kFcPort,
+         onePort,
+         {{1201, 11}, {10201, 68}, {0, 1}, {10001, 8}},
+         QVT_IOCMD_IOC_GET_STATS,
+         QVT_IOCMD_FCPIM_MODSTATS_CLR,
+         2601,
+         2601,
+         2602,
+         2602},
+        {"initiator module",
+         "discovery.getDynamicFcpimModStatistics",
+         "configuration.resetStatisticsForFcpimMod",
+         kFcPort,
+         onePort,
+         {{10201, 68}, {0, 1}, {10001, 8}},
+         QVT_IOCMD_FCPIM_MODSTATS,
+         QVT_IOCMD_FCPIM_MODSTATS_CLR,
+         1101,
+         1305,
+         1101,
+         1306},
         {"FCoE",
          "discovery.getDynamicFcoeStatistics",
          "configuration.resetFcoeStatistics",
@@ -252,6 +277,14 @@ TEST_F(AgentStatisticsTest, ReadsAndResetsOfEveryKind)
         EXPECT_EQ(p.failedReset, call(p.reset, p.params(p.port))["error"]["code"].asInt());
         ASSERT_TRUE(qvtsim::clear_forced(root));
     }
+
+    // A vHBA reset whose IOC clear fails still clears the module's counters.
+    ASSERT_TRUE(qvtsim::force_status(root, QVT_IOCMD_IOC_RESET_STATS, QVT_STATUS_FAILED));
+    qvtsim::clear_journal(root);
+    EXPECT_EQ(2602,
+              call("configuration.resetvHBAStatistics", params(kFcPort))["error"]["code"].asInt());
+    EXPECT_EQ(1u, sentCount({QVT_IOCMD_FCPIM_MODSTATS_CLR}));
+    ASSERT_TRUE(qvtsim::clear_forced(root));
 
     // QoS counters are kept for FC functions only.
     EXPECT_EQ(
