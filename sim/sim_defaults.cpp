@@ -327,7 +327,6 @@ std::vector<Default> function_defaults()
              v["offloads"] = 0x7Fu;
              return v;
          }},
-        {"fwstats_base", 7u, nullptr},
         {"sfp_media", Json::Value(),
          [](Ctx c) {
              return Json::Value((unsigned)(is_fc(c) ? QVT_SFP_MEDIA_SW : QVT_SFP_MEDIA_CU));
@@ -482,6 +481,7 @@ std::vector<Default> function_defaults()
              v["vf_stats"] = 800u;
              v["fcpim_stats"] = 900u;
              v["del_itn_stats"] = 50u;
+             v["fw_stats"] = 7u;
              return v;
          }},
     };

@@ -75,7 +75,18 @@ bool lay_out(const std::string &root, const Json::Value &state, std::string &err
             file(fch + "/port_name", "0x" + pw + "\n");
             file(fch + "/node_name", "0x" + nw + "\n");
             file(fch + "/max_npiv_vports", "16\n");
-            file(fch + "/npiv_vports_inuse", "0\n");
+            // Virtual ports the topology starts with ("vports": port and node
+            // WWN as 16 hex digits, "number", optional "roles").
+            const Json::Value &vports = fn["vports"];
+            for (Json::ArrayIndex v = 0; v < vports.size(); v++) {
+                std::string vdir = "/sys/class/fc_vports/vport-" + std::to_string(host) + ":0-" +
+                                   std::to_string(vports[v]["number"].asUInt());
+                dir(vdir);
+                file(vdir + "/port_name", "0x" + vports[v]["pwwn"].asString() + "\n");
+                file(vdir + "/node_name", "0x" + vports[v]["nwwn"].asString() + "\n");
+                file(vdir + "/symbolic_name", vports[v]["symbolic_name"].asString());
+            }
+            file(fch + "/npiv_vports_inuse", std::to_string(vports.size()) + "\n");
             file(fch + "/vport_create");
             file(fch + "/vport_delete");
             dir("/sys/class/scsi_host/" + h);

@@ -24,10 +24,10 @@ const char *const kPortCfgKeys[] = {
 static_assert(sizeof kPortCfgKeys / sizeof kPortCfgKeys[0] == (size_t)PortCfg::q_depth + 1,
               "one key per configured value");
 
-const char *const kCounterKeys[] = {"ioc_stats",   "port_stats",  "qos_stats",   "attr_reads",
-                                    "auth_stats",  "cee_stats",   "vnic_stats",  "trace_reads",
-                                    "dport_reads", "lport_stats", "rport_stats", "vport_stats",
-                                    "itnim_stats", "vf_stats",    "fcpim_stats", "del_itn_stats"};
+const char *const kCounterKeys[] = {
+    "ioc_stats",   "port_stats",  "qos_stats",   "attr_reads",    "auth_stats",  "cee_stats",
+    "vnic_stats",  "trace_reads", "dport_reads", "lport_stats",   "rport_stats", "vport_stats",
+    "itnim_stats", "vf_stats",    "fcpim_stats", "del_itn_stats", "fw_stats"};
 static_assert(sizeof kCounterKeys / sizeof kCounterKeys[0] == (size_t)kLastCounter + 1,
               "one key per counter");
 
@@ -346,10 +346,6 @@ void FunctionEdit::set_ethboot(const void *rec, size_t len)
 {
     (*m_)["ethboot"] = to_hex(rec, len);
 }
-void FunctionEdit::set_fwstats_base(uint32_t base)
-{
-    (*m_)["fwstats_base"] = base;
-}
 void FunctionEdit::set_counter_base(Counter k, uint64_t base)
 {
     (*m_)["counters"][counter_key(k)] = (Json::UInt64)base;
@@ -369,7 +365,11 @@ size_t FunctionView::vport_count() const
 
 unsigned FunctionEdit::add_vport(const std::string &pwwn, const std::string &nwwn)
 {
+    // Past every number in use, those of the topology's virtual ports too.
     unsigned n = member(*m_, "next_vport").asUInt();
+    for (const Json::Value &v : (*m_)["vports"])
+        if (v["number"].asUInt() >= n)
+            n = v["number"].asUInt() + 1;
     (*m_)["next_vport"] = n + 1;
     Json::Value v;
     v["pwwn"] = pwwn;

@@ -61,8 +61,9 @@ enum class Counter {
     vf_stats,
     fcpim_stats,    // FCP initiator module statistics
     del_itn_stats,  // counters kept over deleted nexuses
+    fw_stats,       // firmware statistics
 };
-const Counter kLastCounter = Counter::del_itn_stats;
+const Counter kLastCounter = Counter::fw_stats;
 const char *counter_key(Counter k);
 
 struct QosBw {
@@ -218,7 +219,6 @@ public:
     void set_bios(const void *rec, size_t len);
     void set_auth(const AuthSettings &a);
     void set_ethboot(const void *rec, size_t len);
-    void set_fwstats_base(uint32_t base);
     void set_counter_base(Counter k, uint64_t base);
     void set_reg(uint32_t addr, uint32_t value);
     // Adds a virtual port (numbered after every earlier one) and returns its

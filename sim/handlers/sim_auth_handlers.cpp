@@ -48,15 +48,26 @@ uint32_t negotiated(uint32_t algo)
     }
 }
 
+// The state follows the settings: off without a policy, failed (reject
+// reason 1, explanation 5) with a policy and no secret, else a success. A
+// topology may describe another outcome in "auth" ("status", "rjt_code",
+// "rjt_code_exp", "secret_set"); the first setter that changes "auth"
+// replaces it with the settings alone.
 uint32_t get_attr(const Command &c, qvt_ioctl_auth_attr_t &r)
 {
     AuthSettings a = c.fn().auth();
+    const Json::Value &given = c.fn()["auth"];
     qvt_auth_attr_t &at = r.attr;
     memset(&at, 0, sizeof at);
     at.algo = a.algo;
     at.dh_grp = a.group;
-    at.secret_set = a.codes.empty() ? 0 : 1;
-    if (!a.policy) {
+    at.secret_set = (uint8_t)uint_of(member(given, "secret_set"), a.codes.empty() ? 0 : 1);
+    if (given.isMember("status")) {
+        at.status = uint_of(given["status"], 0);
+        at.rjt_code = uint_of(member(given, "rjt_code"), 0);
+        at.rjt_code_exp = uint_of(member(given, "rjt_code_exp"), 0);
+        at.neg_algo = negotiated(a.algo);
+    } else if (!a.policy) {
         at.status = QVT_AUTH_STATUS_NONE;
     } else if (a.codes.empty()) {
         at.status = QVT_AUTH_FAILED;

@@ -166,8 +166,9 @@ uint32_t get_fwstats(const Command &c, qvt_ioctl_ioc_fwstats_t &r)
     uint8_t *area = c.data_area(sizeof r, r.buf_ptr, sizeof(qvt_fw_stats_t));
     if (!area)
         return QVT_STATUS_EINVAL;
+    // Counters advance with every read so that a test can tell two reads apart.
     uint32_t words[sizeof(qvt_fw_stats_t) / 4];
-    uint32_t base = c.fn().uint("fwstats_base");
+    uint32_t base = (uint32_t)c.next_read(Counter::fw_stats);
     for (size_t i = 0; i < sizeof words / 4; i++)
         words[i] = base + (uint32_t)i;
     memcpy(area, words, sizeof words);
@@ -176,7 +177,7 @@ uint32_t get_fwstats(const Command &c, qvt_ioctl_ioc_fwstats_t &r)
 
 uint32_t reset_fwstats(Command &c, qvt_ioctl_gen_t &)
 {
-    c.edit_fn().set_fwstats_base(1);
+    c.reset_counter(Counter::fw_stats, 1);
     return QVT_STATUS_OK;
 }
 

@@ -134,7 +134,10 @@ void fill_lport_attr(const std::string &root, const FunctionView &fn, const Lpor
     snprintf(a.port_cfg.sym_name, sizeof a.port_cfg.sym_name, "%s", name.c_str());
     snprintf(a.port_cfg.node_sym_name, sizeof a.port_cfg.node_sym_name, "%s",
              fn.text("pci").c_str());
-    a.port_cfg.roles = QVT_LPORT_ROLE_FCP_IM;
+    // FCP initiator unless the topology gives the base port ("lport_roles")
+    // or a virtual port ("roles") others.
+    a.port_cfg.roles = uint_of(lp.base ? fn["lport_roles"] : fn["vports"][lp.vport]["roles"],
+                               QVT_LPORT_ROLE_FCP_IM);
     a.port_type = fn.flag("lport_p2p") ? QVT_PORT_TYPE_P2P
                   : lp.base            ? QVT_PORT_TYPE_NPORT
                                        : QVT_PORT_TYPE_VPORT;

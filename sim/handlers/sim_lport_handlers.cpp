@@ -82,7 +82,9 @@ uint32_t fabric_get_lports(const Command &c, qvt_ioctl_fabric_get_lports_t &r)
             memcpy(area + sizeof w * n, &w, sizeof w);
         n++;
     };
-    put(wwn_of(fn["pwwn"]));
+    // "no_base_lport": the base port has no logical port yet (not logged in).
+    if (!fn.flag("no_base_lport"))
+        put(wwn_of(fn["pwwn"]));
     for (const Json::Value &v : fn["vports"])
         put(wwn_of_hex(v["pwwn"].asString()));
     r.nports = n;
