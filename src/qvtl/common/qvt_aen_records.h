@@ -10,7 +10,6 @@
 
 #include "qvt_defs.h"
 #include "qvt_ioctl.h"
-#include "qvt_lport_records.h"  // qvt_rport_qos_attr_t
 
 // Event classes.
 typedef enum qvt_aen_category : uint32_t {
@@ -147,7 +146,6 @@ static_assert(sizeof(qvt_lport_aen_data_t) == 24, "");
 static_assert(offsetof(qvt_lport_aen_data_t, roles) == 2, "");
 static_assert(offsetof(qvt_lport_aen_data_t, ppwwn) == 8, "");
 static_assert(offsetof(qvt_lport_aen_data_t, lpwwn) == 16, "");
-
 
 typedef struct qvt_rport_aen_data_s {
     uint16_t vf_id;
