@@ -219,18 +219,70 @@ HBA_STATUS qvtl_remove_callback(HBA_CALLBACKHANDLE callback_handle);
 // last entry's port lookup otherwise.
 HBA_STATUS qvtl_get_event_buffer(HBA_HANDLE handle, HBA_EVENTINFO *buffer, HBA_UINT32 *count);
 
-// ---- Waiting for adapter-access calls (qvtl_snia_pending.cpp) ----
-// Each of these returns HBA_STATUS_ERROR_NOT_SUPPORTED until the adapter
-// access library offers the call it needs; the comment of each names it.
+// ---- Target mapping (qvtl_snia_fcpmap.cpp) ----
 
+// One entry of the FCP target mapping as the library builds it: the OS
+// device of one LUN of one target and the FC identity behind it.
+typedef struct qvt_port_fcpmap_s {
+    char osdevname[256];  // "/dev/sdc"; empty when the LUN has no OS device
+    uint32_t bus;
+    uint32_t target;
+    uint32_t oslun;  // single-level LUN, address-method bits cleared
+    uint32_t fcid;   // the remote port's FC address as the driver holds it
+    wwn_t nwwn;
+    wwn_t pwwn;
+    lun_t fcplun;  // the REPORT LUNS entry, bytes as received
+    char luid[256];
+} qvt_port_fcpmap_t;
+static_assert(sizeof(qvt_port_fcpmap_t) == 552, "mapping entry layout");
+
+// The most entries a mapping holds.
+constexpr int kSniaMaxMappings = 512;
+
+// Builds the mapping of the local FC function `fc` into `map` (room for
+// kSniaMaxMappings entries) and their number into `*nmaps`: one entry per
+// LUN of each target-role remote port (a target whose REPORT LUNS fails or
+// lists nothing gets one LUN-0 entry). Returns 0, or the status of the
+// identity or remote-port-list query, or QVT_STATUS_ENOMEM when a LUN list
+// could not be allocated (nothing written to `*nmaps`). Remote ports whose
+// attributes or SCSI address cannot be read are left out; entries past
+// kSniaMaxMappings are dropped.
+qvt_status_t qvtl_port_get_fcpmapping(qvtl_t *fc, qvt_port_fcpmap_t *map, int *nmaps);
+
+// The mapping of the first port's FC function (3 when there is none) or of
+// the FC function with `port_wwn` (5 when none has it). 1 when the working
+// arrays cannot be allocated; the build's own status unchanged. A caller
+// array too short for every entry gets those that fit, `NumberOfEntries`
+// the full count and HBA_STATUS_ERROR_MORE_DATA.
 HBA_STATUS qvtl_port_get_fcp_target_mapping(HBA_HANDLE handle, HBA_FCPTARGETMAPPING *mapping);
 HBA_STATUS qvtl_port_get_fcp_target_mapping_v2(HBA_HANDLE handle, const HBA_WWN &port_wwn,
                                                HBA_FCPTARGETMAPPINGV2 *mapping);
-HBA_STATUS qvtl_send_scsi_inquiry(HBA_HANDLE handle, const HBA_WWN &port_wwn);
-HBA_STATUS qvtl_send_report_luns(HBA_HANDLE handle, const HBA_WWN &port_wwn);
-HBA_STATUS qvtl_send_read_capacity(HBA_HANDLE handle, const HBA_WWN &port_wwn);
-HBA_STATUS qvtl_scsi_inquiry_v2(const HBA_WWN &hba_port_wwn);
-HBA_STATUS qvtl_scsi_report_luns_v2(const HBA_WWN &hba_port_wwn);
-HBA_STATUS qvtl_scsi_read_capacity_v2(const HBA_WWN &hba_port_wwn);
+
+// ---- SCSI pass-through (qvtl_snia_scsi.cpp) ----
+// Version 1 finds the local FC function that sees `port_wwn` (3 when none
+// does); version 2 the FC function with `hba_port_wwn` (5 when none has
+// it). 4 for null buffers or sizes. 1 when the command fails (message
+// printed), 9 for any SCSI status but GOOD (sense in the caller's buffer),
+// else 0. Version 2 stores the SCSI status byte of a completed command.
+// REPORT LUNS copies at most the caller's size of the reply.
+
+HBA_STATUS qvtl_send_scsi_inquiry(HBA_HANDLE handle, const HBA_WWN &port_wwn, HBA_UINT64 fc_lun,
+                                  HBA_UINT8 evpd, HBA_UINT32 page_code, void *rsp,
+                                  HBA_UINT32 rsp_size, void *sense, HBA_UINT32 sense_size);
+HBA_STATUS qvtl_send_report_luns(HBA_HANDLE handle, const HBA_WWN &port_wwn, void *rsp,
+                                 HBA_UINT32 rsp_size, void *sense, HBA_UINT32 sense_size);
+HBA_STATUS qvtl_send_read_capacity(HBA_HANDLE handle, const HBA_WWN &port_wwn, HBA_UINT64 fc_lun,
+                                   void *rsp, HBA_UINT32 rsp_size, void *sense,
+                                   HBA_UINT32 sense_size);
+HBA_STATUS qvtl_scsi_inquiry_v2(const HBA_WWN &hba_port_wwn, const HBA_WWN &discovered_wwn,
+                                HBA_UINT64 fc_lun, HBA_UINT8 cdb_byte1, HBA_UINT8 cdb_byte2,
+                                void *rsp, HBA_UINT32 *rsp_size, HBA_UINT8 *scsi_status,
+                                void *sense, HBA_UINT32 *sense_size);
+HBA_STATUS qvtl_scsi_report_luns_v2(const HBA_WWN &hba_port_wwn, const HBA_WWN &discovered_wwn,
+                                    void *rsp, HBA_UINT32 *rsp_size, HBA_UINT8 *scsi_status,
+                                    void *sense, HBA_UINT32 *sense_size);
+HBA_STATUS qvtl_scsi_read_capacity_v2(const HBA_WWN &hba_port_wwn, const HBA_WWN &discovered_wwn,
+                                      HBA_UINT64 fc_lun, void *rsp, HBA_UINT32 *rsp_size,
+                                      HBA_UINT8 *scsi_status, void *sense, HBA_UINT32 *sense_size);
 
 #endif  // QVTL_SNIA_H

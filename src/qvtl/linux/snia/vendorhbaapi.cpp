@@ -135,44 +135,63 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_GetFcpTargetMappingV2(HBA_HANDLE handle, HBA_
     return qvtl_port_get_fcp_target_mapping_v2(handle, hbaPortWWN, mapping);
 }
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendScsiInquiry(HBA_HANDLE handle, HBA_WWN PortWWN, HBA_UINT64,
-                                                   HBA_UINT8, HBA_UINT32, void *, HBA_UINT32,
-                                                   void *, HBA_UINT32)
+QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendScsiInquiry(HBA_HANDLE handle, HBA_WWN PortWWN,
+                                                   HBA_UINT64 fcLUN, HBA_UINT8 EVPD,
+                                                   HBA_UINT32 PageCode, void *pRspBuffer,
+                                                   HBA_UINT32 RspBufferSize, void *pSenseBuffer,
+                                                   HBA_UINT32 SenseBufferSize)
 {
-    return qvtl_send_scsi_inquiry(handle, PortWWN);
+    return qvtl_send_scsi_inquiry(handle, PortWWN, fcLUN, EVPD, PageCode, pRspBuffer, RspBufferSize,
+                                  pSenseBuffer, SenseBufferSize);
 }
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendReportLUNs(HBA_HANDLE handle, HBA_WWN portWWN, void *,
-                                                  HBA_UINT32, void *, HBA_UINT32)
+QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendReportLUNs(HBA_HANDLE handle, HBA_WWN portWWN,
+                                                  void *pRspBuffer, HBA_UINT32 RspBufferSize,
+                                                  void *pSenseBuffer, HBA_UINT32 SenseBufferSize)
 {
-    return qvtl_send_report_luns(handle, portWWN);
+    return qvtl_send_report_luns(handle, portWWN, pRspBuffer, RspBufferSize, pSenseBuffer,
+                                 SenseBufferSize);
 }
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendReadCapacity(HBA_HANDLE handle, HBA_WWN portWWN, HBA_UINT64,
-                                                    void *, HBA_UINT32, void *, HBA_UINT32)
+QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendReadCapacity(HBA_HANDLE handle, HBA_WWN portWWN,
+                                                    HBA_UINT64 fcLUN, void *pRspBuffer,
+                                                    HBA_UINT32 RspBufferSize, void *pSenseBuffer,
+                                                    HBA_UINT32 SenseBufferSize)
 {
-    return qvtl_send_read_capacity(handle, portWWN);
+    return qvtl_send_read_capacity(handle, portWWN, fcLUN, pRspBuffer, RspBufferSize, pSenseBuffer,
+                                   SenseBufferSize);
 }
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendScsiInquiryV2(HBA_HANDLE, HBA_WWN hbaPortWWN, HBA_WWN,
-                                                     HBA_UINT64, HBA_UINT8, HBA_UINT8, void *,
-                                                     HBA_UINT32 *, HBA_UINT8 *, void *,
-                                                     HBA_UINT32 *)
+QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendScsiInquiryV2(HBA_HANDLE, HBA_WWN hbaPortWWN,
+                                                     HBA_WWN discoveredPortWWN, HBA_UINT64 fcLUN,
+                                                     HBA_UINT8 CDB_Byte1, HBA_UINT8 CDB_Byte2,
+                                                     void *pRspBuffer, HBA_UINT32 *pRspBufferSize,
+                                                     HBA_UINT8 *pScsiStatus, void *pSenseBuffer,
+                                                     HBA_UINT32 *pSenseBufferSize)
 {
-    return qvtl_scsi_inquiry_v2(hbaPortWWN);
+    return qvtl_scsi_inquiry_v2(hbaPortWWN, discoveredPortWWN, fcLUN, CDB_Byte1, CDB_Byte2,
+                                pRspBuffer, pRspBufferSize, pScsiStatus, pSenseBuffer,
+                                pSenseBufferSize);
 }
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendReportLUNsV2(HBA_HANDLE, HBA_WWN hbaPortWWN, HBA_WWN, void *,
-                                                    HBA_UINT32 *, HBA_UINT8 *, void *, HBA_UINT32 *)
+QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendReportLUNsV2(HBA_HANDLE, HBA_WWN hbaPortWWN,
+                                                    HBA_WWN discoveredPortWWN, void *pRespBuffer,
+                                                    HBA_UINT32 *pRespBufferSize,
+                                                    HBA_UINT8 *pScsiStatus, void *pSenseBuffer,
+                                                    HBA_UINT32 *pSenseBufferSize)
 {
-    return qvtl_scsi_report_luns_v2(hbaPortWWN);
+    return qvtl_scsi_report_luns_v2(hbaPortWWN, discoveredPortWWN, pRespBuffer, pRespBufferSize,
+                                    pScsiStatus, pSenseBuffer, pSenseBufferSize);
 }
 
-QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendReadCapacityV2(HBA_HANDLE, HBA_WWN hbaPortWWN, HBA_WWN,
-                                                      HBA_UINT64, void *, HBA_UINT32 *, HBA_UINT8 *,
-                                                      void *, HBA_UINT32 *)
+QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendReadCapacityV2(HBA_HANDLE, HBA_WWN hbaPortWWN,
+                                                      HBA_WWN discoveredPortWWN, HBA_UINT64 fcLUN,
+                                                      void *pRspBuffer, HBA_UINT32 *pRspBufferSize,
+                                                      HBA_UINT8 *pScsiStatus, void *pSenseBuffer,
+                                                      HBA_UINT32 *SenseBufferSize)
 {
-    return qvtl_scsi_read_capacity_v2(hbaPortWWN);
+    return qvtl_scsi_read_capacity_v2(hbaPortWWN, discoveredPortWWN, fcLUN, pRspBuffer,
+                                      pRspBufferSize, pScsiStatus, pSenseBuffer, SenseBufferSize);
 }
 
 // ---- ELS and CT pass-through ----
