@@ -203,7 +203,8 @@ struct AreaRows {
     X(plog)                                                                                        \
     X(pcifn)                                                                                       \
     X(cee)                                                                                         \
-    X(aen)
+    X(aen)                                                                                         \
+    X(iopf)
 
 #define QVTSIM_DECLARE_AREA(name) extern const AreaRows name##_area;
 QVTSIM_AREAS(QVTSIM_DECLARE_AREA)

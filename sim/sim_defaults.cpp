@@ -349,6 +349,27 @@ std::vector<Default> function_defaults()
         {"memtest_fail", false, nullptr},
         {"log_level", (unsigned)QVT_LOG_INFO, nullptr},
         {"lunmask_enabled", true, nullptr},
+        // The LUN mask allows the first LUN above 0 of the first remote
+        // port: {"lp", "rp" (WWN texts), "lun"} per entry in use.
+        {"lunmask", Json::Value(),
+         [](Ctx c) {
+             Json::Value v(Json::arrayValue);
+             const Json::Value &rport = c.function["rports"][0];
+             for (const Json::Value &lun : rport["luns"]) {
+                 if (lun.asUInt() == 0)
+                     continue;
+                 Json::Value e;
+                 e["lp"] = c.function["pwwn"];
+                 e["rp"] = rport["pwwn"];
+                 e["lun"] = lun.asUInt();
+                 v.append(e);
+                 break;
+             }
+             return v;
+         }},
+        // Running IO profiles: {"lp", "rp", "lun", "type", "lun_status",
+        // "resets"} each.
+        {"iopf", Json::Value(Json::arrayValue), nullptr},
         {"throttle", Json::Value(),
          [](Ctx) {
              Json::Value t;
@@ -459,6 +480,8 @@ std::vector<Default> function_defaults()
              v["vport_stats"] = 600u;
              v["itnim_stats"] = 700u;
              v["vf_stats"] = 800u;
+             v["fcpim_stats"] = 900u;
+             v["del_itn_stats"] = 50u;
              return v;
          }},
     };

@@ -27,7 +27,7 @@ static_assert(sizeof kPortCfgKeys / sizeof kPortCfgKeys[0] == (size_t)PortCfg::q
 const char *const kCounterKeys[] = {"ioc_stats",   "port_stats",  "qos_stats",   "attr_reads",
                                     "auth_stats",  "cee_stats",   "vnic_stats",  "trace_reads",
                                     "dport_reads", "lport_stats", "rport_stats", "vport_stats",
-                                    "itnim_stats", "vf_stats"};
+                                    "itnim_stats", "vf_stats",    "fcpim_stats", "del_itn_stats"};
 static_assert(sizeof kCounterKeys / sizeof kCounterKeys[0] == (size_t)kLastCounter + 1,
               "one key per counter");
 

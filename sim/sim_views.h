@@ -59,8 +59,10 @@ enum class Counter {
     vport_stats,
     itnim_stats,
     vf_stats,
+    fcpim_stats,    // FCP initiator module statistics
+    del_itn_stats,  // counters kept over deleted nexuses
 };
-const Counter kLastCounter = Counter::vf_stats;
+const Counter kLastCounter = Counter::del_itn_stats;
 const char *counter_key(Counter k);
 
 struct QosBw {
@@ -237,6 +239,13 @@ public:
     void set_trs_blocked(const std::string &lpwwn, const std::string &rpwwn, bool blocked);
     void clear_trs_blocked();
     void set_vport_stopped(unsigned index, bool stopped);
+    // The FCP initiator module (handlers/sim_fcpim_model.cpp): LUN masking
+    // on or off, its entries, the configured IO throttle and the running
+    // IO profiles.
+    void set_lunmask_enabled(bool on);
+    void set_lunmask(const Json::Value &entries);
+    void set_throttle_cfg(uint32_t value);
+    void set_iopf_flows(const Json::Value &flows);
 
 private:
     Json::Value *m_;

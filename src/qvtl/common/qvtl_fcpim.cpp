@@ -1,7 +1,10 @@
-// FCP initiator module queries.
+// FCP initiator module: the LUN-mask query and switches, and the IO
+// throttle.
 #include "qvtl_fcpim.h"
 
 #include <cstring>
+
+#include "qvtl_send.h"
 
 qvt_status_t qvtl_fcpim_lunmask_query(qvtl_t *qvtl, qvt_ioctl_fcpim_lunmask_query_t *query)
 {
@@ -17,14 +20,32 @@ qvt_status_t qvtl_fcpim_lunmask_query(qvtl_t *qvtl, qvt_ioctl_fcpim_lunmask_quer
     return (qvt_status_t)c.rec.status;
 }
 
+qvt_status_t qvtl_fcpim_lunmask_enable(qvtl_t *qvtl)
+{
+    return qvtl_send_header(qvtl, QVT_IOCMD_FCPIM_LUNMASK_ENABLE);
+}
+
+qvt_status_t qvtl_fcpim_lunmask_disable(qvtl_t *qvtl)
+{
+    return qvtl_send_header(qvtl, QVT_IOCMD_FCPIM_LUNMASK_DISABLE);
+}
+
 qvt_status_t qvtl_fcpim_throttle_query(qvtl_t *qvtl, qvt_defs_fcpim_throttle_t *throttle)
 {
     if (!qvtl || !throttle)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_fcpim_throttle_t> c;
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    qvt_status_t st = qvtl_send(qvtl, QVT_IOCMD_FCPIM_THROTTLE_QUERY, c);
+    qvt_status_t st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_FCPIM_THROTTLE_QUERY, c);
     if (st == QVT_STATUS_OK)
         *throttle = c.rec.throttle;
     return st;
+}
+
+qvt_status_t qvtl_fcpim_throttle_set(qvtl_t *qvtl, uint16_t value)
+{
+    if (!qvtl)
+        return QVT_STATUS_EINVAL;
+    qvtl_cmd<qvt_ioctl_fcpim_throttle_t> c;
+    c.rec.throttle.cfg_value = value;
+    return qvtl_send_for_ioc(qvtl, QVT_IOCMD_FCPIM_THROTTLE_SET, c);
 }
