@@ -135,4 +135,126 @@ TEST_F(AgentPortSettingsTest, OneFailingPropertyIsListedAndTheRestApplied)
     EXPECT_EQ(port["pathTov"].asInt(), 25);
 }
 
+// Boot over SAN with option 2 and one LUN reads back exactly; five LUNs
+// are refused before anything changes.
+TEST_F(AgentPortSettingsTest, BootOverSanReadBack)
+{
+    const Json::Value boot = parseJson(R"({"bootOverSanData": {
+        "enable": true, "option": 2, "speed": 8, "topology": 2, "configureSanBootUpDelay": 3,
+        "remotePortLunArray": [
+            {"remotePortWwn": "50:0A:7E:51:AA:00:01:01", "lunNumber": "0001-0000-0000-0000"},
+            {"remotePortWwn": "50:0A:7E:51:AA:00:02:01", "lunNumber": "0002-0000-0000-0000",
+             "preBootConfigured": "true"}]}})");
+    EXPECT_EQ(call("configuration.setPortByWwn",
+                   qvttest::params(kFcPort1, boot, qvttest::params("bootOverSanData"))),
+              kOk);
+    const Json::Value expected = parseJson(R"({"enable": true, "option": 2, "speed": 8,
+        "topology": 2, "configureSanBootUpDelay": 3, "remotePortLunArray": [
+            {"remotePortWwn": "50:0A:7E:51:AA:00:01:01", "lunNumber": "0001-0000-0000-0000"}]})");
+    EXPECT_EQ(call("discovery.getBootOverSanByPort", qvttest::params(kFcPort1)), expected);
+
+    Json::Value five = boot;
+    Json::Value &luns = five["bootOverSanData"]["remotePortLunArray"];
+    luns = Json::Value(Json::arrayValue);
+    for (int i = 0; i < 5; ++i)
+        luns.append(
+            qvttest::object({{"remotePortWwn", kRemotePort},
+                             {"lunNumber", "000" + std::to_string(i) + "-0000-0000-0000"}}));
+    const Json::Value props = qvttest::params("configuredSpeed", "bootOverSanData");
+    five["configuredSpeed"] = 4;
+    EXPECT_EQ(error("configuration.setPortByWwn", qvttest::params(kFcPort1, five, props))["code"],
+              50);
+    // The same for a LUN that is no LUN text and a remote port that is no WWN.
+    Json::Value badLun = boot;
+    badLun["bootOverSanData"]["remotePortLunArray"][0]["lunNumber"] = "1";
+    badLun["configuredSpeed"] = 4;
+    EXPECT_EQ(error("configuration.setPortByWwn", qvttest::params(kFcPort1, badLun, props))["code"],
+              50);
+    Json::Value badWwn = badLun;
+    badWwn["bootOverSanData"]["remotePortLunArray"][0] =
+        qvttest::object({{"remotePortWwn", "50:0A"}, {"lunNumber", "0001-0000-0000-0000"}});
+    EXPECT_EQ(error("configuration.setPortByWwn", qvttest::params(kFcPort1, badWwn, props))["code"],
+              52);
+    EXPECT_EQ(call("discovery.getBootOverSanByPort", qvttest::params(kFcPort1)), expected);
+    EXPECT_NE(call("discovery.getPortByWwn", qvttest::params(kFcPort1))["configuredSpeed"], 4);
+}
+
+// Create, list, read and delete virtual ports; a bad entry of the delete
+// list is reported while the good one is deleted.
+TEST_F(AgentPortSettingsTest, VirtualPorts)
+{
+    const char *const vport = "20:00:0A:7E:51:0F:00:01";
+    EXPECT_EQ(call("configuration.createVPort", qvttest::params(kFcPort1, "", vport, "test vport")),
+              kOk);
+    const Json::Value all = call("discovery.getAllVPorts", qvttest::params(kFcPort1));
+    ASSERT_EQ(all.size(), 2u) << all;
+    EXPECT_TRUE(all[0]["isBasePort"].asBool());
+    EXPECT_EQ(all[1]["portWwn"].asString(), vport);
+    EXPECT_EQ(all[1]["symbolicName"].asString(), "test vport");
+    EXPECT_EQ(all[1]["nodeWwn"].asString(), "10:00:0A:7E:51:00:01:01");
+    EXPECT_FALSE(all[1]["isBasePort"].asBool());
+    EXPECT_FALSE(all[1]["roles"].asString().empty());
+    EXPECT_EQ(call("discovery.getVPort", qvttest::params(kFcPort1, vport)), all[1]);
+
+    const Json::Value e = error("configuration.deleteVPort",
+                                qvttest::params(kFcPort1, qvttest::params("bad", vport)));
+    EXPECT_EQ(e["code"].asInt(), 1203);
+    EXPECT_EQ(e["message"].asString(), "Unable to delete vport.[bad| Invalid WWN format]");
+    EXPECT_EQ(call("discovery.getAllVPorts", qvttest::params(kFcPort1)).size(), 1u);
+}
+
+// The LUN mask: cleared, one entry added, read back as written.
+TEST_F(AgentPortSettingsTest, LunMaskClearAddReadBack)
+{
+    const Json::Value entry = qvttest::object({{"lportWwn", kFcPort1},
+                                               {"rportWwn", "50:0A:7E:51:BB:00:01:01"},
+                                               {"lunNumber", "0001-0000-0000-0000"}});
+    const Json::Value changes =
+        qvttest::object({{"clearLunMaskData", true},
+                         {"removedLunMaskData", Json::Value(Json::arrayValue)},
+                         {"addedLunMaskData", qvttest::array({entry})}});
+    EXPECT_EQ(call("configuration.setLunMaskDataForPort", qvttest::params(kFcPort1, changes)), kOk);
+    EXPECT_EQ(call("discovery.getLunMaskDataByPort", qvttest::params(kFcPort1)),
+              qvttest::array({entry}));
+
+    // A LUN that is no LUN text is refused where the WWNs are checked.
+    Json::Value bad = changes;
+    bad["clearLunMaskData"] = false;
+    bad["addedLunMaskData"][0]["lunNumber"] = "1";
+    EXPECT_EQ(error("configuration.setLunMaskDataForPort", qvttest::params(kFcPort1, bad))["code"],
+              50);
+    EXPECT_EQ(
+        error("discovery.getLunMaskDataByPort", qvttest::params("20:00:0A:7E:51:99:99:99"))["code"],
+        1101);
+}
+
+TEST_F(AgentPortSettingsTest, ClearLogsOfAnUnknownPort)
+{
+    const Json::Value e = error("configuration.clearLogsForPort",
+                                qvttest::params(qvttest::params("20:00:0A:7E:51:99:99:99")));
+    EXPECT_EQ(e["code"].asInt(), 1119);
+    EXPECT_EQ(e["message"].asString(), "Clear Port log operation failed for one or more ports."
+                                       "[20:00:0A:7E:51:99:99:99| Port Not Found]");
+    EXPECT_EQ(call("configuration.clearLogsForPort", qvttest::params(qvttest::params(kFcPort1))),
+              kOk);
+}
+
+// The FCoE keys of a port named by its FCoE MAC.
+TEST_F(AgentPortSettingsTest, FcoePortData)
+{
+    const Json::Value fcoe = call("discovery.getFcoeByFcoeMac", qvttest::params(kFcoeMac));
+    EXPECT_EQ(fcoe["ifType"].asString(), "-") << fcoe;
+    const Json::Value &d = fcoe["fcoePortData"];
+    EXPECT_EQ(d["portWwn"].asString(), kFcoePort);
+    EXPECT_EQ(d["fcoeMacAddress"].asString(), kFcoeMac);
+    EXPECT_EQ(d["portType"].asString(), "FCoE");
+    EXPECT_EQ(d["pcifnData"]["pcifnNumber"].asString(), "2/1/1");
+    EXPECT_FALSE(d.isMember("fcoeFactoryMacAddress"));
+
+    const Json::Value off = parseJson(R"({"portStatus": false})");
+    EXPECT_EQ(call("configuration.setFcoePort",
+                   qvttest::params(kFcoeMac, off, qvttest::params("portStatus"))),
+              kOk);
+}
+
 }  // namespace

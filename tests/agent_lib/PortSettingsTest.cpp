@@ -246,4 +246,33 @@ TEST_F(PortSettings, FcoeSetActsOnlyOnListedStatus)
     }
 }
 
+// A port without FC or FCoE function has no FCoE data: null, not an error.
+TEST_F(PortSettings, FcoeDataOfAnEthernetOnlyPortIsNull)
+{
+    Json::Value topology = labTopology();
+    Json::Value nic;
+    for (const Json::Value &adapter : topology["adapters"])
+        if (adapter["name"].asString() == "lab-cna-1")
+            nic = adapter;
+    nic["name"] = "lab-nic";
+    nic["serial"] = "QVS0000909";
+    nic["pci"] = "0000:09:00.0";
+    Json::Value functions(Json::arrayValue);
+    for (Json::Value f : nic["functions"])
+        if (f["type"].asString() == "eth") {
+            f["pci"] = "0000:09:00." + std::to_string(functions.size());
+            f["mac"] = "0a:7e:51:00:09:2" + std::to_string(functions.size());
+            f["eth_name"] = "qvtnic" + std::to_string(functions.size());
+            f["port_mode"] = 3;
+            functions.append(f);
+        }
+    nic["functions"] = functions;
+    topology["adapters"].append(nic);
+    free_hba_lib();
+    start(topology);
+
+    const Json::Value r = getFcoeByPort(qvttest::object({{"indexStr", "0A:7E:51:00:09:20"}}));
+    EXPECT_TRUE(r.isNull()) << text(r);
+}
+
 }  // namespace
