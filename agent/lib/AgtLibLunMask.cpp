@@ -27,7 +27,26 @@ lun_t parseLun(const char *text)
     return lun;
 }
 
+// The function whose table the lister reads: a MAC's FC function, else its
+// Ethernet one; or the function of a port WWN. The caller holds the
+// inventory.
+qvtl_t *listingHandle(const std::string &indexStr)
+{
+    bool isMac = false;
+    const std::string key = agtIndexKey(indexStr.c_str(), &isMac);
+    if (!isMac)
+        return get_qvtl_handler_by_pwwn(key.c_str());
+    qvtl_t *h = get_fc_qvtl_handler_by_mac(key.c_str());
+    return h != nullptr ? h : get_eth_qvtl_handler_by_mac(key.c_str());
+}
+
 }  // namespace
+
+bool hba_hasLunMaskPort(const std::string &indexStr)
+{
+    AgtInventoryReadGuard inventory;
+    return listingHandle(indexStr) != nullptr;
+}
 
 int hba_setLunMaskParam(int action, const char *indexStr, const char *lpwwn, const char *rpwwn,
                         const char *lun)
@@ -78,16 +97,7 @@ int hba_getLunMaskData(const std::string &indexStr, std::list<lunMaskList_t> &li
 {
     AGT_LOG(AGT_LOG_TRACE, "hba_getLunMaskData BEGIN");
     AgtInventoryReadGuard inventory;
-    bool isMac = false;
-    const std::string key = agtIndexKey(indexStr.c_str(), &isMac);
-    qvtl_t *h = nullptr;
-    if (isMac) {
-        h = get_fc_qvtl_handler_by_mac(key.c_str());
-        if (h == nullptr)
-            h = get_eth_qvtl_handler_by_mac(key.c_str());
-    } else {
-        h = get_qvtl_handler_by_pwwn(key.c_str());
-    }
+    qvtl_t *h = listingHandle(indexStr);
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_TRACE, "Return error. Could not get QVTL HANDLE ");
         AGT_LOG(AGT_LOG_DEBUG, "hba_getLunMaskData END");

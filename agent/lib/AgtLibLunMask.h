@@ -5,6 +5,7 @@
 #define AGENT_LIB_AGTLIBLUNMASK_H
 
 #include <list>
+#include <string>
 
 #include "AgtLibPort.hpp"
 
@@ -26,5 +27,9 @@ int hba_setLunMaskParam(int action, const char *indexStr, const char *lpwwn, con
 // table order. Returns 0; 1 when no port matches (the list untouched); else
 // the query's status.
 int hba_getLunMaskData(const std::string &indexStr, std::list<lunMaskList_t> &list);
+
+// Whether indexStr names a port whose table the lister can read (a failed
+// query may answer 1 too); nothing is sent.
+bool hba_hasLunMaskPort(const std::string &indexStr);
 
 #endif

@@ -118,7 +118,8 @@ Json::Value getLunMaskData(const Json::Value &request)
         const int rc = hba_getLunMaskData(index, list);
         if (rc != 0) {
             AGT_LOG(AGT_LOG_ERROR, "hba_getLunMaskData returned error: %d", rc);
-            if (rc == 1)
+            // 1 is also a status a failed query may answer.
+            if (rc == 1 && !hba_hasLunMaskPort(index))
                 updateErrorDetails(ErrorPort(), result);
             else
                 updateErrorDetails(ErrorFetchLUN(), result);

@@ -9,10 +9,12 @@
 #include "AgtLibPortSettings.h"
 #include "AgtLibVport.h"
 #include "CnaFcoePort.h"
+#include "HbaLunMask.h"
 #include "HbaPortSettings.h"
 #include "HbaVport.h"
 #include "SimFixture.h"
 #include "qvt_boot_records.h"
+#include "qvt_fcpim_records.h"
 #include "qvt_ioc_records.h"
 #include "qvt_lport_records.h"
 #include "qvt_pcifn_records.h"
@@ -273,6 +275,54 @@ TEST_F(PortSettings, FcoeDataOfAnEthernetOnlyPortIsNull)
 
     const Json::Value r = getFcoeByPort(qvttest::object({{"indexStr", "0A:7E:51:00:09:20"}}));
     EXPECT_TRUE(r.isNull()) << text(r);
+}
+
+Json::Value maskEntry(const char *lun, const Json::Value &lport = kFcPort)
+{
+    return qvttest::object(
+        {{"lportWwn", lport}, {"rportWwn", "50:0A:7E:51:BB:00:01:01"}, {"lunNumber", lun}});
+}
+
+// A failed addition stays the answer though a later one succeeds; a failed
+// table query is an error, not an empty table.
+TEST_F(PortSettings, LunMaskKeepsTheFirstFailure)
+{
+    force(QVT_IOCMD_FCPIM_LUNMASK_ADD, QVT_STATUS_FAILED, 1);
+    const Json::Value r = setLunMaskData(qvttest::object(
+        {{"indexStr", kFcPort},
+         {"clearLunMaskData", true},
+         {"addedLunMaskData",
+          qvttest::array({maskEntry("0001-0000-0000-0000"), maskEntry("0002-0000-0000-0000")})}}));
+    EXPECT_EQ(r["status"].asInt(), QVT_STATUS_FAILED) << text(r);
+    const Json::Value table = getLunMaskData(qvttest::object({{"indexStr", kFcPort}}));
+    ASSERT_EQ(table.size(), 1u) << text(table);
+    EXPECT_EQ(table[0]["lunNumber"].asString(), "0002-0000-0000-0000");
+
+    force(QVT_IOCMD_FCPIM_LUNMASK_QUERY, QVT_STATUS_FAILED);
+    EXPECT_EQ(getLunMaskData(qvttest::object({{"indexStr", kFcPort}}))["error"]["code"], 1402);
+}
+
+// A member of the wrong type is refused before the first command.
+TEST_F(PortSettings, WrongMemberTypesSendNothing)
+{
+    root->clear_journal();
+    const Json::Value setPort = setPortByWwn(
+        qvttest::object({{"indexStr", kFcPort},
+                         {"port", qvttest::object({{"pathTov", 10}, {"configuredSpeed", "8"}})},
+                         {"propArray", qvttest::array({"pathTov", "configuredSpeed"})}}));
+    EXPECT_EQ(setPort["error"]["code"], 50) << text(setPort);
+    const Json::Value mask = setLunMaskData(qvttest::object(
+        {{"indexStr", kFcPort},
+         {"clearLunMaskData", true},
+         {"addedLunMaskData", qvttest::array({maskEntry("0001-0000-0000-0000"),
+                                              maskEntry("0002-0000-0000-0000", 7)})}}));
+    EXPECT_EQ(mask["error"]["code"], 50) << text(mask);
+    const Json::Value logs = clearLogsForPort(
+        qvttest::object({{"propArray", qvttest::array({Json::Value(kFcPort), Json::Value(1)})}}));
+    EXPECT_EQ(logs["error"]["code"], 50) << text(logs);
+    for (const qvtsim::JournalEntry &e : root->journal())
+        EXPECT_TRUE(e.code == QVT_IOCMD_IOC_GET_ATTR || e.code == QVT_IOCMD_PORT_GET_ATTR)
+            << std::hex << e.code;
 }
 
 }  // namespace
