@@ -25,6 +25,8 @@
 #include "sim_instance.h"
 #include "sim_journal_line.h"
 #include "handlers/sim_fcpt_responder.h"
+#include "handlers/sim_scsi_devices.h"
+#include "handlers/sim_scsi_target.h"
 
 namespace qvtsim {
 
@@ -331,14 +333,19 @@ int serve_frame_chr(Instance &inst, const OpenNode &node, uint8_t *arg)
     return serve(inst, rq);
 }
 
-// A SCSI command on a SCSI generic node: the CDB is journalled; the LUN
-// answers GOOD without data.
+// A SCSI command on a SCSI generic node "/dev/sgN": the CDB is journalled
+// with the data written (the reply: the data read), and the LUN's target
+// model answers. The journal's status is the SCSI status byte.
 int serve_scsi(Instance &inst, const OpenNode &node, struct sg_io_hdr *hdr)
 {
     if (!hdr || hdr->interface_id != 'S' || !hdr->cmdp || hdr->cmd_len == 0) {
         errno = EINVAL;
         return -1;
     }
+    int sg = -1;
+    char tail;
+    if (sscanf(node.path.c_str(), "/dev/sg%d%c", &sg, &tail) != 1)
+        sg = -1;
     std::vector<uint8_t> cdb(hdr->cmdp, hdr->cmdp + hdr->cmd_len);
     Request rq;
     rq.transport = Transport::chr;
@@ -357,13 +364,27 @@ int serve_scsi(Instance &inst, const OpenNode &node, struct sg_io_hdr *hdr)
     rq.extra = {{"direction", hdr->dxfer_direction},
                 {"dxfer_len", hdr->dxfer_len},
                 {"timeout", hdr->timeout}};
-    rq.answer = [hdr](const Json::Value &) {
-        hdr->status = 0;  // GOOD
-        hdr->host_status = 0;
-        hdr->driver_status = 0;
-        hdr->resid = (int)hdr->dxfer_len;
-        hdr->sb_len_wr = 0;
-        return (uint32_t)QVT_STATUS_OK;
+    rq.answer = [hdr, sg, &rq](const Json::Value &state) {
+        ScsiExchange x;
+        x.cdb = hdr->cmdp;
+        x.cdb_len = hdr->cmd_len;
+        x.direction = hdr->dxfer_direction;
+        x.data = static_cast<uint8_t *>(hdr->dxferp);
+        x.data_len = hdr->dxferp ? hdr->dxfer_len : 0;
+        x.sense = hdr->sbp;
+        x.sense_cap = hdr->mx_sb_len;
+        answer_scsi(state, scsi_device_by_sg(state, sg), x);
+        hdr->status = x.status;
+        hdr->masked_status = (unsigned char)(x.status >> 1);
+        hdr->host_status = x.host_status;
+        hdr->driver_status = x.driver_status;
+        hdr->resid = (int)(hdr->dxfer_len - x.data_in);
+        hdr->sb_len_wr = x.sense_len;
+        if (x.data_in) {
+            rq.reply = x.data;
+            rq.reply_len = x.data_in;
+        }
+        return (uint32_t)x.status;
     };
     return serve(inst, rq);
 }

@@ -19,6 +19,7 @@
 #include "sim_journal_line.h"
 #include "sim_store.h"
 #include "sim_views.h"
+#include "handlers/sim_scsi_devices.h"
 
 namespace qvtsim {
 
@@ -206,7 +207,7 @@ bool is_special_file(const std::string &path)
         std::string l = leaf(path);
         return l == "vport_create" || l == "vport_delete";
     }
-    return false;
+    return is_scsi_sysfs_file(path);
 }
 
 void special_file_opened(Instance &inst, const std::string &path, int fd)
@@ -227,6 +228,8 @@ ssize_t serve_special_write(Instance &inst, const std::string &path, int fd, con
         return serve_register(inst, path, fd, text, len);
     if (l == "vport_create" || l == "vport_delete")
         return serve_vport(inst, path, text, len);
+    if (is_scsi_sysfs_file(path))
+        return scsi_sysfs_write(inst, path, text, len);
     return ::write(fd, buf, len);
 }
 

@@ -19,6 +19,7 @@
 #include "sim_shared.h"
 #include "sim_store.h"
 #include "sim_views.h"
+#include "handlers/sim_scsi_devices.h"
 
 extern const char qvtsim_default_topology[];  // generated from topology/default.json
 
@@ -106,6 +107,7 @@ bool lay_out(const std::string &root, const Json::Value &state, std::string &err
     }
     if (any_eth)
         file("/dev/rzn");
+    ok = ok && lay_out_scsi_devices(root, state, -1);
     if (!ok)
         err = std::string("cannot lay out the tree: ") + strerror(errno);
     return ok;
@@ -203,6 +205,7 @@ bool topology_to_state(const Json::Value &topology, Json::Value &state, std::str
         }
         state["adapters"].append(ad);
     }
+    state["scsi_devices"] = scsi_devices_of(state);
     if (state["functions"].size() > kMaxFunctions) {
         err = "topology has more than " + std::to_string(kMaxFunctions) + " functions";
         return false;

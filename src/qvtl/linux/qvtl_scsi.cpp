@@ -1,0 +1,163 @@
+// The general SCSI command: nexus check, generic-node choice, the SG_IO
+// request and the LUN-mask filter of REPORT LUNS replies.
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "qvtl_fcpim.h"
+#include "qvtl_fcpt.h"
+#include "qvtl_lport.h"
+#include "qvtl_platform.h"
+#include "qvtl_scsi.h"
+
+namespace {
+
+uint32_t be32(const uint8_t *p)
+{
+    return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];
+}
+
+void put_be32(uint8_t *p, uint32_t v)
+{
+    p[0] = (uint8_t)(v >> 24);
+    p[1] = (uint8_t)(v >> 16);
+    p[2] = (uint8_t)(v >> 8);
+    p[3] = (uint8_t)v;
+}
+
+bool lun_is_zero(const uint8_t *lun)
+{
+    static const uint8_t zero[8] = {0};
+    return memcmp(lun, zero, 8) == 0;
+}
+
+// Whether an active mask entry of the nexus allows `lun`.
+bool mask_allows(const qvt_lunmask_cfg_t &mask, wwn_t lpwwn, wwn_t rpwwn, const uint8_t *lun)
+{
+    for (const qvt_lun_mask_t &e : mask.lun_list)
+        if (e.state == 1 && memcmp(e.lun.lun, lun, 8) == 0 && e.lp_wwn == lpwwn &&
+            e.rp_wwn == rpwwn)
+            return true;
+    return false;
+}
+
+// Rewrites a REPORT LUNS reply in `buf` (`iosz` bytes) to LUN 0 and the LUNs
+// the mask allows, in list order. Returns 1 when it rewrote the data, 0 when
+// it left it as the device sent it: a buffer too small for a header or for
+// the whole list, masking off or unreadable, no memory.
+int qvtl_scsi_lm_modify_rpl_payload(qvtl_t *qvtl, wwn_t lpwwn, wwn_t rpwwn, uint8_t *buf,
+                                    uint32_t iosz)
+{
+    // Below a header the room computation would wrap and the rewrite overrun.
+    if (!buf || iosz < QVT_RPL_HEADER_BYTES)
+        return 0;
+    uint32_t n = be32(buf) / QVT_RPL_LUN_BYTES;
+    if ((iosz - QVT_RPL_HEADER_BYTES) / QVT_RPL_LUN_BYTES < n)
+        return 0;
+    qvt_ioctl_fcpim_lunmask_query_t query;
+    memset(&query, 0, sizeof query);
+    if (qvtl_fcpim_lunmask_query(qvtl, &query) != QVT_STATUS_OK || query.lun_mask.status != 1)
+        return 0;
+    auto *out = static_cast<uint8_t *>(calloc(1, iosz));
+    if (!out)
+        return 0;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < n; i++) {
+        const uint8_t *lun = buf + QVT_RPL_HEADER_BYTES + (size_t)i * QVT_RPL_LUN_BYTES;
+        if (lun_is_zero(lun) || mask_allows(query.lun_mask, lpwwn, rpwwn, lun))
+            memcpy(out + QVT_RPL_HEADER_BYTES + (size_t)kept++ * QVT_RPL_LUN_BYTES, lun,
+                   QVT_RPL_LUN_BYTES);
+    }
+    put_be32(out, kept * QVT_RPL_LUN_BYTES);
+    memcpy(buf, out, iosz);
+    free(out);
+    return 1;
+}
+
+}  // namespace
+
+uint32_t qvtl_os_lun_number(lun_t lun)
+{
+    return ((uint32_t)lun.lun[0] << 8) | lun.lun[1];
+}
+
+qvt_status_t qvtl_prep_scsi_passthru_sg(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t rpwwn,
+                                        lun_t lun, bool any_lun_node)
+{
+    if (!qvtl)
+        return QVT_STATUS_EINVAL;
+    qvt_itnim_attr_t attr;
+    memset(&attr, 0, sizeof attr);
+    qvt_status_t st = qvtl_itnim_get_attr(qvtl, vf_id, lpwwn, rpwwn, &attr);
+    if (st != QVT_STATUS_OK)
+        return st;
+    if (attr.state != QVT_ITNIM_ONLINE)
+        return QVT_STATUS_NO_FCPIM_NEXUS;
+    uint32_t host = 0, bus = 0, target = 0;
+    st = qvtl_rport_get_scsi_address(qvtl, vf_id, lpwwn, rpwwn, &host, &bus, &target);
+    if (st != QVT_STATUS_OK)
+        return st;
+    char path[300];
+    st = qvtl_get_rport_lun_sg((int)host, (int)bus, (int)target, (int)qvtl_os_lun_number(lun),
+                               any_lun_node, path, sizeof path);
+    if (st != QVT_STATUS_OK)
+        return st;
+    qvtl->sg_fd = qvtl_pf_open(path, O_RDWR | O_NONBLOCK);
+    if (qvtl->sg_fd < 0) {
+        qvtl->sg_fd = -1;
+        printf("Opening file %s failed\n", path);
+        return QVT_STATUS_FAILED;
+    }
+    return QVT_STATUS_OK;
+}
+
+qvt_status_t qvtl_scsi_cmnd(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t rpwwn, lun_t lun,
+                            scsi_cdb_t *cdb, int write, void *iobuf, uint32_t iosz,
+                            uint8_t *scsi_status, void *snsbuf, uint32_t *snssz)
+{
+    if (!qvtl || !cdb || !scsi_status || !snssz)
+        return QVT_STATUS_EINVAL;
+    uint8_t opcode = cdb->scsi_cdb[0];
+    // REPORT LUNS lists the same LUNs on every LUN of a target, so another
+    // LUN's node may carry it; any other command runs on its own LUN only.
+    bool report_luns = opcode == QVT_SCSI_OP_REPORT_LUNS;
+    // The call's own copy of the handle: its node is this call's alone.
+    qvtl_t call = qvtl_call_handle(qvtl);
+    qvt_status_t st = qvtl_prep_scsi_passthru_sg(&call, vf_id, lpwwn, rpwwn, lun, report_luns);
+    if (st != QVT_STATUS_OK)
+        return st;
+    // Only the record travels; calloc lets a sanitizer catch a reader that
+    // assumes more.
+    auto *rec = static_cast<qvt_ioctl_scsi_t *>(calloc(1, sizeof(qvt_ioctl_scsi_t)));
+    if (!rec) {
+        qvtl_pf_close(call.sg_fd);
+        return QVT_STATUS_ENOMEM;
+    }
+    rec->qvtd_num = (uint16_t)call.instance;
+    rec->vf_id = vf_id;
+    rec->lpwwn = lpwwn;
+    rec->rpwwn = rpwwn;
+    rec->lun = lun;
+    rec->cdb = *cdb;
+    rec->write = write;
+    rec->iosz = iosz;
+    rec->snssz = *snssz;
+    rec->iobuf_ptr = (uint64_t)(uintptr_t)iobuf;
+    rec->snsbuf_pt = (uint64_t)(uintptr_t)snsbuf;
+    st = qvtl_ioctl(&call, QVT_IOCMD_SCSI_PASSTHRU, reinterpret_cast<qvtl_args_t *>(rec), 0, 0,
+                    (int)sizeof *rec);
+    if (call.sg_fd >= 0)
+        qvtl_pf_close(call.sg_fd);  // the transport closes it only after a completed request
+    if (st != QVT_STATUS_OK) {
+        free(rec);
+        return st;
+    }
+    if (report_luns && rec->scsi_status == QVT_SCSI_STATUS_GOOD)
+        qvtl_scsi_lm_modify_rpl_payload(qvtl, lpwwn, rpwwn, static_cast<uint8_t *>(iobuf), iosz);
+    *snssz = rec->snssz;
+    *scsi_status = rec->scsi_status;
+    st = (qvt_status_t)rec->status;
+    free(rec);
+    return st;
+}
