@@ -29,7 +29,8 @@ bool usableSlot(wwn_t wwn)
 bosBootLun_t bootLun(const qvt_boot_bootlun_t &slot, const char *preBootMark)
 {
     bosBootLun_t entry{};
-    wwn_to_str(slot.pwwn, entry.rwwn_str, sizeof entry.rwwn_str);
+    const wwn_t pwwn = slot.pwwn;  // the record is packed to 4 bytes
+    wwn_to_str(pwwn, entry.rwwn_str, sizeof entry.rwwn_str);
     uint64_t lun = 0;
     memcpy(&lun, &slot.lun, sizeof lun);
     convertLunToString(lun, entry.lun, sizeof entry.lun);

@@ -109,7 +109,10 @@ int hba_getLunMaskData(const std::string &indexStr, std::list<lunMaskList_t> &li
         AGT_LOG(AGT_LOG_ERROR, " qvtl_fcpim_lunmask_query failed with code = %d", st);
         return st;
     }
-    for (const qvt_lun_mask_t &entry : table.lun_mask.lun_list) {
+    for (const qvt_lun_mask_t &packed : table.lun_mask.lun_list) {
+        // The table is packed: each entry is read through an aligned copy.
+        qvt_lun_mask_t entry;
+        memcpy(&entry, &packed, sizeof entry);
         if (entry.state != kEntryInUse)
             continue;
         lunMaskList_t item{};

@@ -125,7 +125,9 @@ qvt_boot_cfg_t agtBootConfigFromRecord(const bosCfg_t &bos)
         for (const bosBootLun_t &entry : bos.bosBootLun) {
             if (n == QVT_BOOT_MAX_BLUNS)
                 break;
-            get_qvtl_wwn_from_str(entry.rwwn_str, &cfg.blun[n].pwwn);
+            wwn_t pwwn = 0;  // the record is packed to 4 bytes
+            get_qvtl_wwn_from_str(entry.rwwn_str, &pwwn);
+            cfg.blun[n].pwwn = pwwn;
             uint64_t lun = 0;
             convertStringToLun(entry.lun, sizeof entry.lun, &lun);
             memcpy(&cfg.blun[n].lun, &lun, sizeof lun);
