@@ -2,7 +2,7 @@
 //
 //   qvtsim init    --root DIR [--topology FILE]
 //   qvtsim list    --root DIR                 discover through the simulator and print
-//   qvtsim force   --root DIR --code C (--status N | --errno N)
+//   qvtsim force   --root DIR --code C (--status N [--count N] | --errno N)
 //   qvtsim unforce --root DIR
 //   qvtsim delay   --root DIR --ms N
 //   qvtsim driver  --root DIR --name qvt|rzn (--absent | --present)
@@ -37,17 +37,18 @@ namespace {
 
 int usage()
 {
-    fprintf(stderr, "usage: qvtsim init --root DIR [--topology FILE]\n"
-                    "       qvtsim list --root DIR\n"
-                    "       qvtsim force --root DIR --code CODE (--status N | --errno N)\n"
-                    "       qvtsim unforce --root DIR\n"
-                    "       qvtsim delay --root DIR --ms N\n"
-                    "       qvtsim driver --root DIR --name qvt|rzn (--absent | --present)\n"
-                    "       qvtsim journal --root DIR [--clear]\n"
-                    "       qvtsim event --root DIR --hex BYTES\n"
-                    "       qvtsim event --root DIR --fn PCI --category C --event E\n"
-                    "                    [--set FIELD=VALUE]... [--queue APP] [--sender PID]\n"
-                    "                    [--vendor ID]\n");
+    fprintf(stderr,
+            "usage: qvtsim init --root DIR [--topology FILE]\n"
+            "       qvtsim list --root DIR\n"
+            "       qvtsim force --root DIR --code CODE (--status N [--count N] | --errno N)\n"
+            "       qvtsim unforce --root DIR\n"
+            "       qvtsim delay --root DIR --ms N\n"
+            "       qvtsim driver --root DIR --name qvt|rzn (--absent | --present)\n"
+            "       qvtsim journal --root DIR [--clear]\n"
+            "       qvtsim event --root DIR --hex BYTES\n"
+            "       qvtsim event --root DIR --fn PCI --category C --event E\n"
+            "                    [--set FIELD=VALUE]... [--queue APP] [--sender PID]\n"
+            "                    [--vendor ID]\n");
     return 2;
 }
 
@@ -211,8 +212,9 @@ int main(int argc, char **argv)
     } else if (verb == "force" && opt.count("code")) {
         uint32_t code = (uint32_t)strtoul(opt["code"].c_str(), nullptr, 0);
         if (opt.count("status"))
-            ok = qvtsim::force_status(root, code,
-                                      (uint32_t)strtoul(opt["status"].c_str(), nullptr, 0));
+            ok = qvtsim::force_status_times(
+                root, code, (uint32_t)strtoul(opt["status"].c_str(), nullptr, 0),
+                opt.count("count") ? (unsigned)atoi(opt["count"].c_str()) : 0);
         else if (opt.count("errno"))
             ok = qvtsim::force_errno(root, code, atoi(opt["errno"].c_str()));
         else

@@ -60,10 +60,17 @@ bool update_state(const std::string &root, const std::function<bool(Json::Value 
 
 bool force_status(const std::string &root, uint32_t code, uint32_t status)
 {
+    return force_status_times(root, code, status, 0);
+}
+
+bool force_status_times(const std::string &root, uint32_t code, uint32_t status, unsigned count)
+{
     return update_state(root, [&](Json::Value &s) {
         Json::Value &f = s["control"]["force"][code_key(code)];
         f = Json::Value(Json::objectValue);
         f["status"] = status;
+        if (count)
+            f["count"] = count;
         return true;
     });
 }

@@ -35,6 +35,8 @@ struct JournalEntry {
 bool update_state(const std::string &root, const std::function<bool(Json::Value &)> &change);
 
 bool force_status(const std::string &root, uint32_t code, uint32_t status);
+// The same for the next `count` answers only (0: every answer).
+bool force_status_times(const std::string &root, uint32_t code, uint32_t status, unsigned count);
 bool force_errno(const std::string &root, uint32_t code, int err);
 bool clear_forced(const std::string &root);  // every forced status and errno
 bool set_delay_ms(const std::string &root, unsigned ms);

@@ -137,11 +137,16 @@ int serve(Instance &inst, Request &rq)
     int result = 0, err = 0;
     unsigned delay_ms = 0;
     std::vector<uint64_t> copy;  // the payload, aligned for the handler
+    bool counted = false;        // a status forced for a number of answers
     auto body = [&](const Json::Value &state, Json::Value *edit) {
         const Json::Value &control = member(state, "control");
         const Json::Value &force = member(control, "force");
         const Json::Value &forced =
             force.empty() ? member(force, "") : member(force, code_key(rq.code).c_str());
+        if (forced.isMember("count") && !edit) {
+            counted = true;  // answered again under the exclusive lock
+            return false;
+        }
         uint32_t status = QVT_STATUS_OK;
         bool changed = false;
         const bool journal = member(control, "journal").asBool();
@@ -156,6 +161,15 @@ int serve(Instance &inst, Request &rq)
             result = -1;
         } else if (forced.isMember("status")) {
             status = forced["status"].asUInt();
+            if (forced.isMember("count") && edit) {
+                const unsigned left = forced["count"].asUInt();
+                Json::Value &entry = (*edit)["control"]["force"];
+                if (left <= 1)
+                    entry.removeMember(code_key(rq.code));
+                else
+                    entry[code_key(rq.code)]["count"] = left - 1;
+                changed = true;
+            }
         } else if (rq.answer) {
             status = rq.answer(state);
         } else if (!row) {
@@ -197,6 +211,8 @@ int serve(Instance &inst, Request &rq)
     bool ok = row && !row->read_only
                   ? inst.store.with_state([&](Json::Value &s) { return body(s, &s); })
                   : inst.store.read_state([&](const Json::Value &s) { body(s, nullptr); });
+    if (ok && counted)
+        ok = inst.store.with_state([&](Json::Value &s) { return body(s, &s); });
     if (delay_ms)
         usleep(delay_ms * 1000u);
     if (!ok)

@@ -143,6 +143,14 @@ void fill_lport_attr(const std::string &root, const FunctionView &fn, const Lpor
                                        : QVT_PORT_TYPE_VPORT;
     a.fabric_name = wwn_of(fn["fabric_name"]);
     a.authfail = 0;
+    // An FCoE logical port logged in to the fabric carries its
+    // fabric-provided MAC: the default FC-MAP followed by its FC address.
+    if (fn.is_fcoe() && pid) {
+        uint8_t id[4];
+        memcpy(id, &pid, sizeof id);
+        const uint8_t fpma[6] = {0x0E, 0xFC, 0x00, id[0], id[1], id[2]};
+        memcpy(a.fpma_mac.mac, fpma, sizeof fpma);
+    }
 }
 
 uint32_t vport_state(const FunctionView &fn, const Lport &lp)

@@ -179,14 +179,22 @@ uint32_t own_enable(Command &c, unsigned on)
     return set_entry(c, c.fn().uint("pcifn"), "enabled", on);
 }
 
+// A vHBA's own entry, and its IOC state at once, so that the function's
+// attributes show the change.
 uint32_t vhba_enable(Command &c, qvt_ioctl_gen_t &)
 {
-    return own_enable(c, 1);
+    uint32_t st = own_enable(c, 1);
+    if (st == QVT_STATUS_OK)
+        c.edit_fn().set_ioc_state(QVT_IOC_OPERATIONAL);
+    return st;
 }
 
 uint32_t vhba_disable(Command &c, qvt_ioctl_gen_t &)
 {
-    return own_enable(c, 0);
+    uint32_t st = own_enable(c, 0);
+    if (st == QVT_STATUS_OK)
+        c.edit_fn().set_ioc_state(QVT_IOC_DISABLED);
+    return st;
 }
 
 // vNIC commands are the Ethernet driver's.

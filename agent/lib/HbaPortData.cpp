@@ -1,0 +1,148 @@
+// Port data entry points: each checks the index, fills one data-layer record
+// and copies it into the result. A failure returns only the error object.
+#include "HbaPortData.h"
+
+#include <string>
+
+#include "AgtLibBootOverSan.h"
+#include "AgtLibCommon.h"
+#include "AgtLibEntry.h"
+#include "AgtLibLog.h"
+#include "AgtLibPort.hpp"
+#include "AgtLibResult.h"
+#include "FixedText.h"
+#include "HbaAgentError.h"
+#include "JsonValues.h"
+
+namespace {
+
+// Reads "indexStr" into the record's MAC field (17 characters) or WWN field.
+// False with the error in `result` for a malformed text.
+template <size_t M, size_t W>
+bool takeIndex(const Json::Value &request, char (&mac)[M], char (&wwn)[W], Json::Value &result)
+{
+    const std::string index = jsonText(jsonMember(request, "indexStr"));
+    if (!checkIndexStr(index, result, "mac %s is not in proper format ",
+                       "wwn %s is not in proper format ", AGT_LOG_ERROR))
+        return false;
+    if (index.size() == 17)
+        agtCopyText(mac, index);
+    else
+        agtCopyText(wwn, index);
+    return true;
+}
+
+Json::Value bootLunObject(const bosBootLun_t &entry)
+{
+    Json::Value o;
+    o["remotePortWwn"] = agtFieldText(entry.rwwn_str);
+    o["lunNumber"] = agtFieldText(entry.lun);
+    if (entry.isPreBootConfigured[0] != '\0')
+        o["preBootConfigured"] = agtFieldText(entry.isPreBootConfigured);
+    return o;
+}
+
+}  // namespace
+
+Json::Value getFcByFcWwn(const Json::Value &request)
+{
+    return agtGuardedEntry("getFcByFcWwn", [&] {
+        Json::Value result;
+        vhbaPortInfo_t info{};
+        const Json::Value &wwn = jsonMember(request, "wwn");
+        if (!wwn.isNull()) {
+            const std::string text = jsonText(wwn);
+            if (validateWWN(text) != 0) {
+                AGT_LOG(AGT_LOG_WARN, "wwn %s is not in proper format", text.c_str());
+                updateErrorDetails(ErrorBadWwn(), result);
+                return result;
+            }
+            agtCopyText(info.wwn_str, text);
+        }
+        const int rc = hba_getvhbaPortAttributes(&info, false);
+        if (rc != 0) {
+            AGT_LOG(AGT_LOG_WARN, "hba_getvhbaPortAttributes returned error: %d", rc);
+            updateErrorDetails(ErrorPort(), result);
+            return result;
+        }
+        Json::Value fc;
+        fc["fcPortWwn"] = agtFieldText(info.pwwn_str);
+        fc["nodeWwn"] = agtFieldText(info.nwwn_str);
+        fc["state"] = agtFieldText(info.stateStr);
+        fc["portStatus"] = info.portStatus;
+        fc["profileOn"] = info.profileOn;
+        fc["pathTov"] = Json::UInt(info.path_tov);
+        fc["coalesce"] = info.coalesce;
+        fc["latency"] = info.latency;
+        fc["delay"] = info.delay;
+        fc["portLogEnabled"] = info.portLogEnabled;
+        fc["portType"] = agtFieldText(info.portTypeStr);
+        fc["ioExecutionThrottleOperational"] = info.throttleCurrentValue;
+        fc["ioExecutionThrottleValue"] = info.throttleConfValue;
+        fc["ioExecutionThrottleMax"] = info.throttleMaxValue;
+        fc["pcifnData"]["pcifnNumber"] = agtFieldText(info.pciFunctionIndex);
+        result["fcPortData"] = fc;
+        return result;
+    });
+}
+
+Json::Value getAdvPortDataByPort(const Json::Value &request)
+{
+    return agtGuardedEntry("getAdvPortDataByPort", [&] {
+        Json::Value result;
+        hbaPortInfo_t info{};
+        if (!takeIndex(request, info.fcoe_mac_str, info.wwn_str, result))
+            return result;
+        const int rc = hba_getAdvPortData(&info);
+        if (rc != 0) {
+            AGT_LOG(AGT_LOG_ERROR, "hba_getAdvPortData returned error: %d", rc);
+            if (rc == AGT_LIB_PORT_NOT_FOUND)
+                updateErrorDetails(ErrorPort(), result);
+            else
+                updateErrorDetails(ErrorFetchAdvPortData(), result);
+            return result;
+        }
+        const hbaExtPortAttributes_t &ext = info.ext_attribs;
+        result["queueDepth"] = ext.queueDepth;
+        result["coalesce"] = ext.coalesce;
+        result["latency"] = ext.latency;
+        result["delay"] = ext.delay;
+        return result;
+    });
+}
+
+Json::Value getBootOverSanByPort(const Json::Value &request)
+{
+    return agtGuardedEntry("getBootOverSanByPort", [&] {
+        Json::Value result;
+        bosCfg_t cfg{};
+        if (!takeIndex(request, cfg.fcoe_mac_str, cfg.wwn_str, result))
+            return result;
+        const int rc = hba_getBootOverSanAttributes(&cfg);
+        if (rc != 0) {
+            AGT_LOG(AGT_LOG_ERROR, "hba_getBootOverSanAttributes returned error: %d", rc);
+            if (rc == AGT_LIB_PORT_NOT_FOUND)
+                updateErrorDetails(ErrorPort(), result);
+            else
+                updateErrorDetails(ErrorBootOverSan(), result);
+            return result;
+        }
+        result["enable"] = cfg.bosEnable;
+        result["option"] = cfg.bosOption;
+        result["speed"] = cfg.bosSpeed;
+        result["topology"] = cfg.bosTopology;
+        result["configureSanBootUpDelay"] = cfg.bootUpDelay;
+        Json::Value luns;  // null while no LUN is listed
+        for (const bosBootLun_t &entry : cfg.bosBootLun)
+            luns.append(bootLunObject(entry));
+        if (cfg.isPreboot)
+            for (const bosBootLun_t &entry : cfg.preBootBosBootLun)
+                luns.append(bootLunObject(entry));
+        result["remotePortLunArray"] = luns;
+        if (cfg.isPreboot) {
+            result["preBootBIOSEnable"] = cfg.prebootBosEnable;
+            result["preBootBIOSSpeed"] = cfg.prebootBosSpeed;
+        }
+        return result;
+    });
+}
