@@ -14,6 +14,12 @@
 //   "report_luns": "empty" (a list of none), "check_condition" (ILLEGAL
 //       REQUEST 24/00) or "busy" (status BUSY);
 //   "report_luns_count": REPORT LUNS lists LUNs 0..count-1 instead of "luns".
+// Options of one LUN only ("lun_options"):
+//   "tape": a tape device (no capacity);
+//   "blocks": the size in 512-byte blocks (default 1 GiB per LUN number + 1);
+//   "vpd_80": false refuses the unit serial number page;
+//   "designator": "naa" (16-byte NAA name) or "relative_port" (type 4) as
+//       the first designator of page 0x83, else an ASCII T10 vendor id.
 
 #include <json/json.h>
 
