@@ -11,6 +11,7 @@
 
 #include "qvt_scsi_data.h"
 #include "../sim_views.h"
+#include "sim_fcpim_model.h"
 
 namespace qvtsim {
 
@@ -169,9 +170,11 @@ std::vector<uint8_t> report_luns(const Json::Value &rport)
     if (member(rport, "report_luns").asString() == "empty")
         luns.clear();
     std::vector<uint8_t> d(QVT_RPL_HEADER_BYTES + luns.size() * QVT_RPL_LUN_BYTES, 0);
-    put_be(d.data(), luns.size() * QVT_RPL_LUN_BYTES, 4);
+    // A target may claim a longer list than it sends.
+    const Json::Value &claimed = member(rport, "report_luns_length");
+    put_be(d.data(), claimed.isNull() ? luns.size() * QVT_RPL_LUN_BYTES : claimed.asUInt(), 4);
     for (size_t i = 0; i < luns.size(); i++) {
-        lun_t w = lun_wire(luns[i]);
+        lun_t w = lun_of_number(luns[i]);
         memcpy(&d[QVT_RPL_HEADER_BYTES + i * QVT_RPL_LUN_BYTES], w.lun, 8);
     }
     return d;
@@ -205,15 +208,6 @@ bool is_write(uint8_t op)
 }
 
 }  // namespace
-
-lun_t lun_wire(unsigned n)
-{
-    lun_t l;
-    memset(&l, 0, sizeof l);
-    l.lun[0] = (uint8_t)((n >> 8) & 0x3F);
-    l.lun[1] = (uint8_t)n;
-    return l;
-}
 
 void answer_scsi(const Json::Value &state, const Json::Value &dev, ScsiExchange &x)
 {

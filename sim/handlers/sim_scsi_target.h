@@ -13,7 +13,9 @@
 //       READY, READ CAPACITY, READ and WRITE;
 //   "report_luns": "empty" (a list of none), "check_condition" (ILLEGAL
 //       REQUEST 24/00) or "busy" (status BUSY);
-//   "report_luns_count": REPORT LUNS lists LUNs 0..count-1 instead of "luns".
+//   "report_luns_count": REPORT LUNS lists LUNs 0..count-1 instead of "luns";
+//   "report_luns_length": the LUN LIST LENGTH it claims, whatever it sends.
+// REPORT LUNS lists the LUNs in the LUN mask's form (sim_fcpim_model.h).
 // Options of one LUN only ("lun_options"):
 //   "tape": a tape device (no capacity);
 //   "blocks": the size in 512-byte blocks (default 1 GiB per LUN number + 1);
@@ -29,10 +31,6 @@
 #include "qvt_passthru_records.h"
 
 namespace qvtsim {
-
-// The wire form of LUN number `n` in REPORT LUNS and the LUN mask: its
-// first two bytes, the rest zero.
-lun_t lun_wire(unsigned n);
 
 struct ScsiExchange {
     const uint8_t *cdb;

@@ -1,7 +1,10 @@
 // The general SCSI command and the builders against the simulated target:
 // what goes out (CDB, direction, node) and what comes back.
+#include <fcntl.h>
 #include <scsi/sg.h>
+#include <sys/stat.h>
 
+#include "qvtl_platform.h"
 #include "scsi_fixture.h"
 
 namespace {
@@ -21,7 +24,7 @@ TEST_F(Scsi, BuildersSetTheirFieldsAndTheTargetAnswers)
     uint8_t buf[512 * 8];
     uint8_t st = 0xFF, sense[32];
     uint32_t snssz = sizeof sense;
-    lun_t lun2 = qvtsim::lun_wire(2);
+    lun_t lun2 = qvtsim::lun_of_number(2);
     scsi_cdb_t cdb{};
 
     ASSERT_EQ(
@@ -99,6 +102,72 @@ TEST_F(Scsi, DirectionFollowsTheOpcode)
     EXPECT_EQ(s[0].raw["direction"].asInt(), SG_DXFER_TO_DEV);
     EXPECT_EQ(s[0].data.size(), sizeof buf);
     EXPECT_EQ(s[1].raw["direction"].asInt(), SG_DXFER_TO_FROM_DEV);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Scsi, HostAndDriverStatusAndNotReady)
+{
+    uint8_t buf[512];
+    struct Case {
+        const char *knob;
+        Json::Value value;
+        qvt_status_t st;
+        uint8_t scsi_status, sense_key;
+    } cases[] = {
+        {"scsi_host_status", 7, QVT_STATUS_FAILED, 0, 0},
+        {"scsi_driver_status", 8, QVT_STATUS_FAILED, 0, 0},
+        {"not_ready", true, QVT_STATUS_OK, 0x02, 0x02},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.knob);
+        on_rport(0, [&](Json::Value &r) { r["lun_options"]["1"][c.knob] = c.value; });
+        Outcome o = send(cdb_of({0x00}), 1, 0, buf, sizeof buf);
+        EXPECT_EQ(o.st, c.st);
+        EXPECT_EQ(o.scsi_status, c.scsi_status);
+        EXPECT_EQ(o.sense[2], c.sense_key);
+        // Another LUN of the same target is not affected.
+        EXPECT_EQ(send(cdb_of({0x00}), 2, 0, buf, sizeof buf).st, QVT_STATUS_OK);
+        on_rport(0, [&](Json::Value &r) { r.removeMember("lun_options"); });
+    }
+}
+
+// Writing "1" to a device's delete file removes it and its generic node;
+// "- - -" to its host's scan file lays it out again. Both are journalled.
+TEST_F(Scsi, DeleteAndScanFiles)
+{
+    auto write_to = [](const char *path, const char *text) {
+        int fd = qvtl_pf_open(path, O_WRONLY);
+        EXPECT_GE(fd, 0) << path;
+        ssize_t n = qvtl_pf_write(fd, text, strlen(text));
+        qvtl_pf_close(fd);
+        return n;
+    };
+    struct stat st;
+    EXPECT_EQ(write_to("/sys/class/scsi_device/3:0:0:1/device/delete", "1\n"), 2);
+    EXPECT_NE(stat(sim.path("/sys/class/scsi_device/3:0:0:1").c_str(), &st), 0);
+    EXPECT_NE(stat(sim.path("/dev/sg1").c_str(), &st), 0);
+    EXPECT_EQ(stat(sim.path("/dev/sg2").c_str(), &st), 0);
+    uint8_t buf[64];
+    EXPECT_EQ(send(cdb_of({0x00}), 1, 0, buf, sizeof buf).st, QVT_STATUS_FAILED);
+
+    EXPECT_EQ(write_to("/sys/class/scsi_host/host3/scan", "bogus"), -1);
+    EXPECT_EQ(write_to("/sys/class/scsi_host/host3/scan", "- - -\n"), 6);
+    EXPECT_EQ(stat(sim.path("/dev/sg1").c_str(), &st), 0);
+    EXPECT_EQ(send(cdb_of({0x00}), 1, 0, buf, sizeof buf).st, QVT_STATUS_OK);
+
+    std::vector<std::string> files;
+    for (const auto &e : sim.journal())
+        if (e.transport == "sysfs")
+            files.push_back(e.node + " " + std::string(e.payload.begin(), e.payload.end()) +
+                            (e.err ? " refused" : ""));
+    EXPECT_EQ(files, (std::vector<std::string>{
+                         "/sys/class/scsi_device/3:0:0:1/device/delete 1\n",
+                         "/sys/class/scsi_host/host3/scan bogus refused",
+                         "/sys/class/scsi_host/host3/scan - - -\n",
+                     }));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "ops_fixture.h"
 #include "qvtl_scsi.h"
-#include "sim_scsi_target.h"
+#include "sim_fcpim_model.h"
 
 inline wwn_t wwn_of_bytes(std::initializer_list<uint8_t> b)
 {
@@ -48,7 +48,7 @@ protected:
         Outcome o;
         scsi_cdb_t cdb = cdb_in;
         o.snssz = sizeof o.sense;
-        o.st = qvtl_scsi_cmnd(fc0, 0, fc0->pwwn, rport ? rport : rport0, qvtsim::lun_wire(lun),
+        o.st = qvtl_scsi_cmnd(fc0, 0, fc0->pwwn, rport ? rport : rport0, qvtsim::lun_of_number(lun),
                               &cdb, write, buf, len, &o.scsi_status, o.sense, &o.snssz);
         return o;
     }
