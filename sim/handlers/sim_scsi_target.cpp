@@ -70,13 +70,12 @@ const Json::Value &knob(const Json::Value &rport, const Json::Value &opt, const 
     return own.isNull() ? member(rport, key) : own;
 }
 
-// The LUN's size in 512-byte blocks: its "blocks" option, else 1 GiB per
+// The LUN's size in 512-byte blocks: its "size_gib" option, else 1 GiB per
 // LUN number plus one.
 uint64_t blocks_of(unsigned lun, const Json::Value &opt)
 {
-    if (opt.isMember("blocks"))
-        return member(opt, "blocks").asUInt64();
-    return 0x200000ull * (lun + 1);
+    const uint64_t gib = opt.isMember("size_gib") ? member(opt, "size_gib").asUInt() : lun + 1u;
+    return 0x200000ull * gib;
 }
 
 // The LUN's unit serial number, as INQUIRY's vendor-specific bytes carry it.

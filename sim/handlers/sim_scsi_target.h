@@ -18,7 +18,7 @@
 // REPORT LUNS lists the LUNs in the LUN mask's form (sim_fcpim_model.h).
 // Options of one LUN only ("lun_options"):
 //   "tape": a tape device (no capacity);
-//   "blocks": the size in 512-byte blocks (default 1 GiB per LUN number + 1);
+//   "size_gib": the size in GiB (default 1 GiB per LUN number + 1);
 //   "vpd_80": false refuses the unit serial number page;
 //   "designator": "naa" (16-byte NAA name) or "relative_port" (type 4) as
 //       the first designator of page 0x83, else an ASCII T10 vendor id.

@@ -159,7 +159,7 @@ TEST_F(TargetSim, LunDetailsByKind)
          "QVT050000000"},
         {"tape: no capacity", 0, 0, "VTAPE           ", 1, true, "QVTSIM  QVT050000001",
          "QVT050000001"},
-        {"READ CAPACITY (16), NAA of 16 bytes", 2441406, 512, "VDISK           ", 3, true,
+        {"READ CAPACITY (16), NAA of 16 bytes", 2621440, 512, "VDISK           ", 3, true,
          "600A7E51000000000000000005000002", "QVT050000002"},
         {"page 0x80 refused", 4096, 512, "VDISK           ", 10, true, "QVTSIM  QVT050000003", ""},
     };
@@ -190,7 +190,7 @@ TEST_F(TargetSim, LunDetailsByKind)
     std::vector<hbaLunInfo_t> plain;
     ASSERT_EQ(hba_getLunAttributes(kFcoePort0, kFcoePort0, kFcoeTarget, 0, plain), 0);
     ASSERT_EQ(plain.size(), 4u);
-    EXPECT_EQ(plain[2].Capacity, 2441406u);
+    EXPECT_EQ(plain[2].Capacity, 2621440u);
     EXPECT_EQ(plain[2].OsDeviceName[0], '\0');
 }
 
