@@ -147,13 +147,6 @@ static_assert(offsetof(qvt_lport_aen_data_t, roles) == 2, "");
 static_assert(offsetof(qvt_lport_aen_data_t, ppwwn) == 8, "");
 static_assert(offsetof(qvt_lport_aen_data_t, lpwwn) == 16, "");
 
-typedef struct qvt_rport_qos_attr_s {
-    uint8_t qos_priority;
-    uint8_t rsvd[3];
-    uint32_t qos_flow_id;
-} qvt_rport_qos_attr_t;
-static_assert(sizeof(qvt_rport_qos_attr_t) == 8, "");
-
 typedef struct qvt_rport_aen_data_s {
     uint16_t vf_id;
     uint16_t rsvd[3];

@@ -425,4 +425,12 @@ enum qvt_defs_sfp_media : uint32_t {
 };
 typedef enum qvt_defs_sfp_media qvt_defs_sfp_media_t;
 
+// A remote port's QoS priority and flow, in its attributes and its events.
+typedef struct qvt_rport_qos_attr_s {
+    uint8_t qos_priority;
+    uint8_t rsvd[3];
+    uint32_t qos_flow_id;
+} qvt_rport_qos_attr_t;
+static_assert(sizeof(qvt_rport_qos_attr_t) == 8, "");
+
 #endif  // QVT_DEFS_H

@@ -92,13 +92,6 @@ enum qvt_rport_scsi_function : uint32_t {
     QVT_RPORT_TARGET = 2,
 };
 
-typedef struct qvt_rport_qos_attr_s {
-    uint8_t qos_priority;
-    uint8_t rsvd[3];
-    uint32_t qos_flow_id;
-} qvt_rport_qos_attr_t;
-static_assert(sizeof(qvt_rport_qos_attr_t) == 8, "");
-
 typedef struct qvt_rport_attr_s {
     wwn_t nwwn;
     wwn_t pwwn;
