@@ -10,16 +10,10 @@
 #include "qvtl_fcpim.h"
 #include "qvtl_lport.h"
 #include "qvtl_platform.h"
+#include "qvtl_scsi.h"
 #include "qvtl_send.h"
 
 namespace {
-
-// The operating system's number of a LUN: its first two bytes, big-endian.
-// LUN 0 is never removed from the system.
-uint32_t os_lun_number(const lun_t &lun)
-{
-    return (uint32_t)lun.lun[0] << 8 | lun.lun[1];
-}
 
 // Writes `text` into the sysfs file `path` when that file exists; a missing
 // or unwritable file is skipped, as the system may not offer it.
@@ -53,8 +47,8 @@ void remove_os_device(qvtl_t *qvtl, wwn_t pwwn, wwn_t rpwwn, const lun_t &lun)
     uint32_t host, bus, target;
     if (qvtl_rport_get_scsi_address(qvtl, 0, pwwn, rpwwn, &host, &bus, &target) != QVT_STATUS_OK)
         return;
-    uint32_t n = os_lun_number(lun);
-    if (n == 0)
+    uint32_t n = qvtl_os_lun_number(lun);
+    if (n == 0)  // LUN 0 stays with the system
         return;
     char path[96];
     snprintf(path, sizeof path, "/sys/class/scsi_device/%u:%u:%u:%u/device/delete", host, bus,
