@@ -26,7 +26,11 @@ uint32_t itnim_get_attr(const Command &c, qvt_ioctl_itnim_attr_t &r)
     Lport lp;
     find_lport(fn, r.lpwwn, &lp);
     memset(&r.attr, 0, sizeof r.attr);
-    r.attr.state = lport_pid(fn, lp) ? QVT_ITNIM_ONLINE : QVT_ITNIM_OFFLINE;
+    const Json::Value &rp = fn["rports"][(Json::ArrayIndex)find_rport(fn, r.rpwwn, 0)];
+    if (rport_is_initiator(rp))
+        r.attr.state = QVT_ITNIM_INITIATIOR;
+    else
+        r.attr.state = lport_pid(fn, lp) ? QVT_ITNIM_ONLINE : QVT_ITNIM_OFFLINE;
     r.attr.retry = 1;
     r.attr.task_retry_id = 1;
     r.attr.rec_support = 1;

@@ -55,6 +55,11 @@ bool find_lport(const FunctionView &fn, wwn_t pwwn, Lport *out)
     return false;
 }
 
+bool rport_is_initiator(const Json::Value &rport)
+{
+    return rport["role"].asString() == "initiator";
+}
+
 bool rport_listed(const FunctionView &fn, unsigned index)
 {
     return !fn["rports"][index]["removed"].asBool();

@@ -28,6 +28,9 @@ bool find_lport(const FunctionView &fn, wwn_t pwwn, Lport *out);
 // The index of the remote port of WWN `rpwwn` (and address `pid` when not
 // 0) in the function's "rports", skipping removed ones; -1 when none.
 int find_rport(const FunctionView &fn, wwn_t rpwwn, uint32_t pid);
+// Whether a remote port of the topology is an FCP initiator ("role":
+// "initiator"); any other is a target.
+bool rport_is_initiator(const Json::Value &rport);
 // Whether the remote port at `index` is listed (not removed).
 bool rport_listed(const FunctionView &fn, unsigned index);
 // Its address as the driver reports it: wire order in the low three bytes.

@@ -66,7 +66,7 @@ uint32_t rport_get_attr(const Command &c, qvt_ioctl_rport_attr_t &r)
     a.fc_cos = FC_CLASS_3;
     std::string name = member(fn["rport_names"], rp["pwwn"].asString().c_str()).asString();
     snprintf(a.symname.symname, sizeof a.symname.symname, "%s", name.c_str());
-    a.scsi_function = QVT_RPORT_TARGET;
+    a.scsi_function = rport_is_initiator(rp) ? QVT_RPORT_INITIATOR : QVT_RPORT_TARGET;
     a.curr_speed = fn.port().cfg(PortCfg::speed);
     a.assigned_speed = uint_of(rp["speed"], QVT_PORT_SPEED_UNKNOWN);
     return QVT_STATUS_OK;

@@ -70,9 +70,71 @@ const Json::Value &knob(const Json::Value &rport, const Json::Value &opt, const 
     return own.isNull() ? member(rport, key) : own;
 }
 
-uint64_t blocks_of(unsigned lun)
+// The LUN's size in 512-byte blocks: its "size_gib" option, else 1 GiB per
+// LUN number plus one.
+uint64_t blocks_of(unsigned lun, const Json::Value &opt)
 {
-    return 0x200000ull * (lun + 1);  // 1 GiB per LUN number plus one
+    const uint64_t gib = opt.isMember("size_gib") ? member(opt, "size_gib").asUInt() : lun + 1u;
+    return 0x200000ull * gib;
+}
+
+// The LUN's unit serial number, as INQUIRY's vendor-specific bytes carry it.
+std::string serial_of(const Json::Value &dev)
+{
+    char text[32];
+    snprintf(text, sizeof text, "QVT%02d%02d%05u", dev["host"].asInt(), dev["target"].asInt(),
+             dev["lun"].asUInt());
+    return text;
+}
+
+// Vital product data pages: 0x00 (the list), 0x80 (unit serial number,
+// unless the LUN's "vpd_80" option is false) and 0x83 (one designator: by
+// the LUN's "designator" option an NAA name of 16 bytes ("naa"), a relative
+// target port ("relative_port"), else a T10 vendor id in ASCII). Empty for
+// any other page.
+std::vector<uint8_t> vpd_page(const Json::Value &dev, const Json::Value &opt, uint8_t page)
+{
+    std::vector<uint8_t> d(4, 0);
+    d[0] = dev.isMember("tape") ? 0x01 : 0x00;
+    d[1] = page;
+    const bool serial_page = !member(opt, "vpd_80").isBool() || member(opt, "vpd_80").asBool();
+    if (page == 0x00) {
+        d.push_back(0x00);
+        if (serial_page)
+            d.push_back(0x80);
+        d.push_back(0x83);
+    } else if (page == 0x80 && serial_page) {
+        const std::string serial = serial_of(dev);
+        d.insert(d.end(), serial.begin(), serial.end());
+    } else if (page == 0x83) {
+        const std::string kind = member(opt, "designator").asString();
+        std::vector<uint8_t> id;
+        uint8_t code_set = 2, type = 1;  // ASCII T10 vendor id
+        if (kind == "naa") {
+            code_set = 1;
+            type = 3;
+            id = {0x60, 0x0a, 0x7e, 0x51, 0x00, 0x00, 0x00, 0x00,
+                  0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, (uint8_t)dev["lun"].asUInt()};
+            id[12] = (uint8_t)dev["host"].asUInt();
+            id[13] = (uint8_t)dev["target"].asUInt();
+        } else if (kind == "relative_port") {
+            code_set = 1;
+            type = 4;
+            id = {0x00, 0x00, 0x00, 0x01};
+        } else {
+            const std::string text = "QVTSIM  " + serial_of(dev);
+            id.assign(text.begin(), text.end());
+        }
+        d.push_back(code_set);
+        d.push_back(type);
+        d.push_back(0);
+        d.push_back((uint8_t)id.size());
+        d.insert(d.end(), id.begin(), id.end());
+    } else {
+        return {};
+    }
+    put_be(d.data() + 2, d.size() - 4, 2);
+    return d;
 }
 
 std::vector<uint8_t> inquiry(const Json::Value &dev)
@@ -88,9 +150,9 @@ std::vector<uint8_t> inquiry(const Json::Value &dev)
     snprintf(text, sizeof text, "%-8s%-16s%-4s", "QVTSIM", dev.isMember("tape") ? "VTAPE" : "VDISK",
              "0100");
     memcpy(q->vendor_id, text, 28);
-    snprintf(text, sizeof text, "QVT%02d%02d%05u", dev["host"].asInt(), dev["target"].asInt(),
-             dev["lun"].asUInt());
-    memcpy(q->vendor_specific, text, std::min<size_t>(strlen(text), sizeof q->vendor_specific));
+    const std::string serial = serial_of(dev);
+    memcpy(q->vendor_specific, serial.data(),
+           std::min<size_t>(serial.size(), sizeof q->vendor_specific));
     return d;
 }
 
@@ -170,7 +232,7 @@ void answer_scsi(const Json::Value &state, const Json::Value &dev, ScsiExchange 
     }
     bool tape = dev.isMember("tape");
     bool not_ready = knob(rport, opt, "not_ready").asBool();
-    uint64_t blocks = blocks_of(dev["lun"].asUInt());
+    uint64_t blocks = blocks_of(dev["lun"].asUInt(), opt);
     bool media = op == QVT_SCSI_OP_TEST_UNIT_READY || op == QVT_SCSI_OP_READ_CAPACITY ||
                  op == QVT_SCSI_OP_READ10 || op == QVT_SCSI_OP_WRITE10 ||
                  op == QVT_SCSI_OP_SERVICE_ACTION_IN16;
@@ -180,8 +242,12 @@ void answer_scsi(const Json::Value &state, const Json::Value &dev, ScsiExchange 
     case QVT_SCSI_OP_TEST_UNIT_READY:
         return;
     case QVT_SCSI_OP_INQUIRY:
-        if (c[1] & 0x01)
-            return check_condition(x, kSenseIllegalRequest, 0x24, 0x00);  // no VPD pages
+        if (c[1] & 0x01) {
+            const std::vector<uint8_t> page = vpd_page(dev, opt, c[2]);
+            if (page.empty())
+                return check_condition(x, kSenseIllegalRequest, 0x24, 0x00);
+            return data_in(x, page, be16(c + 3));
+        }
         return data_in(x, inquiry(dev), be16(c + 3));
     case QVT_SCSI_OP_REPORT_LUNS: {
         std::string outcome = member(rport, "report_luns").asString();

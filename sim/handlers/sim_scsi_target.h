@@ -16,6 +16,12 @@
 //   "report_luns_count": REPORT LUNS lists LUNs 0..count-1 instead of "luns";
 //   "report_luns_length": the LUN LIST LENGTH it claims, whatever it sends.
 // REPORT LUNS lists the LUNs in the LUN mask's form (sim_fcpim_model.h).
+// Options of one LUN only ("lun_options"):
+//   "tape": a tape device (no capacity);
+//   "size_gib": the size in GiB (default 1 GiB per LUN number + 1);
+//   "vpd_80": false refuses the unit serial number page;
+//   "designator": "naa" (16-byte NAA name) or "relative_port" (type 4) as
+//       the first designator of page 0x83, else an ASCII T10 vendor id.
 
 #include <json/json.h>
 

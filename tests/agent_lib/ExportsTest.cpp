@@ -15,6 +15,23 @@
 
 namespace {
 
+// The two routines exported only under their C++ symbol names.
+const char *const kCompleteRemotePortByVF = "_Z25getCompleteRemotePortByVFRKN4Json5ValueE";
+const char *const kDynamicAdvancedIoData =
+    "_Z24getDynamicAdvancedIoDataRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES6_S6_"
+    "S6_25qvtj_io_profile_data_at_e";
+
+TEST(Exports, MangledOnlyRoutinesAreNotFoundByTheirPlainNames)
+{
+    void *lib = dlopen(QVTJ_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    for (const char *name : {kCompleteRemotePortByVF, kDynamicAdvancedIoData})
+        EXPECT_NE(dlsym(lib, name), nullptr) << name;
+    for (const char *name : {"getCompleteRemotePortByVF", "getDynamicAdvancedIoData"})
+        EXPECT_EQ(dlsym(lib, name), nullptr) << name;
+    dlclose(lib);
+}
+
 TEST(Exports, EntryPointsOnly)
 {
     void *lib = dlopen(QVTJ_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
@@ -137,7 +154,16 @@ TEST(Exports, MapMatchesTheEntryPointList)
                                                "hba_beaconTest",
                                                "hba_ledTest",
                                                "EraseChar",
-                                               "wwn_string_to_uint64"};
+                                               "wwn_string_to_uint64",
+                                               "getLunNumberRepresentation",
+                                               "hba_getFcpimProperties",
+                                               "hba_setAdvIoProfile",
+                                               "hba_getAdvIoProfile",
+                                               "hba_clearAdvIoProfile",
+                                               "hba_getAdvancedIoData",
+                                               "hba_resetDataForAdvIoProf",
+                                               kCompleteRemotePortByVF,
+                                               kDynamicAdvancedIoData};
 
     const std::set<std::string> exported = mapGlobals();
     ASSERT_FALSE(exported.empty()) << QVTJ_EXPORT_MAP;

@@ -148,7 +148,7 @@ TEST_F(Ports, RemotePortListsAndAttributes)
     wwn_t rports[1024];
     int n = 1024;
     ASSERT_EQ(qvtl_lport_get_rports(fc0, 0, fc0->pwwn, rports, &n), QVT_STATUS_OK);
-    ASSERT_EQ(n, 2);
+    ASSERT_EQ(n, 3);  // two targets and a remote initiator
     EXPECT_EQ(rports[0], kRport0);
     EXPECT_EQ(rports[1], wwn("50:0a:7e:51:aa:00:02:01"));
     auto sends = sent(QVT_IOCMD_LPORT_GET_RPORTS);

@@ -16,11 +16,12 @@ TEST_F(SniaFc4Statistics, RequestsSumOverNexusesAndMegabytesAreMillionsOfBytes)
     HBA_FC4STATISTICS s;
     memset(&s, 0xAA, sizeof s);
     ASSERT_EQ(hba.GetFC4StatisticsHandler(1, kFc1Port0, 8, &s), HBA_STATUS_OK);
-    // Two nexuses; per nexus the in-bound word is one below the out-bound
-    // one and 37 below the task-management requests.
+    // Three nexuses (two targets and the remote initiator); per nexus the
+    // in-bound word is one below the out-bound one and 37 below the
+    // task-management requests.
     EXPECT_GT(s.InputRequests, 0);
-    EXPECT_EQ(s.OutputRequests - s.InputRequests, 2);
-    EXPECT_EQ(s.ControlRequests - s.InputRequests, 2 * 37);
+    EXPECT_EQ(s.OutputRequests - s.InputRequests, 3);
+    EXPECT_EQ(s.ControlRequests - s.InputRequests, 3 * 37);
     EXPECT_EQ(s.InputMegabytes, 1000);
     EXPECT_EQ(s.OutputMegabytes, 1000);
 

@@ -17,7 +17,7 @@ TEST_F(SniaRemotePorts, LocalPortCountsItsRemotePortsAndNamesItsFabricSilently)
     testing::internal::CaptureStderr();
     ASSERT_EQ(hba.GetAdapterPortAttributesHandler(1, 0, &p), HBA_STATUS_OK);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(p.NumberofDiscoveredPorts, 2u);
+    EXPECT_EQ(p.NumberofDiscoveredPorts, 3u);  // two targets and an initiator
     HBA_WWN none;
     memset(&none, 0xAA, sizeof none);
     EXPECT_NE(memcmp(&p.FabricName, &none, 8), 0) << "fabric name written";
@@ -35,7 +35,7 @@ TEST_F(SniaRemotePorts, DiscoveredPortRecord)
     HBA_PORTATTRIBUTES p;
     memset(&p, 0xAA, sizeof p);
     ASSERT_EQ(hba.GetDiscoveredPortAttributesHandler(1, 0, 1, &p), HBA_STATUS_OK);
-    EXPECT_EQ(p.NumberofDiscoveredPorts, 2u);
+    EXPECT_EQ(p.NumberofDiscoveredPorts, 3u);
     EXPECT_EQ(memcmp(&p.PortWWN, &kTargetB, 8), 0);
     EXPECT_EQ(p.NodeWWN.wwn[7], 0x00);
     const uint8_t pid[4] = {0x01, 0x02, 0x00, 0x00};  // wire order, as the driver holds it
@@ -65,8 +65,8 @@ TEST_F(SniaRemotePorts, DiscoveredPortRefusals)
     HBA_PORTATTRIBUTES p;
     memset(&p, 0xAA, sizeof p);
     // An index equal to the count: 6, the count still written.
-    EXPECT_EQ(hba.GetDiscoveredPortAttributesHandler(1, 0, 2, &p), HBA_STATUS_ERROR_ILLEGAL_INDEX);
-    EXPECT_EQ(p.NumberofDiscoveredPorts, 2u);
+    EXPECT_EQ(hba.GetDiscoveredPortAttributesHandler(1, 0, 3, &p), HBA_STATUS_ERROR_ILLEGAL_INDEX);
+    EXPECT_EQ(p.NumberofDiscoveredPorts, 3u);
     EXPECT_EQ(p.PortWWN.wwn[0], 0xAA);
     EXPECT_EQ(hba.GetDiscoveredPortAttributesHandler(2, 1, 0, &p), HBA_STATUS_ERROR_ILLEGAL_INDEX)
         << "a port without remote ports";
