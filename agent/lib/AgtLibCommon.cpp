@@ -1,6 +1,7 @@
 #include "AgtLibCommon.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -396,4 +397,16 @@ void fillDummyWwn(HBA_WWN *wwn, uint32_t start)
     wwn->wwn[0] = static_cast<uint8_t>(start & 0xFF);
     for (int i = 1; i < 8; i++)
         wwn->wwn[i] = static_cast<uint8_t>(i);
+}
+
+bool agtIsLunText(const std::string &text)
+{
+    if (text.size() != 19)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool separator = i == 4 || i == 9 || i == 14;
+        if (separator ? text[i] != '-' : !isxdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    }
+    return true;
 }

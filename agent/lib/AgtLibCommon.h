@@ -70,6 +70,9 @@ void get_qvtl_wwn_from_str(const char *text, wwn_t *wwn);
 // and all 8 bytes are written. Nothing happens for a null text or output.
 // size is not used: the text is read up to its terminator.
 void convertStringToLun(const char *text, uint32_t size, uint64_t *lun);
+// True for a LUN text as the library writes it: four groups of four
+// hexadecimal digits joined by "-" (either case), 19 characters.
+bool agtIsLunText(const std::string &text);
 
 // Reads 16 hex digits ("%02X" eight times) into 8 bytes; bytes not scanned
 // are 0.

@@ -294,18 +294,6 @@ wwn_t agtProfileWwn(const std::string &text)
     return wwn;
 }
 
-bool agtIsLunText(const std::string &text)
-{
-    if (text.size() != 19)
-        return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const bool dash = i == 4 || i == 9 || i == 14;
-        if (dash ? text[i] != '-' : !isxdigit(static_cast<unsigned char>(text[i])))
-            return false;
-    }
-    return true;
-}
-
 lun_t agtLunFromText(const std::string &text)
 {
     uint64_t value = 0;

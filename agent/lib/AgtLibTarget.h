@@ -247,9 +247,6 @@ wwn_t agtProfileWwn(const std::string &text);
 
 // Parses a LUN text ("%02x%02x-..." of the eight bytes).
 lun_t agtLunFromText(const std::string &text);
-// Whether text has the form of a LUN text (19 characters, four groups of
-// four hex digits).
-bool agtIsLunText(const std::string &text);
 
 AGT_JSON_ENTRY_POINTS_BEGIN
 // The 14-bit LUN number of a single-level LUN, from its first four bytes

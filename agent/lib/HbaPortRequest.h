@@ -4,10 +4,6 @@
 
 #include <string>
 
-// True for a LUN text as the library writes it: four groups of four
-// hexadecimal digits joined by "-" (either case).
-bool agtIsLunText(const std::string &text);
-
 // True when `text` may be written into the adapter's configuration file as a
 // name: at most maxLength characters, no control character, no '"' or ';',
 // and none of `alsoRefused`.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "AgtLibCommon.h"
 #include "HbaTarget.h"
 #include "LogCapture.h"
 #include "SimFixture.h"
