@@ -129,6 +129,10 @@ int hba_memoryTest(const std::string &indexStr, hbaMemoryTestInfo_t *pMemTestInf
             }
         }
 
+        // A test that ran and found a bad word is a failed test, not a pass
+        // with a result nobody reads.
+        if (status == QVT_STATUS_OK && result.status != 0)
+            status = QVT_STATUS_MEMTEST_FAILED;
         if (status == QVT_STATUS_OK) {
             agtDiagSetText(pDiagInfo, "diag memtest successful");
         } else if (status == QVT_STATUS_ADAPTER_ENABLED) {

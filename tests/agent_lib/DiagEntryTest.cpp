@@ -193,6 +193,20 @@ TEST_F(DiagSim, MemoryTestOutcomes)
                  {"error status", Json::UInt(0)},
                  {"error address", Json::UInt(0)},
                  {"type", "Unknown"}})},
+        {"finds a bad word",
+         [&] {
+             ASSERT_TRUE(qvttest::change_sim_function(
+                 root->root(), fc0, [](Json::Value &fn) { fn["memtest_fail"] = true; }));
+         },
+         object({{"failed", true},
+                 {"output", qvtl_status_to_string(QVT_STATUS_MEMTEST_FAILED)},
+                 {"status", 1},
+                 {"address", Json::UInt(0x00200040)},
+                 {"expected value", Json::UInt(0)},
+                 {"actual value", Json::UInt(0x100)},
+                 {"error status", Json::UInt(1)},
+                 {"error address", Json::UInt(0x00200040)},
+                 {"type", "walk01"}})},
         {"cannot disable",
          [&] { ASSERT_TRUE(qvtsim::force_status(root->root(), QVT_IOCMD_IOC_DISABLE, 1)); },
          object({{"failed", true}, {"output", "Unable to Disable the Adapter"}})},
