@@ -95,6 +95,34 @@ uint32_t fcoe_get_stats(const Command &c, qvt_ioctl_fcport_stats_t &r)
     return QVT_STATUS_OK;
 }
 
+// Sets the state of the physical port of the command's function: every
+// function of the adapter on that port (a converged port's FCoE and
+// Ethernet functions go down and up together).
+void set_physical_port_state(Command &c, uint32_t state)
+{
+    const unsigned adapter = c.fn().adapter_index();
+    const unsigned port = c.fn().port_number();
+    StateEdit st = c.edit_state();
+    for (size_t i = 0; i < st.function_count(); i++) {
+        const FunctionView f = st.function(i);
+        if (f.adapter_index() == adapter && f.port_number() == port)
+            st.function(i).port().set_state(state);
+    }
+}
+
+uint32_t port_up(Command &c, qvt_ioctl_gen_t &)
+{
+    set_physical_port_state(c, QVT_PORT_ST_LINKUP);
+    return QVT_STATUS_OK;
+}
+
+uint32_t port_down(Command &c, qvt_ioctl_gen_t &)
+{
+    set_physical_port_state(c, QVT_PORT_ST_DISABLED);
+    return QVT_STATUS_OK;
+}
+
+// The FCoE function's own link, beside the Ethernet function on its port.
 uint32_t link_up(Command &c, qvt_ioctl_gen_t &)
 {
     c.edit_fn().port().set_state(QVT_PORT_ST_LINKUP);
@@ -246,8 +274,8 @@ uint32_t ethport_get_attr(const Command &c, qvt_ioctl_ethport_attr_t &r)
 }
 
 const CommandRow kRows[] = {
-    row<qvt_ioctl_gen_t, link_up>(QVT_IOCMD_PORT_ENABLE, kNeedsFn | kForcible),
-    row<qvt_ioctl_gen_t, link_down>(QVT_IOCMD_PORT_DISABLE, kNeedsFn | kForcible),
+    row<qvt_ioctl_gen_t, port_up>(QVT_IOCMD_PORT_ENABLE, kNeedsFn | kForcible),
+    row<qvt_ioctl_gen_t, port_down>(QVT_IOCMD_PORT_DISABLE, kNeedsFn | kForcible),
     row<qvt_ioctl_port_attr_t, get_attr>(QVT_IOCMD_PORT_GET_ATTR, kNeedsFn),
     row<qvt_ioctl_port_stats_t, get_stats>(QVT_IOCMD_PORT_GET_STATS, kNeedsFn),
     row<qvt_ioctl_gen_t, reset_stats>(QVT_IOCMD_PORT_RESET_STATS, kNeedsFn),

@@ -2,7 +2,9 @@
 // converged port counts as up while either of its functions is, and bad or
 // unknown index texts send nothing.
 #include "AgtLibPort.hpp"
+#include "AgtLibLookup.h"
 #include "SimFixture.h"
+#include "qvtl.h"
 #include "qvt_port_records.h"
 
 namespace {
@@ -22,13 +24,22 @@ TEST_F(PortState, ReadShowsWrite)
     EXPECT_TRUE(hba_getPortState(kFcPort));
 }
 
-// Ethernet up and FCoE down still reads as enabled through the port's MAC;
-// through the FCoE port WWN alone it reads as disabled.
+// Ethernet up and FCoE down (the FCoE function's own link) still reads as
+// enabled through the port's MAC; through the FCoE port WWN alone it reads
+// as disabled. Disabling the port itself takes both functions down.
 TEST_F(PortState, ConvergedPortIsUpWhileEitherFunctionIs)
 {
-    ASSERT_EQ(hba_setPortState(kFcoePort, false), 0);
+    qvtl_t *fcoe = get_qvtl_handler_by_pwwn(kFcoePort);
+    ASSERT_NE(fcoe, nullptr);
+    ASSERT_EQ(qvtl_fcoe_port_disable(fcoe), QVT_STATUS_OK);
     EXPECT_FALSE(hba_getPortState(kFcoePort));
     EXPECT_TRUE(hba_getPortState(kEthMac));
+
+    ASSERT_EQ(hba_setPortState(kEthMac, false), 0);
+    EXPECT_FALSE(hba_getPortState(kEthMac));
+    ASSERT_EQ(hba_setPortState(kEthMac, true), 0);
+    EXPECT_TRUE(hba_getPortState(kEthMac));
+    EXPECT_TRUE(hba_getPortState(kFcoePort));
 }
 
 TEST_F(PortState, BadOrUnknownIndexSendsNothing)
