@@ -20,9 +20,9 @@ int hba_resetStatisticsForFcpimMod(const char *indexStr);
 // Appends the IOC rows, then the module rows as above, of the function with
 // port WWN `portWwn`. Returns 0, -4 when none has it, else the failing
 // status (earlier rows stay).
-int hba_getDynamicvHBAStatistics(char *portWwn, Json::Value &rows);
+extern "C" int hba_getDynamicvHBAStatistics(char *portWwn, Json::Value &rows);
 // Clears the IOC counters and then the module's counters; both are always
 // tried. Returns -4, else the first non-zero status, else 0.
-int hba_resetvHBAStatistics(char *portWwn);
+extern "C" int hba_resetvHBAStatistics(char *portWwn);
 
 #endif

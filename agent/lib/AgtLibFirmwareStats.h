@@ -14,11 +14,11 @@
 // rows of a trunked port; then the chip-module, MAC-module and Ethernet
 // send/receive rows on the converged chip. Returns 0, 1 when no port
 // matches, else the failing status (rows already appended stay).
-int adapter_getDynamicFirmwareStatistics(std::string indexStr, Json::Value &rows);
+extern "C" int adapter_getDynamicFirmwareStatistics(std::string indexStr, Json::Value &rows);
 // The same, saying through *portFound whether a port matched, so that a
 // driver status of 1 is not taken for a missing port.
 int agtReadFirmwareStatistics(const std::string &indexStr, Json::Value &rows, bool *portFound);
 // Clears the firmware counters: 1 when no port matches, else the status.
-int adapter_resetFirmwareStatistics(const char *indexStr);
+extern "C" int adapter_resetFirmwareStatistics(const char *indexStr);
 
 #endif

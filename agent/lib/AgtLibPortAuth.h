@@ -30,6 +30,8 @@ typedef struct _portAuthentication_s {
     char valid[1];
 } portAuthentication_t;
 
+extern "C" {
+
 int hba_getPortAuthentication(const char *portWwn, portAuthentication_t *auth);
 // Applies the flagged items in the order algorithm, secret, policy and stops
 // at the first failure (items before it stay applied). A secret longer than
@@ -41,5 +43,7 @@ int hba_resetPortAuthentication(const char *portWwn);
 // Appends the fourteen authentication counter rows.
 int hba_getPortAuthStatistics(const char *portWwn, Json::Value &rows);
 int hba_resetPortAuthStatistics(const char *portWwn);
+
+}  // extern "C"
 
 #endif

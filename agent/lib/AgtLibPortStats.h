@@ -58,6 +58,8 @@ qvtl_t *agtFcHandleByIndex(const char *indexStr);
 void agtAppendThroughputRow(const qvtl_stats_t *table, const qvt_itnim_iostats_t &iostats,
                             Json::Value &rows);
 
+extern "C" {
+
 // ---- Physical port
 
 // The FC counters (FC function) or Ethernet counters (any other) of the port
@@ -76,6 +78,8 @@ int hba_getQosStatistics(char *portWwn, Json::Value &rows);
 int hba_resetStatisticsForQos(char *portWwn);
 int cna_getFcoeStatistics(const char *indexStr, Json::Value &rows);
 int cna_resetFcoeStatistics(const char *indexStr);
+
+}  // extern "C"
 
 // ---- Virtual and logical ports of virtual fabric vfId
 
