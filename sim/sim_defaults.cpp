@@ -322,7 +322,7 @@ std::vector<Default> function_defaults()
              Json::Value v;
              v["iscsi_prio"] = 4u;
              v["def_nw_prio"] = 3u;
-             v["num_txf"] = 1u;
+             v["num_txf"] = 2u;  // as the default vNIC counter layout
              v["num_rxf"] = 1u;
              v["offloads"] = 0x7Fu;
              return v;

@@ -93,7 +93,7 @@ TEST_F(AgentEthernetTest, EthernetFunctionData)
       "ifType": "eth", "ethDev": "qvteth0", "macAddress": "0A:7E:51:00:02:20",
       "hardwarePath": "0000:05:00.2", "currMacAddress": "0A:7E:51:00:02:20",
       "ethFactoryMacAddress": "0A:7E:51:00:02:20", "bootOption": 1, "status": "operational",
-      "mtu": 1500, "defaultNwPriority": 3, "totalTxFunctions": 1, "totalRxFunctions": 1,
+      "mtu": 1500, "defaultNwPriority": 3, "totalTxFunctions": 2, "totalRxFunctions": 1,
       "iSCSIPriority": 4, "txIPv4HeaderChecksum": "Enabled", "txTCPChecksum": "Enabled",
       "txUDPChecksum": "Enabled", "lso": "Enabled", "rxIPv4HeaderChecksum": "Enabled",
       "rxTCPChecksum": "Enabled", "rxUDPChecksum": "Enabled", "minBandwidth": 1000,

@@ -198,7 +198,7 @@ TEST_F(PcifnSim, VnicAttributesAndCountersOfTheOwnFunction)
     ASSERT_EQ(qvtl_vnic_get_attr(eth0, attr), QVT_STATUS_OK);
     EXPECT_EQ(attr->mtu, 1500);
     EXPECT_EQ(attr->offloads, 0x7F);
-    EXPECT_EQ(attr->num_txf, 1);
+    EXPECT_EQ(attr->num_txf, 2);
     auto cmd = sent(QVT_IOCMD_VNIC_GET_ATTR);
     ASSERT_EQ(cmd.size(), 1u);
     EXPECT_EQ(u16_at(cmd[0].payload, 6), 2);               // pcifn_id
