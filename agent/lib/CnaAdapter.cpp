@@ -131,11 +131,9 @@ Json::Value getDynamicLldpStatistics(const Json::Value &request)
 {
     return agtGuardedEntry("getDynamicLldpStatistics", [&] {
         Json::Value result;
-        std::string text;
-        if (!cnaRequestMac(request, result, text))
-            return result;
         mac_str_t mac;
-        agtCopyText(mac, text);
+        if (!cnaRequestMac(request, result, mac))
+            return result;
         Json::Value rows;
         const int rc = cna_getCeeStatistics(mac, rows);
         if (rc == AGT_LIB_PORT_NOT_FOUND) {
@@ -152,20 +150,7 @@ Json::Value getDynamicLldpStatistics(const Json::Value &request)
 
 Json::Value resetLldpStatistics(const Json::Value &request)
 {
-    return agtGuardedEntry("resetLldpStatistics", [&] {
-        Json::Value result;
-        std::string text;
-        if (!cnaRequestMac(request, result, text))
-            return result;
-        mac_str_t mac;
-        agtCopyText(mac, text);
-        const int rc = cna_resetCeeStatistics(mac);
-        if (rc != 0) {
-            AGT_LOG(AGT_LOG_WARN, "cna_resetCeeStatistics returned error: %d", rc);
-            updateErrorDetails(ErrorResetLldpStats(), result);
-            return result;
-        }
-        result["status"] = 0;
-        return result;
-    });
+    return cnaResetByMac<ErrorResetLldpStats>(
+        "resetLldpStatistics", "cna_resetCeeStatistics", request, false,
+        [](const char *mac, std::list<std::string> &) { return cna_resetCeeStatistics(mac); });
 }

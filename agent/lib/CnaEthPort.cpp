@@ -43,56 +43,6 @@ void addVnicKeys(const vnicInfo_t &v, Json::Value &eth)
     eth["defaultFn"] = v.defFunc;
 }
 
-// One reset entry point over `reset`, which may list failure texts; on
-// failure logs "<name> returned error: %d" and writes `Error`, with the list
-// in brackets when `withList`.
-template <typename Error, typename Reset>
-Json::Value resetByMac(const char *entry, const char *name, const Json::Value &request,
-                       bool withList, Reset reset)
-{
-    return agtGuardedEntry(entry, [&] {
-        Json::Value result;
-        std::string text;
-        if (!cnaRequestMac(request, result, text))
-            return result;
-        mac_str_t mac;
-        agtCopyText(mac, text);
-        std::list<std::string> errors;
-        const int rc = reset(mac, errors);
-        if (rc != 0) {
-            AGT_LOG(AGT_LOG_WARN, "%s returned error: %d", name, rc);
-            Error error;
-            if (withList)
-                error.appendErrorString(getFormatedErrorString(errors));
-            updateErrorDetails(error, result);
-            return result;
-        }
-        result["status"] = 0;
-        return result;
-    });
-}
-
-// One counter read over `read`; a failure writes `Error` over the untouched
-// null result.
-template <typename Error, typename Read>
-Json::Value readByMac(const char *entry, const Json::Value &request, Read read)
-{
-    return agtGuardedEntry(entry, [&] {
-        Json::Value result;
-        std::string text;
-        if (!cnaRequestMac(request, result, text))
-            return result;
-        mac_str_t mac;
-        agtCopyText(mac, text);
-        Json::Value rows;
-        if (read(mac, rows) != 0) {
-            updateErrorDetails(Error(), result);
-            return result;
-        }
-        return rows;
-    });
-}
-
 }  // namespace
 
 Json::Value getEthPortByEthMac(const Json::Value &request)
@@ -250,30 +200,30 @@ Json::Value setEthPort(const Json::Value &request)
 
 Json::Value getDynamicEthernetPortStatistics(const Json::Value &request)
 {
-    return readByMac<ErrorFetchEthPortStats>(
-        "getDynamicEthernetPortStatistics", request,
+    return cnaReadByMac<ErrorFetchEthPortStats>(
+        "getDynamicEthernetPortStatistics", nullptr, request,
         [](const char *mac, Json::Value &rows) { return cna_getEthPortStatistics(mac, rows); });
 }
 
 Json::Value resetEthernetPortStatistics(const Json::Value &request)
 {
-    return resetByMac<ErrorResetEthPortStats>("resetEthernetPortStatistics",
-                                              "cna_resetEthPortStatistics", request, true,
-                                              [](const char *mac, std::list<std::string> &errors) {
-                                                  return cna_resetEthPortStatistics(mac, errors);
-                                              });
+    return cnaResetByMac<ErrorResetEthPortStats>(
+        "resetEthernetPortStatistics", "cna_resetEthPortStatistics", request, true,
+        [](const char *mac, std::list<std::string> &errors) {
+            return cna_resetEthPortStatistics(mac, errors);
+        });
 }
 
 Json::Value getDynamicIOCEthernetStatistics(const Json::Value &request)
 {
-    return readByMac<ErrorFetchIocEthStats>(
-        "getDynamicIOCEthernetStatistics", request,
+    return cnaReadByMac<ErrorFetchIocEthStats>(
+        "getDynamicIOCEthernetStatistics", nullptr, request,
         [](const char *mac, Json::Value &rows) { return cna_getEthIocStatistics(mac, rows); });
 }
 
 Json::Value resetIOCEthernetStatistics(const Json::Value &request)
 {
-    return resetByMac<ErrorResetIocEthStats>(
+    return cnaResetByMac<ErrorResetIocEthStats>(
         "resetIOCEthernetStatistics", "cna_resetIocEthStatistics", request, false,
         [](const char *mac, std::list<std::string> &) { return cna_resetIocEthStatistics(mac); });
 }

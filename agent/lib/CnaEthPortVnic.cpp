@@ -36,11 +36,9 @@ Json::Value createvNIC(const Json::Value &request)
 {
     return agtGuardedEntry("createvNIC", [&] {
         Json::Value result;
-        std::string text;
-        if (!cnaRequestMac(request, result, text))
-            return result;
         mac_str_t mac;
-        agtCopyText(mac, text);
+        if (!cnaRequestMac(request, result, mac))
+            return result;
         const int minBw = jsonInt(jsonMember(request, "minBandwidth"));
         const int maxBw = jsonInt(jsonMember(request, "maxBandwidth"));
         if (!bandwidthsFit(minBw, maxBw, result))
@@ -63,11 +61,9 @@ Json::Value deletevNICs(const Json::Value &request)
 {
     return agtGuardedEntry("deletevNICs", [&] {
         Json::Value result;
-        std::string text;
-        if (!cnaRequestMac(request, result, text))
-            return result;
         mac_str_t mac;
-        agtCopyText(mac, text);
+        if (!cnaRequestMac(request, result, mac))
+            return result;
         const Json::Value entries = jsonMember(request, "pciFunctionIndices");
         std::list<std::string> errors;
         for (Json::ArrayIndex i = 0; entries.isArray() && i < entries.size(); ++i) {
@@ -157,63 +153,25 @@ Json::Value modifyvNIC(const Json::Value &request)
 
 Json::Value getDynamicvNICStatistics(const Json::Value &request)
 {
-    return agtGuardedEntry("getDynamicvNICStatistics", [&] {
-        Json::Value result;
-        std::string text;
-        if (!cnaRequestMac(request, result, text))
-            return result;
-        mac_str_t mac;
-        agtCopyText(mac, text);
-        Json::Value rows;
-        const int rc = cna_getvNICStatistics(mac, rows);
-        if (rc != 0) {
-            AGT_LOG(AGT_LOG_WARN, "cna_getvNICStatistics returned error: %d", rc);
-            updateErrorDetails(ErrorFetchvNICStats(), result);
-            return result;
-        }
-        return rows;
-    });
+    return cnaReadByMac<ErrorFetchvNICStats>(
+        "getDynamicvNICStatistics", "cna_getvNICStatistics", request,
+        [](const char *mac, Json::Value &rows) { return cna_getvNICStatistics(mac, rows); });
 }
 
 Json::Value getDynamicvNICStatisticsForGraph(const Json::Value &request)
 {
-    return agtGuardedEntry("getDynamicvNICStatisticsForGraph", [&] {
-        Json::Value result;
-        std::string text;
-        if (!cnaRequestMac(request, result, text))
-            return result;
-        mac_str_t mac;
-        agtCopyText(mac, text);
-        Json::Value rows;
-        const int rc = cna_getvNICStatisticsForGraph(mac, rows);
-        if (rc != 0) {
-            AGT_LOG(AGT_LOG_WARN, "cna_getvNICStatisticsForGraph returned error: %d", rc);
-            updateErrorDetails(ErrorFetchvNICStats(), result);
-            return result;
-        }
-        return rows;
-    });
+    return cnaReadByMac<ErrorFetchvNICStats>("getDynamicvNICStatisticsForGraph",
+                                             "cna_getvNICStatisticsForGraph", request,
+                                             [](const char *mac, Json::Value &rows) {
+                                                 return cna_getvNICStatisticsForGraph(mac, rows);
+                                             });
 }
 
 Json::Value resetvNICStatistics(const Json::Value &request)
 {
-    return agtGuardedEntry("resetvNICStatistics", [&] {
-        Json::Value result;
-        std::string text;
-        if (!cnaRequestMac(request, result, text))
-            return result;
-        mac_str_t mac;
-        agtCopyText(mac, text);
-        std::list<std::string> errors;
-        const int rc = cna_resetvNICStatistics(mac, errors);
-        if (rc != 0) {
-            AGT_LOG(AGT_LOG_WARN, "cna_resetvNICStatistics returned error: %d", rc);
-            ErrorResetvNICStats error;
-            error.appendErrorString(getFormatedErrorString(errors));
-            updateErrorDetails(error, result);
-            return result;
-        }
-        result["status"] = 0;
-        return result;
-    });
+    return cnaResetByMac<ErrorResetvNICStats>("resetvNICStatistics", "cna_resetvNICStatistics",
+                                              request, true,
+                                              [](const char *mac, std::list<std::string> &errors) {
+                                                  return cna_resetvNICStatistics(mac, errors);
+                                              });
 }
