@@ -9,22 +9,10 @@
 #include "qvtl_fcpt.h"
 #include "qvtl_lport.h"
 #include "qvtl_platform.h"
+#include "qvtl_fc_frame.h"
 #include "qvtl_scsi.h"
 
 namespace {
-
-uint32_t be32(const uint8_t *p)
-{
-    return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];
-}
-
-void put_be32(uint8_t *p, uint32_t v)
-{
-    p[0] = (uint8_t)(v >> 24);
-    p[1] = (uint8_t)(v >> 16);
-    p[2] = (uint8_t)(v >> 8);
-    p[3] = (uint8_t)v;
-}
 
 bool lun_is_zero(const uint8_t *lun)
 {
@@ -52,7 +40,7 @@ int qvtl_scsi_lm_modify_rpl_payload(qvtl_t *qvtl, wwn_t lpwwn, wwn_t rpwwn, uint
     // Below a header the room computation would wrap and the rewrite overrun.
     if (!buf || iosz < QVT_RPL_HEADER_BYTES)
         return 0;
-    uint32_t n = be32(buf) / QVT_RPL_LUN_BYTES;
+    uint32_t n = qvtl_get_be32(buf) / QVT_RPL_LUN_BYTES;
     if ((iosz - QVT_RPL_HEADER_BYTES) / QVT_RPL_LUN_BYTES < n)
         return 0;
     qvt_ioctl_fcpim_lunmask_query_t query;
@@ -69,7 +57,7 @@ int qvtl_scsi_lm_modify_rpl_payload(qvtl_t *qvtl, wwn_t lpwwn, wwn_t rpwwn, uint
             memcpy(out + QVT_RPL_HEADER_BYTES + (size_t)kept++ * QVT_RPL_LUN_BYTES, lun,
                    QVT_RPL_LUN_BYTES);
     }
-    put_be32(out, kept * QVT_RPL_LUN_BYTES);
+    qvtl_put_be32(out, kept * QVT_RPL_LUN_BYTES);
     memcpy(buf, out, iosz);
     free(out);
     return 1;

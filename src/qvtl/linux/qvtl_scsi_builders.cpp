@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "qvtl_fc_frame.h"
 #include "qvtl_scsi.h"
 
 namespace {
@@ -10,19 +11,6 @@ void put_be16(uint8_t *p, uint32_t v)
 {
     p[0] = (uint8_t)(v >> 8);
     p[1] = (uint8_t)v;
-}
-
-void put_be32(uint8_t *p, uint32_t v)
-{
-    p[0] = (uint8_t)(v >> 24);
-    p[1] = (uint8_t)(v >> 16);
-    p[2] = (uint8_t)(v >> 8);
-    p[3] = (uint8_t)v;
-}
-
-uint32_t be32(const uint8_t *p)
-{
-    return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];
 }
 
 // The first REPORT LUNS buffer: a header and 101 LUNs.
@@ -63,7 +51,7 @@ qvt_status_t qvtl_scsi_readcapacity16(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn,
         return QVT_STATUS_EINVAL;
     cdb->scsi_cdb[0] = QVT_SCSI_OP_SERVICE_ACTION_IN16;
     cdb->scsi_cdb[1] = QVT_SCSI_SA_READ_CAPACITY16;
-    put_be32(cdb->scsi_cdb + 10, iosz);
+    qvtl_put_be32(cdb->scsi_cdb + 10, iosz);
     return qvtl_scsi_cmnd(qvtl, vf_id, lpwwn, rpwwn, lun, cdb, 0, iobuf, iosz, scsi_status, snsbuf,
                           snssz);
 }
@@ -104,14 +92,15 @@ qvt_status_t qvtl_scsi_reportluns_sized(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpww
         return QVT_STATUS_ENOMEM;
     *bufsz = kFirstRplBytes;
     cdb->scsi_cdb[0] = QVT_SCSI_OP_REPORT_LUNS;
-    put_be32(cdb->scsi_cdb + 6, kFirstRplBytes);
+    qvtl_put_be32(cdb->scsi_cdb + 6, kFirstRplBytes);
     qvt_status_t st = qvtl_scsi_cmnd(qvtl, vf_id, lpwwn, rpwwn, lun, cdb, 0, *iobuf, kFirstRplBytes,
                                      scsi_status, snsbuf, snssz);
     if (st != QVT_STATUS_OK)
         return st;
     // In 64 bits: a list length near 2^32 must not wrap to a small size.
-    uint64_t needed = QVT_RPL_HEADER_BYTES + (uint64_t)be32(static_cast<uint8_t *>(*iobuf)) /
-                                                 QVT_RPL_LUN_BYTES * QVT_RPL_LUN_BYTES;
+    uint64_t needed =
+        QVT_RPL_HEADER_BYTES + (uint64_t)qvtl_get_be32(static_cast<uint8_t *>(*iobuf)) /
+                                   QVT_RPL_LUN_BYTES * QVT_RPL_LUN_BYTES;
     if (needed <= kFirstRplBytes)
         return QVT_STATUS_OK;
     if (needed > kMaxRplBytes)
@@ -122,7 +111,7 @@ qvt_status_t qvtl_scsi_reportluns_sized(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpww
     if (!*iobuf)
         return QVT_STATUS_ENOMEM;
     *bufsz = (uint32_t)needed;
-    put_be32(cdb->scsi_cdb + 6, (uint32_t)needed);
+    qvtl_put_be32(cdb->scsi_cdb + 6, (uint32_t)needed);
     return qvtl_scsi_cmnd(qvtl, vf_id, lpwwn, rpwwn, lun, cdb, 0, *iobuf, (uint32_t)needed,
                           scsi_status, snsbuf, snssz);
 }

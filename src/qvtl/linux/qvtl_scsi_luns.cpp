@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "qvtl_lport.h"
+#include "qvtl_fc_frame.h"
 #include "qvtl_scsi.h"
 
 qvt_status_t qvtl_fcpim_get_luns(qvtl_t *qvtl, wwn_t lpwwn, wwn_t rpwwn, lun_t *luns,
@@ -31,9 +32,7 @@ qvt_status_t qvtl_fcpim_get_luns(qvtl_t *qvtl, wwn_t lpwwn, wwn_t rpwwn, lun_t *
         st = QVT_STATUS_FAILED;
     if (st == QVT_STATUS_OK && bufsz >= QVT_RPL_HEADER_BYTES) {
         const uint8_t *data = static_cast<const uint8_t *>(buf);
-        uint32_t listed = (((uint32_t)data[0] << 24) | ((uint32_t)data[1] << 16) |
-                           ((uint32_t)data[2] << 8) | data[3]) /
-                          QVT_RPL_LUN_BYTES;
+        uint32_t listed = qvtl_get_be32(data) / QVT_RPL_LUN_BYTES;
         // The list may have grown since the buffer was sized: read only
         // what the buffer holds.
         uint32_t n = std::min({listed, (bufsz - QVT_RPL_HEADER_BYTES) / QVT_RPL_LUN_BYTES,

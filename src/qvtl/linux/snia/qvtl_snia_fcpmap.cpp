@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "qvtl_fc_frame.h"
 #include "qvtl_lport.h"
 #include "qvtl_scsi.h"
 #include "qvtl_snia.h"
@@ -51,9 +52,7 @@ qvt_status_t report_luns(qvtl_t *fc, wwn_t lpwwn, wwn_t rpwwn, void **list, uint
     if (!*list || list_size < 8)
         return QVT_STATUS_OK;
     const uint8_t *head = static_cast<const uint8_t *>(*list);
-    const uint32_t listed =
-        (uint32_t)head[0] << 24 | (uint32_t)head[1] << 16 | (uint32_t)head[2] << 8 | head[3];
-    *nluns = std::min(listed / 8, (list_size - 8) / 8);
+    *nluns = std::min(qvtl_get_be32(head) / 8, (list_size - 8) / 8);
     return QVT_STATUS_OK;
 }
 

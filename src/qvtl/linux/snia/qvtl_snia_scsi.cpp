@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "qvtl_fc_frame.h"
 #include "qvtl_scsi.h"
 #include "qvtl_snia.h"
 
@@ -60,8 +61,7 @@ qvt_status_t send_report_luns(const ScsiPath &path, const ScsiRequest &req, scsi
                                    scsi_status, req.sense, req.sense_size);
     if (st == QVT_STATUS_OK && list && list_size >= 8) {
         const uint8_t *bytes = static_cast<const uint8_t *>(list);
-        const uint64_t listed = 8ull + ((uint64_t)bytes[0] << 24 | (uint64_t)bytes[1] << 16 |
-                                        (uint64_t)bytes[2] << 8 | bytes[3]);
+        const uint64_t listed = 8ull + qvtl_get_be32(bytes);
         const uint64_t n = std::min<uint64_t>({listed, list_size, req.rsp_size});
         memcpy(req.rsp, list, (size_t)n);
     }
