@@ -5,6 +5,8 @@
 #define AGENT_LIB_AGTLIBPORTTEXT_H
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "AgtLibCommon.h"
 #include "FixedText.h"
@@ -20,6 +22,22 @@ template <size_t N>
 void agtMacText(char (&dst)[N], mac_t mac)
 {
     mac_to_str(mac, dst, static_cast<int>(N));
+}
+
+// `none` for no class; else "Class-1 ", "Class-2 ", "Class-3 " for each
+// class bit set, in that order.
+inline std::string agtClassOfServiceText(uint32_t mask, const char *none)
+{
+    if (mask == 0)
+        return none;
+    std::string s;
+    if (mask & 2)
+        s += "Class-1 ";
+    if (mask & 4)
+        s += "Class-2 ";
+    if (mask & 8)
+        s += "Class-3 ";
+    return s;
 }
 
 #endif

@@ -10,27 +10,12 @@
 #include "AgtLibEthPortFcoe.h"
 #include "AgtLibLog.h"
 #include "AgtLibPort.hpp"
+#include "AgtLibPortText.h"
 #include "FixedText.h"
 #include "HbaAgentError.h"
 #include "JsonValues.h"
 
 namespace {
-
-// "None" for no class; else "Class-1 ", "Class-2 ", "Class-3 " for each
-// class bit set, in that order.
-std::string supportedClassesText(uint32_t mask)
-{
-    if (mask == 0)
-        return "None";
-    std::string s;
-    if (mask & 2)
-        s += "Class-1 ";
-    if (mask & 4)
-        s += "Class-2 ";
-    if (mask & 8)
-        s += "Class-3 ";
-    return s;
-}
 
 void addPortKeys(const hbaPortInfo_t &info, Json::Value &d)
 {
@@ -41,7 +26,7 @@ void addPortKeys(const hbaPortInfo_t &info, Json::Value &d)
     d["trlState"] = ext.rateLimit;
     d["trlDefaultSpeed"] = ext.trlDefSpeed;
     d["nodeWwn"] = hba_wwn_to_std_str(std.NodeWWN);
-    d["supportedClasses"] = supportedClassesText(std.PortSupportedClassofService);
+    d["supportedClasses"] = agtClassOfServiceText(std.PortSupportedClassofService, "None");
     d["symbolicName"] = agtFieldText(std.PortSymbolicName);
     d["portWwn"] = agtFieldText(info.wwn_str);
     d["fcoePortWwn"] = agtFieldText(info.wwn_str);

@@ -8,26 +8,11 @@
 #include "AgtLibLog.h"
 #include "AgtLibPort.hpp"
 #include "JsonValues.h"
+#include "AgtLibPortText.h"
 #include "FixedText.h"
 #include "HbaAgentError.h"
 
 namespace {
-
-// "none" for no class; else "Class-1 ", "Class-2 ", "Class-3 " for each
-// class bit set, in that order.
-std::string classOfServiceText(uint32_t mask)
-{
-    if (mask == 0)
-        return "none";
-    std::string s;
-    if (mask & 2)
-        s += "Class-1 ";
-    if (mask & 4)
-        s += "Class-2 ";
-    if (mask & 8)
-        s += "Class-3 ";
-    return s;
-}
 
 bool onlineOrLinkDown(uint32_t sniaState)
 {
@@ -65,7 +50,7 @@ void addFcKeys(const hbaPortInfo_t &info, Json::Value &r)
     Json::Value speeds(Json::arrayValue);
     speeds.append(Json::UInt(std.PortSupportedSpeed));
     r["supportedPortSpeeds"] = speeds;
-    r["supportedClassOfService"] = classOfServiceText(std.PortSupportedClassofService);
+    r["supportedClassOfService"] = agtClassOfServiceText(std.PortSupportedClassofService, "none");
     r["fabricName"] = hba_wwn_to_std_str(std.FabricName);
     r["alias"] = agtFieldText(ext.alias);
     r["fabricModeSwitched"] = ext.fabricMode;
