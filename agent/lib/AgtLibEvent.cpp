@@ -310,37 +310,45 @@ int hba_registerEventsForIoc(qvtl_t *ioc, const char *serial)
     return 0;
 }
 
+namespace {
+
+// Registers one class of a logical port's callbacks, `reg` (filter data
+// naming `lpwwn`, out handle -> status), under `lpText`; logs `failText`
+// with the status when that fails.
+template <class Handle, class Data, class Register>
+qvt_status_t registerLportClass(int category, wwn_t lpwwn, const std::string &lpText,
+                                const std::string &basePort, const char *failText, Register reg)
+{
+    Data filter{};
+    filter.lpwwn = lpwwn;
+    qvt_status_t st = agtRegisterKeyed<Handle>(category, lpText, basePort.c_str(),
+                                               [&](Handle **h) { return reg(&filter, h); });
+    if (st != QVT_STATUS_OK)
+        AGT_LOG(AGT_LOG_TRACE, failText, (int)st);
+    return st;
+}
+
+}  // namespace
+
 qvt_status_t agtRegisterLogicalPort(qvtl_t *ioc, wwn_t lpwwn, const std::string &lpText,
                                     const std::string &basePort, const AgtLportRegisterTexts &texts)
 {
-    const char *base = basePort.c_str();
-    qvt_lport_aen_data_t l{};
-    l.lpwwn = lpwwn;
-    qvt_status_t st = agtRegisterKeyed<qvtl_lport_aen_cbhandle_t>(
-        QVT_AEN_CAT_LPORT, lpText, base, [&](qvtl_lport_aen_cbhandle_t **h) {
-            return qvtl_lport_aen_register(ioc, hba_LPortEventCallback, nullptr, &l, h,
+    registerLportClass<qvtl_lport_aen_cbhandle_t, qvt_lport_aen_data_t>(
+        QVT_AEN_CAT_LPORT, lpwwn, lpText, basePort, texts.lport,
+        [&](qvt_lport_aen_data_t *d, qvtl_lport_aen_cbhandle_t **h) {
+            return qvtl_lport_aen_register(ioc, hba_LPortEventCallback, nullptr, d, h,
                                            kAgtPlainForm);
         });
-    if (st != QVT_STATUS_OK)
-        AGT_LOG(AGT_LOG_TRACE, texts.lport, (int)st);
-    qvt_rport_aen_data_t r{};
-    r.lpwwn = lpwwn;
-    st = agtRegisterKeyed<qvtl_rport_aen_cbhandle_t>(
-        QVT_AEN_CAT_RPORT, lpText, base, [&](qvtl_rport_aen_cbhandle_t **h) {
-            return qvtl_rport_aen_register(ioc, hba_RPortEventCallback, nullptr, &r, h);
+    registerLportClass<qvtl_rport_aen_cbhandle_t, qvt_rport_aen_data_t>(
+        QVT_AEN_CAT_RPORT, lpwwn, lpText, basePort, texts.rport,
+        [&](qvt_rport_aen_data_t *d, qvtl_rport_aen_cbhandle_t **h) {
+            return qvtl_rport_aen_register(ioc, hba_RPortEventCallback, nullptr, d, h);
         });
-    if (st != QVT_STATUS_OK)
-        AGT_LOG(AGT_LOG_TRACE, texts.rport, (int)st);
-    qvt_itnim_aen_data_t n{};
-    n.lpwwn = lpwwn;
-    st = agtRegisterKeyed<qvtl_itnim_aen_cbhandle_t>(
-        QVT_AEN_CAT_ITNIM, lpText, base, [&](qvtl_itnim_aen_cbhandle_t **h) {
-            return qvtl_itnim_aen_register(ioc, hba_ITNEventCallback, nullptr, &n, h,
-                                           kAgtPlainForm);
+    return registerLportClass<qvtl_itnim_aen_cbhandle_t, qvt_itnim_aen_data_t>(
+        QVT_AEN_CAT_ITNIM, lpwwn, lpText, basePort, texts.itnim,
+        [&](qvt_itnim_aen_data_t *d, qvtl_itnim_aen_cbhandle_t **h) {
+            return qvtl_itnim_aen_register(ioc, hba_ITNEventCallback, nullptr, d, h, kAgtPlainForm);
         });
-    if (st != QVT_STATUS_OK)
-        AGT_LOG(AGT_LOG_TRACE, texts.itnim, (int)st);
-    return st;
 }
 
 int hba_registerForLPortEvents(qvtl_t *ioc, const char *pwwn, uint32_t vfId)
