@@ -369,6 +369,55 @@ TEST_F(AgentTest, ChangePasswordAddsNewUsersButLeavesOtherUsersAlone)
     EXPECT_EQ(std::string::npos, log.find("taken over"));
 }
 
+// A new user's name is 1-64 bytes of letters, digits, ".", "_", "@" and "-",
+// for the method, the command line and the old-password method alike; names
+// the file already holds (written by hand) stay usable and are never
+// refused, and every existing line is kept as it was.
+TEST_F(AgentTest, NewUserNamesAreShortAndPlainWhileExistingNamesStay)
+{
+    const std::string odd = "old name " + std::string(70, 'o');
+    AgentOptions options;
+    options.passwd = "admin:secret\n" + odd + ":plain\n";
+    startAgent(options);
+    const std::string before = agent->readFile("conf/agent.passwd");
+    for (const std::string &name :
+         {std::string(65, 'a'), std::string("two words"), std::string("caf\xc3\xa9"),
+          std::string("semi;colon"), std::string("tab\tname"), std::string("ot:her"),
+          std::string("a/b"), std::string("")}) {
+        SCOPED_TRACE(name);
+        Json::Value r = agent->rpc("system.changePassword", params(name, "pw"));
+        EXPECT_EQ(50, r["error"]["code"].asInt()) << r;
+        EXPECT_EQ(before, agent->readFile("conf/agent.passwd"));
+    }
+    for (const std::string &name : {std::string(64, 'a'), std::string("A.z_0@example-1")}) {
+        SCOPED_TRACE(name);
+        Json::Value r = agent->rpc("system.changePassword", params(name, "pw"));
+        EXPECT_FALSE(r.isMember("error")) << r;
+        EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", name + ":pw").status);
+    }
+    // The hand-written entry is kept whole and its user may change its password.
+    EXPECT_NE(std::string::npos, agent->readFile("conf/agent.passwd").find(odd + ":plain\n"));
+    Json::Value own = agent->rpc("system.changePassword", params(odd, "new"), odd + ":plain");
+    EXPECT_FALSE(own.isMember("error")) << own;
+    EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", odd + ":new").status);
+
+    std::string out;
+    const std::string file = agent->readFile("conf/agent.passwd");
+    EXPECT_EQ(0, agent->runTool({"-s", "two words"}, "pw\npw\n", &out));
+    EXPECT_NE(std::string::npos, out.find("vltagent: invalid user name")) << out;
+    EXPECT_EQ(file, agent->readFile("conf/agent.passwd"));
+    EXPECT_EQ(0, agent->runTool({"-s", odd}, "by hand\nby hand\n", &out));
+    EXPECT_NE(std::string::npos, out.find("Updating password for user " + odd)) << out;
+    EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", odd + ":by hand").status);
+
+    if (!hasMethod("configuration.changeAgentPassword"))
+        GTEST_SKIP() << "the console's methods are not built in";
+    Json::Value r =
+        agent->rpc("configuration.changeAgentPassword", params(odd, "by hand", "again"));
+    EXPECT_FALSE(r.isMember("error")) << r;
+    EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", odd + ":again").status);
+}
+
 // Only the Basic scheme authenticates, its name in any case; the access log
 // names the authenticated user.
 TEST_F(AgentTest, BasicSchemeInAnyCaseAuthenticatesAndTheAccessLogNamesTheUser)

@@ -101,12 +101,18 @@ std::string readPasswordLine()
         printf("\nvltagent: password verification error\n");
     } else if (first.empty()) {
         printf("\nvltagent: an empty password is refused\n");
-    } else if (!CredentialManager::isValidUserName(user)) {
-        printf("\nvltagent: invalid user name\n");
-    } else if (CredentialManager(kAgentPasswordFile).update(user, first)) {
-        printf("\nUpdating password for user %s\n", user);
     } else {
-        printf("\nvltagent: unable to update the password file\n");
+        switch (CredentialManager(kAgentPasswordFile).store(user, first, nullptr)) {
+        case CredentialManager::StoreResult::Stored:
+            printf("\nUpdating password for user %s\n", user);
+            break;
+        case CredentialManager::StoreResult::BadName:
+            printf("\nvltagent: invalid user name. %s\n", kNewUserNameRule);
+            break;
+        default:
+            printf("\nvltagent: unable to update the password file\n");
+            break;
+        }
     }
     fflush(stdout);
     exit(0);
