@@ -448,26 +448,38 @@ TEST_F(AgentTest, BasicSchemeInAnyCaseAuthenticatesAndTheAccessLogNamesTheUser)
 }
 
 // Temporary files of a rewrite killed half way are removed at start; files
-// that merely look alike stay.
-TEST_F(AgentTest, LeftoverTemporaryFilesAreRemovedAtStart)
+// that merely look alike stay. Whatever an earlier run left in the private
+// directory goes: uploads, temporary files, support-data archives and the
+// scratch folders of a collection cut short; links there are removed, not
+// followed.
+TEST_F(AgentTest, LeftoverFilesAreRemovedAtStart)
 {
     agent.reset(new AgentHarness());
-    std::filesystem::create_directory(agent->path("private"));
-    const char *planted[] = {"conf/agent.passwd.Ab3dE9", "conf/agent.passwd.zzzzzz",
-                             "conf/.log4j.properties", "private/.upload-q1W2e3"};
-    const char *kept[] = {"conf/agent.passwd.bak", "conf/agent.passwd.Ab3dE9x",
-                          "conf/other.Ab3dE9",     "conf/.log4j.properties.old",
-                          "private/.upload-x",     "private/image.upload-q1W2e3"};
+    const char *planted[] = {"conf/agent.passwd.Ab3dE9",
+                             "conf/agent.passwd.zzzzzz",
+                             "conf/.log4j.properties",
+                             "private/.upload-q1W2e3",
+                             "private/.upload-x",
+                             "private/image.img",
+                             "private/supportsave.zip",
+                             "private/.vltagt.Ab12Cd/qvt_supportsave.tgz",
+                             "private/.vltagt.Ab12Cd/deeper/part",
+                             "private/.vltagt.zZ9yY8/partial.zip"};
+    const char *kept[] = {"conf/agent.passwd.bak", "conf/agent.passwd.Ab3dE9x", "conf/other.Ab3dE9",
+                          "conf/.log4j.properties.old", "outside.txt"};
     for (const char *file : planted)
         agent->writeFile(file, "admin:$zqmt1$leftover\n");
     for (const char *file : kept)
         agent->writeFile(file, "kept\n");
+    std::filesystem::create_directory_symlink(agent->path("conf"), agent->path("private/conf"));
+    std::filesystem::create_symlink(agent->path("outside.txt"), agent->path("private/link"));
     std::string why;
     ASSERT_TRUE(agent->start(&why)) << why;
     for (const char *file : planted)
         EXPECT_FALSE(std::filesystem::exists(agent->path(file))) << file;
     for (const char *file : kept)
         EXPECT_TRUE(std::filesystem::exists(agent->path(file))) << file;
+    EXPECT_TRUE(std::filesystem::is_empty(agent->path("private")));
 }
 
 // An event as the stand-in library sends it: one field longer than its slot.
