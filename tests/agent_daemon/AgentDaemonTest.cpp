@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -482,6 +483,55 @@ TEST_F(AgentTest, LeftoverFilesAreRemovedAtStart)
     EXPECT_TRUE(std::filesystem::is_empty(agent->path("private")));
 }
 
+// The uploads kept in the private directory stay within "UploadSpace": one
+// that would pass it is refused before any of its body is read, with nothing
+// stored; a file of the same name makes room for its replacement, and images
+// sent for named adapters leave once flashed.
+TEST_F(AgentTest, UploadsStayWithinTheirSpace)
+{
+    agent.reset(new AgentHarness());
+    agent->writeFile("conf/tarsel.conf", agent->readFile("conf/tarsel.conf") + "UploadSpace 1\n");
+    std::string why;
+    ASSERT_TRUE(agent->start(&why)) << why;
+    const std::string efi = "/JSONRPCServiceApp/EfiUpload/";
+    const std::string kib(1024, 'k');
+    auto body = [&](int kibs) {
+        std::string text;
+        for (int i = 0; i < kibs; i++)
+            text += kib;
+        return text;
+    };
+    auto kept = [&] {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(agent->path("private")))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    ASSERT_EQ(200, agent->put(efi + "kept.img", body(600)).status);
+    // A client that waits for "100 Continue" is answered at once, without it.
+    HttpReply refused = agent->raw(
+        "PUT " + efi + "over.img HTTP/1.1\r\nHost: localhost\r\nAuthorization: Basic " +
+        AgentHarness::basicAuth("admin:secret") +
+        "\r\nExpect: 100-continue\r\nContent-Length: " + std::to_string(500 * 1024) + "\r\n\r\n");
+    EXPECT_EQ(507, refused.status);
+    EXPECT_EQ("close", refused.header("Connection"));
+    EXPECT_NE(std::string::npos, refused.body.find("1 MiB (UploadSpace)")) << refused.body;
+    // One sent whole is refused the same way.
+    EXPECT_EQ(507, agent->put(efi + "over.img", body(500)).status);
+    EXPECT_EQ(std::vector<std::string>{"kept.img"}, kept());
+
+    // The file of the same name makes room for its replacement.
+    EXPECT_EQ(200, agent->put(efi + "kept.img", body(900)).status);
+    EXPECT_EQ(900u * 1024, std::filesystem::file_size(agent->path("private/kept.img")));
+    // Images for named adapters come and go within what is left.
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(200, agent->put(efi + "flash.img?AdapterWWN=A", body(100)).status);
+    EXPECT_EQ(std::vector<std::string>{"kept.img"}, kept());
+    EXPECT_EQ(507, agent->put(efi + "flash.img?AdapterWWN=A", body(200)).status);
+}
+
 // An event as the stand-in library sends it: one field longer than its slot.
 Json::Value libraryEvent()
 {
@@ -691,10 +741,11 @@ TEST_F(AgentTest, UploadsGoToThePrivateDirectoryAndReachTheLibrary)
     for (const auto &entry : std::filesystem::directory_iterator(agent->path("private")))
         files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(
-        (std::vector<std::string>{"bad.img", "boot image(1).bin", "boot_1.2+x-y.img", "good.img",
-                                  std::string(255, 'n'), "pkg.tgz", "semi;colon"}),
-        files);
+    // Images sent for named adapters are gone once flashed; the others and the
+    // driver package stay.
+    EXPECT_EQ((std::vector<std::string>{"boot image(1).bin", "boot_1.2+x-y.img",
+                                        std::string(255, 'n'), "pkg.tgz", "semi;colon"}),
+              files);
     EXPECT_FALSE(std::filesystem::exists(agent->path("htdocs/good.img")));
     EXPECT_EQ(404, agent->get("/good.img").status);
 

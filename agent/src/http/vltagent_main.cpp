@@ -12,6 +12,7 @@
 #include "AgentLoggerManager.h"
 #include "AgentPrivateDir.h"
 #include "AgentSignals.h"
+#include "AgentUploadSpace.h"
 #include "AgentUrlHandlers.h"
 #include "CredentialManager.h"
 #include "QvtjRoutines.h"
@@ -183,6 +184,7 @@ int main(int argc, char **argv)
     CredentialManager::removeLeftoverTemporaries(kAgentPasswordFile);
     AgentLoggerManager::removeLeftoverTemporary();
     agentPreparePrivateDir(srv.filespath);
+    uploadSpaceSetLimit(srv.uploadspace);
     ServerInit(&srv);
     if (!asDaemon) {
         printBanner();
