@@ -200,6 +200,7 @@ boolean ServerCreate(TServer *srv, const char *name, uint16 port, const char *fi
     srv->certfile = nullptr;
     srv->ciphers = nullptr;
     srv->binding_ip = copyOrNull(binding_ip);
+    srv->uploadspace = SERVER_DEFAULT_UPLOAD_SPACE;
     pthread_mutex_init(&srv->slotmutex, nullptr);
     pthread_condattr_t attr;
     pthread_condattr_init(&attr);

@@ -19,6 +19,8 @@
 typedef boolean (*URIHandler)(TSession *r);
 
 const uint32 SERVER_CONNECTION_SLOTS = 10;
+// MiB the daemon's uploads may keep together unless the configuration says otherwise.
+const uint32 SERVER_DEFAULT_UPLOAD_SPACE = 1024;
 
 struct TServer {
     TSocket listensock;
@@ -43,6 +45,7 @@ struct TServer {
     char *certfile;
     char *ciphers;
     char *binding_ip;
+    uint32 uploadspace;  // MiB that uploads may keep together ("UploadSpace")
 
     // Accept loop state: released slots wake the loop at once.
     pthread_mutex_t slotmutex;
