@@ -81,6 +81,11 @@ TEST(Simulator, InitThenDiscoverThroughTheEnvironment)
           "/.qvtsim/state.json"})
         EXPECT_TRUE(exists(root + p)) << p;
     EXPECT_FALSE(exists(root + "/dev/bsg/fc_host4"));  // reached through /dev/qvt
+    // Trace files hold a whole ring before anything opened them.
+    struct stat trace;
+    ASSERT_EQ(stat((root + "/sys/kernel/debug/rzn/pci_dev:0000:05:00.2/drvtrc").c_str(), &trace),
+              0);
+    EXPECT_EQ(trace.st_size, 65568);
 
     std::string out = run(
         {ENV_PROBE},
