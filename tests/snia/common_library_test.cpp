@@ -77,10 +77,19 @@ TEST(SniaCommonLibrary, ListsTheAdaptersThroughHbaConf)
                   "mount --bind \"$0\" /etc/hba.conf && exec \"$1\"", conf, HBAAPI_CLIENT},
                  {"QVT_ROOT=" + sim.root(), std::string("QVT_PLATFORM=") + sim.library()}, &out);
     ASSERT_EQ(rc, 0) << out;
-    EXPECT_NE(out.find("count 5\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("lab-fc-1 QVS0000101 32\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("lab-cna-1 QVS0000202 4\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("QVS0303 QVS0303 32\n"), std::string::npos) << out;
+    // Every adapter the vendor library names, its ports' WWNs, states,
+    // speeds and remote-port counts, as the common library passes them on.
+    EXPECT_EQ(out, "adapters: 5\n"
+                   "lab-fc-1: QV-7162, serial QVS0000101, 2 ports\n"
+                   "  port 0: WWN 20:00:0A:7E:51:00:01:00, online, 16 Gbit/s, remote ports 3\n"
+                   "  port 1: WWN 20:00:0A:7E:51:00:01:01, online, 16 Gbit/s, remote ports 1\n"
+                   "lab-cna-1: QV-7102, serial QVS0000202, 2 ports\n"
+                   "  port 0: WWN 20:00:0A:7E:51:00:02:00, online, 10 Gbit/s, remote ports 1\n"
+                   "  port 1: WWN 20:00:0A:7E:51:00:02:01, online, 10 Gbit/s, remote ports 0\n"
+                   "QVS0303: QV-7161, serial QVS0303, 1 ports\n"
+                   "  port 0: WWN 20:00:0A:7E:51:00:03:00, online, 16 Gbit/s, remote ports 0\n"
+                   "domain-one: QV-7162, serial QVS0505, 1 ports\n"
+                   "  port 0: WWN 20:00:0A:7E:51:00:05:00, online, 16 Gbit/s, remote ports 0\n");
 }
 
 }  // namespace
