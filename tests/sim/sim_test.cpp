@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,9 +16,8 @@
 #include "qvtl_ioc.h"
 #include "qvtl_platform.h"
 #include "qvtsim_testing.h"
+#include "RunProgram.h"
 #include "TempRoot.h"
-
-extern char **environ;
 
 namespace {
 
@@ -29,38 +27,13 @@ namespace {
 std::string run(const std::vector<std::string> &argv, const std::vector<std::string> &env,
                 int *status, bool with_errors = false, const char *cwd = nullptr)
 {
-    std::string out_path = std::string(P_tmpdir) + "/qvtsim-out-XXXXXX";
-    int fd = mkstemp(&out_path[0]);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fd, 1);
-    if (with_errors)
-        posix_spawn_file_actions_adddup2(&fa, fd, 2);
+    qvttest::RunOptions opt;
+    opt.env = env;
+    opt.merge_stderr = with_errors;
     if (cwd)
-        posix_spawn_file_actions_addchdir_np(&fa, cwd);
-    std::vector<char *> args, envp;
-    for (const auto &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    for (char **e = environ; *e; e++)
-        envp.push_back(*e);
-    for (const auto &e : env)
-        envp.push_back(const_cast<char *>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    *status = -1;
-    if (rc == 0 && waitpid(pid, status, 0) == pid && WIFEXITED(*status))
-        *status = WEXITSTATUS(*status);
+        opt.cwd = cwd;
     std::string out;
-    char buf[4096];
-    lseek(fd, 0, SEEK_SET);
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0)
-        out.append(buf, (size_t)n);
-    close(fd);
-    unlink(out_path.c_str());
+    *status = qvttest::run_program(argv, opt, &out);
     return out;
 }
 
@@ -86,6 +59,11 @@ TEST(Simulator, InitThenDiscoverThroughTheEnvironment)
           "/.qvtsim/state.json"})
         EXPECT_TRUE(exists(root + p)) << p;
     EXPECT_FALSE(exists(root + "/dev/bsg/fc_host4"));  // reached through /dev/qvt
+    // Trace files hold a whole ring before anything opened them.
+    struct stat trace;
+    ASSERT_EQ(stat((root + "/sys/kernel/debug/rzn/pci_dev:0000:05:00.2/drvtrc").c_str(), &trace),
+              0);
+    EXPECT_EQ(trace.st_size, 65568);
 
     std::string out = run(
         {ENV_PROBE},
