@@ -102,7 +102,10 @@ boolean fail(TSession *r, uint16 status)
 // arrive in time or the peer left (408, not answered).
 boolean failedLine(TSession *r, uint16 tooLarge)
 {
-    return fail(r, r->conn->buffersize >= CONN_BUFFER_SIZE - 1 ? tooLarge : 408);
+    if (r->conn->buffersize < CONN_BUFFER_SIZE - 1)
+        return fail(r, 408);
+    r->conn->headoverrun = TRUE;
+    return fail(r, tooLarge);
 }
 
 // How the body that follows the head is framed. Only "content-length" is understood; a
@@ -190,8 +193,12 @@ void RequestFree(TSession *r)
 
 boolean RequestRead(TSession *r)
 {
-    // One deadline for the whole head, so a peer trickling lines cannot hold the slot.
-    uint64 deadline = ClockMilliseconds() + uint64(r->server->timeout) * 1000;
+    // One deadline for the whole head, so a peer trickling lines cannot hold the connection.
+    return RequestReadUntil(r, ClockMilliseconds() + uint64(r->server->timeout) * 1000);
+}
+
+boolean RequestReadUntil(TSession *r, uint64 deadline)
+{
     char *line;
     do {
         if (!ConnReadLineUntil(r->conn, &line, TRUE, deadline))
