@@ -92,7 +92,7 @@ struct TDoor {
     ConnList closed;  // closed this round; freed when the round ends (events may still name them)
     char listenTag;   // epoll tags of the listening socket and the wake event
     char wakeTag;
-    char scratch[CONN_BUFFER_SIZE];  // a head as it was before a parse; bytes dropped by lingering
+    char scratch[CONN_BUFFER_SIZE];  // bytes dropped by lingering
 
     // Shared with the request slots, under mutex.
     pthread_mutex_t mutex;
@@ -179,33 +179,6 @@ void enterWaiting(TDoor *door, TConn *conn, TConnState state)
         makeRoom(door);
 }
 
-// Parses the head from what the buffer holds. TRUE when the head is complete, well formed or
-// not (conn->request holds it, its status telling a failure); FALSE when it goes on past the
-// buffered bytes, the buffer then as it was.
-boolean headComplete(TDoor *door, TConn *conn)
-{
-    uint32 from = conn->bufferpos;
-    uint32 length = conn->buffersize - from;
-    boolean full = conn->buffersize >= CONN_BUFFER_SIZE - 1;
-    if (!full && !memchr(conn->buffer + from, '\n', length))
-        return FALSE;
-    TSession *r = new (std::nothrow) TSession;
-    if (!r)
-        return FALSE;
-    // Parsing works in place; a head still incomplete is put back as it came.
-    memcpy(door->scratch, conn->buffer + from, length);
-    RequestInit(r, conn);
-    if (RequestReadUntil(r, CONN_BUFFERED_ONLY) || r->status != 408) {
-        conn->request = r;
-        return TRUE;
-    }
-    RequestFree(r);
-    delete r;
-    memcpy(conn->buffer + from, door->scratch, length);
-    conn->bufferpos = from;
-    return FALSE;
-}
-
 // The head is complete: off to the ready queue for a slot.
 void makeReady(TDoor *door, TConn *conn)
 {
@@ -223,7 +196,8 @@ void readHead(TDoor *door, TConn *conn)
 {
     uint32 wait;
     ConnReadNow(conn, &wait);
-    if (headComplete(door, conn))
+    conn->request = RequestParseBuffered(conn);
+    if (conn->request)
         makeReady(door, conn);
     else if (wait == 0)
         closeConn(door, conn);  // the peer left, or failed, before its head ended
@@ -271,6 +245,15 @@ void advance(TDoor *door, TConn *conn)
         linger(door, conn);
 }
 
+boolean addTag(TDoor *door, int fd, char *tag)
+{
+    struct epoll_event event;
+    memset(&event, 0, sizeof(event));
+    event.events = EPOLLIN;
+    event.data.ptr = tag;
+    return epoll_ctl(door->epoll, EPOLL_CTL_ADD, fd, &event) == 0;
+}
+
 void pauseAccepting(TDoor *door, uint64 now)
 {
     door->acceptResumeAt = now + kAcceptPauseMs;
@@ -282,11 +265,7 @@ void resumeAccepting(TDoor *door, uint64 now)
     if (door->acceptResumeAt == 0 || now < door->acceptResumeAt)
         return;
     door->acceptResumeAt = 0;
-    struct epoll_event event;
-    memset(&event, 0, sizeof(event));
-    event.events = EPOLLIN;
-    event.data.ptr = &door->listenTag;
-    epoll_ctl(door->epoll, EPOLL_CTL_ADD, door->srv->listensock.socket, &event);
+    addTag(door, door->srv->listensock.socket, &door->listenTag);
 }
 
 void acceptWaiting(TDoor *door)
@@ -393,15 +372,6 @@ uint32 capacityFor(uint32 wanted)
     return usable < wanted ? uint32(usable) : wanted;
 }
 
-boolean addTag(TDoor *door, int fd, char *tag)
-{
-    struct epoll_event event;
-    memset(&event, 0, sizeof(event));
-    event.events = EPOLLIN;
-    event.data.ptr = tag;
-    return epoll_ctl(door->epoll, EPOLL_CTL_ADD, fd, &event) == 0;
-}
-
 }  // namespace
 
 TDoor *DoorCreate(TServer *srv)
@@ -500,6 +470,14 @@ void DoorRelease(TDoor *door, TConn *conn)
     freeConn(conn);
 }
 
+boolean DoorHasReady(TDoor *door)
+{
+    pthread_mutex_lock(&door->mutex);
+    boolean ready = door->ready.head != nullptr;
+    pthread_mutex_unlock(&door->mutex);
+    return ready;
+}
+
 void DoorClose(TDoor *door)
 {
     pthread_mutex_lock(&door->mutex);
@@ -519,9 +497,4 @@ void DoorFree(TDoor *door)
     pthread_cond_destroy(&door->readycond);
     pthread_mutex_destroy(&door->mutex);
     delete door;
-}
-
-uint32 DoorCapacity(const TDoor *door)
-{
-    return door->capacity;
 }

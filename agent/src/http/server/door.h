@@ -24,11 +24,10 @@ TConn *DoorNextRequest(TDoor *door);
 // request, conn_linger to linger until it closes (SocketShutdownWrite done); any other state,
 // or a closing room, closes it here. The slot must not touch the record afterwards.
 void DoorRelease(TDoor *door, TConn *conn);
+// TRUE when a complete head waits for a slot.
+boolean DoorHasReady(TDoor *door);
 // Tells the request slots to end: DoorNextRequest returns null from now on.
 void DoorClose(TDoor *door);
 // Closes every connection the room still holds and frees it; after DoorRun has returned and
 // every request slot has ended.
 void DoorFree(TDoor *door);
-// Waiting connections the room holds at most (the server's maxwaiting, fewer when the
-// descriptor limit is low).
-uint32 DoorCapacity(const TDoor *door);

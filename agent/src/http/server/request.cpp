@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <strings.h>
 
 namespace {
@@ -251,6 +252,29 @@ boolean RequestReadUntil(TSession *r, uint64 deadline)
     if (r->ranges.size > HTTP_MAX_RANGES)
         ListFree(&r->ranges);
     return readBodyFraming(r);
+}
+
+TSession *RequestParseBuffered(TConn *conn)
+{
+    uint32 from = conn->bufferpos;
+    uint32 length = conn->buffersize - from;
+    boolean full = conn->buffersize >= CONN_BUFFER_SIZE - 1;
+    if (!full && !memchr(conn->buffer + from, '\n', length))
+        return nullptr;
+    TSession *r = new (std::nothrow) TSession;
+    if (!r)
+        return nullptr;
+    // Parsing works in place: a head that goes on is put back as it came.
+    char saved[CONN_BUFFER_SIZE];
+    memcpy(saved, conn->buffer + from, length);
+    RequestInit(r, conn);
+    if (RequestReadUntil(r, CONN_BUFFERED_ONLY) || r->status != 408)
+        return r;
+    RequestFree(r);
+    delete r;
+    memcpy(conn->buffer + from, saved, length);
+    conn->bufferpos = from;
+    return nullptr;
 }
 
 char *RequestHeaderValue(TSession *r, const char *name)

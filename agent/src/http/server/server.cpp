@@ -19,6 +19,8 @@ namespace {
 
 const uint32 kBindAttempts = 3;
 const uint32 kBindRetryMs = 2000;
+// How long a slot waits for the next request of a connection it has just answered.
+const uint64 kNextHeadInSlotMs = 2;
 const size_t kLoggedRequestLine = 948;
 const size_t kLoggedUser = 64;
 // An unread request body up to this size is read and dropped so the connection can stay open;
@@ -109,19 +111,40 @@ boolean answerRequest(TSession *r, boolean read)
     return r->keepalive && r->cankeepalive && finishBody(r);
 }
 
-// One request slot: answers the requests the waiting room completes, one at a time, and gives
-// each connection back to wait for its next request, to linger, or to close.
+// A busy client's next request usually follows its answer at once: the slot waits a moment for
+// its head, unless another connection waits for a slot. TRUE with the head in conn->request.
+boolean nextHeadInSlot(TDoor *door, TConn *conn)
+{
+    uint64 until = ClockMilliseconds() + kNextHeadInSlotMs;
+    for (;;) {
+        uint32 wait;
+        ConnReadNow(conn, &wait);
+        conn->request = RequestParseBuffered(conn);
+        if (conn->request)
+            return TRUE;
+        if (wait == 0 || DoorHasReady(door) ||
+            SocketWaitUntil(&conn->socket, wait == 1, wait == 2, until) != wait)
+            return FALSE;
+    }
+}
+
+// One request slot: answers the requests the waiting room completes, and gives each connection
+// back to wait for its next request, to linger, or to close.
 void slotLoop(TDoor *door)
 {
-    while (TConn *conn = DoorNextRequest(door)) {
-        TSession *r = conn->request;
-        conn->request = nullptr;
-        // A head the room passes on was read whole (status 0) or refused with its status.
-        boolean keep = answerRequest(r, r->status == 0);
-        RequestFree(r);
-        delete r;
+    for (TConn *conn = DoorNextRequest(door); conn; conn = DoorNextRequest(door)) {
+        boolean keep;
+        do {
+            TSession *r = conn->request;
+            conn->request = nullptr;
+            // A head parsed from the buffer was read whole (status 0) or refused with its status.
+            keep = answerRequest(r, r->status == 0);
+            RequestFree(r);
+            delete r;
+            if (keep)
+                ConnReadInit(conn);
+        } while (keep && nextHeadInSlot(door, conn));
         if (keep) {
-            ConnReadInit(conn);
             conn->state = conn_head;
         } else if (ConnUnreadInput(conn) && SocketShutdownWrite(&conn->socket)) {
             conn->state = conn_linger;

@@ -27,20 +27,6 @@ int remainingMs(uint64 deadline)
     return left > 0x7FFFFFFF ? 0x7FFFFFFF : int(left);
 }
 
-int plainRead(TSocket *socket, char *buffer, uint32 length, uint64 deadline)
-{
-    for (;;) {
-        ssize_t got = recv(socket->socket, buffer, length, 0);
-        if (got >= 0)
-            return int(got);
-        if (errno == EINTR)
-            continue;
-        if ((errno != EAGAIN && errno != EWOULDBLOCK) ||
-            SocketWaitUntil(socket, TRUE, FALSE, deadline) != 1)
-            return -1;
-    }
-}
-
 int plainWrite(TSocket *socket, const char *data, uint32 length, uint64 deadline)
 {
     uint32 sent = 0;
@@ -209,11 +195,13 @@ int SocketReadNow(TSocket *socket, char *buffer, uint32 length, uint32 *wait)
 
 int SocketReadUntil(TSocket *socket, char *buffer, uint32 length, uint64 deadline)
 {
-    if (socket->ops)
-        return socket->ops->read(socket->opscontext, buffer, length);
-    if (socket->ssl)
-        return TLSRead(socket, buffer, length, deadline);
-    return plainRead(socket, buffer, length, deadline);
+    uint32 wait;
+    for (;;) {
+        int got = SocketReadNow(socket, buffer, length, &wait);
+        if (got >= 0 || wait == 0 ||
+            SocketWaitUntil(socket, wait == 1, wait == 2, deadline) != wait)
+            return got;
+    }
 }
 
 int SocketWriteUntil(TSocket *socket, const char *data, uint32 length, uint64 deadline)

@@ -206,17 +206,6 @@ int TLSReadNow(TSocket *socket, char *buffer, uint32 length, uint32 *wait)
     return -1;
 }
 
-int TLSRead(TSocket *socket, char *buffer, uint32 length, uint64 deadline)
-{
-    uint32 wait;
-    for (;;) {
-        int got = TLSReadNow(socket, buffer, length, &wait);
-        if (got >= 0 || wait == 0 ||
-            SocketWaitUntil(socket, wait == 1, wait == 2, deadline) != wait)
-            return got;
-    }
-}
-
 int TLSWrite(TSocket *socket, const char *data, uint32 length, uint64 deadline)
 {
     if (length == 0)
