@@ -1,6 +1,7 @@
 // The waiting room: connections wait for their TLS handshake, their request head and their
 // next request outside the request slots, each within the timeout, and only so many at once;
 // a connection closed with input still coming lets its peer read the answer first.
+#include "memory_transport.h"
 #include "test_server.h"
 
 #include <gtest/gtest.h>
@@ -288,6 +289,78 @@ TEST_F(Door, WaitsEndAtTheTimeout)
         EXPECT_TRUE(client.readUntilClosed(timeout * 1000 + 3000)) << c.name;
         EXPECT_EQ(client.received, "") << c.name;
     }
+}
+
+// What the waiting room hands on: a head parsed from the buffer each time bytes arrive (put
+// back while it goes on) ends as reading those bytes at once does.
+TEST(BufferedHead, AgreesWithReadingTheWholeHead)
+{
+    const std::string heads[] = {
+        "GET /a%41/b?x=1 HTTP/1.1\r\nHost: [::1]:8443\r\nRange: bytes=0-9, -5\r\n\r\n",
+        "GET / HTTP/1.1\r\nA: 1\r\n\tfolded\r\n more\r\nB: 2\r\n\r\nGET /next HTTP/1.0\r\n\r\n",
+        "\r\n\r\nGET /x HTTP/1.0\n\n",
+        "GET /plain\r\n",
+        "GET /x HTTP/1.0\r\nbad header\r\nC: 3\r\n\r\n",
+        "GET /a%2 HTTP/1.0\r\n\r\n",
+        "POST /p HTTP/1.1\r\nContent-Length: 4\r\nExpect: 100-continue\r\n\r\nbody",
+        "GET / HTTP/1.1\r\nX: " + std::string(5000, 'a') + "\r\n\r\n",
+        "GET /" + std::string(5000, 'b') + " HTTP/1.1\r\n\r\n",
+        "GET / HTTP/1.1\r\nHost: x\r\n",
+        "\x01\x02 \xff HTTP/1.0\r\n\r\n",
+    };
+    TServer srv;
+    ServerCreate(&srv, "HTTPServer", 80, "/nonexistent", nullptr, nullptr);
+    for (const std::string &head : heads) {
+        // The bytes arriving one at a time, as far as the buffer holds them.
+        auto pieces = std::make_unique<TConn>();
+        pieces->server = &srv;
+        TSession *parsed = nullptr;
+        size_t given = 0;
+        while (given < head.size() && !parsed && given < CONN_BUFFER_SIZE - 1) {
+            pieces->buffer[pieces->buffersize++] = head[given++];
+            pieces->buffer[pieces->buffersize] = '\0';
+            parsed = RequestParseBuffered(pieces.get());
+            if (!parsed) {
+                ASSERT_EQ(std::string(pieces->buffer, pieces->buffersize), head.substr(0, given))
+                    << "put back as it came";
+                ASSERT_EQ(pieces->bufferpos, 0u);
+            }
+        }
+        // The same bytes read at once from a transport that then reports the peer gone.
+        std::string sent = head.substr(0, given);
+        MemoryTransport transport = {sent.data(), sent.size(), 0, 0, 0};
+        auto whole = std::make_unique<TConn>();
+        whole->server = &srv;
+        whole->socket = {-1, nullptr, 1000, MemoryTransportOps(), &transport};
+        TSession expected;
+        RequestInit(&expected, whole.get());
+        RequestRead(&expected);
+
+        std::string name = head.substr(0, 30);
+        if (expected.status == 408) {
+            EXPECT_EQ(parsed, nullptr) << name;
+        } else {
+            ASSERT_NE(parsed, nullptr) << name;
+            EXPECT_EQ(parsed->status, expected.status) << name;
+            EXPECT_EQ(parsed->method, expected.method) << name;
+            EXPECT_STREQ(parsed->uri ? parsed->uri : "", expected.uri ? expected.uri : "") << name;
+            EXPECT_EQ(parsed->versionmajor, expected.versionmajor) << name;
+            EXPECT_EQ(parsed->request_headers.size, expected.request_headers.size) << name;
+            for (uint16 h = 0; h < expected.request_headers.size; h++) {
+                EXPECT_STREQ(parsed->request_headers.item[h].name,
+                             expected.request_headers.item[h].name);
+                EXPECT_STREQ(parsed->request_headers.item[h].value,
+                             expected.request_headers.item[h].value);
+            }
+            EXPECT_EQ(pieces->bufferpos, whole->bufferpos) << name;
+            EXPECT_EQ(pieces->expectcontinue, whole->expectcontinue) << name;
+            EXPECT_EQ(pieces->headoverrun, whole->headoverrun) << name;
+            RequestFree(parsed);
+            delete parsed;
+        }
+        RequestFree(&expected);
+    }
+    ServerFree(&srv);
 }
 
 }  // namespace
