@@ -208,21 +208,18 @@ boolean ConnWriteFromFile(TConn *conn, TFile *file, uint64 first, uint64 last, v
     return sent == count;
 }
 
-uint32 ConnReadNow(TConn *conn, uint32 *wait)
+void ConnReadNow(TConn *conn, uint32 *wait)
 {
-    uint32 added = 0;
     *wait = 0;
     while (conn->buffersize < kBufferData) {
         int got = SocketReadNow(&conn->socket, conn->buffer + conn->buffersize,
                                 kBufferData - conn->buffersize, wait);
         if (got <= 0)
-            break;
-        added += uint32(got);
+            return;
         conn->inbytes += uint32(got);
         conn->buffersize += uint32(got);
         conn->buffer[conn->buffersize] = '\0';
     }
-    return added;
 }
 
 boolean ConnUnreadInput(const TConn *conn)

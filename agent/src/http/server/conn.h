@@ -53,7 +53,7 @@ struct _TConn {
     // Between requests: the waiting room's, or the request slot's that serves it.
     TConnState state;
     uint32 requests;    // requests answered on the connection
-    TSession *request;  // the head parsed in the waiting room, for the slot to answer (owned)
+    TSession *request;  // a head parsed from the buffer, waiting for its answer (owned)
     uint64 since;       // ClockMilliseconds() at which it entered its state: a waiting one is
                         // given up one server timeout later, a ready one keeps its place
     uint64 lingered;    // bytes dropped while lingering
@@ -92,10 +92,10 @@ boolean ConnReadUntil(TConn *conn, uint64 deadline);
 boolean ConnReadLineUntil(TConn *conn, char **line, boolean requestline, uint64 deadline);
 
 // Reads what the socket holds now into the free part of the buffer, without waiting: until it
-// would block, the buffer is full or the peer has closed. Returns the bytes added; *wait is 1 or
-// 2 when more may come once the socket is readable or writable, 0 when nothing more can be
-// read (the peer closed, a failure, or a full buffer).
-uint32 ConnReadNow(TConn *conn, uint32 *wait);
+// would block, the buffer is full or the peer has closed. *wait is then 1 or 2 when more may
+// come once the socket is readable or writable, 0 when nothing more can be read (the peer
+// closed, a failure, or a full buffer).
+void ConnReadNow(TConn *conn, uint32 *wait);
 // TRUE when the peer may still be sending what this request never read: the rest of a head too
 // large for the buffer, or a body left unread. Closing then calls for lingering.
 boolean ConnUnreadInput(const TConn *conn);
