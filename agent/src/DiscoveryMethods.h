@@ -13,6 +13,10 @@
 #include <json/json.h>
 #include <log4cxx/logger.h>
 
+#include <initializer_list>
+
+#include "RpcParams.h"
+
 class JsonRpcManager;
 
 class DiscoveryMethods {
@@ -21,8 +25,36 @@ public:
     // parameter-count warning.
     static log4cxx::LoggerPtr logger;
 
-    // Registers the methods of ConsoleMethods.def with the dispatcher, in the
-    // order of their rows.
+    typedef void (*Handler)(const Json::Value &request, Json::Value &response);
+
+    // A handler as its row of ConsoleMethods.def declares it.
+    struct HandlerRow {
+        const char *name;  // as its count warning names it
+        Handler function;
+        const char *calls;  // the entry points it may call, "name, name"; "" for none
+        bool counted;       // false: "params" is taken as it comes, uncounted
+        std::initializer_list<RpcParams::Slot> slots;  // its positions, in order
+    };
+
+    // A method: its name and its handler's row, which further names share.
+    struct MethodRow {
+        const char *name;
+        const HandlerRow *handler;
+    };
+
+    // The method rows in registration order.
+    struct MethodTable {
+        const MethodRow *first, *last;
+        const MethodRow *begin() const { return first; }
+        const MethodRow *end() const { return last; }
+    };
+    static MethodTable methods();
+
+    // Returns the row of the handler called name. Throws std::logic_error
+    // when no method row names it, which is a slip in the code.
+    static const HandlerRow &handlerRow(const char *name);
+
+    // Registers the methods with the dispatcher, in registration order.
     static void registerMethods(JsonRpcManager &manager);
 
     // The handlers, one per method row of ConsoleMethods.def (a further name
