@@ -1,9 +1,9 @@
 // libdqvtj.so exports exactly the names of its export lists (the entry points
-// the daemon binds, named in QvtjEntryPoints.h, and the *.list files under
-// agent/lib/exports), and nothing of the adapter access library or of its own
-// internals. The symbols are read from the library file itself, so a name
-// that a list keeps but the code no longer defines under it (renamed, or
-// turned into a C++ symbol) shows up as missing.
+// the daemon binds, the entry-point rows of ConsoleMethods.def, and the *.list
+// files under agent/lib/exports), and nothing of the adapter access library or
+// of its own internals. The symbols are read from the library file itself, so
+// a name that a list keeps but the code no longer defines under it (renamed,
+// or turned into a C++ symbol) shows up as missing.
 #include <dlfcn.h>
 #include <elf.h>
 
@@ -18,8 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "QvtjEntryPoints.h"
-
 namespace {
 
 // The two routines exported only under their C++ symbol names.
@@ -33,9 +31,8 @@ const char *const kDynamicAdvancedIoData =
 std::vector<std::string> listedNames()
 {
     std::vector<std::string> names;
-#define QVTJ_LISTED(kind, name, pointer) names.push_back(#name);
-    QVTJ_ENTRY_POINTS(QVTJ_LISTED)
-#undef QVTJ_LISTED
+#define QVTJ_ENTRY_POINT(kind, name, pointer) names.push_back(#name);
+#include "ConsoleMethods.def"
     std::set<std::filesystem::path> files;
     for (const auto &entry : std::filesystem::directory_iterator(QVTJ_EXPORT_DIR))
         if (entry.path().extension() == ".list")
