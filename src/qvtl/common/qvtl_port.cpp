@@ -16,6 +16,7 @@
 #include "qvtl_pcifn.h"
 #include "qvtl_send.h"
 #include "qvtl_state_names.h"
+#include "qvtl_stats_query.h"
 
 namespace {
 
@@ -141,16 +142,9 @@ qvt_status_t qvtl_port_reset_stats(qvtl_t *qvtl)
 qvt_status_t qvtl_fcoe_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
                                  qvt_fcport_stats_t *stats)
 {
-    if (!qvtl || !stats)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_fcport_stats_t> c;
-    qvt_status_t st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_FCOE_GET_STATS, c);
-    if (st == QVT_STATUS_OK) {
-        *stats = c.rec.stats;
-        if (stats_desc)
-            *stats_desc = &qvtl_qvt_fcport_stats;
-    }
-    return st;
+    return qvtl_stats_read(
+        qvtl, &qvt_ioctl_fcport_stats_t::stats, qvtl_qvt_fcport_stats, stats_desc, stats,
+        [&](auto &c) { return qvtl_send_for_ioc(qvtl, QVT_IOCMD_FCOE_GET_STATS, c); });
 }
 
 qvt_status_t qvtl_fcoe_reset_stats(qvtl_t *qvtl)
