@@ -60,13 +60,9 @@ intptr_t row_offset(const qvtl_stats_t *stats, const char *name)
 qvt_status_t qvtl_itnim_get_attr(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t rpwwn,
                                  qvt_itnim_attr_t *attr)
 {
-    if (!qvtl || !attr)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_itnim_attr_t> c;
-    qvt_status_t st = send_itnim(qvtl, QVT_IOCMD_ITNIM_GET_ATTR, vf_id, lpwwn, rpwwn, c);
-    if (st == QVT_STATUS_OK)
-        *attr = c.rec.attr;
-    return st;
+    return qvtl_query_member(qvtl, &qvt_ioctl_itnim_attr_t::attr, attr, [&](auto &c) {
+        return send_itnim(qvtl, QVT_IOCMD_ITNIM_GET_ATTR, vf_id, lpwwn, rpwwn, c);
+    });
 }
 
 qvt_status_t qvtl_itnim_get_itnstats(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t rpwwn,

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "qvtl_list_fetch.h"
-#include "qvtl_send.h"
 #include "qvtl_stats_query.h"
 
 namespace {
@@ -52,13 +51,9 @@ qvt_status_t fetch_rports(qvtl_t *qvtl, uint16_t vf_id, wwn_t pwwn, int *nrports
 qvt_status_t qvtl_lport_get_attr(qvtl_t *qvtl, uint16_t vf_id, wwn_t pwwn,
                                  qvt_lport_attr_t *lport_attr)
 {
-    if (!qvtl || !lport_attr)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_lport_attr_t> c;
-    qvt_status_t st = send_lport(qvtl, QVT_IOCMD_LPORT_GET_ATTR, vf_id, pwwn, c);
-    if (st == QVT_STATUS_OK)
-        *lport_attr = c.rec.attr;
-    return st;
+    return qvtl_query_member(qvtl, &qvt_ioctl_lport_attr_t::attr, lport_attr, [&](auto &c) {
+        return send_lport(qvtl, QVT_IOCMD_LPORT_GET_ATTR, vf_id, pwwn, c);
+    });
 }
 
 qvt_status_t qvtl_lport_get_stats(qvtl_t *qvtl, uint16_t vf_id, wwn_t pwwn,

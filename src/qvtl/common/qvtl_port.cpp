@@ -240,32 +240,20 @@ qvt_status_t qvtl_port_disable(qvtl_t *qvtl)
 
 qvt_status_t qvtl_port_cfg_topology(qvtl_t *qvtl, qvt_port_topology_t topo)
 {
-    if (!qvtl)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_port_cfg_topo_t> c;
-    c.rec.topo = topo;
-    return qvtl_send_and_record(qvtl, QVT_IOCMD_PORT_CFG_TOPO, c,
-                                [&] { qvtl_config_topology(qvtl, topo); });
+    return qvtl_set_and_record(qvtl, QVT_IOCMD_PORT_CFG_TOPO, &qvt_ioctl_port_cfg_topo_t::topo,
+                               topo, [&] { qvtl_config_topology(qvtl, topo); });
 }
 
 qvt_status_t qvtl_port_cfg_speed(qvtl_t *qvtl, qvt_port_speed_t speed)
 {
-    if (!qvtl)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_port_cfg_speed_t> c;
-    c.rec.speed = speed;
-    return qvtl_send_and_record(qvtl, QVT_IOCMD_PORT_CFG_SPEED, c,
-                                [&] { qvtl_config_speed(qvtl, speed); });
+    return qvtl_set_and_record(qvtl, QVT_IOCMD_PORT_CFG_SPEED, &qvt_ioctl_port_cfg_speed_t::speed,
+                               speed, [&] { qvtl_config_speed(qvtl, speed); });
 }
 
 qvt_status_t qvtl_port_cfg_hardalpa(qvtl_t *qvtl, uint8_t alpa)
 {
-    if (!qvtl)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_port_alpa_t> c;
-    c.rec.alpa = alpa;
-    return qvtl_send_and_record(qvtl, QVT_IOCMD_PORT_CFG_ALPA, c,
-                                [&] { qvtl_config_alpa(qvtl, alpa, QVT_TRUE); });
+    return qvtl_set_and_record(qvtl, QVT_IOCMD_PORT_CFG_ALPA, &qvt_ioctl_port_alpa_t::alpa, alpa,
+                               [&] { qvtl_config_alpa(qvtl, alpa, QVT_TRUE); });
 }
 
 qvt_status_t qvtl_port_clr_hardalpa(qvtl_t *qvtl)
@@ -279,12 +267,9 @@ qvt_status_t qvtl_port_clr_hardalpa(qvtl_t *qvtl)
 
 qvt_status_t qvtl_port_cfg_maxfrsize(qvtl_t *qvtl, uint16_t maxfrsize)
 {
-    if (!qvtl)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_port_cfg_maxfrsize_t> c;
-    c.rec.maxfrsize = maxfrsize;
-    return qvtl_send_and_record(qvtl, QVT_IOCMD_PORT_CFG_MAXFRSZ, c,
-                                [&] { qvtl_config_maxfrsz(qvtl, maxfrsize); });
+    return qvtl_set_and_record(qvtl, QVT_IOCMD_PORT_CFG_MAXFRSZ,
+                               &qvt_ioctl_port_cfg_maxfrsize_t::maxfrsize, maxfrsize,
+                               [&] { qvtl_config_maxfrsz(qvtl, maxfrsize); });
 }
 
 // The RNID commands exchange the whole argument buffer.
@@ -315,13 +300,9 @@ qvt_status_t qvtl_port_get_rnid_info(qvtl_t *qvtl, qvt_port_rnid_t *info)
 
 qvt_status_t qvtl_faa_query(qvtl_t *qvtl, qvt_faa_attr_t *attr)
 {
-    if (!qvtl || !attr)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_faa_attr_t> c;
-    qvt_status_t st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_FAA_QUERY, c);
-    if (st == QVT_STATUS_OK)
-        *attr = c.rec.faa_attr;
-    return st;
+    return qvtl_query_member(qvtl, &qvt_ioctl_faa_attr_t::faa_attr, attr, [&](auto &c) {
+        return qvtl_send_for_ioc(qvtl, QVT_IOCMD_FAA_QUERY, c);
+    });
 }
 
 qvt_status_t qvtl_port_cfg_mode(qvtl_t *qvtl, qvt_port_cfg_mode_t *cfg, int port_id,

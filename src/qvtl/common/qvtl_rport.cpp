@@ -53,14 +53,10 @@ qvt_status_t send_rport_of(qvtl_t *qvtl, uint32_t code, uint16_t vf_id, wwn_t pw
 qvt_status_t get_attr(qvtl_t *qvtl, uint16_t vf_id, wwn_t pwwn, wwn_t rpwwn, uint32_t pid,
                       qvt_rport_attr_t *attr)
 {
-    if (!qvtl || !attr)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_rport_attr_t> c;
-    c.rec.pid = pid;
-    qvt_status_t st = send_rport_of(qvtl, QVT_IOCMD_RPORT_GET_ATTR, vf_id, pwwn, rpwwn, c);
-    if (st == QVT_STATUS_OK)
-        *attr = c.rec.attr;
-    return st;
+    return qvtl_query_member(qvtl, &qvt_ioctl_rport_attr_t::attr, attr, [&](auto &c) {
+        c.rec.pid = pid;
+        return send_rport_of(qvtl, QVT_IOCMD_RPORT_GET_ATTR, vf_id, pwwn, rpwwn, c);
+    });
 }
 
 }  // namespace

@@ -28,6 +28,22 @@ qvt_status_t qvtl_query_attr(qvtl_t *qvtl, uint32_t code, Out *out)
     return st;
 }
 
+// Reads the member `member` of the zeroed record Rec, which `send(c)`
+// addresses and sends: copied to *out when it returns QVT_STATUS_OK,
+// untouched otherwise. QVT_STATUS_EINVAL without a handle or `out` (nothing
+// sent), else what `send` returns.
+template <class Rec, class Member, class Send>
+qvt_status_t qvtl_query_member(qvtl_t *qvtl, Member Rec::*member, Member *out, Send send)
+{
+    if (!qvtl || !out)
+        return QVT_STATUS_EINVAL;
+    qvtl_cmd<Rec> c;
+    qvt_status_t st = send(c);
+    if (st == QVT_STATUS_OK)
+        *out = c.rec.*member;
+    return st;
+}
+
 // A command that carries the header only; QVT_STATUS_EINVAL without a handle.
 inline qvt_status_t qvtl_send_header(qvtl_t *qvtl, uint32_t code)
 {
@@ -45,6 +61,20 @@ qvt_status_t qvtl_send_and_record(qvtl_t *qvtl, uint32_t code, qvtl_cmd<T> &c, C
 {
     qvt_status_t st = qvtl_send_for_ioc(qvtl, code, c);
     return st != QVT_STATUS_OK ? st : qvtl_config_persist(record);
+}
+
+// Sets the field `field` of the zeroed record Rec to `value` and sends it
+// with `code` for the handle's IOC, then records the change as
+// qvtl_send_and_record does. QVT_STATUS_EINVAL without a handle.
+template <class Rec, class Field, class Value, class Change>
+qvt_status_t qvtl_set_and_record(qvtl_t *qvtl, uint32_t code, Field Rec::*field, Value value,
+                                 Change record)
+{
+    if (!qvtl)
+        return QVT_STATUS_EINVAL;
+    qvtl_cmd<Rec> c;
+    c.rec.*field = value;
+    return qvtl_send_and_record(qvtl, code, c, record);
 }
 
 // The same for a header-only command.

@@ -8,6 +8,7 @@
 
 #include "qvt_ioctl.h"
 #include "qvt_status.h"
+#include "qvtl_send.h"
 #include "qvtl_stats_nvpair.h"
 #include "qvtl_types.h"
 
@@ -20,15 +21,9 @@ template <class Rec, class Block, class Send>
 qvt_status_t qvtl_stats_read(qvtl_t *qvtl, Block Rec::*block, const qvtl_stats_t &table,
                              const qvtl_stats_t **stats_desc, Block *out, Send send)
 {
-    if (!qvtl || !out)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<Rec> c;
-    qvt_status_t st = send(c);
-    if (st == QVT_STATUS_OK) {
-        *out = c.rec.*block;
-        if (stats_desc)
-            *stats_desc = &table;
-    }
+    qvt_status_t st = qvtl_query_member(qvtl, block, out, send);
+    if (st == QVT_STATUS_OK && stats_desc)
+        *stats_desc = &table;
     return st;
 }
 

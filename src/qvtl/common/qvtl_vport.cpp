@@ -108,13 +108,9 @@ qvt_status_t qvtl_vport_stop(qvtl_t *qvtl, uint16_t vf_id, wwn_t vpwwn)
 qvt_status_t qvtl_vport_get_attr(qvtl_t *qvtl, uint16_t vf_id, wwn_t vpwwn,
                                  qvt_vport_attr_t *vport_attr)
 {
-    if (!qvtl || !vport_attr)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_vport_attr_t> c;
-    qvt_status_t st = send_as_lport(qvtl, QVT_IOCMD_VPORT_GET_ATTR, vf_id, vpwwn, c);
-    if (st == QVT_STATUS_OK)
-        *vport_attr = c.rec.vport_attr;
-    return st;
+    return qvtl_query_member(qvtl, &qvt_ioctl_vport_attr_t::vport_attr, vport_attr, [&](auto &c) {
+        return send_as_lport(qvtl, QVT_IOCMD_VPORT_GET_ATTR, vf_id, vpwwn, c);
+    });
 }
 
 qvt_status_t qvtl_vport_get_stats(qvtl_t *qvtl, uint16_t vf_id, wwn_t vpwwn,
