@@ -25,17 +25,36 @@ bool is_fc_side(const qvtl_t *qvtl)
     return qvtl->ioc_type == QVT_IOC_TYPE_FC || qvtl->ioc_type == QVT_IOC_TYPE_FCoE;
 }
 
-// The FC-side and Ethernet functions of the handle's port, the handle being
-// one of them.
-void pair_functions(qvtl_t *qvtl, qvtl_port_t *port, qvtl_t **fc, qvtl_t **eth)
+// The handle's port as enable and disable see it: its FC-side and Ethernet
+// functions, the handle being one of them, and the Ethernet port's state
+// when the port carries both.
+struct port_pair {
+    qvtl_t *fc = nullptr;
+    qvtl_t *eth = nullptr;
+    uint32_t eth_state = 0;  // read only when both functions are there
+};
+
+// Fills *pair for the handle's port: QVT_STATUS_FAILED for a handle of no
+// port, else the status of reading the Ethernet port's state.
+qvt_status_t pair_of(qvtl_t *qvtl, port_pair *pair)
 {
+    qvtl_port_t *port = qvtl_port_of(qvtl);
+    if (!port)
+        return QVT_STATUS_FAILED;
     if (is_fc_side(qvtl)) {
-        *fc = qvtl;
-        *eth = qvtl_port_get_first_ethioc(port);
+        pair->fc = qvtl;
+        pair->eth = qvtl_port_get_first_ethioc(port);
     } else {
-        *eth = qvtl;
-        *fc = qvtl_port_get_first_fcioc(port);
+        pair->eth = qvtl;
+        pair->fc = qvtl_port_get_first_fcioc(port);
     }
+    if (!pair->fc || !pair->eth)
+        return QVT_STATUS_OK;
+    qvt_ethport_attr_t ea;
+    qvt_status_t st = qvtl_ethport_get_attr(pair->eth, &ea);
+    if (st == QVT_STATUS_OK)
+        pair->eth_state = ea.port_state;
+    return st;
 }
 
 }  // namespace
@@ -172,19 +191,13 @@ qvt_status_t qvtl_fcoe_port_disable(qvtl_t *qvtl)
 
 qvt_status_t qvtl_port_enable(qvtl_t *qvtl)
 {
-    qvtl_port_t *port = qvtl_port_of(qvtl);
-    if (!port)
-        return QVT_STATUS_FAILED;
-    qvtl_t *fc, *eth;
-    pair_functions(qvtl, port, &fc, &eth);
-    if (fc && eth) {
-        qvt_ethport_attr_t ea;
-        qvt_status_t st = qvtl_ethport_get_attr(eth, &ea);
-        if (st != QVT_STATUS_OK)
-            return st;
-        if (ea.port_state != QVT_PORT_ST_DISABLING && ea.port_state != QVT_PORT_ST_DISABLED)
-            return qvtl_fcoe_port_enable(fc);
-    }
+    port_pair pair;
+    qvt_status_t st = pair_of(qvtl, &pair);
+    if (st != QVT_STATUS_OK)
+        return st;
+    if (pair.fc && pair.eth && pair.eth_state != QVT_PORT_ST_DISABLING &&
+        pair.eth_state != QVT_PORT_ST_DISABLED)
+        return qvtl_fcoe_port_enable(pair.fc);
     qvtl_cmd<qvt_ioctl_gen_t> c;
     return qvtl_send_and_record(qvtl, QVT_IOCMD_PORT_ENABLE, c,
                                 [&] { qvtl_config_enable(qvtl, QVT_TRUE); });
@@ -207,21 +220,14 @@ static qvt_status_t align_boot_settings(qvtl_t *qvtl, const qvt_port_attr_t &pa)
 
 qvt_status_t qvtl_port_disable(qvtl_t *qvtl)
 {
-    qvtl_port_t *port = qvtl_port_of(qvtl);
-    if (!port)
-        return QVT_STATUS_FAILED;
-    qvtl_t *fc, *eth;
-    pair_functions(qvtl, port, &fc, &eth);
-    if (fc && eth) {
-        qvt_ethport_attr_t ea;
-        qvt_status_t st = qvtl_ethport_get_attr(eth, &ea);
-        if (st != QVT_STATUS_OK)
-            return st;
-        if (ea.port_state == QVT_PORT_ST_DISABLED)
-            return qvtl_fcoe_port_disable(fc);
-    }
+    port_pair pair;
+    qvt_status_t st = pair_of(qvtl, &pair);
+    if (st != QVT_STATUS_OK)
+        return st;
+    if (pair.fc && pair.eth && pair.eth_state == QVT_PORT_ST_DISABLED)
+        return qvtl_fcoe_port_disable(pair.fc);
     qvtl_cmd<qvt_ioctl_gen_t> c;
-    qvt_status_t st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_PORT_DISABLE, c);
+    st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_PORT_DISABLE, c);
     // A disable the driver refused leaves the port, and so its boot
     // settings and the store, as they were.
     if (st != QVT_STATUS_OK)
@@ -230,7 +236,7 @@ qvt_status_t qvtl_port_disable(qvtl_t *qvtl)
     st = qvtl_port_get_attr(qvtl, &pa);
     if (st != QVT_STATUS_OK)
         return st;
-    if ((fc || !eth) && !pa.pport_cfg.trunked) {
+    if ((pair.fc || !pair.eth) && !pa.pport_cfg.trunked) {
         st = align_boot_settings(qvtl, pa);
         if (st != QVT_STATUS_OK)
             return st;
