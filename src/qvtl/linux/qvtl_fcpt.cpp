@@ -19,6 +19,17 @@ qvtl_t qvtl_call_handle(const qvtl_t *qvtl)
     return call;
 }
 
+qvt_status_t qvtl_open_passthru_node(qvtl_t *qvtl, const char *path)
+{
+    qvtl->sg_fd = qvtl_pf_open(path, O_RDWR | O_NONBLOCK);
+    if (qvtl->sg_fd < 0) {
+        qvtl->sg_fd = -1;
+        printf("Opening file %s failed\n", path);
+        return QVT_STATUS_FAILED;
+    }
+    return QVT_STATUS_OK;
+}
+
 qvt_status_t qvtl_prep_fc_passthru_bsg(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t rpwwn)
 {
     if (!qvtl)
@@ -42,13 +53,7 @@ qvt_status_t qvtl_prep_fc_passthru_bsg(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn
     struct stat sb;
     if (qvtl_pf_stat(path, &sb) != 0)
         snprintf(path, sizeof path, "/dev/rport-%u:%u-%u", host, bus, target);
-    qvtl->sg_fd = qvtl_pf_open(path, O_RDWR | O_NONBLOCK);
-    if (qvtl->sg_fd < 0) {
-        qvtl->sg_fd = -1;
-        printf("Opening file %s failed\n", path);
-        return QVT_STATUS_FAILED;
-    }
-    return QVT_STATUS_OK;
+    return qvtl_open_passthru_node(qvtl, path);
 }
 
 qvt_status_t qvtl_fcpt(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t dpwwn, uint32_t tsecs,

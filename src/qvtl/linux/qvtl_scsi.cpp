@@ -1,7 +1,5 @@
 // The general SCSI command: nexus check, generic-node choice, the SG_IO
 // request and the LUN-mask filter of REPORT LUNS replies.
-#include <fcntl.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -9,7 +7,6 @@
 #include "qvtl_fcpt.h"
 #include "qvtl_lport.h"
 #include "qvtl_passthru_call.h"
-#include "qvtl_platform.h"
 #include "qvtl_fc_frame.h"
 #include "qvtl_scsi.h"
 
@@ -92,13 +89,7 @@ qvt_status_t qvtl_prep_scsi_passthru_sg(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpww
                                any_lun_node, path, sizeof path);
     if (st != QVT_STATUS_OK)
         return st;
-    qvtl->sg_fd = qvtl_pf_open(path, O_RDWR | O_NONBLOCK);
-    if (qvtl->sg_fd < 0) {
-        qvtl->sg_fd = -1;
-        printf("Opening file %s failed\n", path);
-        return QVT_STATUS_FAILED;
-    }
-    return QVT_STATUS_OK;
+    return qvtl_open_passthru_node(qvtl, path);
 }
 
 qvt_status_t qvtl_scsi_cmnd(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t rpwwn, lun_t lun,
