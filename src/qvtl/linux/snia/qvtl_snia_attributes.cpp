@@ -98,15 +98,11 @@ HBA_STATUS qvtl_snia_fill_adapter_attributes(qvtl_t *fc, HBA_ADAPTERATTRIBUTES *
 
 HBA_STATUS qvtl_adapter_get_attributes(HBA_HANDLE handle, HBA_ADAPTERATTRIBUTES *attributes)
 {
-    qvtl_port_t *port = qvtl_snia_first_port(qvtl_snia_adapter(handle));
-    if (!port)
-        return HBA_STATUS_ERROR;
-    qvtl_t *fc = qvtl_port_get_first_fcioc(port);
-    if (!fc)
-        return HBA_STATUS_ERROR_INVALID_HANDLE;
-    if (!attributes)
-        return HBA_STATUS_ERROR_ARG;
-    return qvtl_snia_fill_adapter_attributes(fc, attributes, nullptr);
+    qvtl_snia_port_ref ref =
+        qvtl_snia_first_port_of(handle, HBA_STATUS_ERROR, HBA_STATUS_ERROR_INVALID_HANDLE);
+    if (HBA_STATUS st = ref.check(attributes))
+        return st;
+    return qvtl_snia_fill_adapter_attributes(ref.fc, attributes, nullptr);
 }
 
 namespace {
@@ -176,35 +172,35 @@ HBA_STATUS fill_local_port(qvtl_t *fc, HBA_PORTATTRIBUTES *attributes)
     return HBA_STATUS_OK;
 }
 
+// The local port attributes of the port `ref` resolved: its first status,
+// else that of fill_local_port. OSDeviceName is then the function's own
+// device node when `name_device`, else cleared.
+HBA_STATUS local_port(const qvtl_snia_port_ref &ref, HBA_PORTATTRIBUTES *attributes,
+                      bool name_device)
+{
+    HBA_STATUS st = ref.check(attributes);
+    if (st == HBA_STATUS_OK)
+        st = fill_local_port(ref.fc, attributes);
+    if (st != HBA_STATUS_OK)
+        return st;
+    if (name_device)
+        os_device_name(ref.fc, attributes->OSDeviceName);
+    else
+        memset(attributes->OSDeviceName, 0, sizeof attributes->OSDeviceName);
+    return HBA_STATUS_OK;
+}
+
 }  // namespace
 
 HBA_STATUS qvtl_port_get_attributes(HBA_HANDLE handle, HBA_UINT32 port_index,
                                     HBA_PORTATTRIBUTES *attributes)
 {
-    qvtl_port_t *port = qvtl_snia_port(handle, port_index);
-    if (!port)
-        return HBA_STATUS_ERROR_INVALID_HANDLE;
-    qvtl_t *fc = qvtl_port_get_first_fcioc(port);
-    if (!fc)
-        return HBA_STATUS_ERROR_ILLEGAL_INDEX;
-    if (!attributes)
-        return HBA_STATUS_ERROR_ARG;
-    HBA_STATUS st = fill_local_port(fc, attributes);
-    if (st == HBA_STATUS_OK)
-        os_device_name(fc, attributes->OSDeviceName);
-    return st;
+    return local_port(qvtl_snia_port_at(handle, port_index), attributes, true);
 }
 
 HBA_STATUS qvtl_port_get_attributes_by_wwn(HBA_HANDLE, const HBA_WWN &wwn,
                                            HBA_PORTATTRIBUTES *attributes)
 {
-    qvtl_t *fc = qvtl_snia_fc_by_wwn(wwn);
-    if (!fc)
-        return HBA_STATUS_ERROR_ILLEGAL_INDEX;
-    if (!attributes)
-        return HBA_STATUS_ERROR_ARG;
-    HBA_STATUS st = fill_local_port(fc, attributes);
-    if (st == HBA_STATUS_OK)
-        memset(attributes->OSDeviceName, 0, sizeof attributes->OSDeviceName);
-    return st;
+    return local_port(qvtl_snia_port_by_wwn(wwn, HBA_STATUS_ERROR_ILLEGAL_INDEX), attributes,
+                      false);
 }
