@@ -8,11 +8,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "qvt_hbaapi.h"
 #include "qvtl.h"
 #include "qvtl_text.h"
+
+// Whether an adapter-access call failed. A failure writes `format`, which
+// names the call, with its status to the standard error stream: the one
+// line this library, which keeps no log, writes for each failed call.
+inline bool qvtl_snia_failed(qvt_status_t st, const char *format)
+{
+    if (st == QVT_STATUS_OK)
+        return false;
+    fprintf(stderr, format, (int)st);
+    return true;
+}
 
 // ---- Load and free (qvtl_snia_lifecycle.cpp) ----
 
@@ -98,6 +110,11 @@ qvtl_snia_port_ref qvtl_snia_first_port_of(HBA_HANDLE handle,
 // named): `unknown` when none has it.
 qvtl_snia_port_ref qvtl_snia_port_by_wwn(const HBA_WWN &wwn,
                                          HBA_STATUS unknown = HBA_STATUS_ERROR_ILLEGAL_WWN);
+
+// Reads the port attributes of `fc` into *attr, cleared first. A failed
+// query is reported with `format` (qvtl_snia_failed) and gives false.
+bool qvtl_snia_port_attr(qvtl_t *fc, qvt_port_attr_t *attr,
+                         const char *format = "qvtl_port_get_attr status %d \n");
 
 // Writes the name of the adapter at `adapter_index` (its driver name, else
 // its serial number) into the caller's 256-byte buffer. 6 for an index out

@@ -71,11 +71,8 @@ HBA_STATUS qvtl_snia_fill_adapter_attributes(qvtl_t *fc, HBA_ADAPTERATTRIBUTES *
 {
     qvt_ioc_attr_t attr;
     memset(&attr, 0, sizeof attr);
-    qvt_status_t st = qvtl_ioc_get_attr(fc, &attr);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "qvtl_ioc_get_attr status %d \n", (int)st);
+    if (qvtl_snia_failed(qvtl_ioc_get_attr(fc, &attr), "qvtl_ioc_get_attr status %d \n"))
         return HBA_STATUS_ERROR;
-    }
     const qvt_adapter_attr_t &ad = attr.adapter_attr;
     HBA_ADAPTERATTRIBUTES &out = *attributes;
     qvtl_snia_put_text(out.Manufacturer, ad.manufacturer);
@@ -131,12 +128,8 @@ void os_device_name(qvtl_t *fc, char (&out)[256])
 HBA_STATUS fill_local_port(qvtl_t *fc, HBA_PORTATTRIBUTES *attributes)
 {
     qvt_port_attr_t attr;
-    memset(&attr, 0, sizeof attr);
-    qvt_status_t st = qvtl_port_get_attr(fc, &attr);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "qvtl_port_get_attr status %d \n", (int)st);
+    if (!qvtl_snia_port_attr(fc, &attr))
         return HBA_STATUS_ERROR;
-    }
     HBA_PORTATTRIBUTES &out = *attributes;
     out.NodeWWN = qvtl_snia_hba_wwn(attr.nwwn);
     out.PortWWN = qvtl_snia_hba_wwn(attr.pwwn);
@@ -150,11 +143,9 @@ HBA_STATUS fill_local_port(qvtl_t *fc, HBA_PORTATTRIBUTES *attributes)
     out.PortMaxFrameSize = attr.pport_cfg.maxfrsize;
 
     wwn_t fabric = 0;
-    st = qvtl_snia_lport_fabric_name(fc, attr.pwwn, &fabric);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "qvtl_lport_get_attr status %d \n", (int)st);
+    if (qvtl_snia_failed(qvtl_snia_lport_fabric_name(fc, attr.pwwn, &fabric),
+                         "qvtl_lport_get_attr status %d \n"))
         fabric = 0;
-    }
     out.FabricName = qvtl_snia_hba_wwn(fabric);
 
     memset(&out.PortSupportedFc4Types, 0, sizeof out.PortSupportedFc4Types);
@@ -163,11 +154,9 @@ HBA_STATUS fill_local_port(qvtl_t *fc, HBA_PORTATTRIBUTES *attributes)
     qvtl_port_set_fc4type(&out.PortActiveFc4Types);
 
     uint32_t rports = 0;
-    st = qvtl_snia_lport_rport_count(fc, attr.pwwn, &rports);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "qvtl_lport_get_rports status %d \n", (int)st);
+    if (qvtl_snia_failed(qvtl_snia_lport_rport_count(fc, attr.pwwn, &rports),
+                         "qvtl_lport_get_rports status %d \n"))
         rports = 0;
-    }
     out.NumberofDiscoveredPorts = rports;
     return HBA_STATUS_OK;
 }

@@ -29,12 +29,8 @@ HBA_STATUS qvtl_get_rnid_mgmt_info(HBA_HANDLE handle, HBA_MGMTINFO *info)
     if (HBA_STATUS st = ref.check(info))
         return st;
     qvt_port_attr_t attr;
-    memset(&attr, 0, sizeof attr);
-    qvt_status_t st = qvtl_port_get_attr(ref.fc, &attr);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "status is %d \n", (int)st);
+    if (!qvtl_snia_port_attr(ref.fc, &attr, "status is %d \n"))
         return HBA_STATUS_ERROR;
-    }
     // Fixed values whatever was set: the driver is not asked for its RNID data.
     info->wwn = qvtl_snia_hba_wwn(attr.pwwn);
     info->unittype = 10;

@@ -246,11 +246,9 @@ HBA_STATUS qvtl_get_event_buffer(HBA_HANDLE handle, HBA_EVENTINFO *buffer, HBA_U
     static_assert(sizeof(qvt_aen_entry_t) == 64, "one driver event entry");
     qvt_aen_entry_t entries[kMaxFetch];
     int fetched = *count < (HBA_UINT32)kMaxFetch ? (int)*count : kMaxFetch;
-    qvt_status_t st = qvtl_aen_get_events(fc, entries, &fetched, qvt_aen_app_snia);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "qvtl_aen_get_events status %d \n", (int)st);
+    if (qvtl_snia_failed(qvtl_aen_get_events(fc, entries, &fetched, qvt_aen_app_snia),
+                         "qvtl_aen_get_events status %d \n"))
         return HBA_STATUS_ERROR;
-    }
     if (fetched > kMaxFetch)
         fetched = kMaxFetch;
     HBA_UINT32 written = 0;

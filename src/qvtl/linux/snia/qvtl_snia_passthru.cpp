@@ -93,11 +93,10 @@ HBA_STATUS send_els(ElsRequest &r, void *rsp, HBA_UINT32 *rsp_len)
     if (r.remote && remote.pid == 0)
         return QVT_SNIA_STATUS_RPORT_OFFLINE;
     fchs_t h = request_header(kRctlEls, 0x01, d_id, local.pid);
-    st = send_frame(r.fc, r.lpwwn, r.rpwwn, h, r.payload, sizeof r.payload, rsp, rsp_len);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "status is %d \n", (int)st);
+    if (qvtl_snia_failed(
+            send_frame(r.fc, r.lpwwn, r.rpwwn, h, r.payload, sizeof r.payload, rsp, rsp_len),
+            "status is %d \n"))
         return HBA_STATUS_ERROR;
-    }
     return HBA_STATUS_OK;
 }
 

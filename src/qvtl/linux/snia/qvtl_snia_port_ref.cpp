@@ -1,6 +1,7 @@
 // The port reference: a handle and port number, an adapter's first port, or
 // a WWN resolved once to the local FC function a vendor function works on,
-// with the status it returns for what is missing.
+// with the status it returns for what is missing; and the port attributes
+// most vendor functions read first.
 #include "qvtl_snia.h"
 
 namespace {
@@ -38,4 +39,10 @@ qvtl_snia_port_ref qvtl_snia_port_by_wwn(const HBA_WWN &wwn, HBA_STATUS unknown)
     ref.fc = qvtl_snia_fc_by_wwn(wwn);
     ref.status = ref.fc ? HBA_STATUS_OK : unknown;
     return ref;
+}
+
+bool qvtl_snia_port_attr(qvtl_t *fc, qvt_port_attr_t *attr, const char *format)
+{
+    memset(attr, 0, sizeof *attr);
+    return !qvtl_snia_failed(qvtl_port_get_attr(fc, attr), format);
 }

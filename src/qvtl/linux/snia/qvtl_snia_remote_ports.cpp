@@ -43,30 +43,23 @@ HBA_STATUS qvtl_rport_get_attributes(HBA_HANDLE handle, HBA_UINT32 port_index,
     if (HBA_STATUS st = ref.check(attributes))
         return st;
     qvt_port_attr_t local;
-    memset(&local, 0, sizeof local);
-    qvt_status_t st = qvtl_port_get_attr(ref.fc, &local);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "qvtl_port_get_attr status %d \n", (int)st);
+    if (!qvtl_snia_port_attr(ref.fc, &local))
         return HBA_STATUS_ERROR;
-    }
     wwn_t rports[kSniaMaxRports];
     uint32_t count = 0;
-    st = qvtl_snia_lport_rports(ref.fc, local.pwwn, rports, &count);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "qvtl_lport_get_rports status %d \n", (int)st);
+    if (qvtl_snia_failed(qvtl_snia_lport_rports(ref.fc, local.pwwn, rports, &count),
+                         "qvtl_lport_get_rports status %d \n"))
         return HBA_STATUS_ERROR;
-    }
     attributes->NumberofDiscoveredPorts = count;
     if (discovered_index >= count)
         return HBA_STATUS_ERROR_ILLEGAL_INDEX;
 
     qvt_rport_attr_t remote;
     memset(&remote, 0, sizeof remote);
-    st = qvtl_rport_get_attr(ref.fc, 0, local.pwwn, rports[discovered_index], &remote);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "qvtl_rport_get_attr status %d \n", (int)st);
+    if (qvtl_snia_failed(
+            qvtl_rport_get_attr(ref.fc, 0, local.pwwn, rports[discovered_index], &remote),
+            "qvtl_rport_get_attr status %d \n"))
         return HBA_STATUS_ERROR;
-    }
     HBA_PORTATTRIBUTES &out = *attributes;
     out.NodeWWN = qvtl_snia_hba_wwn(remote.nwwn);
     out.PortWWN = qvtl_snia_hba_wwn(remote.pwwn);
@@ -98,11 +91,8 @@ qvtl_t *qvtl_get_lport_for_rport(HBA_HANDLE handle, const HBA_WWN &rpwwn)
     }
     qvt_ioc_attr_t ioc;
     memset(&ioc, 0, sizeof ioc);
-    qvt_status_t st = qvtl_ioc_get_attr(first.fc, &ioc);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "qvtl_ioc_get_attr status %d \n", (int)st);
+    if (qvtl_snia_failed(qvtl_ioc_get_attr(first.fc, &ioc), "qvtl_ioc_get_attr status %d \n"))
         return nullptr;
-    }
     const wwn_t wanted = qvtl_snia_wwn(rpwwn);
     for (uint32_t i = 0; i < ioc.adapter_attr.nports; i++) {
         qvtl_snia_port_ref ref = qvtl_snia_port_at(handle, i);

@@ -105,11 +105,9 @@ HBA_STATUS qvtl_port_get_statistics(HBA_HANDLE handle, HBA_UINT32 port_index,
     qvt_port_stats_t stats;
     memset(&stats, 0, sizeof stats);
     const qvtl_stats_t *layout = nullptr;  // the union's table; each side is chosen below
-    qvt_status_t st = qvtl_port_get_stats(ref.fc, &layout, &stats);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "1. qvtl_port_get_stats status %d \n", (int)st);
+    if (qvtl_snia_failed(qvtl_port_get_stats(ref.fc, &layout, &stats),
+                         "1. qvtl_port_get_stats status %d \n"))
         return HBA_STATUS_ERROR;
-    }
     if (ref.fc->ioc_type == QVT_IOC_TYPE_FC)
         fill_fc(stats, *statistics);
     else
@@ -122,9 +120,7 @@ void qvtl_port_reset_statistics(HBA_HANDLE handle, HBA_UINT32 port_index)
     qvtl_snia_port_ref ref = qvtl_snia_port_at(handle, port_index);
     if (!ref.fc)
         return;
-    qvt_status_t st = qvtl_port_reset_stats(ref.fc);
-    if (st != QVT_STATUS_OK)
-        fprintf(stderr, "Statistics Reset Error %d \n", (int)st);
+    qvtl_snia_failed(qvtl_port_reset_stats(ref.fc), "Statistics Reset Error %d \n");
 }
 
 HBA_STATUS qvtl_port_get_fc4_statistics(HBA_HANDLE, const HBA_WWN &port_wwn, HBA_UINT8 fc4_type,
