@@ -8,16 +8,6 @@
 
 namespace {
 
-// Sends the logical-port record `c` of (vf_id, pwwn); the common form.
-template <class T>
-qvt_status_t send_lport(qvtl_t *qvtl, uint32_t code, uint16_t vf_id, wwn_t pwwn, qvtl_cmd<T> &c)
-{
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    c.rec.vf_id = vf_id;
-    c.rec.pwwn = pwwn;
-    return qvtl_send(qvtl, code, c);
-}
-
 // Copies at most `capacity` of the `stored` entries the driver reported.
 int entries_to_copy(uint32_t stored, int capacity)
 {
@@ -52,30 +42,34 @@ qvt_status_t qvtl_lport_get_attr(qvtl_t *qvtl, uint16_t vf_id, wwn_t pwwn,
                                  qvt_lport_attr_t *lport_attr)
 {
     return qvtl_query_member(qvtl, &qvt_ioctl_lport_attr_t::attr, lport_attr, [&](auto &c) {
-        return send_lport(qvtl, QVT_IOCMD_LPORT_GET_ATTR, vf_id, pwwn, c);
+        return qvtl_send_for_lport(qvtl, QVT_IOCMD_LPORT_GET_ATTR, vf_id, pwwn, c);
     });
 }
 
 qvt_status_t qvtl_lport_get_stats(qvtl_t *qvtl, uint16_t vf_id, wwn_t pwwn,
                                   const qvtl_stats_t **stats_desc, qvt_lport_stats_t *stats)
 {
-    return qvtl_stats_read(
-        qvtl, &qvt_ioctl_lport_stats_t::stats, qvtl_qvt_lport_stats, stats_desc, stats,
-        [&](auto &c) { return send_lport(qvtl, QVT_IOCMD_LPORT_GET_STATS, vf_id, pwwn, c); });
+    return qvtl_stats_read(qvtl, &qvt_ioctl_lport_stats_t::stats, qvtl_qvt_lport_stats, stats_desc,
+                           stats, [&](auto &c) {
+                               return qvtl_send_for_lport(qvtl, QVT_IOCMD_LPORT_GET_STATS, vf_id,
+                                                          pwwn, c);
+                           });
 }
 
 qvt_status_t qvtl_lport_get_iostats(qvtl_t *qvtl, uint16_t vf_id, wwn_t pwwn,
                                     const qvtl_stats_t **stats_desc, qvt_itnim_iostats_t *iostats)
 {
-    return qvtl_stats_read(
-        qvtl, &qvt_ioctl_lport_iostats_t::iostats, qvtl_qvt_itnim_iostats, stats_desc, iostats,
-        [&](auto &c) { return send_lport(qvtl, QVT_IOCMD_LPORT_GET_IOSTATS, vf_id, pwwn, c); });
+    return qvtl_stats_read(qvtl, &qvt_ioctl_lport_iostats_t::iostats, qvtl_qvt_itnim_iostats,
+                           stats_desc, iostats, [&](auto &c) {
+                               return qvtl_send_for_lport(qvtl, QVT_IOCMD_LPORT_GET_IOSTATS, vf_id,
+                                                          pwwn, c);
+                           });
 }
 
 qvt_status_t qvtl_lport_reset_stats(qvtl_t *qvtl, uint16_t vf_id, wwn_t pwwn)
 {
     return qvtl_stats_reset<qvt_ioctl_lport_reset_stats_t>(qvtl, [&](auto &c) {
-        return send_lport(qvtl, QVT_IOCMD_LPORT_RESET_STATS, vf_id, pwwn, c);
+        return qvtl_send_for_lport(qvtl, QVT_IOCMD_LPORT_RESET_STATS, vf_id, pwwn, c);
     });
 }
 

@@ -33,11 +33,8 @@ template <class T>
 qvt_status_t send_rport(qvtl_t *qvtl, uint32_t code, uint16_t vf_id, wwn_t pwwn, wwn_t rpwwn,
                         qvtl_cmd<T> &c)
 {
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    c.rec.vf_id = vf_id;
-    c.rec.pwwn = pwwn;
     c.rec.rpwwn = rpwwn;
-    return qvtl_send(qvtl, code, c);
+    return qvtl_send_for_lport(qvtl, code, vf_id, pwwn, c);
 }
 
 // The same with `pwwn` 0 naming the base port; the base port's lookup

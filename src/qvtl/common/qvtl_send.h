@@ -16,6 +16,17 @@ qvt_status_t qvtl_send_for_ioc(qvtl_t *qvtl, uint32_t code, qvtl_cmd<T> &c)
     return qvtl_send(qvtl, code, c);
 }
 
+// The same for a record addressed to the logical port `pwwn` of virtual
+// fabric `vf_id`.
+template <class T>
+qvt_status_t qvtl_send_for_lport(qvtl_t *qvtl, uint32_t code, uint16_t vf_id, wwn_t pwwn,
+                                 qvtl_cmd<T> &c)
+{
+    c.rec.vf_id = vf_id;
+    c.rec.pwwn = pwwn;
+    return qvtl_send_for_ioc(qvtl, code, c);
+}
+
 // Sends the query record `Rec` and, when the driver answered OK, copies its
 // `attr` into `*out` (when given; untouched otherwise).
 template <class Rec, class Out>

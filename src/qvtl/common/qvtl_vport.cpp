@@ -21,17 +21,6 @@ qvt_status_t send_vport(qvtl_t *qvtl, uint32_t code, uint16_t vf_id, wwn_t vpwwn
     return qvtl_send(qvtl, code, c);
 }
 
-// The same for the records shared with logical ports, which name the
-// virtual port in `pwwn`.
-template <class T>
-qvt_status_t send_as_lport(qvtl_t *qvtl, uint32_t code, uint16_t vf_id, wwn_t vpwwn, qvtl_cmd<T> &c)
-{
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    c.rec.vf_id = vf_id;
-    c.rec.pwwn = vpwwn;
-    return qvtl_send(qvtl, code, c);
-}
-
 bool role_allowed(uint32_t roles)
 {
     return roles == QVT_LPORT_ROLE_FCP_IM || roles == QVT_LPORT_ROLE_FCP_IPFC ||
@@ -105,26 +94,30 @@ qvt_status_t qvtl_vport_stop(qvtl_t *qvtl, uint16_t vf_id, wwn_t vpwwn)
     return send_vport(qvtl, QVT_IOCMD_VPORT_STOP, vf_id, vpwwn, c);
 }
 
+// The attribute and statistics records name the virtual port as a logical
+// port (`pwwn`).
 qvt_status_t qvtl_vport_get_attr(qvtl_t *qvtl, uint16_t vf_id, wwn_t vpwwn,
                                  qvt_vport_attr_t *vport_attr)
 {
     return qvtl_query_member(qvtl, &qvt_ioctl_vport_attr_t::vport_attr, vport_attr, [&](auto &c) {
-        return send_as_lport(qvtl, QVT_IOCMD_VPORT_GET_ATTR, vf_id, vpwwn, c);
+        return qvtl_send_for_lport(qvtl, QVT_IOCMD_VPORT_GET_ATTR, vf_id, vpwwn, c);
     });
 }
 
 qvt_status_t qvtl_vport_get_stats(qvtl_t *qvtl, uint16_t vf_id, wwn_t vpwwn,
                                   const qvtl_stats_t **stats_desc, qvt_vport_stats_t *vport_stats)
 {
-    return qvtl_stats_read(
-        qvtl, &qvt_ioctl_vport_stats_t::vport_stats, qvtl_qvt_vport_stats, stats_desc, vport_stats,
-        [&](auto &c) { return send_as_lport(qvtl, QVT_IOCMD_VPORT_GET_STATS, vf_id, vpwwn, c); });
+    return qvtl_stats_read(qvtl, &qvt_ioctl_vport_stats_t::vport_stats, qvtl_qvt_vport_stats,
+                           stats_desc, vport_stats, [&](auto &c) {
+                               return qvtl_send_for_lport(qvtl, QVT_IOCMD_VPORT_GET_STATS, vf_id,
+                                                          vpwwn, c);
+                           });
 }
 
 qvt_status_t qvtl_vport_reset_stats(qvtl_t *qvtl, uint16_t vf_id, wwn_t vpwwn)
 {
     return qvtl_stats_reset<qvt_ioctl_lport_reset_stats_t>(qvtl, [&](auto &c) {
-        return send_as_lport(qvtl, QVT_IOCMD_VPORT_RESET_STATS, vf_id, vpwwn, c);
+        return qvtl_send_for_lport(qvtl, QVT_IOCMD_VPORT_RESET_STATS, vf_id, vpwwn, c);
     });
 }
 
