@@ -68,6 +68,49 @@ TEST_F(SniaHandles, OpenByPortOrNodeWwn)
     EXPECT_EQ(h, 77u);
 }
 
+// A vendor function refuses a port it cannot find before it looks at the
+// caller's records: the lookup's status, else 4 for a missing record.
+TEST_F(SniaHandles, APortNotFoundComesBeforeAMissingRecord)
+{
+    const HBA_HANDLE kNone = 9;     // names no adapter
+    const HBA_UINT32 kEthOnly = 4;  // the adapter whose port 0 has no FC function
+    HBA_UINT32 count = 1;
+    HBA_UINT32 len = 16;
+    char req[16] = {0}, rsp[16];
+    struct Case {
+        const char *what;
+        HBA_STATUS status;
+        HBA_STATUS expect;
+    } cases[] = {
+        {"adapter attributes", hba.GetAdapterAttributesHandler(1, nullptr), HBA_STATUS_ERROR_ARG},
+        {"adapter attributes, no adapter", hba.GetAdapterAttributesHandler(kNone, nullptr),
+         HBA_STATUS_ERROR},
+        {"port attributes", hba.GetAdapterPortAttributesHandler(1, 0, nullptr),
+         HBA_STATUS_ERROR_ARG},
+        {"port attributes, no port", hba.GetAdapterPortAttributesHandler(1, 7, nullptr),
+         HBA_STATUS_ERROR_INVALID_HANDLE},
+        {"port attributes, no FC function",
+         hba.GetAdapterPortAttributesHandler(kEthOnly, 0, nullptr), HBA_STATUS_ERROR_ILLEGAL_INDEX},
+        {"by WWN", hba.GetPortAttributesByWWNHandler(1, kFc1Port0, nullptr), HBA_STATUS_ERROR_ARG},
+        {"by WWN, unknown", hba.GetPortAttributesByWWNHandler(1, kUnknown, nullptr),
+         HBA_STATUS_ERROR_ILLEGAL_INDEX},
+        {"discovered port", hba.GetDiscoveredPortAttributesHandler(1, 0, 0, nullptr),
+         HBA_STATUS_ERROR_ARG},
+        {"statistics, no adapter", hba.GetPortStatisticsHandler(kNone, 0, nullptr),
+         HBA_STATUS_ERROR_INVALID_HANDLE},
+        {"event buffer", hba.GetEventBufferHandler(1, nullptr, &count), HBA_STATUS_ERROR_ARG},
+        {"event buffer, no FC function", hba.GetEventBufferHandler(kEthOnly, nullptr, nullptr),
+         HBA_STATUS_ERROR_INVALID_HANDLE},
+        {"RNID", hba.GetRNIDMgmtInfoHandler(1, nullptr), HBA_STATUS_ERROR_ARG},
+        {"CT", hba.SendCTPassThruV2Handler(1, kFc1Port0, req, sizeof req, rsp, nullptr),
+         HBA_STATUS_ERROR_ARG},
+        {"CT, unknown WWN", hba.SendCTPassThruV2Handler(1, kUnknown, req, sizeof req, rsp, &len),
+         HBA_STATUS_ERROR_ILLEGAL_WWN},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.status, c.expect) << c.what;
+}
+
 TEST_F(SniaHandles, CloseAndRefreshChangeNothing)
 {
     char text[] = "lab-cna-1";

@@ -1,4 +1,4 @@
-// Registration, unregistration and delivery of the eight event classes.
+// Registration, unregistration and delivery of the eight event families.
 #include <string.h>
 
 #include "qvtl_aen.h"
@@ -8,44 +8,22 @@
 
 namespace {
 
-// The eight lists; module state for the life of the process.
-struct aen_lists {
-    qvtl_aen_list<qvtl_adapter_aen_cbhandle_t> adapter;
-    qvtl_aen_list<qvtl_port_aen_cbhandle_t> port;
-    qvtl_aen_list<qvtl_lport_aen_cbhandle_t> lport;
-    qvtl_aen_list<qvtl_rport_aen_cbhandle_t> rport;
-    qvtl_aen_list<qvtl_itnim_aen_cbhandle_t> itnim;
-    qvtl_aen_list<qvtl_audit_aen_cbhandle_t> audit;
-    qvtl_aen_list<qvtl_ioc_aen_cbhandle_t> ioc;
-    qvtl_aen_list<qvtl_ethport_aen_cbhandle_t> ethport;
+// The eight families; module state for the life of the process.
+struct aen_families {
+    qvtl_aen_family<qvtl_adapter_aen_cbhandle_t> adapter{QVT_AEN_CAT_ADAPTER, false};
+    qvtl_aen_family<qvtl_port_aen_cbhandle_t> port{QVT_AEN_CAT_PORT, true};
+    qvtl_aen_family<qvtl_lport_aen_cbhandle_t> lport{QVT_AEN_CAT_LPORT, false};
+    qvtl_aen_family<qvtl_rport_aen_cbhandle_t> rport{QVT_AEN_CAT_RPORT, true};
+    qvtl_aen_family<qvtl_itnim_aen_cbhandle_t> itnim{QVT_AEN_CAT_ITNIM, false};
+    qvtl_aen_family<qvtl_audit_aen_cbhandle_t> audit{QVT_AEN_CAT_AUDIT, true};
+    qvtl_aen_family<qvtl_ioc_aen_cbhandle_t> ioc{QVT_AEN_CAT_IOC, true};
+    qvtl_aen_family<qvtl_ethport_aen_cbhandle_t> ethport{QVT_AEN_CAT_ETHPORT, true};
 };
 
-aen_lists &lists()
+aen_families &families()
 {
-    static aen_lists l;
-    return l;
-}
-
-// Allocates and fills the record of a class registered for one function;
-// the class's filter data is copied from `data` when given.
-template <class Rec, class Cb, class Data>
-qvt_status_t register_for_function(qvtl_aen_list<Rec> &list, qvtl_t *qvtl, Cb cbfn, void *userData,
-                                   const Data *data, uint32_t flags, Rec **out)
-{
-    if (!out || !cbfn)
-        return QVT_STATUS_EINVAL;
-    Rec *rec = qvtl_aen_new_record<Rec>();
-    if (!rec)
-        return QVT_STATUS_ENOMEM;
-    rec->userData = userData;
-    rec->cbfn = cbfn;
-    if (data)
-        rec->data = *data;
-    rec->qvtl = qvtl;
-    rec->flags = flags & ~(QVTL_AEN_FLAG_DELIVERED | QVTL_AEN_FLAG_IN_DELIVERY);  // library marks
-    rec->fd = qvtl ? qvtl->fd : -1;
-    rec->inst = qvtl ? (int16_t)qvtl->instance : (int16_t)-1;
-    return qvtl_aen_link(list, rec, out);
+    static aen_families f;
+    return f;
 }
 
 // The registration's instance compared as the driver's unsigned 16 bits: a
@@ -66,12 +44,7 @@ bool same_serial(const char *a, const char *b)
     return strncmp(a, b, sizeof(qvt_adapter_aen_data_t::serial_num)) == 0;
 }
 
-bool snia_form(uint32_t flags)
-{
-    return (flags & QVTL_AEN_FLAG_SNIA) != 0;
-}
-
-// A SNIA-form callback, registered cast to the class's plain type.
+// A SNIA-form callback, registered cast to the family's plain type.
 template <class Snia, class Plain>
 Snia as_snia(Plain cbfn)
 {
@@ -80,59 +53,25 @@ Snia as_snia(Plain cbfn)
 
 }  // namespace
 
-// ---- Adapter -------------------------------------------------------------
+// ---- Registration --------------------------------------------------------
 
 qvt_status_t qvtl_adapter_aen_register(qvtl_adapter_t *adapter, qvtl_adapter_aen_cbfn_t cbfn,
                                        void *userData, qvtl_adapter_aen_cbhandle_t **out,
                                        uint32_t flags)
 {
-    if (!out || !cbfn)
-        return QVT_STATUS_EINVAL;
-    auto *rec = qvtl_aen_new_record<qvtl_adapter_aen_cbhandle_t>();
-    if (!rec)
-        return QVT_STATUS_ENOMEM;
-    rec->userData = userData;
-    rec->cbfn = cbfn;
-    rec->flags = flags & ~(QVTL_AEN_FLAG_DELIVERED | QVTL_AEN_FLAG_IN_DELIVERY);  // library marks
-    rec->fd = -1;
-    rec->any_adapter = adapter == nullptr;
-    if (adapter) {
-        memcpy(rec->data.serial_num, adapter->serial_num, sizeof rec->data.serial_num);
-        if (qvtl_t *first = qvtl_adapter_get_first_ioc(adapter)) {
-            rec->pwwn = first->pwwn;
-            rec->fd = first->fd;
-        }
-    }
-    return qvtl_aen_link(lists().adapter, rec, out);
-}
-
-qvt_status_t qvtl_adapter_aen_unregister(qvtl_adapter_aen_cbhandle_t *handle)
-{
-    return qvtl_aen_unlink(lists().adapter, handle, false);
-}
-
-qvt_status_t qvtl_adapter_event(qvt_adapter_aen_data_t *data, qvt_adapter_aen_event_t event,
-                                qvt_timeval_t tv)
-{
-    if (!data)
-        return QVT_STATUS_EINVAL;
-    uint32_t code = qvtl_snia_event_convert(QVT_AEN_CAT_ADAPTER, (uint32_t)event);
-    return qvtl_aen_deliver(
-        lists().adapter,
-        [&](const qvtl_adapter_aen_cbhandle_t &r) {
-            if (r.any_adapter)
-                return event == QVT_ADAPTER_AEN_ADD;
-            return same_serial(data->serial_num, r.data.serial_num);
-        },
-        [&](const qvtl_aen_pick<qvtl_adapter_aen_cbhandle_t> &p) {
-            if (snia_form(p.flags))
-                as_snia<qvtl_adapter_aen_snia_cbfn_t>(p.cbfn)(p.userData, data->pwwn, code);
-            else
-                p.cbfn(p.userData, event, data, tv);
+    return families().adapter.enroll(
+        cbfn, userData, flags, out, [&](qvtl_adapter_aen_cbhandle_t &rec) {
+            rec.fd = -1;
+            rec.any_adapter = adapter == nullptr;
+            if (!adapter)
+                return;
+            memcpy(rec.data.serial_num, adapter->serial_num, sizeof rec.data.serial_num);
+            if (qvtl_t *first = qvtl_adapter_get_first_ioc(adapter)) {
+                rec.pwwn = first->pwwn;
+                rec.fd = first->fd;
+            }
         });
 }
-
-// ---- Port ----------------------------------------------------------------
 
 qvt_status_t qvtl_port_aen_register(qvtl_t *qvtl, qvtl_port_aen_cbfn_t cbfn, void *userData,
                                     qvt_port_aen_data_t *data, qvtl_port_aen_cbhandle_t **out)
@@ -145,52 +84,103 @@ qvt_status_t qvtl_port_aen_register(qvtl_t *qvtl, qvtl_port_aen_cbfn_t cbfn, voi
         else
             filter.pwwn = data->pwwn;
     }
-    return register_for_function(lists().port, qvtl, cbfn, userData, &filter, 0, out);
+    return families().port.enroll_for_function(qvtl, cbfn, userData, &filter, 0, out);
 }
-
-qvt_status_t qvtl_port_aen_unregister(qvtl_port_aen_cbhandle_t *handle)
-{
-    return qvtl_aen_unlink(lists().port, handle, true);
-}
-
-qvt_status_t qvtl_port_event(uint16_t inst, qvt_port_aen_data_t *data, qvt_port_aen_event_t event,
-                             qvt_timeval_t tv)
-{
-    if (!data)
-        return QVT_STATUS_EINVAL;
-    return qvtl_aen_deliver(
-        lists().port,
-        [&](const qvtl_port_aen_cbhandle_t &r) {
-            return same_instance(r.inst, inst) && ((data->pwwn != 0 && data->pwwn == r.data.pwwn) ||
-                                                   same_mac(data->mac, r.data.mac));
-        },
-        [&](const qvtl_aen_pick<qvtl_port_aen_cbhandle_t> &p) {
-            p.cbfn(p.userData, event, data, tv);
-        });
-}
-
-// ---- Logical port --------------------------------------------------------
 
 qvt_status_t qvtl_lport_aen_register(qvtl_t *qvtl, qvtl_lport_aen_cbfn_t cbfn, void *userData,
                                      qvt_lport_aen_data_t *data, qvtl_lport_aen_cbhandle_t **out,
                                      uint32_t flags)
 {
-    return register_for_function(lists().lport, qvtl, cbfn, userData, data, flags, out);
+    return families().lport.enroll_for_function(qvtl, cbfn, userData, data, flags, out);
 }
 
-qvt_status_t qvtl_lport_aen_unregister(qvtl_lport_aen_cbhandle_t *handle)
+qvt_status_t qvtl_itnim_aen_register(qvtl_t *qvtl, qvtl_itnim_aen_cbfn_t cbfn, void *userData,
+                                     qvt_itnim_aen_data_t *data, qvtl_itnim_aen_cbhandle_t **out,
+                                     uint32_t flags)
 {
-    return qvtl_aen_unlink(lists().lport, handle, false);
+    return families().itnim.enroll_for_function(qvtl, cbfn, userData, data, flags, out);
+}
+
+qvt_status_t qvtl_rport_aen_register(qvtl_t *qvtl, qvtl_rport_aen_cbfn_t cbfn, void *userData,
+                                     qvt_rport_aen_data_t *data, qvtl_rport_aen_cbhandle_t **out)
+{
+    return families().rport.enroll_for_function(qvtl, cbfn, userData, data, 0, out);
+}
+
+qvt_status_t qvtl_audit_aen_register(qvtl_t *qvtl, qvtl_audit_aen_cbfn_t cbfn, void *userData,
+                                     qvt_audit_aen_data_t *data, qvtl_audit_aen_cbhandle_t **out)
+{
+    return families().audit.enroll_for_function(qvtl, cbfn, userData, data, 0, out);
+}
+
+qvt_status_t qvtl_ioc_aen_register(qvtl_t *qvtl, qvtl_ioc_aen_cbfn_t cbfn, void *userData,
+                                   qvtl_ioc_aen_cbhandle_t **out)
+{
+    auto &ioc = families().ioc;
+    return ioc.enroll(cbfn, userData, 0, out, [&](qvtl_ioc_aen_cbhandle_t &rec) {
+        ioc.bind_function(rec, qvtl);
+        rec.ethernet = qvtl && qvtl->ioc_type == QVT_IOC_TYPE_LL;
+    });
+}
+
+qvt_status_t qvtl_ethport_aen_register(qvtl_t *qvtl, qvtl_ethport_aen_cbfn_t cbfn, void *userData,
+                                       qvt_ethport_aen_data_t * /*data: the handle's MAC is used*/,
+                                       qvtl_ethport_aen_cbhandle_t **out)
+{
+    qvt_ethport_aen_data_t filter{};
+    if (qvtl)
+        filter.mac = qvtl->mac;
+    return families().ethport.enroll_for_function(qvtl, cbfn, userData, &filter, 0, out);
+}
+
+// ---- Unregistration: the same in every family ---------------------------
+
+#define QVTL_AEN_UNREGISTER(cls)                                                                   \
+    qvt_status_t qvtl_##cls##_aen_unregister(qvtl_##cls##_aen_cbhandle_t *handle)                  \
+    {                                                                                              \
+        return families().cls.withdraw(handle);                                                    \
+    }
+QVTL_AEN_UNREGISTER(adapter)
+QVTL_AEN_UNREGISTER(port)
+QVTL_AEN_UNREGISTER(lport)
+QVTL_AEN_UNREGISTER(rport)
+QVTL_AEN_UNREGISTER(itnim)
+QVTL_AEN_UNREGISTER(audit)
+QVTL_AEN_UNREGISTER(ioc)
+QVTL_AEN_UNREGISTER(ethport)
+#undef QVTL_AEN_UNREGISTER
+
+// ---- Delivery ------------------------------------------------------------
+
+qvt_status_t qvtl_adapter_event(qvt_adapter_aen_data_t *data, qvt_adapter_aen_event_t event,
+                                qvt_timeval_t tv)
+{
+    return families().adapter.deliver(
+        event, data, tv,
+        [&](const qvtl_adapter_aen_cbhandle_t &r) {
+            if (r.any_adapter)
+                return event == QVT_ADAPTER_AEN_ADD;
+            return same_serial(data->serial_num, r.data.serial_num);
+        },
+        [&](const qvtl_aen_pick<qvtl_adapter_aen_cbhandle_t> &p, uint32_t code) {
+            as_snia<qvtl_adapter_aen_snia_cbfn_t>(p.cbfn)(p.userData, data->pwwn, code);
+        });
+}
+
+qvt_status_t qvtl_port_event(uint16_t inst, qvt_port_aen_data_t *data, qvt_port_aen_event_t event,
+                             qvt_timeval_t tv)
+{
+    return families().port.deliver(event, data, tv, [&](const qvtl_port_aen_cbhandle_t &r) {
+        return same_instance(r.inst, inst) &&
+               ((data->pwwn != 0 && data->pwwn == r.data.pwwn) || same_mac(data->mac, r.data.mac));
+    });
 }
 
 qvt_status_t qvtl_lport_event(uint16_t inst, qvt_lport_aen_data_t *data,
                               qvt_lport_aen_event_t event, qvt_timeval_t tv)
 {
-    if (!data)
-        return QVT_STATUS_EINVAL;
-    uint32_t code = qvtl_snia_event_convert(QVT_AEN_CAT_LPORT, (uint32_t)event);
-    return qvtl_aen_deliver(
-        lists().lport,
+    return families().lport.deliver(
+        event, data, tv,
         [&](const qvtl_lport_aen_cbhandle_t &r) {
             if (!same_instance(r.inst, inst))
                 return false;
@@ -204,7 +194,7 @@ qvt_status_t qvtl_lport_event(uint16_t inst, qvt_lport_aen_data_t *data,
             // the delivery. The attributes are asked of the registration's
             // own FC function: the Ethernet driver numbers its functions
             // from 0 too.
-            if (!snia_form(p.flags) || event == QVT_LPORT_AEN_NEW)
+            if (!(p.flags & QVTL_AEN_FLAG_SNIA) || event == QVT_LPORT_AEN_NEW)
                 return true;
             qvtl_t *ioc = qvtl_adapter_get_ioc_by_inst(inst);
             if (!ioc)
@@ -214,175 +204,56 @@ qvt_status_t qvtl_lport_event(uint16_t inst, qvt_lport_aen_data_t *data,
                 p.extra = attr.pid;
             return true;
         },
-        [&](const qvtl_aen_pick<qvtl_lport_aen_cbhandle_t> &p) {
-            if (snia_form(p.flags))
-                as_snia<qvtl_lport_aen_snia_cbfn_t>(p.cbfn)(p.userData, data->lpwwn, code, p.extra);
-            else
-                p.cbfn(p.userData, event, data, tv);
+        [&](const qvtl_aen_pick<qvtl_lport_aen_cbhandle_t> &p, uint32_t code) {
+            as_snia<qvtl_lport_aen_snia_cbfn_t>(p.cbfn)(p.userData, data->lpwwn, code, p.extra);
         });
-}
-
-// ---- Remote port ---------------------------------------------------------
-
-qvt_status_t qvtl_rport_aen_register(qvtl_t *qvtl, qvtl_rport_aen_cbfn_t cbfn, void *userData,
-                                     qvt_rport_aen_data_t *data, qvtl_rport_aen_cbhandle_t **out)
-{
-    return register_for_function(lists().rport, qvtl, cbfn, userData, data, 0, out);
-}
-
-qvt_status_t qvtl_rport_aen_unregister(qvtl_rport_aen_cbhandle_t *handle)
-{
-    return qvtl_aen_unlink(lists().rport, handle, true);
-}
-
-qvt_status_t qvtl_rport_event(uint16_t inst, qvt_rport_aen_data_t *data,
-                              qvt_rport_aen_event_t event, qvt_timeval_t tv)
-{
-    if (!data)
-        return QVT_STATUS_EINVAL;
-    return qvtl_aen_deliver(
-        lists().rport,
-        [&](const qvtl_rport_aen_cbhandle_t &r) {
-            return same_instance(r.inst, inst) && data->lpwwn == r.data.lpwwn;
-        },
-        [&](const qvtl_aen_pick<qvtl_rport_aen_cbhandle_t> &p) {
-            p.cbfn(p.userData, event, data, tv);
-        });
-}
-
-// ---- Nexus ---------------------------------------------------------------
-
-qvt_status_t qvtl_itnim_aen_register(qvtl_t *qvtl, qvtl_itnim_aen_cbfn_t cbfn, void *userData,
-                                     qvt_itnim_aen_data_t *data, qvtl_itnim_aen_cbhandle_t **out,
-                                     uint32_t flags)
-{
-    return register_for_function(lists().itnim, qvtl, cbfn, userData, data, flags, out);
-}
-
-qvt_status_t qvtl_itnim_aen_unregister(qvtl_itnim_aen_cbhandle_t *handle)
-{
-    return qvtl_aen_unlink(lists().itnim, handle, false);
 }
 
 qvt_status_t qvtl_itnim_event(uint16_t inst, qvt_itnim_aen_data_t *data,
                               qvt_itnim_aen_event_t event, qvt_timeval_t tv)
 {
-    if (!data)
-        return QVT_STATUS_EINVAL;
-    uint32_t code = qvtl_snia_event_convert(QVT_AEN_CAT_ITNIM, (uint32_t)event);
-    return qvtl_aen_deliver(
-        lists().itnim,
+    return families().itnim.deliver(
+        event, data, tv,
         [&](const qvtl_itnim_aen_cbhandle_t &r) {
             return same_instance(r.inst, inst) && data->lpwwn == r.data.lpwwn &&
                    (r.data.rpwwn == 0 || r.data.rpwwn == data->rpwwn);
         },
-        [&](const qvtl_aen_pick<qvtl_itnim_aen_cbhandle_t> &p) {
-            if (snia_form(p.flags))
-                as_snia<qvtl_itnim_aen_snia_cbfn_t>(p.cbfn)(p.userData, data->lpwwn, data->rpwwn,
-                                                            code);
-            else
-                p.cbfn(p.userData, event, data, tv);
+        [&](const qvtl_aen_pick<qvtl_itnim_aen_cbhandle_t> &p, uint32_t code) {
+            as_snia<qvtl_itnim_aen_snia_cbfn_t>(p.cbfn)(p.userData, data->lpwwn, data->rpwwn, code);
         });
 }
 
-// ---- Audit ---------------------------------------------------------------
-
-qvt_status_t qvtl_audit_aen_register(qvtl_t *qvtl, qvtl_audit_aen_cbfn_t cbfn, void *userData,
-                                     qvt_audit_aen_data_t *data, qvtl_audit_aen_cbhandle_t **out)
+qvt_status_t qvtl_rport_event(uint16_t inst, qvt_rport_aen_data_t *data,
+                              qvt_rport_aen_event_t event, qvt_timeval_t tv)
 {
-    return register_for_function(lists().audit, qvtl, cbfn, userData, data, 0, out);
-}
-
-qvt_status_t qvtl_audit_aen_unregister(qvtl_audit_aen_cbhandle_t *handle)
-{
-    return qvtl_aen_unlink(lists().audit, handle, true);
+    return families().rport.deliver(event, data, tv, [&](const qvtl_rport_aen_cbhandle_t &r) {
+        return same_instance(r.inst, inst) && data->lpwwn == r.data.lpwwn;
+    });
 }
 
 qvt_status_t qvtl_audit_event(uint16_t inst, qvt_audit_aen_data_t *data,
                               qvt_audit_aen_event_t event, qvt_timeval_t tv)
 {
-    if (!data)
-        return QVT_STATUS_EINVAL;
-    return qvtl_aen_deliver(
-        lists().audit,
-        [&](const qvtl_audit_aen_cbhandle_t &r) {
-            return same_instance(r.inst, inst) && data->pwwn == r.data.pwwn;
-        },
-        [&](const qvtl_aen_pick<qvtl_audit_aen_cbhandle_t> &p) {
-            p.cbfn(p.userData, event, data, tv);
-        });
-}
-
-// ---- PCI function --------------------------------------------------------
-
-qvt_status_t qvtl_ioc_aen_register(qvtl_t *qvtl, qvtl_ioc_aen_cbfn_t cbfn, void *userData,
-                                   qvtl_ioc_aen_cbhandle_t **out)
-{
-    if (!out || !cbfn)
-        return QVT_STATUS_EINVAL;
-    auto *rec = qvtl_aen_new_record<qvtl_ioc_aen_cbhandle_t>();
-    if (!rec)
-        return QVT_STATUS_ENOMEM;
-    rec->userData = userData;
-    rec->qvtl = qvtl;
-    rec->cbfn = cbfn;
-    rec->fd = qvtl ? qvtl->fd : -1;
-    rec->inst = qvtl ? (int16_t)qvtl->instance : (int16_t)-1;
-    rec->ethernet = qvtl && qvtl->ioc_type == QVT_IOC_TYPE_LL;
-    return qvtl_aen_link(lists().ioc, rec, out);
-}
-
-qvt_status_t qvtl_ioc_aen_unregister(qvtl_ioc_aen_cbhandle_t *handle)
-{
-    return qvtl_aen_unlink(lists().ioc, handle, true);
+    return families().audit.deliver(event, data, tv, [&](const qvtl_audit_aen_cbhandle_t &r) {
+        return same_instance(r.inst, inst) && data->pwwn == r.data.pwwn;
+    });
 }
 
 qvt_status_t qvtl_ioc_event(uint16_t inst, qvt_ioc_aen_data_t *data, qvt_ioc_aen_event_t event,
                             qvt_timeval_t tv)
 {
-    if (!data)
-        return QVT_STATUS_EINVAL;
     // Both drivers number their functions from 0: the event's driver is told
     // by its function type.
-    const int ethernet = data->ioc_type == QVT_IOC_TYPE_LL;
-    return qvtl_aen_deliver(
-        lists().ioc,
-        [&](const qvtl_ioc_aen_cbhandle_t &r) {
-            return same_instance(r.inst, inst) && r.ethernet == ethernet;
-        },
-        [&](const qvtl_aen_pick<qvtl_ioc_aen_cbhandle_t> &p) {
-            p.cbfn(p.userData, event, data, tv);
-        });
-}
-
-// ---- Ethernet port -------------------------------------------------------
-
-qvt_status_t qvtl_ethport_aen_register(qvtl_t *qvtl, qvtl_ethport_aen_cbfn_t cbfn, void *userData,
-                                       qvt_ethport_aen_data_t * /*data: the handle's MAC is used*/,
-                                       qvtl_ethport_aen_cbhandle_t **out)
-{
-    qvt_ethport_aen_data_t filter{};
-    if (qvtl)
-        filter.mac = qvtl->mac;
-    return register_for_function(lists().ethport, qvtl, cbfn, userData, &filter, 0, out);
-}
-
-qvt_status_t qvtl_ethport_aen_unregister(qvtl_ethport_aen_cbhandle_t *handle)
-{
-    return qvtl_aen_unlink(lists().ethport, handle, true);
+    const int ethernet = data && data->ioc_type == QVT_IOC_TYPE_LL;
+    return families().ioc.deliver(event, data, tv, [&](const qvtl_ioc_aen_cbhandle_t &r) {
+        return same_instance(r.inst, inst) && r.ethernet == ethernet;
+    });
 }
 
 qvt_status_t qvtl_ethport_event(uint16_t inst, qvt_ethport_aen_data_t *data,
                                 qvt_ethport_aen_event_t event, qvt_timeval_t tv)
 {
-    if (!data)
-        return QVT_STATUS_EINVAL;
-    return qvtl_aen_deliver(
-        lists().ethport,
-        [&](const qvtl_ethport_aen_cbhandle_t &r) {
-            return same_instance(r.inst, inst) && same_mac(data->mac, r.data.mac);
-        },
-        [&](const qvtl_aen_pick<qvtl_ethport_aen_cbhandle_t> &p) {
-            p.cbfn(p.userData, event, data, tv);
-        });
+    return families().ethport.deliver(event, data, tv, [&](const qvtl_ethport_aen_cbhandle_t &r) {
+        return same_instance(r.inst, inst) && same_mac(data->mac, r.data.mac);
+    });
 }

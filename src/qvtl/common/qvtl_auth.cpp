@@ -7,34 +7,7 @@
 #include "qvt_ioctl.h"
 #include "qvtl_config.h"
 #include "qvtl_config_setters.h"
-
-namespace {
-
-// Sends a record that carries the handle's instance and what the caller
-// filled in. Returns the transport's status, else the driver's.
-template <class T>
-qvt_status_t send_for(qvtl_t *qvtl, uint32_t code, qvtl_cmd<T> &c)
-{
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    return qvtl_send(qvtl, code, c);
-}
-
-// One 32-bit setting: the driver first, then the file through `record`.
-template <class T, class Record>
-qvt_status_t set_and_record(qvtl_t *qvtl, uint32_t code, uint32_t T::*field, uint32_t value,
-                            Record record)
-{
-    if (!qvtl)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<T> c;
-    c.rec.*field = value;
-    qvt_status_t st = send_for(qvtl, code, c);
-    if (st != QVT_STATUS_OK)
-        return st;
-    return qvtl_config_persist(record);
-}
-
-}  // namespace
+#include "qvtl_send.h"
 
 uint32_t qvtl_auth_scramble(uint8_t ch)
 {
@@ -86,7 +59,7 @@ qvt_status_t qvtl_auth_reset_stats(qvtl_t *qvtl)
     if (!qvtl)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_gen_t> c;
-    return send_for(qvtl, QVT_IOCMD_AUTH_RESET_STATS, c);
+    return qvtl_send_for_ioc(qvtl, QVT_IOCMD_AUTH_RESET_STATS, c);
 }
 
 qvt_status_t qvtl_auth_reinit(qvtl_t *qvtl)
@@ -94,32 +67,32 @@ qvt_status_t qvtl_auth_reinit(qvtl_t *qvtl)
     if (!qvtl)
         return QVT_STATUS_EINVAL;
     qvtl_cmd<qvt_ioctl_gen_t> c;
-    return send_for(qvtl, QVT_IOCMD_AUTH_REINIT, c);
+    return qvtl_send_for_ioc(qvtl, QVT_IOCMD_AUTH_REINIT, c);
 }
 
 qvt_status_t qvtl_auth_set_policy(qvtl_t *qvtl, qvt_boolean_t mode)
 {
-    return set_and_record(qvtl, QVT_IOCMD_AUTH_SET_POLICY, &qvt_ioctl_auth_policy_t::mode,
-                          (uint32_t)mode, [&] { qvtl_config_auth_policy(qvtl, mode); });
+    return qvtl_set_and_record(qvtl, QVT_IOCMD_AUTH_SET_POLICY, &qvt_ioctl_auth_policy_t::mode,
+                               (uint32_t)mode, [&] { qvtl_config_auth_policy(qvtl, mode); });
 }
 
 qvt_status_t qvtl_auth_set_algo(qvtl_t *qvtl, qvt_auth_algo_t algo)
 {
-    return set_and_record(qvtl, QVT_IOCMD_AUTH_SET_ALGO, &qvt_ioctl_auth_algo_t::algo,
-                          (uint32_t)algo, [&] { qvtl_config_auth_algo(qvtl, algo); });
+    return qvtl_set_and_record(qvtl, QVT_IOCMD_AUTH_SET_ALGO, &qvt_ioctl_auth_algo_t::algo,
+                               (uint32_t)algo, [&] { qvtl_config_auth_algo(qvtl, algo); });
 }
 
 qvt_status_t qvtl_auth_set_group(qvtl_t *qvtl, qvt_auth_group_t group)
 {
-    return set_and_record(qvtl, QVT_IOCMD_AUTH_SET_GROUP, &qvt_ioctl_auth_group_t::group,
-                          (uint32_t)group, [&] { qvtl_config_auth_group(qvtl, group); });
+    return qvtl_set_and_record(qvtl, QVT_IOCMD_AUTH_SET_GROUP, &qvt_ioctl_auth_group_t::group,
+                               (uint32_t)group, [&] { qvtl_config_auth_group(qvtl, group); });
 }
 
 qvt_status_t qvtl_auth_set_secretsource(qvtl_t *qvtl, qvt_auth_secretsource_t source)
 {
-    return set_and_record(qvtl, QVT_IOCMD_AUTH_SET_SECRETSOURCE,
-                          &qvt_ioctl_auth_secretsource_t::source, (uint32_t)source,
-                          [&] { qvtl_config_auth_secretsource(qvtl, source); });
+    return qvtl_set_and_record(qvtl, QVT_IOCMD_AUTH_SET_SECRETSOURCE,
+                               &qvt_ioctl_auth_secretsource_t::source, (uint32_t)source,
+                               [&] { qvtl_config_auth_secretsource(qvtl, source); });
 }
 
 qvt_status_t qvtl_auth_set_secretstring(qvtl_t *qvtl, const char *secret)
@@ -140,7 +113,7 @@ qvt_status_t qvtl_auth_set_secretstring(qvtl_t *qvtl, const char *secret)
     memcpy(c.rec.encrypt, codes, sizeof codes);
     if (n)
         memcpy(c.rec.secret, secret, n);
-    qvt_status_t st = send_for(qvtl, QVT_IOCMD_AUTH_SET_SECRETSTRING, c);
+    qvt_status_t st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_AUTH_SET_SECRETSTRING, c);
     explicit_bzero(&c, sizeof c);
     if (st == QVT_STATUS_OK)
         st = qvtl_config_persist([&] { qvtl_config_auth_secretstring(qvtl, codes, (int)n); });
@@ -156,7 +129,7 @@ qvt_status_t qvtl_auth_set_encryptstring(qvtl_t *qvtl, const uint32_t *codes, ui
     c.rec.len = count;
     if (count)
         memcpy(c.rec.encrypt, codes, count * sizeof codes[0]);
-    qvt_status_t st = send_for(qvtl, QVT_IOCMD_AUTH_SET_SECRETSTRING, c);
+    qvt_status_t st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_AUTH_SET_SECRETSTRING, c);
     explicit_bzero(&c, sizeof c);
     return st;
 }

@@ -32,13 +32,9 @@ qvt_status_t qvtl_fcpim_lunmask_disable(qvtl_t *qvtl)
 
 qvt_status_t qvtl_fcpim_throttle_query(qvtl_t *qvtl, qvt_defs_fcpim_throttle_t *throttle)
 {
-    if (!qvtl || !throttle)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_fcpim_throttle_t> c;
-    qvt_status_t st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_FCPIM_THROTTLE_QUERY, c);
-    if (st == QVT_STATUS_OK)
-        *throttle = c.rec.throttle;
-    return st;
+    return qvtl_query_member(qvtl, &qvt_ioctl_fcpim_throttle_t::throttle, throttle, [&](auto &c) {
+        return qvtl_send_for_ioc(qvtl, QVT_IOCMD_FCPIM_THROTTLE_QUERY, c);
+    });
 }
 
 qvt_status_t qvtl_fcpim_throttle_set(qvtl_t *qvtl, uint16_t value)

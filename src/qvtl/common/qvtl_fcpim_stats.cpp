@@ -2,20 +2,14 @@
 // over deleted nexuses.
 #include "qvtl_fcpim.h"
 #include "qvtl_send.h"
+#include "qvtl_stats_query.h"
 
 qvt_status_t qvtl_fcpim_get_modstats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
                                      qvt_itnim_iostats_t *stats)
 {
-    if (!qvtl || !stats)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_fcpim_modstats_t> c;
-    qvt_status_t st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_FCPIM_MODSTATS, c);
-    if (st == QVT_STATUS_OK) {
-        *stats = c.rec.modstats;
-        if (stats_desc)
-            *stats_desc = &qvtl_qvt_itnim_iostats;
-    }
-    return st;
+    return qvtl_stats_read(
+        qvtl, &qvt_ioctl_fcpim_modstats_t::modstats, qvtl_qvt_itnim_iostats, stats_desc, stats,
+        [&](auto &c) { return qvtl_send_for_ioc(qvtl, QVT_IOCMD_FCPIM_MODSTATS, c); });
 }
 
 qvt_status_t qvtl_fcpim_clr_modstats(qvtl_t *qvtl)
@@ -26,14 +20,7 @@ qvt_status_t qvtl_fcpim_clr_modstats(qvtl_t *qvtl)
 qvt_status_t qvtl_fcpim_get_del_itn_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
                                           qvt_fcpim_del_itn_stats_t *stats)
 {
-    if (!qvtl || !stats)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_fcpim_del_itn_stats_t> c;
-    qvt_status_t st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_FCPIM_DEL_ITN_STATS, c);
-    if (st == QVT_STATUS_OK) {
-        *stats = c.rec.modstats;
-        if (stats_desc)
-            *stats_desc = &qvtl_qvt_fcpim_del_itn_stats;
-    }
-    return st;
+    return qvtl_stats_read(
+        qvtl, &qvt_ioctl_fcpim_del_itn_stats_t::modstats, qvtl_qvt_fcpim_del_itn_stats, stats_desc,
+        stats, [&](auto &c) { return qvtl_send_for_ioc(qvtl, QVT_IOCMD_FCPIM_DEL_ITN_STATS, c); });
 }

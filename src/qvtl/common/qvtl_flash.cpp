@@ -13,6 +13,7 @@
 #include "qvt_ioc_records.h"
 #include "qvt_ioctl.h"
 #include "qvtl_ioc.h"
+#include "qvtl_send.h"
 
 namespace {
 
@@ -81,14 +82,9 @@ qvt_status_t write_file(const char *path, const uint8_t *data, size_t len)
 
 qvt_status_t qvtl_flash_get_attr(qvtl_t *qvtl, qvt_flash_attr_t *attr)
 {
-    if (!qvtl || !attr)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_flash_attr_t> c;
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    qvt_status_t st = qvtl_send(qvtl, QVT_IOCMD_FLASH_GET_ATTR, c);
-    if (st == QVT_STATUS_OK)
-        *attr = c.rec.attr;
-    return st;
+    return qvtl_query_member(qvtl, &qvt_ioctl_flash_attr_t::attr, attr, [&](auto &c) {
+        return qvtl_send_for_ioc(qvtl, QVT_IOCMD_FLASH_GET_ATTR, c);
+    });
 }
 
 qvt_status_t qvtl_file_read(const char *filename, uint32_t *size, uint8_t **buf)

@@ -7,6 +7,7 @@
 #include "qvtl_ioc.h"
 #include "qvtl_list_fetch.h"
 #include "qvtl_lport.h"
+#include "qvtl_stats_query.h"
 
 namespace {
 
@@ -59,51 +60,36 @@ intptr_t row_offset(const qvtl_stats_t *stats, const char *name)
 qvt_status_t qvtl_itnim_get_attr(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t rpwwn,
                                  qvt_itnim_attr_t *attr)
 {
-    if (!qvtl || !attr)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_itnim_attr_t> c;
-    qvt_status_t st = send_itnim(qvtl, QVT_IOCMD_ITNIM_GET_ATTR, vf_id, lpwwn, rpwwn, c);
-    if (st == QVT_STATUS_OK)
-        *attr = c.rec.attr;
-    return st;
+    return qvtl_query_member(qvtl, &qvt_ioctl_itnim_attr_t::attr, attr, [&](auto &c) {
+        return send_itnim(qvtl, QVT_IOCMD_ITNIM_GET_ATTR, vf_id, lpwwn, rpwwn, c);
+    });
 }
 
 qvt_status_t qvtl_itnim_get_itnstats(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t rpwwn,
                                      const qvtl_stats_t **stats_desc, qvt_itnim_stats_t *stats)
 {
-    if (!qvtl || !stats)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_itnim_itnstats_t> c;
-    qvt_status_t st = send_itnim(qvtl, QVT_IOCMD_ITNIM_GET_ITNSTATS, vf_id, lpwwn, rpwwn, c);
-    if (st == QVT_STATUS_OK) {
-        *stats = c.rec.stats;
-        if (stats_desc)
-            *stats_desc = &qvtl_qvt_itnim_stats;
-    }
-    return st;
+    return qvtl_stats_read(qvtl, &qvt_ioctl_itnim_itnstats_t::stats, qvtl_qvt_itnim_stats,
+                           stats_desc, stats, [&](auto &c) {
+                               return send_itnim(qvtl, QVT_IOCMD_ITNIM_GET_ITNSTATS, vf_id, lpwwn,
+                                                 rpwwn, c);
+                           });
 }
 
 qvt_status_t qvtl_itnim_get_iostats(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t rpwwn,
                                     const qvtl_stats_t **stats_desc, qvt_itnim_iostats_t *stats)
 {
-    if (!qvtl || !stats)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_itnim_iostats_t> c;
-    qvt_status_t st = send_itnim(qvtl, QVT_IOCMD_ITNIM_GET_IOSTATS, vf_id, lpwwn, rpwwn, c);
-    if (st == QVT_STATUS_OK) {
-        *stats = c.rec.iostats;
-        if (stats_desc)
-            *stats_desc = &qvtl_qvt_itnim_iostats;
-    }
-    return st;
+    return qvtl_stats_read(qvtl, &qvt_ioctl_itnim_iostats_t::iostats, qvtl_qvt_itnim_iostats,
+                           stats_desc, stats, [&](auto &c) {
+                               return send_itnim(qvtl, QVT_IOCMD_ITNIM_GET_IOSTATS, vf_id, lpwwn,
+                                                 rpwwn, c);
+                           });
 }
 
 qvt_status_t qvtl_itnim_reset_stats(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t rpwwn)
 {
-    if (!qvtl)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_itnim_reset_stats_t> c;
-    return send_itnim(qvtl, QVT_IOCMD_ITNIM_RESET_STATS, vf_id, lpwwn, rpwwn, c);
+    return qvtl_stats_reset<qvt_ioctl_itnim_reset_stats_t>(qvtl, [&](auto &c) {
+        return send_itnim(qvtl, QVT_IOCMD_ITNIM_RESET_STATS, vf_id, lpwwn, rpwwn, c);
+    });
 }
 
 qvt_status_t qvtl_itnim_trs_enable(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t rpwwn)

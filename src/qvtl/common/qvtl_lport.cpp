@@ -4,18 +4,9 @@
 #include <cstring>
 
 #include "qvtl_list_fetch.h"
+#include "qvtl_stats_query.h"
 
 namespace {
-
-// Sends the logical-port record `c` of (vf_id, pwwn); the common form.
-template <class T>
-qvt_status_t send_lport(qvtl_t *qvtl, uint32_t code, uint16_t vf_id, wwn_t pwwn, qvtl_cmd<T> &c)
-{
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    c.rec.vf_id = vf_id;
-    c.rec.pwwn = pwwn;
-    return qvtl_send(qvtl, code, c);
-}
 
 // Copies at most `capacity` of the `stored` entries the driver reported.
 int entries_to_copy(uint32_t stored, int capacity)
@@ -50,51 +41,36 @@ qvt_status_t fetch_rports(qvtl_t *qvtl, uint16_t vf_id, wwn_t pwwn, int *nrports
 qvt_status_t qvtl_lport_get_attr(qvtl_t *qvtl, uint16_t vf_id, wwn_t pwwn,
                                  qvt_lport_attr_t *lport_attr)
 {
-    if (!qvtl || !lport_attr)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_lport_attr_t> c;
-    qvt_status_t st = send_lport(qvtl, QVT_IOCMD_LPORT_GET_ATTR, vf_id, pwwn, c);
-    if (st == QVT_STATUS_OK)
-        *lport_attr = c.rec.attr;
-    return st;
+    return qvtl_query_member(qvtl, &qvt_ioctl_lport_attr_t::attr, lport_attr, [&](auto &c) {
+        return qvtl_send_for_lport(qvtl, QVT_IOCMD_LPORT_GET_ATTR, vf_id, pwwn, c);
+    });
 }
 
 qvt_status_t qvtl_lport_get_stats(qvtl_t *qvtl, uint16_t vf_id, wwn_t pwwn,
                                   const qvtl_stats_t **stats_desc, qvt_lport_stats_t *stats)
 {
-    if (!qvtl || !stats)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_lport_stats_t> c;
-    qvt_status_t st = send_lport(qvtl, QVT_IOCMD_LPORT_GET_STATS, vf_id, pwwn, c);
-    if (st == QVT_STATUS_OK) {
-        *stats = c.rec.stats;
-        if (stats_desc)
-            *stats_desc = &qvtl_qvt_lport_stats;
-    }
-    return st;
+    return qvtl_stats_read(qvtl, &qvt_ioctl_lport_stats_t::stats, qvtl_qvt_lport_stats, stats_desc,
+                           stats, [&](auto &c) {
+                               return qvtl_send_for_lport(qvtl, QVT_IOCMD_LPORT_GET_STATS, vf_id,
+                                                          pwwn, c);
+                           });
 }
 
 qvt_status_t qvtl_lport_get_iostats(qvtl_t *qvtl, uint16_t vf_id, wwn_t pwwn,
                                     const qvtl_stats_t **stats_desc, qvt_itnim_iostats_t *iostats)
 {
-    if (!qvtl || !iostats)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_lport_iostats_t> c;
-    qvt_status_t st = send_lport(qvtl, QVT_IOCMD_LPORT_GET_IOSTATS, vf_id, pwwn, c);
-    if (st == QVT_STATUS_OK) {
-        *iostats = c.rec.iostats;
-        if (stats_desc)
-            *stats_desc = &qvtl_qvt_itnim_iostats;
-    }
-    return st;
+    return qvtl_stats_read(qvtl, &qvt_ioctl_lport_iostats_t::iostats, qvtl_qvt_itnim_iostats,
+                           stats_desc, iostats, [&](auto &c) {
+                               return qvtl_send_for_lport(qvtl, QVT_IOCMD_LPORT_GET_IOSTATS, vf_id,
+                                                          pwwn, c);
+                           });
 }
 
 qvt_status_t qvtl_lport_reset_stats(qvtl_t *qvtl, uint16_t vf_id, wwn_t pwwn)
 {
-    if (!qvtl)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_lport_reset_stats_t> c;
-    return send_lport(qvtl, QVT_IOCMD_LPORT_RESET_STATS, vf_id, pwwn, c);
+    return qvtl_stats_reset<qvt_ioctl_lport_reset_stats_t>(qvtl, [&](auto &c) {
+        return qvtl_send_for_lport(qvtl, QVT_IOCMD_LPORT_RESET_STATS, vf_id, pwwn, c);
+    });
 }
 
 qvt_status_t qvtl_lport_get_rports(qvtl_t *qvtl, uint16_t vf_id, wwn_t pwwn, wwn_t *rports,
@@ -140,28 +116,19 @@ qvt_status_t qvtl_fabric_get_lports(qvtl_t *qvtl, uint16_t vf_id, wwn_t *lpwwn, 
 qvt_status_t qvtl_vf_get_stats(qvtl_t *qvtl, uint16_t vf_id, const qvtl_stats_t **stats_desc,
                                qvt_vf_stats_t *stats)
 {
-    if (!qvtl || !stats)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_vf_stats_t> c;
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    c.rec.vf_id = vf_id;
-    qvt_status_t st = qvtl_send(qvtl, QVT_IOCMD_VF_GET_STATS, c);
-    if (st == QVT_STATUS_OK) {
-        *stats = c.rec.stats;
-        if (stats_desc)
-            *stats_desc = &qvtl_qvt_vf_stats;
-    }
-    return st;
+    return qvtl_stats_read(qvtl, &qvt_ioctl_vf_stats_t::stats, qvtl_qvt_vf_stats, stats_desc, stats,
+                           [&](qvtl_cmd<qvt_ioctl_vf_stats_t> &c) {
+                               c.rec.vf_id = vf_id;
+                               return qvtl_send_for_ioc(qvtl, QVT_IOCMD_VF_GET_STATS, c);
+                           });
 }
 
 qvt_status_t qvtl_vf_reset_stats(qvtl_t *qvtl, uint16_t vf_id)
 {
-    if (!qvtl)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_gen_t> c;
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    c.rec.rsvd = vf_id;
-    return qvtl_send(qvtl, QVT_IOCMD_VF_RESET_STATS, c);
+    return qvtl_stats_reset<qvt_ioctl_gen_t>(qvtl, [&](qvtl_cmd<qvt_ioctl_gen_t> &c) {
+        c.rec.rsvd = vf_id;  // the header's field names the virtual fabric
+        return qvtl_send_for_ioc(qvtl, QVT_IOCMD_VF_RESET_STATS, c);
+    });
 }
 
 // The drivers keep one virtual fabric; none of these reaches them.

@@ -16,6 +16,7 @@
 #include "qvtl_pcifn.h"
 #include "qvtl_send.h"
 #include "qvtl_state_names.h"
+#include "qvtl_stats_query.h"
 
 namespace {
 
@@ -24,17 +25,36 @@ bool is_fc_side(const qvtl_t *qvtl)
     return qvtl->ioc_type == QVT_IOC_TYPE_FC || qvtl->ioc_type == QVT_IOC_TYPE_FCoE;
 }
 
-// The FC-side and Ethernet functions of the handle's port, the handle being
-// one of them.
-void pair_functions(qvtl_t *qvtl, qvtl_port_t *port, qvtl_t **fc, qvtl_t **eth)
+// The handle's port as enable and disable see it: its FC-side and Ethernet
+// functions, the handle being one of them, and the Ethernet port's state
+// when the port carries both.
+struct port_pair {
+    qvtl_t *fc = nullptr;
+    qvtl_t *eth = nullptr;
+    uint32_t eth_state = 0;  // read only when both functions are there
+};
+
+// Fills *pair for the handle's port: QVT_STATUS_FAILED for a handle of no
+// port, else the status of reading the Ethernet port's state.
+qvt_status_t pair_of(qvtl_t *qvtl, port_pair *pair)
 {
+    qvtl_port_t *port = qvtl_port_of(qvtl);
+    if (!port)
+        return QVT_STATUS_FAILED;
     if (is_fc_side(qvtl)) {
-        *fc = qvtl;
-        *eth = qvtl_port_get_first_ethioc(port);
+        pair->fc = qvtl;
+        pair->eth = qvtl_port_get_first_ethioc(port);
     } else {
-        *eth = qvtl;
-        *fc = qvtl_port_get_first_fcioc(port);
+        pair->eth = qvtl;
+        pair->fc = qvtl_port_get_first_fcioc(port);
     }
+    if (!pair->fc || !pair->eth)
+        return QVT_STATUS_OK;
+    qvt_ethport_attr_t ea;
+    qvt_status_t st = qvtl_ethport_get_attr(pair->eth, &ea);
+    if (st == QVT_STATUS_OK)
+        pair->eth_state = ea.port_state;
+    return st;
 }
 
 }  // namespace
@@ -141,16 +161,9 @@ qvt_status_t qvtl_port_reset_stats(qvtl_t *qvtl)
 qvt_status_t qvtl_fcoe_get_stats(qvtl_t *qvtl, const qvtl_stats_t **stats_desc,
                                  qvt_fcport_stats_t *stats)
 {
-    if (!qvtl || !stats)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_fcport_stats_t> c;
-    qvt_status_t st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_FCOE_GET_STATS, c);
-    if (st == QVT_STATUS_OK) {
-        *stats = c.rec.stats;
-        if (stats_desc)
-            *stats_desc = &qvtl_qvt_fcport_stats;
-    }
-    return st;
+    return qvtl_stats_read(
+        qvtl, &qvt_ioctl_fcport_stats_t::stats, qvtl_qvt_fcport_stats, stats_desc, stats,
+        [&](auto &c) { return qvtl_send_for_ioc(qvtl, QVT_IOCMD_FCOE_GET_STATS, c); });
 }
 
 qvt_status_t qvtl_fcoe_reset_stats(qvtl_t *qvtl)
@@ -178,19 +191,13 @@ qvt_status_t qvtl_fcoe_port_disable(qvtl_t *qvtl)
 
 qvt_status_t qvtl_port_enable(qvtl_t *qvtl)
 {
-    qvtl_port_t *port = qvtl_port_of(qvtl);
-    if (!port)
-        return QVT_STATUS_FAILED;
-    qvtl_t *fc, *eth;
-    pair_functions(qvtl, port, &fc, &eth);
-    if (fc && eth) {
-        qvt_ethport_attr_t ea;
-        qvt_status_t st = qvtl_ethport_get_attr(eth, &ea);
-        if (st != QVT_STATUS_OK)
-            return st;
-        if (ea.port_state != QVT_PORT_ST_DISABLING && ea.port_state != QVT_PORT_ST_DISABLED)
-            return qvtl_fcoe_port_enable(fc);
-    }
+    port_pair pair;
+    qvt_status_t st = pair_of(qvtl, &pair);
+    if (st != QVT_STATUS_OK)
+        return st;
+    if (pair.fc && pair.eth && pair.eth_state != QVT_PORT_ST_DISABLING &&
+        pair.eth_state != QVT_PORT_ST_DISABLED)
+        return qvtl_fcoe_port_enable(pair.fc);
     qvtl_cmd<qvt_ioctl_gen_t> c;
     return qvtl_send_and_record(qvtl, QVT_IOCMD_PORT_ENABLE, c,
                                 [&] { qvtl_config_enable(qvtl, QVT_TRUE); });
@@ -213,21 +220,14 @@ static qvt_status_t align_boot_settings(qvtl_t *qvtl, const qvt_port_attr_t &pa)
 
 qvt_status_t qvtl_port_disable(qvtl_t *qvtl)
 {
-    qvtl_port_t *port = qvtl_port_of(qvtl);
-    if (!port)
-        return QVT_STATUS_FAILED;
-    qvtl_t *fc, *eth;
-    pair_functions(qvtl, port, &fc, &eth);
-    if (fc && eth) {
-        qvt_ethport_attr_t ea;
-        qvt_status_t st = qvtl_ethport_get_attr(eth, &ea);
-        if (st != QVT_STATUS_OK)
-            return st;
-        if (ea.port_state == QVT_PORT_ST_DISABLED)
-            return qvtl_fcoe_port_disable(fc);
-    }
+    port_pair pair;
+    qvt_status_t st = pair_of(qvtl, &pair);
+    if (st != QVT_STATUS_OK)
+        return st;
+    if (pair.fc && pair.eth && pair.eth_state == QVT_PORT_ST_DISABLED)
+        return qvtl_fcoe_port_disable(pair.fc);
     qvtl_cmd<qvt_ioctl_gen_t> c;
-    qvt_status_t st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_PORT_DISABLE, c);
+    st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_PORT_DISABLE, c);
     // A disable the driver refused leaves the port, and so its boot
     // settings and the store, as they were.
     if (st != QVT_STATUS_OK)
@@ -236,7 +236,7 @@ qvt_status_t qvtl_port_disable(qvtl_t *qvtl)
     st = qvtl_port_get_attr(qvtl, &pa);
     if (st != QVT_STATUS_OK)
         return st;
-    if ((fc || !eth) && !pa.pport_cfg.trunked) {
+    if ((pair.fc || !pair.eth) && !pa.pport_cfg.trunked) {
         st = align_boot_settings(qvtl, pa);
         if (st != QVT_STATUS_OK)
             return st;
@@ -246,32 +246,20 @@ qvt_status_t qvtl_port_disable(qvtl_t *qvtl)
 
 qvt_status_t qvtl_port_cfg_topology(qvtl_t *qvtl, qvt_port_topology_t topo)
 {
-    if (!qvtl)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_port_cfg_topo_t> c;
-    c.rec.topo = topo;
-    return qvtl_send_and_record(qvtl, QVT_IOCMD_PORT_CFG_TOPO, c,
-                                [&] { qvtl_config_topology(qvtl, topo); });
+    return qvtl_set_and_record(qvtl, QVT_IOCMD_PORT_CFG_TOPO, &qvt_ioctl_port_cfg_topo_t::topo,
+                               topo, [&] { qvtl_config_topology(qvtl, topo); });
 }
 
 qvt_status_t qvtl_port_cfg_speed(qvtl_t *qvtl, qvt_port_speed_t speed)
 {
-    if (!qvtl)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_port_cfg_speed_t> c;
-    c.rec.speed = speed;
-    return qvtl_send_and_record(qvtl, QVT_IOCMD_PORT_CFG_SPEED, c,
-                                [&] { qvtl_config_speed(qvtl, speed); });
+    return qvtl_set_and_record(qvtl, QVT_IOCMD_PORT_CFG_SPEED, &qvt_ioctl_port_cfg_speed_t::speed,
+                               speed, [&] { qvtl_config_speed(qvtl, speed); });
 }
 
 qvt_status_t qvtl_port_cfg_hardalpa(qvtl_t *qvtl, uint8_t alpa)
 {
-    if (!qvtl)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_port_alpa_t> c;
-    c.rec.alpa = alpa;
-    return qvtl_send_and_record(qvtl, QVT_IOCMD_PORT_CFG_ALPA, c,
-                                [&] { qvtl_config_alpa(qvtl, alpa, QVT_TRUE); });
+    return qvtl_set_and_record(qvtl, QVT_IOCMD_PORT_CFG_ALPA, &qvt_ioctl_port_alpa_t::alpa, alpa,
+                               [&] { qvtl_config_alpa(qvtl, alpa, QVT_TRUE); });
 }
 
 qvt_status_t qvtl_port_clr_hardalpa(qvtl_t *qvtl)
@@ -285,12 +273,9 @@ qvt_status_t qvtl_port_clr_hardalpa(qvtl_t *qvtl)
 
 qvt_status_t qvtl_port_cfg_maxfrsize(qvtl_t *qvtl, uint16_t maxfrsize)
 {
-    if (!qvtl)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_port_cfg_maxfrsize_t> c;
-    c.rec.maxfrsize = maxfrsize;
-    return qvtl_send_and_record(qvtl, QVT_IOCMD_PORT_CFG_MAXFRSZ, c,
-                                [&] { qvtl_config_maxfrsz(qvtl, maxfrsize); });
+    return qvtl_set_and_record(qvtl, QVT_IOCMD_PORT_CFG_MAXFRSZ,
+                               &qvt_ioctl_port_cfg_maxfrsize_t::maxfrsize, maxfrsize,
+                               [&] { qvtl_config_maxfrsz(qvtl, maxfrsize); });
 }
 
 // The RNID commands exchange the whole argument buffer.
@@ -321,13 +306,9 @@ qvt_status_t qvtl_port_get_rnid_info(qvtl_t *qvtl, qvt_port_rnid_t *info)
 
 qvt_status_t qvtl_faa_query(qvtl_t *qvtl, qvt_faa_attr_t *attr)
 {
-    if (!qvtl || !attr)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_faa_attr_t> c;
-    qvt_status_t st = qvtl_send_for_ioc(qvtl, QVT_IOCMD_FAA_QUERY, c);
-    if (st == QVT_STATUS_OK)
-        *attr = c.rec.faa_attr;
-    return st;
+    return qvtl_query_member(qvtl, &qvt_ioctl_faa_attr_t::faa_attr, attr, [&](auto &c) {
+        return qvtl_send_for_ioc(qvtl, QVT_IOCMD_FAA_QUERY, c);
+    });
 }
 
 qvt_status_t qvtl_port_cfg_mode(qvtl_t *qvtl, qvt_port_cfg_mode_t *cfg, int port_id,

@@ -6,6 +6,7 @@
 #include "qvtl_fcpt.h"
 #include "qvtl_lport.h"
 #include "qvtl_port.h"
+#include "qvtl_stats_query.h"
 
 #define QVT_GS_GSPN_ID 0x0118
 #define QVT_CT_RSP_ACCEPT 0x8002
@@ -32,27 +33,27 @@ template <class T>
 qvt_status_t send_rport(qvtl_t *qvtl, uint32_t code, uint16_t vf_id, wwn_t pwwn, wwn_t rpwwn,
                         qvtl_cmd<T> &c)
 {
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    c.rec.vf_id = vf_id;
-    c.rec.pwwn = pwwn;
     c.rec.rpwwn = rpwwn;
-    return qvtl_send(qvtl, code, c);
+    return qvtl_send_for_lport(qvtl, code, vf_id, pwwn, c);
+}
+
+// The same with `pwwn` 0 naming the base port; the base port's lookup
+// failure is returned (nothing sent).
+template <class T>
+qvt_status_t send_rport_of(qvtl_t *qvtl, uint32_t code, uint16_t vf_id, wwn_t pwwn, wwn_t rpwwn,
+                           qvtl_cmd<T> &c)
+{
+    qvt_status_t st = base_if_zero(qvtl, &pwwn);
+    return st != QVT_STATUS_OK ? st : send_rport(qvtl, code, vf_id, pwwn, rpwwn, c);
 }
 
 qvt_status_t get_attr(qvtl_t *qvtl, uint16_t vf_id, wwn_t pwwn, wwn_t rpwwn, uint32_t pid,
                       qvt_rport_attr_t *attr)
 {
-    if (!qvtl || !attr)
-        return QVT_STATUS_EINVAL;
-    qvt_status_t st = base_if_zero(qvtl, &pwwn);
-    if (st != QVT_STATUS_OK)
-        return st;
-    qvtl_cmd<qvt_ioctl_rport_attr_t> c;
-    c.rec.pid = pid;
-    st = send_rport(qvtl, QVT_IOCMD_RPORT_GET_ATTR, vf_id, pwwn, rpwwn, c);
-    if (st == QVT_STATUS_OK)
-        *attr = c.rec.attr;
-    return st;
+    return qvtl_query_member(qvtl, &qvt_ioctl_rport_attr_t::attr, attr, [&](auto &c) {
+        c.rec.pid = pid;
+        return send_rport_of(qvtl, QVT_IOCMD_RPORT_GET_ATTR, vf_id, pwwn, rpwwn, c);
+    });
 }
 
 }  // namespace
@@ -104,30 +105,18 @@ qvt_status_t qvtl_rport_get_attr_by_qualifier(qvtl_t *qvtl, uint16_t vf_id, wwn_
 qvt_status_t qvtl_rport_get_stats(qvtl_t *qvtl, uint16_t vf_id, wwn_t pwwn, wwn_t rpwwn,
                                   const qvtl_stats_t **stats_desc, qvt_rport_stats_t *stats)
 {
-    if (!qvtl || !stats)
-        return QVT_STATUS_EINVAL;
-    qvt_status_t st = base_if_zero(qvtl, &pwwn);
-    if (st != QVT_STATUS_OK)
-        return st;
-    qvtl_cmd<qvt_ioctl_rport_stats_t> c;
-    st = send_rport(qvtl, QVT_IOCMD_RPORT_GET_STATS, vf_id, pwwn, rpwwn, c);
-    if (st == QVT_STATUS_OK) {
-        *stats = c.rec.stats;
-        if (stats_desc)
-            *stats_desc = &qvtl_qvt_rport_stats;
-    }
-    return st;
+    return qvtl_stats_read(qvtl, &qvt_ioctl_rport_stats_t::stats, qvtl_qvt_rport_stats, stats_desc,
+                           stats, [&](auto &c) {
+                               return send_rport_of(qvtl, QVT_IOCMD_RPORT_GET_STATS, vf_id, pwwn,
+                                                    rpwwn, c);
+                           });
 }
 
 qvt_status_t qvtl_rport_reset_stats(qvtl_t *qvtl, uint16_t vf_id, wwn_t pwwn, wwn_t rpwwn)
 {
-    if (!qvtl)
-        return QVT_STATUS_EINVAL;
-    qvt_status_t st = base_if_zero(qvtl, &pwwn);
-    if (st != QVT_STATUS_OK)
-        return st;
-    qvtl_cmd<qvt_ioctl_rport_t> c;
-    return send_rport(qvtl, QVT_IOCMD_RPORT_RESET_STATS, vf_id, pwwn, rpwwn, c);
+    return qvtl_stats_reset<qvt_ioctl_rport_t>(qvtl, [&](auto &c) {
+        return send_rport_of(qvtl, QVT_IOCMD_RPORT_RESET_STATS, vf_id, pwwn, rpwwn, c);
+    });
 }
 
 qvt_status_t qvtl_rport_get_scsi_address(qvtl_t *qvtl, uint16_t vf_id, wwn_t pwwn, wwn_t rpwwn,

@@ -8,6 +8,7 @@
 #include "qvtl_lport.h"
 #include "qvtl_special_servers.h"
 #include "qvtl_state_names.h"
+#include "qvtl_stats_query.h"
 
 namespace {
 
@@ -93,48 +94,31 @@ qvt_status_t qvtl_vport_stop(qvtl_t *qvtl, uint16_t vf_id, wwn_t vpwwn)
     return send_vport(qvtl, QVT_IOCMD_VPORT_STOP, vf_id, vpwwn, c);
 }
 
+// The attribute and statistics records name the virtual port as a logical
+// port (`pwwn`).
 qvt_status_t qvtl_vport_get_attr(qvtl_t *qvtl, uint16_t vf_id, wwn_t vpwwn,
                                  qvt_vport_attr_t *vport_attr)
 {
-    if (!qvtl || !vport_attr)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_vport_attr_t> c;
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    c.rec.vf_id = vf_id;
-    c.rec.pwwn = vpwwn;
-    qvt_status_t st = qvtl_send(qvtl, QVT_IOCMD_VPORT_GET_ATTR, c);
-    if (st == QVT_STATUS_OK)
-        *vport_attr = c.rec.vport_attr;
-    return st;
+    return qvtl_query_member(qvtl, &qvt_ioctl_vport_attr_t::vport_attr, vport_attr, [&](auto &c) {
+        return qvtl_send_for_lport(qvtl, QVT_IOCMD_VPORT_GET_ATTR, vf_id, vpwwn, c);
+    });
 }
 
 qvt_status_t qvtl_vport_get_stats(qvtl_t *qvtl, uint16_t vf_id, wwn_t vpwwn,
                                   const qvtl_stats_t **stats_desc, qvt_vport_stats_t *vport_stats)
 {
-    if (!qvtl || !vport_stats)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_vport_stats_t> c;
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    c.rec.vf_id = vf_id;
-    c.rec.pwwn = vpwwn;
-    qvt_status_t st = qvtl_send(qvtl, QVT_IOCMD_VPORT_GET_STATS, c);
-    if (st == QVT_STATUS_OK) {
-        *vport_stats = c.rec.vport_stats;
-        if (stats_desc)
-            *stats_desc = &qvtl_qvt_vport_stats;
-    }
-    return st;
+    return qvtl_stats_read(qvtl, &qvt_ioctl_vport_stats_t::vport_stats, qvtl_qvt_vport_stats,
+                           stats_desc, vport_stats, [&](auto &c) {
+                               return qvtl_send_for_lport(qvtl, QVT_IOCMD_VPORT_GET_STATS, vf_id,
+                                                          vpwwn, c);
+                           });
 }
 
 qvt_status_t qvtl_vport_reset_stats(qvtl_t *qvtl, uint16_t vf_id, wwn_t vpwwn)
 {
-    if (!qvtl)
-        return QVT_STATUS_EINVAL;
-    qvtl_cmd<qvt_ioctl_lport_reset_stats_t> c;
-    c.rec.qvtd_num = (uint16_t)qvtl->instance;
-    c.rec.vf_id = vf_id;
-    c.rec.pwwn = vpwwn;
-    return qvtl_send(qvtl, QVT_IOCMD_VPORT_RESET_STATS, c);
+    return qvtl_stats_reset<qvt_ioctl_lport_reset_stats_t>(qvtl, [&](auto &c) {
+        return qvtl_send_for_lport(qvtl, QVT_IOCMD_VPORT_RESET_STATS, vf_id, vpwwn, c);
+    });
 }
 
 const char *qvtl_vport_get_state_name(uint32_t vport_state)

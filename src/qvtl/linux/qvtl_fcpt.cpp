@@ -3,11 +3,11 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
 #include "qvtl_lport.h"
+#include "qvtl_passthru_call.h"
 #include "qvtl_platform.h"
 #include "qvtl_status.h"
 
@@ -17,6 +17,17 @@ qvtl_t qvtl_call_handle(const qvtl_t *qvtl)
     call.fd = -1;
     call.sg_fd = -1;
     return call;
+}
+
+qvt_status_t qvtl_open_passthru_node(qvtl_t *qvtl, const char *path)
+{
+    qvtl->sg_fd = qvtl_pf_open(path, O_RDWR | O_NONBLOCK);
+    if (qvtl->sg_fd < 0) {
+        qvtl->sg_fd = -1;
+        printf("Opening file %s failed\n", path);
+        return QVT_STATUS_FAILED;
+    }
+    return QVT_STATUS_OK;
 }
 
 qvt_status_t qvtl_prep_fc_passthru_bsg(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t rpwwn)
@@ -42,13 +53,7 @@ qvt_status_t qvtl_prep_fc_passthru_bsg(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn
     struct stat sb;
     if (qvtl_pf_stat(path, &sb) != 0)
         snprintf(path, sizeof path, "/dev/rport-%u:%u-%u", host, bus, target);
-    qvtl->sg_fd = qvtl_pf_open(path, O_RDWR | O_NONBLOCK);
-    if (qvtl->sg_fd < 0) {
-        qvtl->sg_fd = -1;
-        printf("Opening file %s failed\n", path);
-        return QVT_STATUS_FAILED;
-    }
-    return QVT_STATUS_OK;
+    return qvtl_open_passthru_node(qvtl, path);
 }
 
 qvt_status_t qvtl_fcpt(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t dpwwn, uint32_t tsecs,
@@ -57,38 +62,27 @@ qvt_status_t qvtl_fcpt(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t dpwwn, u
 {
     if (!qvtl || !fchs || !rspsz)
         return QVT_STATUS_EINVAL;
-    // The call's own copy of the handle: its descriptors are this call's.
-    qvtl_t call = qvtl_call_handle(qvtl);
-    qvt_status_t st = qvtl_prep_fc_passthru_bsg(&call, vf_id, lpwwn, dpwwn);
+    qvtl_passthru_call<qvt_ioctl_fcpt_t> pt(qvtl);
+    qvt_status_t st = qvtl_prep_fc_passthru_bsg(&pt.call, vf_id, lpwwn, dpwwn);
+    if (st == QVT_STATUS_OK)
+        st = pt.new_record(vf_id, lpwwn);
     if (st != QVT_STATUS_OK)
         return st;
-    // Only the record travels; calloc lets a sanitizer catch a reader that
-    // assumes the whole argument buffer.
-    auto *rec = static_cast<qvt_ioctl_fcpt_t *>(calloc(1, sizeof(qvt_ioctl_fcpt_t)));
-    if (!rec) {
-        qvtl_pf_close(call.sg_fd);
-        return QVT_STATUS_ENOMEM;
-    }
-    rec->qvtd_num = (uint16_t)call.instance;
-    rec->vf_id = vf_id;
-    rec->lpwwn = lpwwn;
-    rec->dpwwn = dpwwn;
-    rec->nport_nexus_needed = dpwwn != 0 ? 1 : 0;
-    rec->tsecs = tsecs;
-    rec->cts = (int32_t)cts;
-    rec->cos = (uint32_t)cos;
-    rec->fchs = *fchs;
-    rec->reqsz = reqsz;
-    rec->rspsz = *rspsz;
-    rec->reqbuf_ptr = (uint64_t)(uintptr_t)reqbuf;
-    rec->rspbuf_ptr = (uint64_t)(uintptr_t)rspbuf;
-    st = qvtl_ioctl(&call, QVT_IOCMD_FC_PASSTHRU, reinterpret_cast<qvtl_args_t *>(rec), 0, 0,
-                    (int)sizeof *rec);
+    qvt_ioctl_fcpt_t &rec = pt.rec();
+    rec.dpwwn = dpwwn;
+    rec.nport_nexus_needed = dpwwn != 0 ? 1 : 0;
+    rec.tsecs = tsecs;
+    rec.cts = (int32_t)cts;
+    rec.cos = (uint32_t)cos;
+    rec.fchs = *fchs;
+    rec.reqsz = reqsz;
+    rec.rspsz = *rspsz;
+    rec.reqbuf_ptr = (uint64_t)(uintptr_t)reqbuf;
+    rec.rspbuf_ptr = (uint64_t)(uintptr_t)rspbuf;
+    st = pt.send(QVT_IOCMD_FC_PASSTHRU);
     if (st == QVT_STATUS_OK) {
-        *rspsz = rec->rspsz;
-        st = (qvt_status_t)rec->status;
+        *rspsz = rec.rspsz;
+        st = (qvt_status_t)rec.status;
     }
-    free(rec);
-    qvtl_pf_close(call.sg_fd);
     return st;
 }

@@ -30,6 +30,11 @@ qvt_status_t qvtl_fcpt(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t dpwwn, u
 // another thread's on the same handle.
 qvtl_t qvtl_call_handle(const qvtl_t *qvtl);
 
+// Opens the pass-through node `path` into `qvtl->sg_fd`; when it cannot be
+// opened prints "Opening file %s failed" and gives QVT_STATUS_FAILED
+// (sg_fd -1).
+qvt_status_t qvtl_open_passthru_node(qvtl_t *qvtl, const char *path);
+
 // Opens the node for one pass-through into `qvtl->sg_fd`: with a remote-port
 // WWN "/dev/bsg/rport-H:B-T" when it exists, else "/dev/rport-H:B-T" (the
 // remote port's SCSI address; its lookup failure is returned, an open

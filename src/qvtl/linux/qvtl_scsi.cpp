@@ -1,14 +1,12 @@
 // The general SCSI command: nexus check, generic-node choice, the SG_IO
 // request and the LUN-mask filter of REPORT LUNS replies.
-#include <fcntl.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "qvtl_fcpim.h"
 #include "qvtl_fcpt.h"
 #include "qvtl_lport.h"
-#include "qvtl_platform.h"
+#include "qvtl_passthru_call.h"
 #include "qvtl_fc_frame.h"
 #include "qvtl_scsi.h"
 
@@ -91,13 +89,7 @@ qvt_status_t qvtl_prep_scsi_passthru_sg(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpww
                                any_lun_node, path, sizeof path);
     if (st != QVT_STATUS_OK)
         return st;
-    qvtl->sg_fd = qvtl_pf_open(path, O_RDWR | O_NONBLOCK);
-    if (qvtl->sg_fd < 0) {
-        qvtl->sg_fd = -1;
-        printf("Opening file %s failed\n", path);
-        return QVT_STATUS_FAILED;
-    }
-    return QVT_STATUS_OK;
+    return qvtl_open_passthru_node(qvtl, path);
 }
 
 qvt_status_t qvtl_scsi_cmnd(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t rpwwn, lun_t lun,
@@ -110,42 +102,29 @@ qvt_status_t qvtl_scsi_cmnd(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t rpw
     // REPORT LUNS lists the same LUNs on every LUN of a target, so another
     // LUN's node may carry it; any other command runs on its own LUN only.
     bool report_luns = opcode == QVT_SCSI_OP_REPORT_LUNS;
-    // The call's own copy of the handle: its node is this call's alone.
-    qvtl_t call = qvtl_call_handle(qvtl);
-    qvt_status_t st = qvtl_prep_scsi_passthru_sg(&call, vf_id, lpwwn, rpwwn, lun, report_luns);
+    qvtl_passthru_call<qvt_ioctl_scsi_t> pt(qvtl);
+    qvt_status_t st = qvtl_prep_scsi_passthru_sg(&pt.call, vf_id, lpwwn, rpwwn, lun, report_luns);
+    if (st == QVT_STATUS_OK)
+        st = pt.new_record(vf_id, lpwwn);
     if (st != QVT_STATUS_OK)
         return st;
-    // Only the record travels; calloc lets a sanitizer catch a reader that
-    // assumes more.
-    auto *rec = static_cast<qvt_ioctl_scsi_t *>(calloc(1, sizeof(qvt_ioctl_scsi_t)));
-    if (!rec) {
-        qvtl_pf_close(call.sg_fd);
-        return QVT_STATUS_ENOMEM;
-    }
-    rec->qvtd_num = (uint16_t)call.instance;
-    rec->vf_id = vf_id;
-    rec->lpwwn = lpwwn;
-    rec->rpwwn = rpwwn;
-    rec->lun = lun;
-    rec->cdb = *cdb;
-    rec->write = write;
-    rec->iosz = iosz;
-    rec->snssz = *snssz;
-    rec->iobuf_ptr = (uint64_t)(uintptr_t)iobuf;
-    rec->snsbuf_pt = (uint64_t)(uintptr_t)snsbuf;
-    st = qvtl_ioctl(&call, QVT_IOCMD_SCSI_PASSTHRU, reinterpret_cast<qvtl_args_t *>(rec), 0, 0,
-                    (int)sizeof *rec);
-    if (call.sg_fd >= 0)
-        qvtl_pf_close(call.sg_fd);  // the transport closes it only after a completed request
-    if (st != QVT_STATUS_OK) {
-        free(rec);
+    qvt_ioctl_scsi_t &rec = pt.rec();
+    rec.rpwwn = rpwwn;
+    rec.lun = lun;
+    rec.cdb = *cdb;
+    rec.write = write;
+    rec.iosz = iosz;
+    rec.snssz = *snssz;
+    rec.iobuf_ptr = (uint64_t)(uintptr_t)iobuf;
+    rec.snsbuf_pt = (uint64_t)(uintptr_t)snsbuf;
+    // The transport closes the node only after a completed request; the
+    // call closes it in every case.
+    st = pt.send(QVT_IOCMD_SCSI_PASSTHRU);
+    if (st != QVT_STATUS_OK)
         return st;
-    }
-    if (report_luns && rec->scsi_status == QVT_SCSI_STATUS_GOOD)
+    if (report_luns && rec.scsi_status == QVT_SCSI_STATUS_GOOD)
         qvtl_scsi_lm_modify_rpl_payload(qvtl, lpwwn, rpwwn, static_cast<uint8_t *>(iobuf), iosz);
-    *snssz = rec->snssz;
-    *scsi_status = rec->scsi_status;
-    st = (qvt_status_t)rec->status;
-    free(rec);
-    return st;
+    *snssz = rec.snssz;
+    *scsi_status = rec.scsi_status;
+    return (qvt_status_t)rec.status;
 }

@@ -8,11 +8,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "qvt_hbaapi.h"
 #include "qvtl.h"
 #include "qvtl_text.h"
+
+// Whether an adapter-access call failed. A failure writes `format`, which
+// names the call, with its status to the standard error stream: the one
+// line this library, which keeps no log, writes for each failed call.
+inline bool qvtl_snia_failed(qvt_status_t st, const char *format)
+{
+    if (st == QVT_STATUS_OK)
+        return false;
+    fprintf(stderr, format, (int)st);
+    return true;
+}
 
 // ---- Load and free (qvtl_snia_lifecycle.cpp) ----
 
@@ -55,13 +67,54 @@ void qvtl_snia_put_text(char (&field)[N], const char (&text)[M])
 qvtl_adapter_t *qvtl_snia_adapter(HBA_HANDLE handle);
 // The adapter's port with the lowest number, or null.
 qvtl_port_t *qvtl_snia_first_port(qvtl_adapter_t *adapter);
-// The FC function of the first port of the adapter a handle names; null
-// when the adapter, the port or the FC function is missing.
-qvtl_t *qvtl_snia_first_fc_function(HBA_HANDLE handle);
-// The port with that number on the adapter a handle names, or null.
-qvtl_port_t *qvtl_snia_port(HBA_HANDLE handle, HBA_UINT32 port_index);
+// The adapter's port with that number, or null.
+qvtl_port_t *qvtl_snia_port(qvtl_adapter_t *adapter, HBA_UINT32 port_index);
 // The FC or FCoE function whose port or node WWN is `wwn`, or null.
 qvtl_t *qvtl_snia_fc_by_wwn(const HBA_WWN &wwn);
+
+// ---- Port reference (qvtl_snia_port_ref.cpp) ----
+
+// The local FC port a vendor function names, resolved once by the lookup
+// rules above: the adapter (when named by handle), the port and the port's
+// FC function (its first FC or FCoE function). When one is missing, `fc` is
+// null and `status` holds what the vendor function returns for it.
+struct qvtl_snia_port_ref {
+    qvtl_adapter_t *adapter = nullptr;
+    qvtl_port_t *port = nullptr;
+    qvtl_t *fc = nullptr;
+    HBA_STATUS status = HBA_STATUS_OK;  // HBA_STATUS_OK exactly when `fc` is set
+
+    // A vendor function's first status: the lookup's, else
+    // HBA_STATUS_ERROR_ARG when one of the caller's records is null, else
+    // HBA_STATUS_OK (0), so that `if (HBA_STATUS st = ref.check(...))`
+    // returns the failures.
+    template <class... Records>
+    HBA_STATUS check(const Records *...records) const
+    {
+        if (!fc)
+            return status;
+        return ((records != nullptr) && ...) ? HBA_STATUS_OK : HBA_STATUS_ERROR_ARG;
+    }
+};
+
+// The port numbered `port_index` on the adapter `handle` names: 3 when the
+// handle names no adapter or the adapter has no such port, 6 when the port
+// has no FC function.
+qvtl_snia_port_ref qvtl_snia_port_at(HBA_HANDLE handle, HBA_UINT32 port_index);
+// The first port of the adapter `handle` names: `no_port` when there is no
+// adapter or it has no port, `no_fc` when the port has no FC function.
+qvtl_snia_port_ref qvtl_snia_first_port_of(HBA_HANDLE handle,
+                                           HBA_STATUS no_port = HBA_STATUS_ERROR_INVALID_HANDLE,
+                                           HBA_STATUS no_fc = HBA_STATUS_ERROR_INVALID_HANDLE);
+// The FC function whose port or node WWN is `wwn` (no adapter or port
+// named): `unknown` when none has it.
+qvtl_snia_port_ref qvtl_snia_port_by_wwn(const HBA_WWN &wwn,
+                                         HBA_STATUS unknown = HBA_STATUS_ERROR_ILLEGAL_WWN);
+
+// Reads the port attributes of `fc` into *attr, cleared first. A failed
+// query is reported with `format` (qvtl_snia_failed) and gives false.
+bool qvtl_snia_port_attr(qvtl_t *fc, qvt_port_attr_t *attr,
+                         const char *format = "qvtl_port_get_attr status %d \n");
 
 // Writes the name of the adapter at `adapter_index` (its driver name, else
 // its serial number) into the caller's 256-byte buffer. 6 for an index out

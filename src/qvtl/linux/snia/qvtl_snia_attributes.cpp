@@ -71,11 +71,8 @@ HBA_STATUS qvtl_snia_fill_adapter_attributes(qvtl_t *fc, HBA_ADAPTERATTRIBUTES *
 {
     qvt_ioc_attr_t attr;
     memset(&attr, 0, sizeof attr);
-    qvt_status_t st = qvtl_ioc_get_attr(fc, &attr);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "qvtl_ioc_get_attr status %d \n", (int)st);
+    if (qvtl_snia_failed(qvtl_ioc_get_attr(fc, &attr), "qvtl_ioc_get_attr status %d \n"))
         return HBA_STATUS_ERROR;
-    }
     const qvt_adapter_attr_t &ad = attr.adapter_attr;
     HBA_ADAPTERATTRIBUTES &out = *attributes;
     qvtl_snia_put_text(out.Manufacturer, ad.manufacturer);
@@ -98,15 +95,11 @@ HBA_STATUS qvtl_snia_fill_adapter_attributes(qvtl_t *fc, HBA_ADAPTERATTRIBUTES *
 
 HBA_STATUS qvtl_adapter_get_attributes(HBA_HANDLE handle, HBA_ADAPTERATTRIBUTES *attributes)
 {
-    qvtl_port_t *port = qvtl_snia_first_port(qvtl_snia_adapter(handle));
-    if (!port)
-        return HBA_STATUS_ERROR;
-    qvtl_t *fc = qvtl_port_get_first_fcioc(port);
-    if (!fc)
-        return HBA_STATUS_ERROR_INVALID_HANDLE;
-    if (!attributes)
-        return HBA_STATUS_ERROR_ARG;
-    return qvtl_snia_fill_adapter_attributes(fc, attributes, nullptr);
+    qvtl_snia_port_ref ref =
+        qvtl_snia_first_port_of(handle, HBA_STATUS_ERROR, HBA_STATUS_ERROR_INVALID_HANDLE);
+    if (HBA_STATUS st = ref.check(attributes))
+        return st;
+    return qvtl_snia_fill_adapter_attributes(ref.fc, attributes, nullptr);
 }
 
 namespace {
@@ -135,12 +128,8 @@ void os_device_name(qvtl_t *fc, char (&out)[256])
 HBA_STATUS fill_local_port(qvtl_t *fc, HBA_PORTATTRIBUTES *attributes)
 {
     qvt_port_attr_t attr;
-    memset(&attr, 0, sizeof attr);
-    qvt_status_t st = qvtl_port_get_attr(fc, &attr);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "qvtl_port_get_attr status %d \n", (int)st);
+    if (!qvtl_snia_port_attr(fc, &attr))
         return HBA_STATUS_ERROR;
-    }
     HBA_PORTATTRIBUTES &out = *attributes;
     out.NodeWWN = qvtl_snia_hba_wwn(attr.nwwn);
     out.PortWWN = qvtl_snia_hba_wwn(attr.pwwn);
@@ -154,11 +143,9 @@ HBA_STATUS fill_local_port(qvtl_t *fc, HBA_PORTATTRIBUTES *attributes)
     out.PortMaxFrameSize = attr.pport_cfg.maxfrsize;
 
     wwn_t fabric = 0;
-    st = qvtl_snia_lport_fabric_name(fc, attr.pwwn, &fabric);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "qvtl_lport_get_attr status %d \n", (int)st);
+    if (qvtl_snia_failed(qvtl_snia_lport_fabric_name(fc, attr.pwwn, &fabric),
+                         "qvtl_lport_get_attr status %d \n"))
         fabric = 0;
-    }
     out.FabricName = qvtl_snia_hba_wwn(fabric);
 
     memset(&out.PortSupportedFc4Types, 0, sizeof out.PortSupportedFc4Types);
@@ -167,12 +154,28 @@ HBA_STATUS fill_local_port(qvtl_t *fc, HBA_PORTATTRIBUTES *attributes)
     qvtl_port_set_fc4type(&out.PortActiveFc4Types);
 
     uint32_t rports = 0;
-    st = qvtl_snia_lport_rport_count(fc, attr.pwwn, &rports);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "qvtl_lport_get_rports status %d \n", (int)st);
+    if (qvtl_snia_failed(qvtl_snia_lport_rport_count(fc, attr.pwwn, &rports),
+                         "qvtl_lport_get_rports status %d \n"))
         rports = 0;
-    }
     out.NumberofDiscoveredPorts = rports;
+    return HBA_STATUS_OK;
+}
+
+// The local port attributes of the port `ref` resolved: its first status,
+// else that of fill_local_port. OSDeviceName is then the function's own
+// device node when `name_device`, else cleared.
+HBA_STATUS local_port(const qvtl_snia_port_ref &ref, HBA_PORTATTRIBUTES *attributes,
+                      bool name_device)
+{
+    HBA_STATUS st = ref.check(attributes);
+    if (st == HBA_STATUS_OK)
+        st = fill_local_port(ref.fc, attributes);
+    if (st != HBA_STATUS_OK)
+        return st;
+    if (name_device)
+        os_device_name(ref.fc, attributes->OSDeviceName);
+    else
+        memset(attributes->OSDeviceName, 0, sizeof attributes->OSDeviceName);
     return HBA_STATUS_OK;
 }
 
@@ -181,30 +184,12 @@ HBA_STATUS fill_local_port(qvtl_t *fc, HBA_PORTATTRIBUTES *attributes)
 HBA_STATUS qvtl_port_get_attributes(HBA_HANDLE handle, HBA_UINT32 port_index,
                                     HBA_PORTATTRIBUTES *attributes)
 {
-    qvtl_port_t *port = qvtl_snia_port(handle, port_index);
-    if (!port)
-        return HBA_STATUS_ERROR_INVALID_HANDLE;
-    qvtl_t *fc = qvtl_port_get_first_fcioc(port);
-    if (!fc)
-        return HBA_STATUS_ERROR_ILLEGAL_INDEX;
-    if (!attributes)
-        return HBA_STATUS_ERROR_ARG;
-    HBA_STATUS st = fill_local_port(fc, attributes);
-    if (st == HBA_STATUS_OK)
-        os_device_name(fc, attributes->OSDeviceName);
-    return st;
+    return local_port(qvtl_snia_port_at(handle, port_index), attributes, true);
 }
 
 HBA_STATUS qvtl_port_get_attributes_by_wwn(HBA_HANDLE, const HBA_WWN &wwn,
                                            HBA_PORTATTRIBUTES *attributes)
 {
-    qvtl_t *fc = qvtl_snia_fc_by_wwn(wwn);
-    if (!fc)
-        return HBA_STATUS_ERROR_ILLEGAL_INDEX;
-    if (!attributes)
-        return HBA_STATUS_ERROR_ARG;
-    HBA_STATUS st = fill_local_port(fc, attributes);
-    if (st == HBA_STATUS_OK)
-        memset(attributes->OSDeviceName, 0, sizeof attributes->OSDeviceName);
-    return st;
+    return local_port(qvtl_snia_port_by_wwn(wwn, HBA_STATUS_ERROR_ILLEGAL_INDEX), attributes,
+                      false);
 }

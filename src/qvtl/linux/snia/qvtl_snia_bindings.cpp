@@ -10,8 +10,8 @@ namespace {
 // The answer to a binding request for a port WWN.
 HBA_STATUS binding_refused(const HBA_WWN &port_wwn)
 {
-    return qvtl_snia_fc_by_wwn(port_wwn) ? HBA_STATUS_ERROR_NOT_SUPPORTED
-                                         : HBA_STATUS_ERROR_ILLEGAL_WWN;
+    qvtl_snia_port_ref ref = qvtl_snia_port_by_wwn(port_wwn);
+    return ref.fc ? HBA_STATUS_ERROR_NOT_SUPPORTED : ref.status;
 }
 
 }  // namespace
@@ -25,18 +25,12 @@ static_assert(offsetof(HBA_MGMTINFO, IPAddress) == offsetof(qvt_port_rnid_t, ipa
 
 HBA_STATUS qvtl_get_rnid_mgmt_info(HBA_HANDLE handle, HBA_MGMTINFO *info)
 {
-    qvtl_t *fc = qvtl_snia_first_fc_function(handle);
-    if (!fc)
-        return HBA_STATUS_ERROR_INVALID_HANDLE;
-    if (!info)
-        return HBA_STATUS_ERROR_ARG;
+    qvtl_snia_port_ref ref = qvtl_snia_first_port_of(handle);
+    if (HBA_STATUS st = ref.check(info))
+        return st;
     qvt_port_attr_t attr;
-    memset(&attr, 0, sizeof attr);
-    qvt_status_t st = qvtl_port_get_attr(fc, &attr);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "status is %d \n", (int)st);
+    if (!qvtl_snia_port_attr(ref.fc, &attr, "status is %d \n"))
         return HBA_STATUS_ERROR;
-    }
     // Fixed values whatever was set: the driver is not asked for its RNID data.
     info->wwn = qvtl_snia_hba_wwn(attr.pwwn);
     info->unittype = 10;
@@ -51,14 +45,13 @@ HBA_STATUS qvtl_get_rnid_mgmt_info(HBA_HANDLE handle, HBA_MGMTINFO *info)
 
 HBA_STATUS qvtl_set_rnid_mgmt_info(HBA_HANDLE handle, const HBA_MGMTINFO *info)
 {
-    qvtl_t *fc = qvtl_snia_first_fc_function(handle);
-    if (!fc)
-        return HBA_STATUS_ERROR_INVALID_HANDLE;
-    if (!info)
-        return HBA_STATUS_ERROR_ARG;
+    qvtl_snia_port_ref ref = qvtl_snia_first_port_of(handle);
+    if (HBA_STATUS st = ref.check(info))
+        return st;
     qvt_port_rnid_t rnid;
     memcpy(&rnid, info, sizeof rnid);
-    return qvtl_port_cfg_rnid_info(fc, rnid) == QVT_STATUS_OK ? HBA_STATUS_OK : HBA_STATUS_ERROR;
+    return qvtl_port_cfg_rnid_info(ref.fc, rnid) == QVT_STATUS_OK ? HBA_STATUS_OK
+                                                                  : HBA_STATUS_ERROR;
 }
 
 HBA_STATUS qvtl_get_binding_capability(HBA_BIND_CAPABILITY *capability)
@@ -101,6 +94,6 @@ HBA_STATUS qvtl_port_remove_all_persistent_binding(const HBA_WWN &port_wwn)
 
 HBA_STATUS qvtl_port_get_persistent_binding(HBA_HANDLE handle)
 {
-    return qvtl_snia_first_fc_function(handle) ? HBA_STATUS_ERROR_NOT_SUPPORTED
-                                               : HBA_STATUS_ERROR_INVALID_HANDLE;
+    qvtl_snia_port_ref ref = qvtl_snia_first_port_of(handle);
+    return ref.fc ? HBA_STATUS_ERROR_NOT_SUPPORTED : ref.status;
 }

@@ -159,9 +159,10 @@ HBA_STATUS qvtl_portevent_register(void (*callback)(void *, HBA_WWN, HBA_UINT32,
                                    void *user_data, const HBA_WWN &port_wwn,
                                    HBA_CALLBACKHANDLE *callback_handle)
 {
-    qvtl_t *fc = qvtl_snia_fc_by_wwn(port_wwn);
-    if (!fc)
-        return HBA_STATUS_ERROR_ILLEGAL_WWN;  // it would never be called
+    qvtl_snia_port_ref ref = qvtl_snia_port_by_wwn(port_wwn);
+    if (!ref.fc)
+        return ref.status;  // it would never be called
+    qvtl_t *fc = ref.fc;
     return add_registration(Kind::port, reinterpret_cast<void (*)(void)>(callback), user_data,
                             callback_handle, [&](void *id, void **out) {
                                 qvt_lport_aen_data_t filter;
@@ -181,9 +182,10 @@ HBA_STATUS qvtl_targetevent_register(void (*callback)(void *, HBA_WWN, HBA_WWN, 
                                      const HBA_WWN &discovered_port_wwn, HBA_UINT32 all_targets,
                                      HBA_CALLBACKHANDLE *callback_handle)
 {
-    qvtl_t *fc = qvtl_snia_fc_by_wwn(hba_port_wwn);
-    if (!fc)
-        return HBA_STATUS_ERROR_ILLEGAL_WWN;  // it would never be called
+    qvtl_snia_port_ref ref = qvtl_snia_port_by_wwn(hba_port_wwn);
+    if (!ref.fc)
+        return ref.status;  // it would never be called
+    qvtl_t *fc = ref.fc;
     return add_registration(Kind::target, reinterpret_cast<void (*)(void)>(callback), user_data,
                             callback_handle, [&](void *id, void **out) {
                                 qvt_itnim_aen_data_t filter;
@@ -236,20 +238,17 @@ HBA_STATUS qvtl_remove_callback(HBA_CALLBACKHANDLE callback_handle)
 
 HBA_STATUS qvtl_get_event_buffer(HBA_HANDLE handle, HBA_EVENTINFO *buffer, HBA_UINT32 *count)
 {
-    qvtl_t *fc = qvtl_snia_first_fc_function(handle);
-    if (!fc)
-        return HBA_STATUS_ERROR_INVALID_HANDLE;
-    if (!buffer || !count)
-        return HBA_STATUS_ERROR_ARG;
+    qvtl_snia_port_ref ref = qvtl_snia_first_port_of(handle);
+    if (HBA_STATUS st = ref.check(buffer, count))
+        return st;
+    qvtl_t *fc = ref.fc;
     const int kMaxFetch = 64;
     static_assert(sizeof(qvt_aen_entry_t) == 64, "one driver event entry");
     qvt_aen_entry_t entries[kMaxFetch];
     int fetched = *count < (HBA_UINT32)kMaxFetch ? (int)*count : kMaxFetch;
-    qvt_status_t st = qvtl_aen_get_events(fc, entries, &fetched, qvt_aen_app_snia);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "qvtl_aen_get_events status %d \n", (int)st);
+    if (qvtl_snia_failed(qvtl_aen_get_events(fc, entries, &fetched, qvt_aen_app_snia),
+                         "qvtl_aen_get_events status %d \n"))
         return HBA_STATUS_ERROR;
-    }
     if (fetched > kMaxFetch)
         fetched = kMaxFetch;
     HBA_UINT32 written = 0;

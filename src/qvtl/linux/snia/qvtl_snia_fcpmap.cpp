@@ -191,17 +191,13 @@ qvt_status_t qvtl_port_get_fcpmapping(qvtl_t *fc, qvt_port_fcpmap_t *map, int *n
 
 HBA_STATUS qvtl_port_get_fcp_target_mapping(HBA_HANDLE handle, HBA_FCPTARGETMAPPING *mapping)
 {
-    qvtl_t *fc = qvtl_snia_first_fc_function(handle);
-    if (!fc)
-        return HBA_STATUS_ERROR_INVALID_HANDLE;
-    return target_mapping(fc, mapping);
+    qvtl_snia_port_ref ref = qvtl_snia_first_port_of(handle);
+    return ref.fc ? target_mapping(ref.fc, mapping) : ref.status;
 }
 
 HBA_STATUS qvtl_port_get_fcp_target_mapping_v2(HBA_HANDLE, const HBA_WWN &port_wwn,
                                                HBA_FCPTARGETMAPPINGV2 *mapping)
 {
-    qvtl_t *fc = qvtl_snia_fc_by_wwn(port_wwn);
-    if (!fc)
-        return HBA_STATUS_ERROR_ILLEGAL_WWN;
-    return target_mapping(fc, mapping);
+    qvtl_snia_port_ref ref = qvtl_snia_port_by_wwn(port_wwn);
+    return ref.fc ? target_mapping(ref.fc, mapping) : ref.status;
 }

@@ -49,16 +49,11 @@ qvtl_port_t *qvtl_snia_first_port(qvtl_adapter_t *adapter)
     return nullptr;
 }
 
-qvtl_t *qvtl_snia_first_fc_function(HBA_HANDLE handle)
-{
-    return qvtl_port_get_first_fcioc(qvtl_snia_first_port(qvtl_snia_adapter(handle)));
-}
-
-qvtl_port_t *qvtl_snia_port(HBA_HANDLE handle, HBA_UINT32 port_index)
+qvtl_port_t *qvtl_snia_port(qvtl_adapter_t *adapter, HBA_UINT32 port_index)
 {
     if (port_index > INT_MAX)
         return nullptr;
-    return qvtl_adapter_get_port(qvtl_snia_adapter(handle), (int)port_index);
+    return qvtl_adapter_get_port(adapter, (int)port_index);
 }
 
 qvtl_t *qvtl_snia_fc_by_wwn(const HBA_WWN &wwn)
@@ -71,16 +66,12 @@ HBA_STATUS qvtl_get_name(HBA_UINT32 adapter_index, char *adapter_name)
     HBA_UINT32 id = adapter_index + 1;  // index 0xFFFFFFFF wraps to the invalid id 0
     if (id > qvtl_adapter_get_number())
         return HBA_STATUS_ERROR_ILLEGAL_INDEX;
-    qvtl_adapter_t *adapter = qvtl_snia_adapter(id);
-    qvtl_port_t *port = qvtl_snia_first_port(adapter);
-    if (!port)
-        return HBA_STATUS_ERROR_ILLEGAL_INDEX;
-    qvtl_t *fc = qvtl_port_get_first_fcioc(port);
-    if (!fc)
-        return HBA_STATUS_ERROR_INVALID_HANDLE;
-    if (!adapter_name)
-        return HBA_STATUS_ERROR_ARG;
-    qvtl_adapter_update_ioc(id, fc);
+    qvtl_snia_port_ref ref = qvtl_snia_first_port_of(id, HBA_STATUS_ERROR_ILLEGAL_INDEX,
+                                                     HBA_STATUS_ERROR_INVALID_HANDLE);
+    if (HBA_STATUS st = ref.check(adapter_name))
+        return st;
+    const qvtl_adapter_t *adapter = ref.adapter;
+    qvtl_adapter_update_ioc(id, ref.fc);
     std::lock_guard<std::mutex> hold(g_name_lock);
     const char *name = qvtl_adapter_get_name(id);
     if (name && name[0])
@@ -102,12 +93,12 @@ HBA_HANDLE qvtl_open_by_name(const char *name)
 
 HBA_STATUS qvtl_open_by_wwn(HBA_HANDLE *handle, const HBA_WWN &wwn)
 {
-    qvtl_t *fc = qvtl_snia_fc_by_wwn(wwn);
-    if (!fc || qvtl_ioc_get_adapter_id(fc) <= 0)
+    qvtl_snia_port_ref ref = qvtl_snia_port_by_wwn(wwn);
+    if (!ref.fc || qvtl_ioc_get_adapter_id(ref.fc) <= 0)
         return HBA_STATUS_ERROR_ILLEGAL_WWN;
     if (!handle)
         return HBA_STATUS_ERROR_ARG;
-    *handle = (HBA_HANDLE)qvtl_ioc_get_adapter_id(fc);
+    *handle = (HBA_HANDLE)qvtl_ioc_get_adapter_id(ref.fc);
     return HBA_STATUS_OK;
 }
 

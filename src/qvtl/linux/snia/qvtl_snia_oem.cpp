@@ -37,11 +37,10 @@ PciAddress parse_pci(const char (&path)[32])
 // function, 1 when the IOC query fails (record untouched).
 HBA_STATUS oem_adapter_attributes(HBA_HANDLE handle, WMXFC_ADAPTERATTRIBUTES *attributes)
 {
-    qvtl_t *fc = qvtl_snia_first_fc_function(handle);
-    if (!fc)
-        return HBA_STATUS_ERROR_INVALID_HANDLE;
-    if (!attributes)
-        return HBA_STATUS_ERROR_ARG;
+    qvtl_snia_port_ref ref = qvtl_snia_first_port_of(handle);
+    if (HBA_STATUS st = ref.check(attributes))
+        return st;
+    qvtl_t *fc = ref.fc;
     PciAddress pci = parse_pci(fc->ioc_hwpath);
     HBA_ADAPTERATTRIBUTES snia;
     qvt_ioc_attr_t ioc;

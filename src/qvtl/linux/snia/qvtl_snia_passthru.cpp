@@ -93,11 +93,10 @@ HBA_STATUS send_els(ElsRequest &r, void *rsp, HBA_UINT32 *rsp_len)
     if (r.remote && remote.pid == 0)
         return QVT_SNIA_STATUS_RPORT_OFFLINE;
     fchs_t h = request_header(kRctlEls, 0x01, d_id, local.pid);
-    st = send_frame(r.fc, r.lpwwn, r.rpwwn, h, r.payload, sizeof r.payload, rsp, rsp_len);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "status is %d \n", (int)st);
+    if (qvtl_snia_failed(
+            send_frame(r.fc, r.lpwwn, r.rpwwn, h, r.payload, sizeof r.payload, rsp, rsp_len),
+            "status is %d \n"))
         return HBA_STATUS_ERROR;
-    }
     return HBA_STATUS_OK;
 }
 
@@ -117,12 +116,10 @@ ElsRequest els(qvtl_t *fc, uint8_t command)
 HBA_STATUS remote_els(const HBA_WWN &from, const HBA_WWN &to, uint8_t command, const void *rsp,
                       const HBA_UINT32 *rsp_len, ElsRequest *r)
 {
-    qvtl_t *fc = qvtl_snia_fc_by_wwn(from);
-    if (!fc)
-        return HBA_STATUS_ERROR_ILLEGAL_WWN;
-    if (!rsp || !rsp_len)
-        return HBA_STATUS_ERROR_ARG;
-    *r = els(fc, command);
+    qvtl_snia_port_ref ref = qvtl_snia_port_by_wwn(from);
+    if (HBA_STATUS st = ref.check(rsp, rsp_len))
+        return st;
+    *r = els(ref.fc, command);
     r->lpwwn = qvtl_snia_wwn(from);
     r->rpwwn = qvtl_snia_wwn(to);
     r->remote = true;
@@ -157,12 +154,10 @@ HBA_STATUS send_ct(qvtl_t *fc, wwn_t lpwwn, void *req, HBA_UINT32 req_len, void 
 HBA_STATUS qvtl_send_srl(const HBA_WWN &hba_port_wwn, const HBA_WWN &wwn, HBA_UINT32 domain,
                          void *rsp, HBA_UINT32 *rsp_len)
 {
-    qvtl_t *fc = qvtl_snia_fc_by_wwn(hba_port_wwn);
-    if (!fc)
-        return HBA_STATUS_ERROR_ILLEGAL_WWN;
-    if (!rsp || !rsp_len)
-        return HBA_STATUS_ERROR_ARG;
-    ElsRequest r = els(fc, kElsSrl);
+    qvtl_snia_port_ref ref = qvtl_snia_port_by_wwn(hba_port_wwn);
+    if (HBA_STATUS st = ref.check(rsp, rsp_len))
+        return st;
+    ElsRequest r = els(ref.fc, kElsSrl);
     r.lpwwn = qvtl_snia_wwn(hba_port_wwn);
     r.rpwwn = qvtl_snia_wwn(wwn);
     r.well_known = (kDomainController | domain) & 0xFFFFFF;
@@ -234,23 +229,19 @@ HBA_STATUS qvtl_send_rnid_v2(const HBA_WWN &hba_port_wwn, const HBA_WWN &dest_ww
 HBA_STATUS qvtl_send_ct_passthru(HBA_HANDLE handle, void *req, HBA_UINT32 req_len, void *rsp,
                                  HBA_UINT32 rsp_len)
 {
-    qvtl_t *fc = qvtl_snia_first_fc_function(handle);
-    if (!fc)
-        return HBA_STATUS_ERROR_INVALID_HANDLE;
-    if (!req || !rsp)
-        return HBA_STATUS_ERROR_ARG;
+    qvtl_snia_port_ref ref = qvtl_snia_first_port_of(handle);
+    if (HBA_STATUS st = ref.check(req, rsp))
+        return st;
     HBA_UINT32 len = rsp_len;  // the reply's length does not go back
-    return send_ct(fc, 0, req, req_len, rsp, &len, "status is %d \n");
+    return send_ct(ref.fc, 0, req, req_len, rsp, &len, "status is %d \n");
 }
 
 HBA_STATUS qvtl_send_ct_passthru_v2(const HBA_WWN &hba_port_wwn, void *req, HBA_UINT32 req_len,
                                     void *rsp, HBA_UINT32 *rsp_len)
 {
-    qvtl_t *fc = qvtl_snia_fc_by_wwn(hba_port_wwn);
-    if (!fc)
-        return HBA_STATUS_ERROR_ILLEGAL_WWN;
-    if (!req || !rsp || !rsp_len)
-        return HBA_STATUS_ERROR_ARG;
-    return send_ct(fc, qvtl_snia_wwn(hba_port_wwn), req, req_len, rsp, rsp_len,
+    qvtl_snia_port_ref ref = qvtl_snia_port_by_wwn(hba_port_wwn);
+    if (HBA_STATUS st = ref.check(req, rsp, rsp_len))
+        return st;
+    return send_ct(ref.fc, qvtl_snia_wwn(hba_port_wwn), req, req_len, rsp, rsp_len,
                    "qvtl_fcpt status is %d \n");
 }

@@ -39,39 +39,27 @@ qvt_status_t qvtl_snia_lport_rport_count(qvtl_t *fc, wwn_t pwwn, uint32_t *count
 HBA_STATUS qvtl_rport_get_attributes(HBA_HANDLE handle, HBA_UINT32 port_index,
                                      HBA_UINT32 discovered_index, HBA_PORTATTRIBUTES *attributes)
 {
-    qvtl_port_t *port = qvtl_snia_port(handle, port_index);
-    if (!port)
-        return HBA_STATUS_ERROR_INVALID_HANDLE;
-    qvtl_t *fc = qvtl_port_get_first_fcioc(port);
-    if (!fc)
-        return HBA_STATUS_ERROR_ILLEGAL_INDEX;
-    if (!attributes)
-        return HBA_STATUS_ERROR_ARG;
+    qvtl_snia_port_ref ref = qvtl_snia_port_at(handle, port_index);
+    if (HBA_STATUS st = ref.check(attributes))
+        return st;
     qvt_port_attr_t local;
-    memset(&local, 0, sizeof local);
-    qvt_status_t st = qvtl_port_get_attr(fc, &local);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "qvtl_port_get_attr status %d \n", (int)st);
+    if (!qvtl_snia_port_attr(ref.fc, &local))
         return HBA_STATUS_ERROR;
-    }
     wwn_t rports[kSniaMaxRports];
     uint32_t count = 0;
-    st = qvtl_snia_lport_rports(fc, local.pwwn, rports, &count);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "qvtl_lport_get_rports status %d \n", (int)st);
+    if (qvtl_snia_failed(qvtl_snia_lport_rports(ref.fc, local.pwwn, rports, &count),
+                         "qvtl_lport_get_rports status %d \n"))
         return HBA_STATUS_ERROR;
-    }
     attributes->NumberofDiscoveredPorts = count;
     if (discovered_index >= count)
         return HBA_STATUS_ERROR_ILLEGAL_INDEX;
 
     qvt_rport_attr_t remote;
     memset(&remote, 0, sizeof remote);
-    st = qvtl_rport_get_attr(fc, 0, local.pwwn, rports[discovered_index], &remote);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "qvtl_rport_get_attr status %d \n", (int)st);
+    if (qvtl_snia_failed(
+            qvtl_rport_get_attr(ref.fc, 0, local.pwwn, rports[discovered_index], &remote),
+            "qvtl_rport_get_attr status %d \n"))
         return HBA_STATUS_ERROR;
-    }
     HBA_PORTATTRIBUTES &out = *attributes;
     out.NodeWWN = qvtl_snia_hba_wwn(remote.nwwn);
     out.PortWWN = qvtl_snia_hba_wwn(remote.pwwn);
@@ -94,27 +82,23 @@ HBA_STATUS qvtl_rport_get_attributes(HBA_HANDLE handle, HBA_UINT32 port_index,
 
 qvtl_t *qvtl_get_lport_for_rport(HBA_HANDLE handle, const HBA_WWN &rpwwn)
 {
-    qvtl_port_t *first = qvtl_snia_first_port(qvtl_snia_adapter(handle));
-    if (!first)
+    qvtl_snia_port_ref first = qvtl_snia_first_port_of(handle);
+    if (!first.port)
         return nullptr;
-    qvtl_t *fc = qvtl_port_get_first_fcioc(first);
-    if (!fc) {
+    if (!first.fc) {
         fprintf(stderr, "Invalid Index\n");
         return nullptr;
     }
     qvt_ioc_attr_t ioc;
     memset(&ioc, 0, sizeof ioc);
-    qvt_status_t st = qvtl_ioc_get_attr(fc, &ioc);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "qvtl_ioc_get_attr status %d \n", (int)st);
+    if (qvtl_snia_failed(qvtl_ioc_get_attr(first.fc, &ioc), "qvtl_ioc_get_attr status %d \n"))
         return nullptr;
-    }
     const wwn_t wanted = qvtl_snia_wwn(rpwwn);
     for (uint32_t i = 0; i < ioc.adapter_attr.nports; i++) {
-        qvtl_port_t *port = qvtl_snia_port(handle, i);
-        if (!port)
+        qvtl_snia_port_ref ref = qvtl_snia_port_at(handle, i);
+        if (!ref.port)
             continue;
-        qvtl_t *candidate = qvtl_port_get_first_fcioc(port);
+        qvtl_t *candidate = ref.fc;
         if (!candidate) {
             fprintf(stderr, "Invalid Idx\n");
             return nullptr;

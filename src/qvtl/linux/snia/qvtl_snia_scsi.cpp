@@ -153,13 +153,11 @@ HBA_STATUS run_v1(HBA_HANDLE handle, const HBA_WWN &port_wwn, ScsiRequest req, u
 HBA_STATUS run_v2(const HBA_WWN &hba_port_wwn, const HBA_WWN &discovered_wwn, ScsiRequest req,
                   const HBA_UINT32 *rsp_size, HBA_UINT8 *scsi_status)
 {
-    qvtl_t *fc = qvtl_snia_fc_by_wwn(hba_port_wwn);
-    if (!fc)
-        return HBA_STATUS_ERROR_ILLEGAL_WWN;
-    if (!rsp_size || !scsi_status)
-        return HBA_STATUS_ERROR_ARG;
+    qvtl_snia_port_ref ref = qvtl_snia_port_by_wwn(hba_port_wwn);
+    if (HBA_STATUS st = ref.check(rsp_size, scsi_status))
+        return st;
     req.rsp_size = *rsp_size;
-    return run({fc, qvtl_snia_wwn(hba_port_wwn), qvtl_snia_wwn(discovered_wwn)}, req,
+    return run({ref.fc, qvtl_snia_wwn(hba_port_wwn), qvtl_snia_wwn(discovered_wwn)}, req,
                kVersion2Messages, scsi_status);
 }
 

@@ -99,23 +99,16 @@ void fill_fcoe(const qvt_port_stats_t &s, HBA_PORTSTATISTICS &out)
 HBA_STATUS qvtl_port_get_statistics(HBA_HANDLE handle, HBA_UINT32 port_index,
                                     HBA_PORTSTATISTICS *statistics)
 {
-    qvtl_port_t *port = qvtl_snia_port(handle, port_index);
-    if (!port)
-        return HBA_STATUS_ERROR_INVALID_HANDLE;
-    qvtl_t *fc = qvtl_port_get_first_fcioc(port);
-    if (!fc)
-        return HBA_STATUS_ERROR_ILLEGAL_INDEX;
-    if (!statistics)
-        return HBA_STATUS_ERROR_ARG;
+    qvtl_snia_port_ref ref = qvtl_snia_port_at(handle, port_index);
+    if (HBA_STATUS st = ref.check(statistics))
+        return st;
     qvt_port_stats_t stats;
     memset(&stats, 0, sizeof stats);
     const qvtl_stats_t *layout = nullptr;  // the union's table; each side is chosen below
-    qvt_status_t st = qvtl_port_get_stats(fc, &layout, &stats);
-    if (st != QVT_STATUS_OK) {
-        fprintf(stderr, "1. qvtl_port_get_stats status %d \n", (int)st);
+    if (qvtl_snia_failed(qvtl_port_get_stats(ref.fc, &layout, &stats),
+                         "1. qvtl_port_get_stats status %d \n"))
         return HBA_STATUS_ERROR;
-    }
-    if (fc->ioc_type == QVT_IOC_TYPE_FC)
+    if (ref.fc->ioc_type == QVT_IOC_TYPE_FC)
         fill_fc(stats, *statistics);
     else
         fill_fcoe(stats, *statistics);
@@ -124,12 +117,10 @@ HBA_STATUS qvtl_port_get_statistics(HBA_HANDLE handle, HBA_UINT32 port_index,
 
 void qvtl_port_reset_statistics(HBA_HANDLE handle, HBA_UINT32 port_index)
 {
-    qvtl_t *fc = qvtl_port_get_first_fcioc(qvtl_snia_port(handle, port_index));
-    if (!fc)
+    qvtl_snia_port_ref ref = qvtl_snia_port_at(handle, port_index);
+    if (!ref.fc)
         return;
-    qvt_status_t st = qvtl_port_reset_stats(fc);
-    if (st != QVT_STATUS_OK)
-        fprintf(stderr, "Statistics Reset Error %d \n", (int)st);
+    qvtl_snia_failed(qvtl_port_reset_stats(ref.fc), "Statistics Reset Error %d \n");
 }
 
 HBA_STATUS qvtl_port_get_fc4_statistics(HBA_HANDLE, const HBA_WWN &port_wwn, HBA_UINT8 fc4_type,
@@ -138,11 +129,10 @@ HBA_STATUS qvtl_port_get_fc4_statistics(HBA_HANDLE, const HBA_WWN &port_wwn, HBA
     const HBA_UINT8 kScsiFcp = 8;
     if (fc4_type != kScsiFcp)
         return HBA_STATUS_ERROR_NOT_SUPPORTED;
-    qvtl_t *fc = qvtl_snia_fc_by_wwn(port_wwn);
-    if (!fc)
-        return HBA_STATUS_ERROR_ILLEGAL_INDEX;
-    if (!statistics)
-        return HBA_STATUS_ERROR_ARG;
+    qvtl_snia_port_ref ref = qvtl_snia_port_by_wwn(port_wwn, HBA_STATUS_ERROR_ILLEGAL_INDEX);
+    if (HBA_STATUS st = ref.check(statistics))
+        return st;
+    qvtl_t *fc = ref.fc;
     wwn_t rports[kSniaMaxRports];
     uint32_t count = 0;
     if (qvtl_snia_lport_rports(fc, fc->pwwn, rports, &count) != QVT_STATUS_OK)

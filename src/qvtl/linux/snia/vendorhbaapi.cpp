@@ -112,13 +112,11 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_GetFC4Statistics(HBA_HANDLE handle, HBA_WWN p
 QVT_SNIA_EXPORT HBA_STATUS qvtl_port_get_fcp_statistics(HBA_HANDLE handle, const HBA_SCSIID *,
                                                         HBA_FC4STATISTICS *statistics)
 {
-    qvtl_port_t *port = qvtl_snia_first_port(qvtl_snia_adapter(handle));
-    if (!port)
-        return HBA_STATUS_ERROR_INVALID_HANDLE;
-    qvtl_t *fc = qvtl_port_get_first_fcioc(port);
-    if (!fc)
-        return HBA_STATUS_ERROR_ILLEGAL_INDEX;
-    return qvtl_port_get_fc4_statistics(handle, qvtl_snia_hba_wwn(fc->pwwn), 8, statistics);
+    qvtl_snia_port_ref ref = qvtl_snia_first_port_of(handle, HBA_STATUS_ERROR_INVALID_HANDLE,
+                                                     HBA_STATUS_ERROR_ILLEGAL_INDEX);
+    if (!ref.fc)
+        return ref.status;
+    return qvtl_port_get_fc4_statistics(handle, qvtl_snia_hba_wwn(ref.fc->pwwn), 8, statistics);
 }
 
 // ---- Target mapping and SCSI pass-through ----
