@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,10 +43,21 @@ inline int run_program(const std::vector<std::string> &argv, const RunOptions &o
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
-    for (const std::string &e : opt.env)  // first, so that getenv finds them
+    // The given entries replace this process's entries of the same names: a
+    // shell keeps the last of two entries, getenv the first.
+    auto overridden = [&opt](const char *entry) {
+        for (const std::string &e : opt.env) {
+            size_t name_len = e.find('=');
+            if (name_len != std::string::npos && strncmp(entry, e.c_str(), name_len + 1) == 0)
+                return true;
+        }
+        return false;
+    };
+    for (const std::string &e : opt.env)
         envp.push_back(const_cast<char *>(e.c_str()));
     for (char **e = environ; *e; e++)
-        envp.push_back(*e);
+        if (!overridden(*e))
+            envp.push_back(*e);
     envp.push_back(nullptr);
 
     posix_spawn_file_actions_t fa;
