@@ -41,9 +41,15 @@ connections=${CONNECTIONS:-10 1 20}
 keepalive=${KEEPALIVE:-65535}
 lib_min_time=${LIB_MIN_TIME:-0.5}
 lib_repetitions=${LIB_REPETITIONS:-3}
+runs=${RUNS:-1}
 
 case "$duration" in '' | *[!0-9]* | 0)
   echo "bench: DURATION must be a whole number of seconds above 0" >&2
+  exit 2
+  ;;
+esac
+case "$runs" in '' | *[!0-9]* | 0)
+  echo "bench: RUNS must be a whole number above 0" >&2
   exit 2
   ;;
 esac
@@ -148,9 +154,8 @@ CONF
 
 password=$(openssl rand -hex 16)
 printf '%s\n%s\n' "$password" "$password" | (cd "$tree/bin" && ./vltagent -s bench >/dev/null 2>&1)
-# The password reaches curl through a file and wrk through its environment,
-# never through a command line.
-printf 'user = "bench:%s"\n' "$password" >"$tree/private/curl.conf"
+# The password reaches wrk and methods.py through their environment, never
+# through a command line.
 BENCH_AUTH=$(printf 'bench:%s' "$password" | base64 -w0)
 export BENCH_AUTH
 unset password
@@ -183,85 +188,42 @@ if [ -z "$ready" ]; then
   exit 1
 fi
 
-# call METHOD PARAMS -> the agent's JSON-RPC answer on stdout
-call() {
-  curl -s --max-time 30 --cacert "$tree/conf/agent.crt" -K "$tree/private/curl.conf" \
-    -H 'Content-Type: application/json' \
-    -d "{\"method\": \"$1\", \"params\": $2, \"id\": 1}" "$url"
-}
-
-# pick KIND < ANSWER -> from a JSON-RPC answer, the WWN of its first FC
-# adapter (KIND adapter, for "discovery.getAllHbasByHost") or of its first
-# port (KIND port, for "discovery.getAllPortsByHba"); fails when there is none.
-pick() {
-  python3 -c '
-import json, sys
-r = json.load(sys.stdin).get("result") or []
-if sys.argv[1] == "adapter":
-    found = [h["hbaData"].get("wwn") for h in r if h.get("hbaData", {}).get("cardType") == "FC"]
-else:
-    found = [p.get("wwn") for p in r]
-found = [w for w in found if w]
-if not found:
-    sys.exit(1)
-print(found[0])' "$1"
-}
-# require_wwn TEXT: stops the run unless TEXT reads as a WWN, so an odd
-# answer never reaches a request body unquoted.
-require_wwn() {
-  case "$1" in '' | *[!0-9A-Fa-f:]*)
-    echo "bench: '$1' is not a WWN" >&2
-    exit 1
-    ;;
-  esac
-}
-# The port WWN of the first FC adapter's first port, as the agent reports it.
-hbas=$(call discovery.getAllHbasByHost '[]')
-adapter_wwn=$(printf '%s' "$hbas" | pick adapter) || {
-  echo "bench: no FC adapter in the answer to discovery.getAllHbasByHost" >&2
+# The read-only console methods the agent answers on this topology, each with
+# parameters that make it answer (bench/agent_queries/methods.py); os.version
+# and the four main methods come first.
+if ! timeout 300 python3 "$here/methods.py" "$url" "$tree/conf/agent.crt" \
+  >"$tree/log/methods.tsv" 2>"$tree/log/methods.err"; then
+  echo "bench: finding the methods failed:" >&2
+  tail -20 "$tree/log/methods.err" >&2
   exit 1
-}
-require_wwn "$adapter_wwn"
-ports=$(call discovery.getAllPortsByHba "[\"$adapter_wwn\"]")
-wwn=$(printf '%s' "$ports" | pick port) || {
-  echo "bench: no port WWN in the answer to discovery.getAllPortsByHba [$adapter_wwn]" >&2
-  exit 1
-}
-require_wwn "$wwn"
-wwn_params="[\"$wwn\"]"
-
-methods=(os.version discovery.getAllHbasByHost discovery.getPortByWwn
+fi
+methods=()
+declare -A params=()
+while IFS=$'\t' read -r m p; do
+  methods+=("$m")
+  params[$m]=$p
+done <"$tree/log/methods.tsv"
+main_methods=(os.version discovery.getAllHbasByHost discovery.getPortByWwn
   discovery.getDynamicIocStatistics discovery.getHost)
-declare -A params=(
-  [os.version]='[]'
-  [discovery.getAllHbasByHost]='[]'
-  [discovery.getPortByWwn]="$wwn_params"
-  [discovery.getDynamicIocStatistics]="$wwn_params"
-  [discovery.getHost]='[]'
-)
-
-# Each method must answer with a result, or its rate would time an error.
-for m in "${methods[@]}"; do
-  answer=$(call "$m" "${params[$m]}")
-  if ! printf '%s' "$answer" | python3 -c '
-import json, sys
-a = json.load(sys.stdin)
-sys.exit(0 if "result" in a and a.get("error") in (None, "") else 1)' 2>/dev/null; then
-    echo "bench: $m ${params[$m]} does not answer with a result:" >&2
-    printf '%s\n' "$answer" | head -c 2000 >&2
+for m in "${main_methods[@]}"; do
+  if [ -z "${params[$m]:-}" ]; then
+    echo "bench: $m does not answer with a result:" >&2
+    cat "$tree/log/methods.err" >&2
     exit 1
   fi
 done
+sed 's/^bench: /      not answered: /' "$tree/log/methods.err"
 
 ticks_per_second=$(getconf CLK_TCK)
-# cpu_ticks PID -> user+system clock ticks of every thread of the process
+# cpu_ticks PID -> user+system clock ticks of every thread of the process,
+# ended ones included
 cpu_ticks() {
   sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
 }
 
-# load CONNECTIONS METHOD -> "REQ_PER_S CPU_PERCENT BAD_ANSWERS"
+# load CONNECTIONS METHOD -> "REQ_PER_S CPU_PERCENT MS_CPU_PER_REQUEST BAD_ANSWERS"
 load() {
-  local conns=$1 method=$2 threads=2 out t0 t1 c0 c1 rate bad
+  local conns=$1 method=$2 threads=2 out t0 t1 c0 c1 rate requests bad
   if ! kill -0 "$agent_pid" 2>/dev/null; then
     echo "bench: the agent stopped; see $tree/log/stdout.log" >&2
     return 1
@@ -276,10 +238,15 @@ load() {
   c1=$(cpu_ticks "$agent_pid")
   printf '%s\n' "$out" >"$tree/log/wrk-$conns-$method.out"
   rate=$(printf '%s\n' "$out" | awk '/^Requests\/sec:/ { print $2 }')
+  requests=$(printf '%s\n' "$out" | awk '/ requests in / { print $1 }')
   bad=$(($(grep -c 'unexpected status' "$tree/log/wrk.err" || true) +
     $(printf '%s\n' "$out" | awk '/Non-2xx/ { n += $NF } /Socket errors/ { gsub(",", ""); n += $4 + $6 + $8 + $10 } END { print n + 0 }')))
-  awk -v r="${rate:-0}" -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v hz="$ticks_per_second" -v bad="$bad" \
-    'BEGIN { printf "%s %.0f %d\n", r, 100 * (c1 - c0) / hz / ((t1 - t0) / 1e9), bad }'
+  awk -v r="${rate:-0}" -v n="${requests:-0}" -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" \
+    -v hz="$ticks_per_second" -v bad="$bad" 'BEGIN {
+      cpu = (c1 - c0) / hz
+      per = 0
+      if (n > 0) per = 1000 * cpu / n
+      printf "%s %.0f %.4f %d\n", r, 100 * cpu / ((t1 - t0) / 1e9), per, bad }'
   if [ "$bad" -gt 0 ]; then
     # What failed, for the record: wrk's own error lines and the statuses.
     { printf '%s\n' "$out" | grep -E 'Non-2xx|Socket errors' || true
@@ -289,19 +256,47 @@ load() {
 
 echo
 echo "== 1. JSON-RPC over HTTPS: agent on 127.0.0.1:$port, simulator default topology,"
-echo "      ${duration}s per figure, KeepAlive $keepalive, WWN $wwn"
-echo "      (CPU: the agent's user+system time over the wall time; 100% = one core)"
-printf '%-6s %-36s %12s %10s %9s %6s\n' conns method req_per_s vs_os.ver agent_cpu errors
-for conns in $connections; do
-  base=""
-  for m in "${methods[@]}"; do
-    figures=$(load "$conns" "$m")
-    read -r rate cpu bad <<<"$figures"
-    [ -n "$base" ] || base=$rate
-    ratio=$(awk -v a="$rate" -v b="$base" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "n/a" }')
-    printf '%-6s %-36s %12s %10s %8s%% %6s\n' "$conns" "$m" "$rate" "$ratio" "$cpu" "$bad"
+echo "      ${duration}s per figure, KeepAlive $keepalive, ${#methods[@]} methods, $runs run(s)"
+echo "      (agent_cpu: the agent's user+system time over the wall time, 100% = one core;"
+echo "       ms_cpu/req: that time per request; vs_os.ver: against os.version in the same run)"
+first_conns=${connections%% *}
+: >"$tree/log/figures.tsv"
+for run in $(seq "$runs"); do
+  [ "$runs" -eq 1 ] || echo "-- run $run of $runs"
+  printf '%-6s %-46s %10s %9s %9s %11s %9s %6s\n' conns method req_per_s vs_os.ver agent_cpu \
+    ms_cpu/req vs_os.ver errors
+  for conns in $connections; do
+    # Every method at the first connection count, the main ones at the others.
+    if [ "$conns" = "$first_conns" ]; then
+      list=("${methods[@]}")
+    else
+      list=("${main_methods[@]}")
+    fi
+    base_rate=""
+    base_ms=""
+    for m in "${list[@]}"; do
+      figures=$(load "$conns" "$m")
+      read -r rate cpu ms bad <<<"$figures"
+      [ -n "$base_rate" ] || base_rate=$rate
+      [ -n "$base_ms" ] || base_ms=$ms
+      ratios=$(awk -v a="$rate" -v b="$base_rate" -v c="$ms" -v d="$base_ms" 'BEGIN {
+        x = "n/a"; y = "n/a"
+        if (b > 0) x = sprintf("%.3f", a / b)
+        if (d > 0) y = sprintf("%.2f", c / d)
+        print x, y }')
+      read -r rate_ratio ms_ratio <<<"$ratios"
+      printf '%-6s %-46s %10s %9s %8s%% %11s %9s %6s\n' "$conns" "$m" "$rate" "$rate_ratio" "$cpu" \
+        "$ms" "$ms_ratio" "$bad"
+      printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$run" "$conns" "$m" "$rate" "$rate_ratio" "$ms" \
+        "$ms_ratio" >>"$tree/log/figures.tsv"
+    done
   done
 done
+echo
+echo "-- median of $runs run(s) at $first_conns connections, with the goals: agent CPU per"
+echo "   request within 3x os.version's (2x for the four main methods), throughput at least"
+echo "   0.25 of os.version's"
+python3 "$here/summary.py" "$tree/log/figures.tsv" "$first_conns" "${main_methods[@]}"
 stop_agent
 
 echo
