@@ -64,8 +64,8 @@ public:
 
 private:
     std::string indent_;
-    std::string children_;               // texts of an array's elements, end to end
-    std::vector<size_t> childEnds_;      // where each of them ends in children_
+    std::string children_;           // texts of an array's elements, end to end
+    std::vector<size_t> childEnds_;  // where each of them ends in children_
 
     // A new line at the current indentation, unless the text ends in a blank
     // (after " : ") or is empty; a line already ended is not ended again.

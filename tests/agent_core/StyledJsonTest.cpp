@@ -30,18 +30,41 @@ void expectSameAsStyledWriter(const Json::Value &v, const std::string &what)
 TEST(StyledJson, WritesWhatStyledWriterWrites)
 {
     const char *const cases[] = {
-        "null", "0", "-1", "true", "false", "1.5", "-0.0", "1e300", "0.1", "12345678901234567890",
-        "-9223372036854775808", "\"\"", "\"plain text\"", "\"quote \\\" and \\\\ slash /\"",
-        "\"tab\\tline\\nbell\\u0007 del\\u007f\"", "\"caf\\u00e9 \\u20ac \\ud83d\\ude00\"", "[]", "{}",
-        "[[]]", "[{}]", "[[], {}]", "[1, 2, 3]", "[\"a\", \"b\"]", "[[1], 2]", "[{\"a\": 1}]",
+        "null",
+        "0",
+        "-1",
+        "true",
+        "false",
+        "1.5",
+        "-0.0",
+        "1e300",
+        "0.1",
+        "12345678901234567890",
+        "-9223372036854775808",
+        "\"\"",
+        "\"plain text\"",
+        "\"quote \\\" and \\\\ slash /\"",
+        "\"tab\\tline\\nbell\\u0007 del\\u007f\"",
+        "\"caf\\u00e9 \\u20ac \\ud83d\\ude00\"",
+        "[]",
+        "{}",
+        "[[]]",
+        "[{}]",
+        "[[], {}]",
+        "[1, 2, 3]",
+        "[\"a\", \"b\"]",
+        "[[1], 2]",
+        "[{\"a\": 1}]",
         // 24 and 25 elements: the count rule.
         "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]",
         "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]",
         // Line lengths of 73 and 74 characters: the margin rule.
         "[\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\", \"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\"]",
         "[\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\", \"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\"]",
-        "[\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\", [], {}]",
-        "{\"id\": 1, \"version\": \"1.1\", \"result\": {\"a\": [1, 2], \"b\": {\"c\": []}, \"d\": {}}}",
+        "[\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\", [], "
+        "{}]",
+        "{\"id\": 1, \"version\": \"1.1\", \"result\": {\"a\": [1, 2], \"b\": {\"c\": []}, \"d\": "
+        "{}}}",
         "{\"\": 1, \"a b\": 2, \"\\u00e9\": 3, \"q\\\"\": [{\"x\": [[1, 2], [3]]}]}",
         "{\"rows\": [{\"id\": 1, \"name\": \"n\", \"value\": \"v\"}, {\"id\": 2, \"name\": \"m\", "
         "\"value\": \"w\"}]}",
