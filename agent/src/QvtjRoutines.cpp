@@ -40,6 +40,8 @@ static_assert(kJsonEntryPointCount == 103, "103 entry points take a JSON request
 QVTJ_ENTRY_POINTS(QVTJ_DEFINE_POINTER)
 #undef QVTJ_DEFINE_POINTER
 
+logLevelRetVoidFP libRegisterLogLevelCb = default_logLevelRetVoidFP;
+
 bool gQvtjLibLoaded = false;
 
 namespace {
@@ -122,6 +124,7 @@ int default_strRetIntFP(char *)
 void default_evtProcessCBRetVoidFP(evtProcessCB) {}
 void default_updateAgentStopRetVoidFP(agentStop) {}
 void default_log4cxxMsgRetVoidFP(logMsgCallback *) {}
+void default_logLevelRetVoidFP(logLevelCallback *) {}
 
 void setupDLLEntryPoints()
 {
@@ -132,6 +135,12 @@ void setupDLLEntryPoints()
 #define QVTJ_BIND(kind, name, pointer) bind<Qvtj##kind##FP>(pointer, QVTJ_STUB_##kind, #name);
     QVTJ_ENTRY_POINTS(QVTJ_BIND)
 #undef QVTJ_BIND
+    libRegisterLogLevelCb = default_logLevelRetVoidFP;
+    if (libHandle != nullptr) {
+        dlerror();
+        if (void *symbol = dlsym(libHandle, "registerLogLevelCb"))
+            libRegisterLogLevelCb = reinterpret_cast<logLevelRetVoidFP>(symbol);
+    }
     fflush(stdout);
 }
 

@@ -50,6 +50,12 @@ typedef log4cxxMsgRetVoidFP QvtjLogMsgCbFP;
 QVTJ_ENTRY_POINTS(QVTJ_DECLARE_POINTER)
 #undef QVTJ_DECLARE_POINTER
 
+// The library's level query registration (registerLogLevelCb). Optional and
+// not among the 112: a library without it gets a stub that does nothing, and
+// nothing is printed for it.
+typedef void (*logLevelRetVoidFP)(logLevelCallback *cb);
+extern logLevelRetVoidFP libRegisterLogLevelCb;
+
 // The stubs, one per shape.
 Json::Value default_JsonReqFP(const Json::Value &request);
 int default_voidRetIntFP(void);
@@ -61,6 +67,7 @@ int default_strRetIntFP(char *ssfile);
 void default_evtProcessCBRetVoidFP(evtProcessCB cb);
 void default_updateAgentStopRetVoidFP(agentStop cb);
 void default_log4cxxMsgRetVoidFP(logMsgCallback *cb);
+void default_logLevelRetVoidFP(logLevelCallback *cb);
 
 // True once the library has been loaded.
 extern bool gQvtjLibLoaded;

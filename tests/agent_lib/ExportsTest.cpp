@@ -133,6 +133,7 @@ TEST(Exports, MapMatchesTheEntryPointList)
     QVTJ_ENTRY_POINTS(QVTJ_LISTED)
 #undef QVTJ_LISTED
     const std::set<std::string> libraryOnly = {"unregister_for_events",
+                                               "registerLogLevelCb",  // bound apart, when present
                                                "getAllAdaptersIndexString",
                                                "getFcPhyPortIndicesByAdapter",
                                                "getEthPhyPortIndicesByAdapter",
