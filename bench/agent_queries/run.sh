@@ -5,13 +5,14 @@
 #   bench/agent_queries/run.sh [BUILD_DIR]      (default: build)
 #
 # Settings (environment):
-#   DURATION=5            seconds of load per method and connection count
-#   CONNECTIONS="10 1 20" connection counts; the first is the main figure, the
-#                         others show how the agent's CPU use follows the load
+#   DURATION=3            seconds of load per method and connection count
+#   CONNECTIONS="10 1 20" connection counts; the first is the main figure (every method), the
+#                         others (the five main methods) show how the CPU use follows the load
 #   KEEPALIVE=65535       requests per connection before the agent closes it
 #                         (the agent's own default is 30)
 #   LIB_MIN_TIME=0.5      minimum seconds per agent library start figure
 #   LIB_REPETITIONS=3     repetitions of each; the median is printed
+#   RUNS=1                runs of part 1; with more, the median of each figure follows
 #   KEEP_TREE=1           keep the private run tree (its path is printed)
 #   QVTSIM_JOURNAL_PAYLOAD=0  journal payload bytes (1) or not (0, as the run
 #                         command's tree)
@@ -36,7 +37,7 @@ repo=$(cd "$here/../.." && pwd)
 cd "$repo"
 
 build_arg=${1:-build}
-duration=${DURATION:-5}
+duration=${DURATION:-3}
 connections=${CONNECTIONS:-10 1 20}
 keepalive=${KEEPALIVE:-65535}
 lib_min_time=${LIB_MIN_TIME:-0.5}
