@@ -27,7 +27,8 @@
 #    count, and the agent's CPU use (utime+stime from /proc/PID/stat over the
 #    wall time of the run; 100% is one core).
 # 2. Times the agent library's start over 2, 16, 128 and 512 simulated IOCs
-#    (bench/agent_lib) and prints the time per IOC.
+#    (bench/agent_lib) and the HBA API library's load and enumeration over 4
+#    to 512 (bench/snia), and prints the CPU time per IOC against 16 IOCs.
 # 3. Prints the size of the simulator's journal under the agent's simulated
 #    root.
 # The agent is stopped on every exit; every wait is bounded.
@@ -89,6 +90,10 @@ cmake --build "$build" -j4 --target vltagent dqvtj qvtsim qvtsim_platform >/dev/
 lib_bench=""
 if cmake --build "$build" -j4 --target agent_lib_bench >/dev/null 2>&1; then
   lib_bench="$build/bench/agent_lib/agent_lib_bench"
+fi
+snia_bench=""
+if cmake --build "$build" -j4 --target snia_bench >/dev/null 2>&1; then
+  snia_bench="$build/bench/snia/snia_bench"
 fi
 
 # --- private run tree --------------------------------------------------------
@@ -301,37 +306,30 @@ python3 "$here/summary.py" "$tree/log/figures.tsv" "$first_conns" "${main_method
 stop_agent
 
 echo
-echo "== 2. Agent library start (init_hba_lib) over simulated IOCs"
+# per_ioc_figures NAME PROGRAM FILTER: runs one library benchmark over the
+# simulated IOC counts and prints its per-IOC figures.
+per_ioc_figures() {
+  timeout 900 "$2" --benchmark_filter="$3" \
+    --benchmark_min_time="$lib_min_time" --benchmark_repetitions="$lib_repetitions" \
+    --benchmark_out="$tree/log/$1.json" --benchmark_out_format=json >/dev/null 2>"$tree/log/$1.err" || {
+    echo "bench: $1 failed:" >&2
+    tail -20 "$tree/log/$1.err" >&2
+    exit 1
+  }
+  python3 "$here/per_ioc.py" "$tree/log/$1.json"
+}
+echo "== 2. Library start over simulated IOCs (median of $lib_repetitions repetitions)"
 if [ -z "$lib_bench" ]; then
   echo "bench: agent_lib_bench is not built (Google Benchmark missing); skipped"
 else
-  timeout 900 "$lib_bench" --benchmark_filter='BM_InitHbaLib' \
-    --benchmark_min_time="$lib_min_time" --benchmark_repetitions="$lib_repetitions" \
-    --benchmark_out="$tree/log/agent_lib.json" --benchmark_out_format=json >/dev/null 2>"$tree/log/agent_lib.err" || {
-    echo "bench: agent_lib_bench failed:" >&2
-    tail -20 "$tree/log/agent_lib.err" >&2
-    exit 1
-  }
-  echo "      (median of $lib_repetitions repetitions; found: the IOCs discovery kept, at most 128)"
-  python3 - "$tree/log/agent_lib.json" <<'PY'
-import json, sys
-runs = json.load(open(sys.argv[1]))["benchmarks"]
-# The median when repetitions were asked for, else the single run.
-chosen = {}
-for b in runs:
-    iocs = int(b["run_name"].split("/")[1])
-    if b.get("aggregate_name") == "median" or (b.get("run_type") == "iteration" and iocs not in chosen):
-        chosen[iocs] = b
-scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-print("%6s %6s %9s %12s %12s %12s" % ("iocs", "found", "adapters", "ms_per_start", "us_per_ioc", "vs_2_iocs"))
-first = None
-for iocs in sorted(chosen):
-    b = chosen[iocs]
-    ms = b["real_time"] * scale[b["time_unit"]]
-    per = 1e3 * ms / iocs
-    first = first or per
-    print("%6d %6d %9d %12.2f %12.1f %12.2f" % (iocs, int(b.get("iocs_found", 0)), int(b.get("adapters", 0)), ms, per, per / first))
-PY
+  echo "-- agent library: init_hba_lib (found: the IOCs discovery kept, at most 128)"
+  per_ioc_figures agent_lib "$lib_bench" BM_InitHbaLib
+fi
+if [ -z "$snia_bench" ]; then
+  echo "bench: snia_bench is not built (Google Benchmark or the HBA API library missing); skipped"
+else
+  echo "-- HBA API library: load, adapter count, name, open, attributes and close of each, free"
+  per_ioc_figures snia "$snia_bench" BM_SniaEnumerate
 fi
 
 echo

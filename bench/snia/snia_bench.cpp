@@ -67,6 +67,10 @@ void BM_SniaEnumerate(benchmark::State &state)
         state.SkipWithError("the HBA API library cannot be loaded");
         return;
     }
+    // The first load registers every adapter and IOC in the configuration
+    // store; the figure is the load of a host already known.
+    if (hba.load() == HBA_STATUS_OK)
+        hba.free();
     HBA_UINT32 adapters = 0;
     for (auto _ : state) {
         if (hba.load() != HBA_STATUS_OK) {
