@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <string>
 
-// The topology of `iocs` simulated IOCs as JSON text.
-inline std::string generatedTopology(int iocs)
+// The topology of `iocs` simulated IOCs as JSON text. Storage functions are
+// reached through the FC driver's character device, or with `mixedNodes`
+// every adapter's first one through its FC transport bsg node.
+inline std::string generatedTopology(int iocs, bool mixedNodes = false)
 {
     Json::Value t;
     int adapters = iocs < 4 ? 1 : iocs / 4;
@@ -31,7 +33,7 @@ inline std::string generatedTopology(int iocs)
             fn["type"] = iocs < 4 ? "fc" : storage ? "fcoe" : "eth";
             if (storage) {
                 fn["host"] = 10 + a * 2 + f;
-                fn["node"] = "chr";
+                fn["node"] = mixedNodes && f == 0 ? "bsg" : "chr";
                 snprintf(w, sizeof w, "20:00:0a:7e:51:%02x:00:%02x", a, f);
                 fn["pwwn"] = w;
                 snprintf(w, sizeof w, "10:00:0a:7e:51:%02x:00:%02x", a, f);
