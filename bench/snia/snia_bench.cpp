@@ -49,7 +49,10 @@ struct Library {
         if (handle != nullptr)
             dlclose(handle);
     }
-    bool ready() const { return handle && load && free && count && name && open && close && attributes; }
+    bool ready() const
+    {
+        return handle && load && free && count && name && open && close && attributes;
+    }
 
     template <typename F>
     void bind(F &f, const char *symbol)
