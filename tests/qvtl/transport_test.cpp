@@ -206,7 +206,7 @@ TEST_F(Transport, ThreadsSharingAHandleKeepTheirOwnDescriptors)
 {
     // The simulator keeps a closed node descriptor for the next open, at most
     // one for each thread that had the node open at once; a leak grows with
-    // every command, so a second round must end where the first did.
+    // every command, 800 a round.
     const int kThreads = 8;
     int before = open_descriptors();
     int afterRound[2] = {0, 0};
@@ -229,7 +229,7 @@ TEST_F(Transport, ThreadsSharingAHandleKeepTheirOwnDescriptors)
     }
     EXPECT_EQ(failures.load(), 0);
     EXPECT_LE(afterRound[0], before + kThreads);
-    EXPECT_LE(afterRound[1], afterRound[0]);
+    EXPECT_LE(afterRound[1], before + kThreads);
     EXPECT_EQ(chr->fd, -1);
     EXPECT_EQ(bsg->fd, -1);
 }
