@@ -11,6 +11,7 @@
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "sim_reply_cache.h"
 #include "sim_store.h"
@@ -65,6 +66,8 @@ struct Instance {
     {
         for (auto &m : markers)
             ::close(m.second.fd);
+        for (auto &d : idle)
+            ::close(d.fd);
     }
     Instance(const Instance &) = delete;
     Instance &operator=(const Instance &) = delete;
@@ -84,6 +87,26 @@ struct Instance {
     };
     std::shared_mutex markers_mutex;
     std::unordered_map<std::string, Marker> markers;  // by path and open flags
+
+    // Descriptors of device nodes the library closed, kept open (node
+    // recorded) for the next open of the same node and flags under the same
+    // state generation, as a driver's open and close of a device cost no
+    // path walk: a command's open and close then cost no system call. A
+    // descriptor handed out from here is the caller's alone until it closes
+    // it; at most kIdleDescriptors wait here.
+    static const size_t kIdleDescriptors = 32;
+    struct Reusable {
+        std::string key;  // path and open flags, as for markers
+        uint64_t generation;
+    };
+    struct Idle {
+        int fd;
+        std::string key;
+        uint64_t generation;
+    };
+    std::mutex idle_mutex;
+    std::unordered_map<int, Reusable> reusable;  // handed out, kept when closed
+    std::vector<Idle> idle;
 
     std::string host_path(const char *path) const
     {

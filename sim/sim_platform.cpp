@@ -157,6 +157,46 @@ int open_marker(Instance *inst, const std::string &key, const std::string &host,
     return fd;
 }
 
+// A descriptor of `key` that a command closed under `generation`, handed
+// out again; -1 when none waits. Descriptors of an older generation are
+// closed for good on the way.
+int take_idle(Instance *inst, const std::string &key, uint64_t generation)
+{
+    std::lock_guard<std::mutex> guard(inst->idle_mutex);
+    for (size_t i = 0; i < inst->idle.size(); ++i) {
+        Instance::Idle &d = inst->idle[i];
+        if (d.key != key)
+            continue;
+        int fd = d.fd;
+        bool current = d.generation == generation;
+        inst->idle.erase(inst->idle.begin() + static_cast<std::ptrdiff_t>(i));
+        if (current) {
+            inst->reusable[fd] = Instance::Reusable{key, generation};
+            return fd;
+        }
+        inst->nodes.take(fd);
+        ::close(fd);
+        break;
+    }
+    return -1;
+}
+
+// Keeps a closed descriptor handed out by sim_open for a later open of its
+// node; false when it is not one of them or no room is left.
+bool keep_idle(Instance *inst, int fd)
+{
+    std::lock_guard<std::mutex> guard(inst->idle_mutex);
+    auto it = inst->reusable.find(fd);
+    if (it == inst->reusable.end())
+        return false;
+    Instance::Reusable r = std::move(it->second);
+    inst->reusable.erase(it);
+    if (inst->idle.size() >= Instance::kIdleDescriptors)
+        return false;
+    inst->idle.push_back(Instance::Idle{fd, std::move(r.key), r.generation});
+    return true;
+}
+
 int sim_open(void *self, const char *path, int flags, mode_t mode)
 {
     Instance *inst = as_inst(self);
@@ -168,7 +208,20 @@ int sim_open(void *self, const char *path, int flags, mode_t mode)
     if (marker_reusable(kind, flags)) {
         std::string key = path;
         key += (flags & O_NONBLOCK) ? "\nn" : "\nb";
+        SharedArea *shared = inst->store.mapped_shared();
+        uint64_t generation = shared ? shared->generation() : 0;
+        if (shared) {
+            fd = take_idle(inst, key, generation);
+            if (fd >= 0)
+                return fd;  // its node is still recorded
+        }
         fd = open_marker(inst, key, inst->host_path(path), flags);
+        if (fd >= 0 && shared) {
+            inst->nodes.set(fd, OpenNode{kind, host, path});
+            std::lock_guard<std::mutex> guard(inst->idle_mutex);
+            inst->reusable[fd] = Instance::Reusable{std::move(key), generation};
+            return fd;
+        }
     } else {
         fd = ::open(inst->host_path(path).c_str(), flags | O_CLOEXEC, mode);
     }
@@ -190,6 +243,8 @@ std::string event_socket_path(Instance *inst, uint32_t port)
 int sim_close(void *self, int fd)
 {
     Instance *inst = as_inst(self);
+    if (keep_idle(inst, fd))
+        return 0;
     OpenNode node = inst->nodes.take(fd);
     // A bound event socket's path goes with it.
     if (node.kind == NodeKind::netlink && node.path.rfind('/', 0) == 0)

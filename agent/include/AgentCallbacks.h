@@ -17,9 +17,19 @@ typedef void eventProcessingCallback(const char *eventJson);
 // Stop-server callback: no arguments, no result.
 typedef void fnHandlerForApp(void);
 
+// Whether a line of the level (as logMsgCallback takes it) would be logged
+// now: non-zero when it would. The library asks it before it formats a line,
+// so lines of a level that is off cost no formatting.
+typedef int logLevelCallback(int level);
+
 // Library entry point: stores the log callback, replacing any earlier one;
 // null switches the library's logging off.
 void registerLogMsgCb(logMsgCallback *cb);
+
+// Library entry point: stores the level query, replacing any earlier one;
+// null (the start) means every level is on. Optional for the daemon: a
+// library without it formats every line, as before.
+void registerLogLevelCb(logLevelCallback *cb);
 }
 
 #endif

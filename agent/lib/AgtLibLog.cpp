@@ -10,6 +10,7 @@ namespace {
 // Set during start-up and read from any thread afterwards; atomic so that a
 // late registration is never a data race.
 std::atomic<logMsgCallback *> logMsgCb{nullptr};
+std::atomic<logLevelCallback *> logLevelCb{nullptr};
 
 const char *unitName(const char *file)
 {
@@ -25,6 +26,9 @@ void forward(int level, const char *file, int line, const char *fmt, va_list ap)
     logMsgCallback *cb = logMsgCb.load(std::memory_order_acquire);
     if (cb == nullptr || fmt == nullptr)
         return;
+    logLevelCallback *on = logLevelCb.load(std::memory_order_acquire);
+    if (on != nullptr && on(level) == 0)
+        return;  // a level that is off: nothing to format
     char text[N];
     vsnprintf(text, sizeof text, fmt, ap);
     cb(level, unitName(file), line, text);
@@ -35,6 +39,11 @@ void forward(int level, const char *file, int line, const char *fmt, va_list ap)
 extern "C" void registerLogMsgCb(logMsgCallback *cb)
 {
     logMsgCb.store(cb, std::memory_order_release);
+}
+
+extern "C" void registerLogLevelCb(logLevelCallback *cb)
+{
+    logLevelCb.store(cb, std::memory_order_release);
 }
 
 logMsgCallback *agtGetLogMsgCb()

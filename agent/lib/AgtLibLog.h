@@ -20,7 +20,8 @@ logMsgCallback *agtGetLogMsgCb();
 
 // Formats the text (printf style) into a 256-byte buffer, cutting longer
 // texts, and hands it to the callback with the source unit (file name without
-// its directories) and line. Does nothing when no callback is registered.
+// its directories) and line. Does nothing, formatting nothing, when no
+// callback is registered or the registered level query says the level is off.
 void agtLogMsg(int level, const char *file, int line, const char *fmt, ...)
     __attribute__((format(printf, 4, 5)));
 

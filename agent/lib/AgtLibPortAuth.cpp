@@ -7,6 +7,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLookup.h"
 #include "AgtLibResult.h"
+#include "AgtLibStats.h"
 #include "FixedText.h"
 #include "qvt_auth_records.h"
 #include "qvtl_auth.h"
@@ -37,11 +38,7 @@ std::string authErrorText(const qvt_auth_attr_t &a)
 // One counter row of the fixed authentication table.
 void appendRow(Json::Value &rows, int id, const std::string &name, uint32_t value)
 {
-    Json::Value row(Json::objectValue);
-    row["id"] = id;
-    row["name"] = name;
-    row["value"] = uint32_to_str(value);
-    rows.append(row);
+    agtAppendStatRow(rows, id, name, uint32_to_str(value));
 }
 
 void appendProtoRows(Json::Value &rows, const char *prefix, const auth_proto_stats_t &p)

@@ -47,11 +47,7 @@ void agtAppendThroughputRow(const qvtl_stats_t *table, const qvt_itnim_iostats_t
 {
     const uint32_t total = qvtl_itnim_get_iothroughput(table, &iostats);
     AGT_LOG(AGT_LOG_TRACE, "After qvtl_itnim_get_iothroughput. retVal = %u", total);
-    Json::Value row(Json::objectValue);
-    row["id"] = 0;
-    row["name"] = "Total data transfered in bytes";
-    row["value"] = uint32_to_str(total);
-    rows.append(row);
+    agtAppendStatRow(rows, 0, "Total data transfered in bytes", uint32_to_str(total));
 }
 
 // ---- Physical port -------------------------------------------------------------

@@ -76,15 +76,21 @@ void walk(const qvtl_stats_t *table, const unsigned char *record, size_t size, s
         const size_t width = counter_width(row.type);
         if (width == 0 || width > size - at)
             continue;
-        Json::Value element(Json::objectValue);
-        element["id"] = row.id;
-        element["name"] = agtFieldText(row.desc, sizeof row.desc);
-        element["value"] = counter_text(record + at, width);
-        output.append(element);
+        agtAppendStatRow(output, row.id, agtFieldText(row.desc, sizeof row.desc),
+                         counter_text(record + at, width));
     }
 }
 
 }  // namespace
+
+void agtAppendStatRow(Json::Value &rows, int id, const std::string &name, const std::string &value)
+{
+    static const Json::StaticString kId("id"), kName("name"), kValue("value");
+    Json::Value &row = rows.append(Json::Value(Json::objectValue));
+    row[kId] = id;
+    row[kName] = name;
+    row[kValue] = value;
+}
 
 void getStatsInJsonFormat(const qvtl_stats_t *table, const void *record, size_t record_size,
                           unsigned long base, const char *filter, Json::Value &output)

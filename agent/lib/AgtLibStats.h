@@ -4,11 +4,17 @@
 #define AGTLIB_STATS_H
 
 #include <cstddef>
+#include <string>
 #include <type_traits>
 
 #include <json/json.h>
 
 #include "qvtl_stats_nvpair.h"
+
+// Appends {"id": id, "name": name, "value": value}, the one shape of every
+// statistics row, to rows (made an array by the first append). The row is
+// built in place, its member names shared, not copied.
+void agtAppendStatRow(Json::Value &rows, int id, const std::string &name, const std::string &value);
 
 // Appends one {"id": row id, "name": row text, "value": decimal text} object per
 // counter of `table`, read from `record` at `base` + the row's offset, walking

@@ -95,11 +95,7 @@ constexpr int kTxfRoom = 8, kTxqRoom = 8, kRxfRoom = 16, kRxpRoom = 16, kRxqRoom
 
 void addRow(Json::Value &out, int id, const std::string &name, const std::string &value)
 {
-    Json::Value row(Json::objectValue);
-    row["id"] = id;
-    row["name"] = name;
-    row["value"] = value;
-    out.append(row);
+    agtAppendStatRow(out, id, name, value);
 }
 
 template <typename Record, size_t N>

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -19,6 +20,7 @@
 #include "HbaAgentError.h"
 #include "LeftoverFiles.h"
 #include "RpcParams.h"
+#include "VerifiedCredentials.h"
 
 const char kAgentPasswordFile[] = "conf/agent.passwd";
 const char kNewUserNameRule[] =
@@ -37,10 +39,12 @@ const size_t kMaxNewUserName = 64;
 const char kTempSuffix[] = ".XXXXXX";
 
 // One password file as last loaded: its status then (all zero when nothing
-// was loaded) and its entries.
+// was loaded), its entries, and the Basic credentials that passed against
+// them.
 struct CachedFile {
     struct stat status;
     std::map<std::string, std::string> entries;
+    VerifiedCredentials verified;
     CachedFile() { memset(&status, 0, sizeof(status)); }
 };
 
@@ -68,6 +72,13 @@ BIO *base64Chain(BIO *mem, const log4cxx::LoggerPtr &logger)
     return BIO_push(b64, mem);
 }
 
+// Overwrites the text's bytes before it is dropped (secrets).
+void wipe(std::string &text)
+{
+    if (!text.empty())
+        OPENSSL_cleanse(&text[0], text.size());
+}
+
 // Status of path, all zero when it cannot be read.
 bool agt_get_file_stat(const std::string &path, struct stat *status)
 {
@@ -77,6 +88,43 @@ bool agt_get_file_stat(const std::string &path, struct stat *status)
         return false;
     }
     return true;
+}
+
+// The cache of the manager's file, reloaded (and the credentials that passed
+// against it dropped) when the file's status differs from the one it was
+// loaded with. Call under the credential lock.
+CachedFile &currentFile(CredentialManager &manager, const std::string &filename)
+{
+    CachedFile &cached = g_userCredentials[filename];
+    struct stat current;
+    agt_get_file_stat(filename, &current);
+    if (memcmp(&current, &cached.status, sizeof(current)) != 0) {
+        cached.verified.clear();
+        cached.entries = manager.read();
+        cached.status = current;
+    }
+    return cached;
+}
+
+// True when password is not empty and matches name's stored value (the hash
+// recomputed with the stored salt, or the plain text), compared in constant
+// time.
+bool matches(const std::map<std::string, std::string> &entries, const std::string &name,
+             const std::string &password)
+{
+    if (password.empty())
+        return false;  // never a password, even where a file holds an empty one
+    auto found = entries.find(name);
+    if (found == entries.end())
+        return false;
+    const std::string &stored = found->second;
+    std::string candidate = stored.compare(0, kHashPrefixLength, kHashPrefix) == 0
+                                ? CredentialManager::computeHashedPassword(stored, password)
+                                : password;
+    bool equal = candidate.size() == stored.size() &&
+                 CRYPTO_memcmp(candidate.data(), stored.data(), stored.size()) == 0;
+    wipe(candidate);
+    return equal;
 }
 
 }  // namespace
@@ -276,24 +324,49 @@ bool CredentialManager::update(const std::string &name, const std::string &passw
 bool CredentialManager::authenticate(const std::string &name, const std::string &password)
 {
     if (password.empty())
-        return false;  // never a password, even where a file holds an empty one
-    ScopedLock lock(m_credentialMutex);
-    CachedFile &cached = g_userCredentials[m_filename];
-    struct stat current;
-    agt_get_file_stat(m_filename, &current);
-    if (memcmp(&current, &cached.status, sizeof(current)) != 0) {
-        cached.entries = read();
-        cached.status = current;
-    }
-    auto found = cached.entries.find(name);
-    if (found == cached.entries.end())
         return false;
-    const std::string &stored = found->second;
-    std::string candidate = stored.compare(0, kHashPrefixLength, kHashPrefix) == 0
-                                ? computeHashedPassword(stored, password)
-                                : password;
-    return candidate.size() == stored.size() &&
-           CRYPTO_memcmp(candidate.data(), stored.data(), stored.size()) == 0;
+    ScopedLock lock(m_credentialMutex);
+    return matches(currentFile(*this, m_filename).entries, name, password);
+}
+
+bool CredentialManager::authenticateBasic(const std::string &header, std::string *name)
+{
+    ScopedLock lock(m_credentialMutex);
+    CachedFile &cached = currentFile(*this, m_filename);
+    if (cached.verified.find(header, name))
+        return true;
+    std::string user;
+    std::string password;
+    bool ok = basicCredentials(header.c_str(), &user, &password) &&
+              matches(cached.entries, user, password);
+    wipe(password);
+    if (!ok)
+        return false;  // failures are never remembered
+    cached.verified.remember(header, user);
+    *name = user;
+    return true;
+}
+
+bool CredentialManager::basicCredentials(const char *header, std::string *name,
+                                         std::string *password)
+{
+    static const char kScheme[] = "Basic";
+    const size_t schemeLength = sizeof(kScheme) - 1;
+    if (header == nullptr || strncasecmp(header, kScheme, schemeLength) != 0 ||
+        header[schemeLength] != ' ')
+        return false;
+    const char *encoded = header + schemeLength;
+    while (*encoded == ' ')
+        encoded++;
+    std::string decoded = base64Decode(encoded);
+    size_t colon = decoded.find(':');
+    bool ok = colon != std::string::npos;
+    if (ok) {
+        *name = decoded.substr(0, colon);
+        *password = decoded.substr(colon + 1);
+    }
+    wipe(decoded);
+    return ok;
 }
 
 void CredentialManager::setRequestUser(const std::string *user)

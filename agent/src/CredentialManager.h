@@ -31,6 +31,20 @@ public:
     // whenever the file's status has changed.
     bool authenticate(const std::string &name, const std::string &password);
 
+    // Checks the value of an "authorization" field of the Basic scheme
+    // (basicCredentials) as authenticate does; true with the user's name in
+    // *name. A value that passed is remembered (VerifiedCredentials: a keyed
+    // digest, never the value) until the file's status changes, so repeats
+    // of it are neither decoded nor hashed again. Failures are not
+    // remembered.
+    bool authenticateBasic(const std::string &header, std::string *name);
+
+    // Reads an "authorization" field value of the Basic scheme: the scheme
+    // name in any case, a blank, blanks, then base64 of "user:password".
+    // False, leaving the outputs alone, for another scheme, no credentials or
+    // no ':' in them.
+    static bool basicCredentials(const char *header, std::string *name, std::string *password);
+
     // What a password store came to.
     enum class StoreResult {
         Stored,

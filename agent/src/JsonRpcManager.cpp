@@ -6,6 +6,7 @@
 
 #include "HbaAgentError.h"
 #include "MethodRegistration.h"
+#include "StyledJson.h"
 
 JsonRpcManager *JsonRpcManager::s_instance = nullptr;
 
@@ -130,8 +131,7 @@ void JsonRpcManager::process(const std::string &data, response &outResponse)
 
     outResponse.code = 200;
     try {
-        Json::StyledWriter writer;
-        outResponse.data = writer.write(reply);
+        outResponse.data = styledJson(reply);
     } catch (const std::exception &e) {
         // A result too deep to write: answer with the error alone.
         Json::Value failed;

@@ -52,6 +52,15 @@ void logMsg(int level, const char *file, int line, const char *msg)
     }
 }
 
+int logLevelOn(int level)
+{
+    try {
+        return qvtjLogger->isEnabledFor(levelFor(level)) ? 1 : 0;
+    } catch (...) {
+        return 1;  // when in doubt the line is made, and logMsg decides
+    }
+}
+
 void MethodRegistration::registerMethods()
 {
     DiscoveryMethods::registerMethods(JsonRpcManager::instance());
@@ -61,6 +70,7 @@ void MethodRegistration::registerMethods()
 
     AgentEventManager::instance()->initEventBuffer();
 
+    libRegisterLogLevelCb(logLevelOn);
     libRegisterLogMsgCb(logMsg);
     Json::Value init;
     init["appId"] = 1;

@@ -51,6 +51,8 @@ static_assert(countKind("JsonReq") == 103, "103 entry points take a JSON request
 #define QVTJ_ENTRY_POINT(kind, name, pointer) Qvtj##kind##FP pointer = QVTJ_STUB_##kind;
 #include "ConsoleMethods.def"
 
+logLevelRetVoidFP libRegisterLogLevelCb = default_logLevelRetVoidFP;
+
 bool gQvtjLibLoaded = false;
 
 namespace {
@@ -133,6 +135,7 @@ int default_strRetIntFP(char *)
 void default_evtProcessCBRetVoidFP(evtProcessCB) {}
 void default_updateAgentStopRetVoidFP(agentStop) {}
 void default_log4cxxMsgRetVoidFP(logMsgCallback *) {}
+void default_logLevelRetVoidFP(logLevelCallback *) {}
 
 void setupDLLEntryPoints()
 {
@@ -143,6 +146,12 @@ void setupDLLEntryPoints()
 #define QVTJ_ENTRY_POINT(kind, name, pointer)                                                      \
     bind<Qvtj##kind##FP>(pointer, QVTJ_STUB_##kind, #name);
 #include "ConsoleMethods.def"
+    libRegisterLogLevelCb = default_logLevelRetVoidFP;
+    if (libHandle != nullptr) {
+        dlerror();
+        if (void *symbol = dlsym(libHandle, "registerLogLevelCb"))
+            libRegisterLogLevelCb = reinterpret_cast<logLevelRetVoidFP>(symbol);
+    }
     fflush(stdout);
 }
 

@@ -49,6 +49,12 @@ typedef log4cxxMsgRetVoidFP QvtjLogMsgCbFP;
 #define QVTJ_ENTRY_POINT(kind, name, pointer) extern Qvtj##kind##FP pointer;
 #include "ConsoleMethods.def"
 
+// The library's level query registration (registerLogLevelCb). Optional and
+// not among the 112: a library without it gets a stub that does nothing, and
+// nothing is printed for it.
+typedef void (*logLevelRetVoidFP)(logLevelCallback *cb);
+extern logLevelRetVoidFP libRegisterLogLevelCb;
+
 // The stubs, one per shape.
 Json::Value default_JsonReqFP(const Json::Value &request);
 int default_voidRetIntFP(void);
@@ -60,6 +66,7 @@ int default_strRetIntFP(char *ssfile);
 void default_evtProcessCBRetVoidFP(evtProcessCB cb);
 void default_updateAgentStopRetVoidFP(agentStop cb);
 void default_log4cxxMsgRetVoidFP(logMsgCallback *cb);
+void default_logLevelRetVoidFP(logLevelCallback *cb);
 
 // True once the library has been loaded.
 extern bool gQvtjLibLoaded;

@@ -1,18 +1,36 @@
 // The dispatcher's built-in methods "os.version" and "system.describe".
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
 #include "JsonRpcManager.h"
 
+namespace {
+
+// The first line of "/proc/version", read at the first call that can open it: the running
+// kernel cannot change while the process runs. Throws while the file cannot be opened.
+const std::string &kernelVersionLine()
+{
+    static std::mutex mutex;
+    static std::string line;
+    static bool read = false;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!read) {
+        std::ifstream in("/proc/version");
+        if (!in.is_open())
+            throw std::runtime_error("Could not open '/proc/version'");
+        std::getline(in, line);
+        read = true;
+    }
+    return line;
+}
+
+}  // namespace
+
 void VersionMethod::execute(const Json::Value &, Json::Value &response)
 {
-    std::ifstream in("/proc/version");
-    if (!in.is_open())
-        throw std::runtime_error("Could not open '/proc/version'");
-    std::string line;
-    std::getline(in, line);
-    response["version"] = line;
+    response["version"] = kernelVersionLine();
 }
 
 void SystemDescription::execute(const Json::Value &, Json::Value &response)

@@ -5,13 +5,14 @@
 #   bench/agent_queries/run.sh [BUILD_DIR]      (default: build)
 #
 # Settings (environment):
-#   DURATION=5            seconds of load per method and connection count
-#   CONNECTIONS="10 1 20" connection counts; the first is the main figure, the
-#                         others show how the agent's CPU use follows the load
+#   DURATION=3            seconds of load per method and connection count
+#   CONNECTIONS="10 1 20" connection counts; the first is the main figure (every method), the
+#                         others (the five main methods) show how the CPU use follows the load
 #   KEEPALIVE=65535       requests per connection before the agent closes it
 #                         (the agent's own default is 30)
 #   LIB_MIN_TIME=0.5      minimum seconds per agent library start figure
 #   LIB_REPETITIONS=3     repetitions of each; the median is printed
+#   RUNS=1                runs of part 1; with more, the median of each figure follows
 #   KEEP_TREE=1           keep the private run tree (its path is printed)
 #   QVTSIM_JOURNAL_PAYLOAD=0  journal payload bytes (1) or not (0, as the run
 #                         command's tree)
@@ -26,7 +27,8 @@
 #    count, and the agent's CPU use (utime+stime from /proc/PID/stat over the
 #    wall time of the run; 100% is one core).
 # 2. Times the agent library's start over 2, 16, 128 and 512 simulated IOCs
-#    (bench/agent_lib) and prints the time per IOC.
+#    (bench/agent_lib) and the HBA API library's load and enumeration over 4
+#    to 512 (bench/snia), and prints the CPU time per IOC against 16 IOCs.
 # 3. Prints the size of the simulator's journal under the agent's simulated
 #    root.
 # The agent is stopped on every exit; every wait is bounded.
@@ -36,14 +38,20 @@ repo=$(cd "$here/../.." && pwd)
 cd "$repo"
 
 build_arg=${1:-build}
-duration=${DURATION:-5}
+duration=${DURATION:-3}
 connections=${CONNECTIONS:-10 1 20}
 keepalive=${KEEPALIVE:-65535}
 lib_min_time=${LIB_MIN_TIME:-0.5}
 lib_repetitions=${LIB_REPETITIONS:-3}
+runs=${RUNS:-1}
 
 case "$duration" in '' | *[!0-9]* | 0)
   echo "bench: DURATION must be a whole number of seconds above 0" >&2
+  exit 2
+  ;;
+esac
+case "$runs" in '' | *[!0-9]* | 0)
+  echo "bench: RUNS must be a whole number above 0" >&2
   exit 2
   ;;
 esac
@@ -82,6 +90,10 @@ cmake --build "$build" -j4 --target vltagent dqvtj qvtsim qvtsim_platform >/dev/
 lib_bench=""
 if cmake --build "$build" -j4 --target agent_lib_bench >/dev/null 2>&1; then
   lib_bench="$build/bench/agent_lib/agent_lib_bench"
+fi
+snia_bench=""
+if cmake --build "$build" -j4 --target snia_bench >/dev/null 2>&1; then
+  snia_bench="$build/bench/snia/snia_bench"
 fi
 
 # --- private run tree --------------------------------------------------------
@@ -148,9 +160,8 @@ CONF
 
 password=$(openssl rand -hex 16)
 printf '%s\n%s\n' "$password" "$password" | (cd "$tree/bin" && ./vltagent -s bench >/dev/null 2>&1)
-# The password reaches curl through a file and wrk through its environment,
-# never through a command line.
-printf 'user = "bench:%s"\n' "$password" >"$tree/private/curl.conf"
+# The password reaches wrk and methods.py through their environment, never
+# through a command line.
 BENCH_AUTH=$(printf 'bench:%s' "$password" | base64 -w0)
 export BENCH_AUTH
 unset password
@@ -183,85 +194,42 @@ if [ -z "$ready" ]; then
   exit 1
 fi
 
-# call METHOD PARAMS -> the agent's JSON-RPC answer on stdout
-call() {
-  curl -s --max-time 30 --cacert "$tree/conf/agent.crt" -K "$tree/private/curl.conf" \
-    -H 'Content-Type: application/json' \
-    -d "{\"method\": \"$1\", \"params\": $2, \"id\": 1}" "$url"
-}
-
-# pick KIND < ANSWER -> from a JSON-RPC answer, the WWN of its first FC
-# adapter (KIND adapter, for "discovery.getAllHbasByHost") or of its first
-# port (KIND port, for "discovery.getAllPortsByHba"); fails when there is none.
-pick() {
-  python3 -c '
-import json, sys
-r = json.load(sys.stdin).get("result") or []
-if sys.argv[1] == "adapter":
-    found = [h["hbaData"].get("wwn") for h in r if h.get("hbaData", {}).get("cardType") == "FC"]
-else:
-    found = [p.get("wwn") for p in r]
-found = [w for w in found if w]
-if not found:
-    sys.exit(1)
-print(found[0])' "$1"
-}
-# require_wwn TEXT: stops the run unless TEXT reads as a WWN, so an odd
-# answer never reaches a request body unquoted.
-require_wwn() {
-  case "$1" in '' | *[!0-9A-Fa-f:]*)
-    echo "bench: '$1' is not a WWN" >&2
-    exit 1
-    ;;
-  esac
-}
-# The port WWN of the first FC adapter's first port, as the agent reports it.
-hbas=$(call discovery.getAllHbasByHost '[]')
-adapter_wwn=$(printf '%s' "$hbas" | pick adapter) || {
-  echo "bench: no FC adapter in the answer to discovery.getAllHbasByHost" >&2
+# The read-only console methods the agent answers on this topology, each with
+# parameters that make it answer (bench/agent_queries/methods.py); os.version
+# and the four main methods come first.
+if ! timeout 300 python3 "$here/methods.py" "$url" "$tree/conf/agent.crt" \
+  >"$tree/log/methods.tsv" 2>"$tree/log/methods.err"; then
+  echo "bench: finding the methods failed:" >&2
+  tail -20 "$tree/log/methods.err" >&2
   exit 1
-}
-require_wwn "$adapter_wwn"
-ports=$(call discovery.getAllPortsByHba "[\"$adapter_wwn\"]")
-wwn=$(printf '%s' "$ports" | pick port) || {
-  echo "bench: no port WWN in the answer to discovery.getAllPortsByHba [$adapter_wwn]" >&2
-  exit 1
-}
-require_wwn "$wwn"
-wwn_params="[\"$wwn\"]"
-
-methods=(os.version discovery.getAllHbasByHost discovery.getPortByWwn
+fi
+methods=()
+declare -A params=()
+while IFS=$'\t' read -r m p; do
+  methods+=("$m")
+  params[$m]=$p
+done <"$tree/log/methods.tsv"
+main_methods=(os.version discovery.getAllHbasByHost discovery.getPortByWwn
   discovery.getDynamicIocStatistics discovery.getHost)
-declare -A params=(
-  [os.version]='[]'
-  [discovery.getAllHbasByHost]='[]'
-  [discovery.getPortByWwn]="$wwn_params"
-  [discovery.getDynamicIocStatistics]="$wwn_params"
-  [discovery.getHost]='[]'
-)
-
-# Each method must answer with a result, or its rate would time an error.
-for m in "${methods[@]}"; do
-  answer=$(call "$m" "${params[$m]}")
-  if ! printf '%s' "$answer" | python3 -c '
-import json, sys
-a = json.load(sys.stdin)
-sys.exit(0 if "result" in a and a.get("error") in (None, "") else 1)' 2>/dev/null; then
-    echo "bench: $m ${params[$m]} does not answer with a result:" >&2
-    printf '%s\n' "$answer" | head -c 2000 >&2
+for m in "${main_methods[@]}"; do
+  if [ -z "${params[$m]:-}" ]; then
+    echo "bench: $m does not answer with a result:" >&2
+    cat "$tree/log/methods.err" >&2
     exit 1
   fi
 done
+sed 's/^bench: /      not answered: /' "$tree/log/methods.err"
 
 ticks_per_second=$(getconf CLK_TCK)
-# cpu_ticks PID -> user+system clock ticks of every thread of the process
+# cpu_ticks PID -> user+system clock ticks of every thread of the process,
+# ended ones included
 cpu_ticks() {
   sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
 }
 
-# load CONNECTIONS METHOD -> "REQ_PER_S CPU_PERCENT BAD_ANSWERS"
+# load CONNECTIONS METHOD -> "REQ_PER_S CPU_PERCENT MS_CPU_PER_REQUEST BAD_ANSWERS"
 load() {
-  local conns=$1 method=$2 threads=2 out t0 t1 c0 c1 rate bad
+  local conns=$1 method=$2 threads=2 out t0 t1 c0 c1 rate requests bad
   if ! kill -0 "$agent_pid" 2>/dev/null; then
     echo "bench: the agent stopped; see $tree/log/stdout.log" >&2
     return 1
@@ -276,10 +244,15 @@ load() {
   c1=$(cpu_ticks "$agent_pid")
   printf '%s\n' "$out" >"$tree/log/wrk-$conns-$method.out"
   rate=$(printf '%s\n' "$out" | awk '/^Requests\/sec:/ { print $2 }')
+  requests=$(printf '%s\n' "$out" | awk '/ requests in / { print $1 }')
   bad=$(($(grep -c 'unexpected status' "$tree/log/wrk.err" || true) +
     $(printf '%s\n' "$out" | awk '/Non-2xx/ { n += $NF } /Socket errors/ { gsub(",", ""); n += $4 + $6 + $8 + $10 } END { print n + 0 }')))
-  awk -v r="${rate:-0}" -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v hz="$ticks_per_second" -v bad="$bad" \
-    'BEGIN { printf "%s %.0f %d\n", r, 100 * (c1 - c0) / hz / ((t1 - t0) / 1e9), bad }'
+  awk -v r="${rate:-0}" -v n="${requests:-0}" -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" \
+    -v hz="$ticks_per_second" -v bad="$bad" 'BEGIN {
+      cpu = (c1 - c0) / hz
+      per = 0
+      if (n > 0) per = 1000 * cpu / n
+      printf "%s %.0f %.4f %d\n", r, 100 * cpu / ((t1 - t0) / 1e9), per, bad }'
   if [ "$bad" -gt 0 ]; then
     # What failed, for the record: wrk's own error lines and the statuses.
     { printf '%s\n' "$out" | grep -E 'Non-2xx|Socket errors' || true
@@ -289,53 +262,74 @@ load() {
 
 echo
 echo "== 1. JSON-RPC over HTTPS: agent on 127.0.0.1:$port, simulator default topology,"
-echo "      ${duration}s per figure, KeepAlive $keepalive, WWN $wwn"
-echo "      (CPU: the agent's user+system time over the wall time; 100% = one core)"
-printf '%-6s %-36s %12s %10s %9s %6s\n' conns method req_per_s vs_os.ver agent_cpu errors
-for conns in $connections; do
-  base=""
-  for m in "${methods[@]}"; do
-    figures=$(load "$conns" "$m")
-    read -r rate cpu bad <<<"$figures"
-    [ -n "$base" ] || base=$rate
-    ratio=$(awk -v a="$rate" -v b="$base" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "n/a" }')
-    printf '%-6s %-36s %12s %10s %8s%% %6s\n' "$conns" "$m" "$rate" "$ratio" "$cpu" "$bad"
+echo "      ${duration}s per figure, KeepAlive $keepalive, ${#methods[@]} methods, $runs run(s)"
+echo "      (agent_cpu: the agent's user+system time over the wall time, 100% = one core;"
+echo "       ms_cpu/req: that time per request; vs_os.ver: against os.version in the same run)"
+first_conns=${connections%% *}
+: >"$tree/log/figures.tsv"
+for run in $(seq "$runs"); do
+  [ "$runs" -eq 1 ] || echo "-- run $run of $runs"
+  printf '%-6s %-46s %10s %9s %9s %11s %9s %6s\n' conns method req_per_s vs_os.ver agent_cpu \
+    ms_cpu/req vs_os.ver errors
+  for conns in $connections; do
+    # Every method at the first connection count, the main ones at the others.
+    if [ "$conns" = "$first_conns" ]; then
+      list=("${methods[@]}")
+    else
+      list=("${main_methods[@]}")
+    fi
+    base_rate=""
+    base_ms=""
+    for m in "${list[@]}"; do
+      figures=$(load "$conns" "$m")
+      read -r rate cpu ms bad <<<"$figures"
+      [ -n "$base_rate" ] || base_rate=$rate
+      [ -n "$base_ms" ] || base_ms=$ms
+      ratios=$(awk -v a="$rate" -v b="$base_rate" -v c="$ms" -v d="$base_ms" 'BEGIN {
+        x = "n/a"; y = "n/a"
+        if (b > 0) x = sprintf("%.3f", a / b)
+        if (d > 0) y = sprintf("%.2f", c / d)
+        print x, y }')
+      read -r rate_ratio ms_ratio <<<"$ratios"
+      printf '%-6s %-46s %10s %9s %8s%% %11s %9s %6s\n' "$conns" "$m" "$rate" "$rate_ratio" "$cpu" \
+        "$ms" "$ms_ratio" "$bad"
+      printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$run" "$conns" "$m" "$rate" "$rate_ratio" "$ms" \
+        "$ms_ratio" >>"$tree/log/figures.tsv"
+    done
   done
 done
+echo
+echo "-- median of $runs run(s) at $first_conns connections, with the goals: agent CPU per"
+echo "   request within 3x os.version's (2x for the four main methods), throughput at least"
+echo "   0.25 of os.version's"
+python3 "$here/summary.py" "$tree/log/figures.tsv" "$first_conns" "${main_methods[@]}"
 stop_agent
 
 echo
-echo "== 2. Agent library start (init_hba_lib) over simulated IOCs"
+# per_ioc_figures NAME PROGRAM FILTER: runs one library benchmark over the
+# simulated IOC counts and prints its per-IOC figures.
+per_ioc_figures() {
+  timeout 900 "$2" --benchmark_filter="$3" \
+    --benchmark_min_time="$lib_min_time" --benchmark_repetitions="$lib_repetitions" \
+    --benchmark_out="$tree/log/$1.json" --benchmark_out_format=json >/dev/null 2>"$tree/log/$1.err" || {
+    echo "bench: $1 failed:" >&2
+    tail -20 "$tree/log/$1.err" >&2
+    exit 1
+  }
+  python3 "$here/per_ioc.py" "$tree/log/$1.json"
+}
+echo "== 2. Library start over simulated IOCs (median of $lib_repetitions repetitions)"
 if [ -z "$lib_bench" ]; then
   echo "bench: agent_lib_bench is not built (Google Benchmark missing); skipped"
 else
-  timeout 900 "$lib_bench" --benchmark_filter='BM_InitHbaLib' \
-    --benchmark_min_time="$lib_min_time" --benchmark_repetitions="$lib_repetitions" \
-    --benchmark_out="$tree/log/agent_lib.json" --benchmark_out_format=json >/dev/null 2>"$tree/log/agent_lib.err" || {
-    echo "bench: agent_lib_bench failed:" >&2
-    tail -20 "$tree/log/agent_lib.err" >&2
-    exit 1
-  }
-  echo "      (median of $lib_repetitions repetitions; found: the IOCs discovery kept, at most 128)"
-  python3 - "$tree/log/agent_lib.json" <<'PY'
-import json, sys
-runs = json.load(open(sys.argv[1]))["benchmarks"]
-# The median when repetitions were asked for, else the single run.
-chosen = {}
-for b in runs:
-    iocs = int(b["run_name"].split("/")[1])
-    if b.get("aggregate_name") == "median" or (b.get("run_type") == "iteration" and iocs not in chosen):
-        chosen[iocs] = b
-scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-print("%6s %6s %9s %12s %12s %12s" % ("iocs", "found", "adapters", "ms_per_start", "us_per_ioc", "vs_2_iocs"))
-first = None
-for iocs in sorted(chosen):
-    b = chosen[iocs]
-    ms = b["real_time"] * scale[b["time_unit"]]
-    per = 1e3 * ms / iocs
-    first = first or per
-    print("%6d %6d %9d %12.2f %12.1f %12.2f" % (iocs, int(b.get("iocs_found", 0)), int(b.get("adapters", 0)), ms, per, per / first))
-PY
+  echo "-- agent library: init_hba_lib (found: the IOCs discovery kept, at most 128)"
+  per_ioc_figures agent_lib "$lib_bench" BM_InitHbaLib
+fi
+if [ -z "$snia_bench" ]; then
+  echo "bench: snia_bench is not built (Google Benchmark or the HBA API library missing); skipped"
+else
+  echo "-- HBA API library: load, adapter count, name, open, attributes and close of each, free"
+  per_ioc_figures snia "$snia_bench" BM_SniaEnumerate
 fi
 
 echo

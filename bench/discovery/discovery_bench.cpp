@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "generated_topology.h"
 #include "qvtl_config.h"
 #include "qvtl_discovery.h"
 #include "qvtsim_testing.h"
@@ -18,34 +19,7 @@ namespace {
 // 32 converged adapters, each with two FCoE and two Ethernet functions.
 std::string topology_128()
 {
-    Json::Value t;
-    for (int a = 0; a < 32; a++) {
-        char serial[16], pci[16];
-        snprintf(serial, sizeof serial, "QVB%07d", a);
-        snprintf(pci, sizeof pci, "0000:%02x:00.0", 0x20 + a);
-        Json::Value ad;
-        ad["serial"] = serial;
-        ad["pci"] = pci;
-        for (int f = 0; f < 4; f++) {
-            Json::Value fn;
-            snprintf(pci, sizeof pci, "0000:%02x:00.%d", 0x20 + a, f);
-            fn["pci"] = pci;
-            fn["port"] = f % 2;
-            fn["type"] = f < 2 ? "fcoe" : "eth";
-            if (f < 2) {
-                char w[32];
-                fn["host"] = 10 + a * 2 + f;
-                fn["node"] = f == 0 ? "bsg" : "chr";
-                snprintf(w, sizeof w, "20:00:0a:7e:51:%02x:00:%02x", a, f);
-                fn["pwwn"] = w;
-                snprintf(w, sizeof w, "10:00:0a:7e:51:%02x:00:%02x", a, f);
-                fn["nwwn"] = w;
-            }
-            ad["functions"].append(fn);
-        }
-        t["adapters"].append(ad);
-    }
-    return Json::writeString(Json::StreamWriterBuilder(), t);
+    return generatedTopology(128, true);
 }
 
 void BM_Rescan128(benchmark::State &state)

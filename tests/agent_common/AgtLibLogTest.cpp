@@ -25,8 +25,18 @@ void record(int level, const char *file, int line, const char *msg)
 class AgtLibLog : public ::testing::Test {
 protected:
     void SetUp() override { gLines.clear(); }
-    void TearDown() override { registerLogMsgCb(nullptr); }
+    void TearDown() override
+    {
+        registerLogMsgCb(nullptr);
+        registerLogLevelCb(nullptr);
+    }
 };
+
+// A level query that switches debug and trace off.
+int infoAndAbove(int level)
+{
+    return level >= AGT_LOG_INFO;
+}
 
 TEST_F(AgtLibLog, SilentWithoutCallback)
 {
@@ -61,6 +71,40 @@ TEST_F(AgtLibLog, LongTextsAreCutAndTerminated)
     ASSERT_EQ(gLines.size(), 2u);
     EXPECT_EQ(gLines[0].text, std::string(255, 'x'));
     EXPECT_EQ(gLines[1].text, std::string(511, 'x'));
+}
+
+TEST_F(AgtLibLog, LevelsThatAreOffAreNotFormattedAndTheOthersAreAsBefore)
+{
+    registerLogMsgCb(record);
+    registerLogLevelCb(infoAndAbove);
+    struct Case {
+        int level;
+        bool logged;
+    } cases[] = {{AGT_LOG_TRACE, false},
+                 {AGT_LOG_DEBUG, false},
+                 {AGT_LOG_INFO, true},
+                 {AGT_LOG_WARN, true},
+                 {AGT_LOG_ERROR, true}};
+    for (const Case &c : cases) {
+        gLines.clear();
+        AGT_LOG(c.level, "value %d of %s", 42, "port");
+        AGT_LOG_LONG(c.level, "long %s", std::string(300, 'y').c_str());
+        if (!c.logged) {
+            EXPECT_TRUE(gLines.empty()) << c.level;
+            continue;
+        }
+        ASSERT_EQ(gLines.size(), 2u) << c.level;
+        EXPECT_EQ(gLines[0].level, c.level);
+        EXPECT_EQ(gLines[0].text, "value 42 of port");
+        EXPECT_EQ(gLines[1].text, "long " + std::string(300, 'y'));
+    }
+
+    // Without a query every level is formatted, as before.
+    registerLogLevelCb(nullptr);
+    gLines.clear();
+    AGT_LOG(AGT_LOG_DEBUG, "debug %s", "again");
+    ASSERT_EQ(gLines.size(), 1u);
+    EXPECT_EQ(gLines[0].text, "debug again");
 }
 
 }  // namespace

@@ -204,23 +204,32 @@ int open_descriptors()
 // is lost or closed under another thread, and the handle holds none.
 TEST_F(Transport, ThreadsSharingAHandleKeepTheirOwnDescriptors)
 {
+    // The simulator keeps a closed node descriptor for the next open, at most
+    // one for each thread that had the node open at once; a leak grows with
+    // every command, 800 a round.
+    const int kThreads = 8;
     int before = open_descriptors();
+    int afterRound[2] = {0, 0};
     std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; t++) {
-        qvtl_t *h = (t % 2) ? chr : bsg;
-        threads.emplace_back([h, &failures] {
-            for (int i = 0; i < 100; i++) {
-                qvt_ioc_attr_t attr;
-                if (qvtl_ioc_get_attr(h, &attr) != QVT_STATUS_OK)
-                    failures++;
-            }
-        });
+    for (int round = 0; round < 2; round++) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; t++) {
+            qvtl_t *h = (t % 2) ? chr : bsg;
+            threads.emplace_back([h, &failures] {
+                for (int i = 0; i < 100; i++) {
+                    qvt_ioc_attr_t attr;
+                    if (qvtl_ioc_get_attr(h, &attr) != QVT_STATUS_OK)
+                        failures++;
+                }
+            });
+        }
+        for (std::thread &t : threads)
+            t.join();
+        afterRound[round] = open_descriptors();
     }
-    for (std::thread &t : threads)
-        t.join();
     EXPECT_EQ(failures.load(), 0);
-    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_LE(afterRound[0], before + kThreads);
+    EXPECT_LE(afterRound[1], before + kThreads);
     EXPECT_EQ(chr->fd, -1);
     EXPECT_EQ(bsg->fd, -1);
 }

@@ -45,29 +45,6 @@ bool isPath(TSession *r, const char *path)
     return r->uri != nullptr && strcmp(r->uri, path) == 0;
 }
 
-// Reads an "authorization" field value of the Basic scheme (the scheme
-// name in any case, then blanks, then base64 of "user:password"). Returns
-// false, leaving the outputs alone, for another scheme, no credentials or no
-// ':' in them.
-bool basicCredentials(const char *header, std::string *name, std::string *password)
-{
-    static const char kScheme[] = "Basic";
-    const size_t schemeLength = sizeof(kScheme) - 1;
-    if (header == nullptr || strncasecmp(header, kScheme, schemeLength) != 0 ||
-        header[schemeLength] != ' ')
-        return false;
-    const char *encoded = header + schemeLength;
-    while (*encoded == ' ')
-        encoded++;
-    std::string decoded = CredentialManager::base64Decode(encoded);
-    size_t colon = decoded.find(':');
-    if (colon == std::string::npos)
-        return false;
-    *name = decoded.substr(0, colon);
-    *password = decoded.substr(colon + 1);
-    return true;
-}
-
 // Names user as the request's authenticated user in the access log.
 void setLoggedUser(TSession *r, const std::string &user)
 {
@@ -173,10 +150,10 @@ void writeDescriptor(TSession *r, const std::string &host, unsigned port, const 
 
 boolean RequestAgentAuth(TSession *r, const char *credential, std::string *user)
 {
+    const char *header = RequestHeaderValue(r, "authorization");
     std::string name;
-    std::string password;
-    if (basicCredentials(RequestHeaderValue(r, "authorization"), &name, &password) &&
-        CredentialManager(kAgentPasswordFile).authenticate(name, password)) {
+    if (header != nullptr &&
+        CredentialManager(kAgentPasswordFile).authenticateBasic(header, &name)) {
         setLoggedUser(r, name);
         if (user != nullptr)
             *user = name;

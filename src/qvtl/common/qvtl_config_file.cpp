@@ -193,6 +193,50 @@ void parse_text(const std::string &text)
     }
 }
 
+// The store's bytes as the writer and the parser see them: the adapter and
+// IOC slots, the global flags, the virtual-port lists and the kept lines.
+std::string store_image(void)
+{
+    const qvtl_config_store &c = qvtl_ctx().config;
+    std::string image;
+    image.reserve(sizeof c.ad + sizeof c.ioc + sizeof c.config_all + 1024);
+    image.append(reinterpret_cast<const char *>(c.ad), sizeof c.ad);
+    image.append(reinterpret_cast<const char *>(c.ioc), sizeof c.ioc);
+    image.append(reinterpret_cast<const char *>(c.config_all), sizeof c.config_all);
+    for (const qvtl_ioc_config_t &slot : c.ioc)
+        for (const qvtl_vf_config_t *v = slot.vport; v; v = v->next)
+            image.append(reinterpret_cast<const char *>(v), sizeof *v);
+    for (const std::string &line : c.kept)
+        image.append(line).append(1, '\0');
+    return image;
+}
+
+// What the store held right after it was last parsed from a text. While the
+// store still holds exactly that, the same text need not be parsed again and
+// a transaction that changed nothing need not be rendered to know it: during
+// a scan each IOC loads and syncs the same file, and parsing and rendering
+// all of it each time made discovery grow with the square of the IOCs.
+// Guarded by the transaction mutex.
+struct parsed_store {
+    bool valid = false;
+    std::string text;    // the text parsed
+    std::string image;   // store_image() right after
+    int canonical = -1;  // whether rendering that store gives the text again; -1 not known
+};
+
+parsed_store &last_parse(void)
+{
+    static parsed_store p;
+    return p;
+}
+
+// Whether the store holds exactly the parse of `text`.
+bool store_is_parse_of(const std::string &text)
+{
+    const parsed_store &p = last_parse();
+    return p.valid && p.text == text && store_image() == p.image;
+}
+
 }  // namespace
 
 qvt_status_t qvtl_config_load(const char *path)
@@ -217,8 +261,15 @@ qvt_status_t qvtl_config_load(const char *path)
         end_transaction();
         return QVT_STATUS_EFOPEN;
     }
-    qvtl_config_reset();
-    parse_text(text);
+    if (!store_is_parse_of(text)) {
+        qvtl_config_reset();
+        parse_text(text);
+        parsed_store &p = last_parse();
+        p.text = text;
+        p.image = store_image();
+        p.canonical = -1;
+        p.valid = true;
+    }
     txn().loaded = std::move(text);
     return QVT_STATUS_OK;
 }
@@ -227,6 +278,16 @@ qvt_status_t qvtl_config_sync(const char *path)
 {
     if (!path || txn().owner.load() != std::this_thread::get_id())
         return QVT_STATUS_FAILED;  // no transaction of this thread: nothing may be written
+    if (store_is_parse_of(txn().loaded)) {
+        // Unchanged since the load: the render is that of the loaded text's parse.
+        parsed_store &p = last_parse();
+        if (p.canonical < 0)
+            p.canonical = qvtl_config_render() == p.text ? 1 : 0;
+        if (p.canonical == 1) {
+            end_transaction();  // nothing changed: the file stays as it is
+            return QVT_STATUS_OK;
+        }
+    }
     std::string text = qvtl_config_render();
     if (text == txn().loaded) {
         end_transaction();  // nothing changed: the file stays as it is

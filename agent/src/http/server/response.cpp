@@ -220,11 +220,28 @@ boolean ResponseSendChunked(TSession *r, uint16 status, const char *type, const 
     if (cacheControl)
         ResponseAddField(r, "Cache-Control", cacheControl);
     ResponseStatus(r, status);
-    boolean ok = ResponseWrite(r);
+    // The head, the body as one chunk and the last chunk go out in one write, so that a small
+    // answer costs one TLS record and one segment. The bytes are those of ResponseWrite,
+    // HTTPWrite and HTTPWriteEnd in turn.
+    std::string message = buildHead(r);
+    boolean framed = r->chunkedwrite && r->chunkedwritemode;
     // An empty chunk would end the body early, so an empty body writes nothing.
-    if (ok && length > 0)
-        ok = HTTPWrite(r, body, length);
-    return HTTPWriteEnd(r) && ok;
+    if (r->method != m_head && length > 0) {
+        if (framed) {
+            char size[16];
+            int sizeLength = snprintf(size, sizeof(size), "%x\r\n", length);
+            message.reserve(message.size() + size_t(sizeLength) + length + 2 + sizeof(kChunkEnd));
+            message.append(size, size_t(sizeLength)).append(body, length).append("\r\n");
+        } else {
+            message.append(body, length);
+        }
+    }
+    r->chunkedwritemode = FALSE;
+    if (!framed)
+        r->keepalive = FALSE;  // without chunk framing only closing the connection ends the body
+    else if (r->method != m_head)
+        message.append(kChunkEnd, sizeof(kChunkEnd) - 1);
+    return ConnWrite(r->conn, message.data(), uint32(message.size()));
 }
 
 boolean ResponseError(TSession *r)

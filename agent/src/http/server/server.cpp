@@ -49,19 +49,44 @@ void dispatch(TSession *r)
 // a log line stays one line and cannot carry terminal escapes.
 std::string loggable(const char *line, size_t limit)
 {
-    std::string text(line, strnlen(line, limit));
+    size_t length = strnlen(line, limit);
     std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
+    out.reserve(length);
+    size_t plain = 0;  // start of the run of bytes not yet copied
+    for (size_t i = 0; i < length; i++) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
         if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
+            out.append(line + plain, i - plain);
             char escaped[8];
             snprintf(escaped, sizeof(escaped), "\\x%02X", c);
             out += escaped;
-        } else {
-            out += char(c);
+            plain = i + 1;
         }
     }
+    out.append(line + plain, length - plain);
     return out;
+}
+
+// DateToLogString of the date, formatted once per second and thread: the text depends on the
+// second alone.
+void logDate(TDate *date, char *text)
+{
+    thread_local int64_t second = -1;
+    thread_local char cached[DATE_TEXT_SIZE];
+    int64_t now = DateToSeconds(date);
+    if (now != second || now < 0) {
+        DateToLogString(date, cached);
+        second = now;
+    }
+    memcpy(text, cached, DATE_TEXT_SIZE);
+}
+
+// Appends the decimal text of value.
+void appendDecimal(std::string &out, unsigned long long value)
+{
+    char digits[24];
+    int length = snprintf(digits, sizeof(digits), "%llu", value);
+    out.append(digits, size_t(length));
 }
 
 // Takes what is left of the request's announced body, so that its bytes are never read as the
@@ -368,16 +393,21 @@ boolean SessionLog(TSession *r)
     if (!SocketAddressText(&r->conn->peerip, peer, sizeof(peer)))
         return FALSE;
     char date[DATE_TEXT_SIZE];
-    DateToLogString(&r->date, date);
+    logDate(&r->date, date);
     std::string request = loggable(r->requestline, kLoggedRequestLine);
     // The user a handler authenticated (the daemon's handlers set it), else empty.
     std::string user = r->user ? loggable(r->user, kLoggedUser) : std::string();
+    // peer - user - [date] "request line" status bytes, and the line feed: one write.
     std::string line;
-    line.resize(request.size() + user.size() + 256);
-    int length = snprintf(&line[0], line.size(), "%s - %s - [%s] \"%s\" %u %llu", peer,
-                          user.c_str(), date, request.c_str(), unsigned(r->status),
-                          static_cast<unsigned long long>(r->conn->outbytes));
-    line.resize(size_t(length) < line.size() ? size_t(length) : line.size() - 1);
-    LogWrite(r->server, line.c_str());
+    line.reserve(request.size() + user.size() + 160);
+    line.append(peer).append(" - ").append(user).append(" - [").append(date).append("] \"");
+    line.append(request).append("\" ");
+    appendDecimal(line, r->status);
+    line += ' ';
+    appendDecimal(line, static_cast<unsigned long long>(r->conn->outbytes));
+    line += '\n';
+    MutexLock(&r->server->logmutex);
+    FileWrite(&r->server->logfile, line.data(), uint32(line.size()));
+    MutexUnlock(&r->server->logmutex);
     return TRUE;
 }

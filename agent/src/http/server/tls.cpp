@@ -127,6 +127,8 @@ boolean SocketSSLInit(const char *keyfile, const char *certfile, const char *cip
     // Thousands of connections may wait for their request at once: an idle session gives its
     // record buffers back.
     SSL_CTX_set_mode(context, SSL_MODE_RELEASE_BUFFERS);
+    // Records are read with what follows them in one system call, not header and body apart.
+    SSL_CTX_set_read_ahead(context, 1);
 
     if (SSL_CTX_use_certificate_chain_file(context, certfile) <= 0 ||
         SSL_CTX_use_PrivateKey_file(context, keyfile, SSL_FILETYPE_PEM) <= 0 ||
@@ -218,7 +220,10 @@ int TLSWrite(TSocket *socket, const char *data, uint32 length, uint64 deadline)
 uint32 TLSPending(TSocket *socket)
 {
     int pending = SSL_pending(socket->ssl);
-    return pending > 0 ? uint32(pending) : 0;
+    if (pending > 0)
+        return uint32(pending);
+    // Read ahead: bytes of a record not yet decrypted are still bytes to read.
+    return SSL_has_pending(socket->ssl) ? 1 : 0;
 }
 
 void TLSShutdown(TSocket *socket, uint64 deadline)

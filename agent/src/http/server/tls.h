@@ -14,7 +14,7 @@ boolean TLSAcceptStep(TSocket *socket, uint32 *wait);
 int TLSReadNow(TSocket *socket, char *buffer, uint32 length, uint32 *wait);
 // Writes all bytes: length, or -1 on failure or deadline.
 int TLSWrite(TSocket *socket, const char *data, uint32 length, uint64 deadline);
-// Decrypted bytes held by OpenSSL.
+// Decrypted bytes held by OpenSSL; at least 1 while it holds bytes of a record not yet decrypted.
 uint32 TLSPending(TSocket *socket);
 // Sends close-notify (by the deadline; a deadline already passed allows no waiting), then frees
 // the session.

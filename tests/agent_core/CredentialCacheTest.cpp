@@ -1,0 +1,136 @@
+// The Basic-credential check with its memory of values that passed: it must
+// answer exactly as the uncached check over the password file as it is now.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "CredentialManager.h"
+#include "MethodRegistration.h"
+#include "VerifiedCredentials.h"
+
+// The daemon's stop-server callback, which the core's method registration names.
+void agentStopServer() {}
+
+namespace {
+
+class CredentialCache : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/credential-cache-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        path_ = dir_ + "/agent.passwd";
+        CredentialManager::resetCache();
+    }
+    void TearDown() override
+    {
+        CredentialManager::resetCache();
+        std::string command = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+
+    static std::string header(const std::string &user, const std::string &password,
+                              const char *scheme = "Basic")
+    {
+        return std::string(scheme) + " " + CredentialManager::base64Encode(user + ":" + password);
+    }
+    // The user the header authenticates, or "" when it does not.
+    std::string check(const std::string &value)
+    {
+        std::string name;
+        return CredentialManager(path_).authenticateBasic(value, &name) ? name : std::string();
+    }
+    // Rewrites the file in place (same inode) with the text, and a modification time of its
+    // own, so that the change is seen however coarse the file system's clock.
+    void rewriteInPlace(const std::string &text, long second)
+    {
+        std::ofstream(path_, std::ios::trunc) << text;
+        struct timespec times[2] = {{second, 0}, {second, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+    }
+
+    std::string dir_;
+    std::string path_;
+};
+
+TEST_F(CredentialCache, RepeatedValuesAnswerAsTheFileSays)
+{
+    ASSERT_TRUE(CredentialManager(path_).update("admin", "first-secret"));
+    ASSERT_TRUE(CredentialManager(path_).update("oper", "other-secret"));
+    const std::string admin = header("admin", "first-secret");
+    struct Case {
+        std::string value;
+        const char *user;  // "" when refused
+    } cases[] = {
+        {admin, "admin"},
+        {admin, "admin"},  // remembered: same answer
+        {header("admin", "first-secret", "basic"), "admin"},
+        {header("oper", "other-secret"), "oper"},
+        {header("admin", "other-secret"), ""},
+        {header("admin", "wrong"), ""},
+        {header("admin", "wrong"), ""},  // a failure stays a failure
+        {header("nobody", "first-secret"), ""},
+        {header("admin", ""), ""},
+        {"Bearer " + CredentialManager::base64Encode("admin:first-secret"), ""},
+        {"Basic", ""},
+        {"Basic " + CredentialManager::base64Encode("no colon"), ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(check(c.value), c.user) << c.value;
+}
+
+TEST_F(CredentialCache, ChangesOfTheFileDropWhatWasRemembered)
+{
+    ASSERT_TRUE(CredentialManager(path_).update("admin", "first-secret"));
+    const std::string before = header("admin", "first-secret");
+    ASSERT_EQ(check(before), "admin");
+
+    // A password change through the agent (a new file renamed into place).
+    ASSERT_TRUE(CredentialManager(path_).update("admin", "second-secret"));
+    EXPECT_EQ(check(before), "");
+    EXPECT_EQ(check(header("admin", "second-secret")), "admin");
+
+    // Edits behind the agent's back, in place: a plain entry of the same length.
+    rewriteInPlace("admin:plainsecretA\n", 1000000000);
+    ASSERT_EQ(check(header("admin", "plainsecretA")), "admin");
+    rewriteInPlace("admin:plainsecretB\n", 1000000001);
+    EXPECT_EQ(check(header("admin", "plainsecretA")), "");
+    EXPECT_EQ(check(header("admin", "plainsecretB")), "admin");
+
+    // The user removed, then the file removed.
+    rewriteInPlace("oper:plainsecretB\n", 1000000002);
+    EXPECT_EQ(check(header("admin", "plainsecretB")), "");
+    ASSERT_EQ(check(header("oper", "plainsecretB")), "oper");
+    ASSERT_EQ(unlink(path_.c_str()), 0);
+    EXPECT_EQ(check(header("oper", "plainsecretB")), "");
+}
+
+TEST(VerifiedCredentials, KeepsAtMostItsSlotsAndForgetsTheOldest)
+{
+    VerifiedCredentials verified;
+    const size_t total = VerifiedCredentials::kSlots + 3;
+    for (size_t i = 0; i < total; ++i)
+        verified.remember("Basic value-" + std::to_string(i), "user" + std::to_string(i));
+    EXPECT_EQ(verified.size(), VerifiedCredentials::kSlots);
+    std::string name;
+    for (size_t i = 0; i < total; ++i) {
+        bool kept = i >= total - VerifiedCredentials::kSlots;
+        EXPECT_EQ(verified.find("Basic value-" + std::to_string(i), &name), kept) << i;
+        if (kept) {
+            EXPECT_EQ(name, "user" + std::to_string(i));
+        }
+    }
+    EXPECT_FALSE(verified.find("Basic value-1 ", &name));  // the whole value is the key
+    verified.clear();
+    EXPECT_EQ(verified.size(), 0u);
+    EXPECT_FALSE(verified.find("Basic value-" + std::to_string(total - 1), &name));
+}
+
+}  // namespace
