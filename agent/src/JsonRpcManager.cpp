@@ -6,7 +6,6 @@
 
 #include "HbaAgentError.h"
 #include "MethodRegistration.h"
-#include "StyledJson.h"
 
 JsonRpcManager *JsonRpcManager::s_instance = nullptr;
 
@@ -131,7 +130,8 @@ void JsonRpcManager::process(const std::string &data, response &outResponse)
 
     outResponse.code = 200;
     try {
-        outResponse.data = styledJson(reply);
+        Json::StyledWriter writer;
+        outResponse.data = writer.write(reply);
     } catch (const std::exception &e) {
         // A result too deep to write: answer with the error alone.
         Json::Value failed;
