@@ -1,6 +1,8 @@
 // Event callbacks: each driver event becomes one event JSON object for the
 // daemon; adapter add and remove and logical-port new and delete also change
 // the registrations.
+#include "AgtLibEventCallbacks.h"
+
 #include <json/json.h>
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "AgtLibCommon.h"
-#include "AgtLibEvent.h"
 #include "AgtLibEventMessages.h"
 #include "AgtLibEventRegistry.h"
 #include "AgtLibLog.h"

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "AgtLibEvent.h"
+#include "AgtLibEventState.h"
+#include "qvtl_types.h"
 
 // Adapter, logical-port and nexus registrations ask for the plain callback
 // form.

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "AgtLibEntry.h"
+#include "AgtLibGuard.h"
 #include "AgtLibEvent.h"
 #include "AgtLibHost.h"
 #include "AgtLibLog.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "AgtLibAdapterAttr.h"
+#include "AgtLibAdapterVpd.h"
 #include "AgtLibCommon.h"
 #include "AgtLibLog.h"
 #include "FixedText.h"

@@ -1,9 +1,13 @@
 #include "AgtLibStats.h"
 
 #include "AgtLibCommon.h"
+#include "AgtLibLog.h"
 #include "FixedText.h"
+#include "qvtl_lport.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -94,4 +98,53 @@ void getStatsInJsonFormat(const qvtl_stats_t *table, const void *record, size_t 
     if (!output.isNull() && !output.isArray())
         return;
     walk(table, static_cast<const unsigned char *>(record), record_size, base, filter, output, 0);
+}
+
+void agtAppendStatsRow(Json::Value &rows, const AgtStatsRow &row)
+{
+    Json::Value element(Json::objectValue);
+    element["id"] = row.id;
+    element["name"] = row.name;
+    element["value"] = row.value;
+    rows.append(element);
+}
+
+void agtAppendThroughputRow(const qvtl_stats_t *table, const qvt_itnim_iostats_t &iostats,
+                            Json::Value &rows)
+{
+    const uint32_t total = qvtl_itnim_get_iothroughput(table, &iostats);
+    AGT_LOG(AGT_LOG_TRACE, "After qvtl_itnim_get_iothroughput. retVal = %u", total);
+    agtAppendStatsRow(rows, {0, "Total data transfered in bytes", uint32_to_str(total)});
+}
+
+namespace {
+
+// The unsigned 64-bit value of a decimal row value; 0 when it is not one.
+uint64_t rowValue(const Json::Value &row)
+{
+    const Json::Value &v = row["value"];
+    if (!v.isString())
+        return 0;
+    const std::string text = v.asString();
+    errno = 0;
+    char *end = nullptr;
+    const unsigned long long n = strtoull(text.c_str(), &end, 10);
+    return errno == 0 && end != text.c_str() && *end == '\0' ? n : 0;
+}
+
+}  // namespace
+
+int agtReadStatsValues(const std::function<int(Json::Value &)> &read,
+                       std::vector<AgtStatsValue> &values)
+{
+    Json::Value rows;
+    const int rc = read(rows);
+    if (rc != 0)
+        return rc;
+    for (const Json::Value &row : rows) {
+        if (!row["id"].isInt())
+            continue;
+        values.push_back({row["id"].asInt(), rowValue(row)});
+    }
+    return rc;
 }

@@ -4,10 +4,15 @@
 #define AGTLIB_STATS_H
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include <json/json.h>
 
+#include "qvt_lport_records.h"
 #include "qvtl_stats_nvpair.h"
 
 // Appends one {"id": row id, "name": row text, "value": decimal text} object per
@@ -32,5 +37,34 @@ void getStatsInJsonFormat(const qvtl_stats_t *table, const Record &record, unsig
                   "pass the record object; a pointer carries no size");
     getStatsInJsonFormat(table, &record, sizeof(Record), base, filter, output);
 }
+
+// One row of a dynamic-statistics array, for the rows that no descriptor
+// table gives (fixed tables, sums): the data layer names them, the core
+// writes them.
+struct AgtStatsRow {
+    int id;
+    std::string name;
+    std::string value;  // decimal text
+};
+
+// Appends {"id", "name", "value"} to `rows`, which becomes an array on the
+// first append.
+void agtAppendStatsRow(Json::Value &rows, const AgtStatsRow &row);
+
+// Appends {"id": 0, "name": "Total data transfered in bytes", "value": the
+// 32-bit sum of the block's read and written bytes}.
+void agtAppendThroughputRow(const qvtl_stats_t *table, const qvt_itnim_iostats_t &iostats,
+                            Json::Value &rows);
+
+// The id and value of one dynamic-statistics row.
+struct AgtStatsValue {
+    int id;
+    uint64_t value;  // the row's decimal text; 0 when it is not one
+};
+
+// Runs `read` over a fresh rows array and, when it answers 0, lists the id
+// and value of every row that has an integer id. Returns read's result.
+int agtReadStatsValues(const std::function<int(Json::Value &)> &read,
+                       std::vector<AgtStatsValue> &values);
 
 #endif  // AGTLIB_STATS_H

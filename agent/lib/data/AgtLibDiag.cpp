@@ -10,7 +10,7 @@
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
 #include "FixedText.h"
-#include "HbaAdapterSettings.h"
+#include "AgtLibAdapterSettings.h"
 #include "qvtl_adapter.h"
 #include "qvtl_diag.h"
 #include "qvtl_status.h"

@@ -358,7 +358,7 @@ int hba_setAdvIoProfile(qvtj_io_profile_conf_t action, std::string indexStr, std
     return rc;
 }
 
-int hba_getAdvIoProfile(std::string indexStr, Json::Value &profiles)
+int hba_readAdvIoProfiles(const std::string &indexStr, std::vector<hbaIoProfileEntry_t> &profiles)
 {
     AgtInventoryReadGuard inventory;
     qvtl_t *qvtl = agtProfilePortHandle(indexStr);
@@ -384,23 +384,19 @@ int hba_getAdvIoProfile(std::string indexStr, Json::Value &profiles)
     for (int i = 0; i < count; ++i) {
         const qvt_fcpim_iopf_cfg_t &e = cfg[static_cast<size_t>(i)];
         const bool noLun = e.iopf_type == QVT_FCPIM_IOPF_NONE;
-        Json::Value entry(Json::objectValue);
-        entry["portWwn"] = indexStr;
-        entry["lportWwn"] = wwnText(e.lpwwn);
-        entry["rportWwn"] = wwnText(e.rpwwn);
-        Json::Value lun(Json::arrayValue);
-        if (noLun) {
-            lun.append("None");
-        } else {
+        hbaIoProfileEntry_t entry;
+        entry.lportWwn = wwnText(e.lpwwn);
+        entry.rportWwn = wwnText(e.rpwwn);
+        entry.hasLun = !noLun;
+        if (entry.hasLun) {
             uint64_t value;
             memcpy(&value, e.lun_id.lun, sizeof value);
             char text[24];
             convertLunToString(value, text, sizeof text);
-            lun.append(text);
+            entry.lun = text;
         }
-        entry["lunId"] = lun;
-        entry["status"] = noLun ? "Not Applicable" : e.lun_status != 0 ? "Active" : "Inactive";
-        profiles.append(entry);
+        entry.active = e.lun_status != 0;
+        profiles.push_back(entry);
     }
     return 0;
 }

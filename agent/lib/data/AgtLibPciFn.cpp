@@ -38,26 +38,6 @@ void agent_get_pci_fn(const qvt_ablk_cfg_inst_t *inst, unsigned adapterId,
     }
 }
 
-void getPciFnObj(const std::list<adapterPciFnInfo_t> &list, Json::Value &value)
-{
-    for (const adapterPciFnInfo_t &r : list) {
-        Json::Value o;
-        o["pciFunction"] = std::string(r.pfn, strnlen(r.pfn, sizeof r.pfn));
-        o["portNumber"] = r.portId;
-        o["portType"] = std::string(r.type, strnlen(r.type, sizeof r.type));
-        o["qPairs"] = r.qPairs;
-        o["msiXResources"] = r.vectors;
-        o["optionRomEnabled"] = r.optRom;
-        o["sriovCapable"] = r.sriov;
-        o["maxVFs"] = r.maxVf;
-        o["activeVFs"] = r.activeVf;
-        o["minBandwidth"] = r.minBandwidth;
-        o["maxBandwidth"] = r.maxBandwidth;
-        o["pciFunctionEnable"] = r.pciFnEnable;
-        value.append(o);
-    }
-}
-
 int adapter_getPciFunctionsInfo(const char *indexStr, std::list<adapterPciFnInfo_t> &active,
                                 std::list<adapterPciFnInfo_t> &configured)
 {

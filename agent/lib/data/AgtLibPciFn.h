@@ -3,8 +3,6 @@
 #ifndef AGENT_LIB_AGTLIBPCIFN_H
 #define AGENT_LIB_AGTLIBPCIFN_H
 
-#include <json/json.h>
-
 #include <cstdint>
 #include <list>
 
@@ -31,9 +29,6 @@ typedef struct _adapterPciFnINfo_s {
 // adapter id `adapterId`. Invalid entries are skipped.
 void agent_get_pci_fn(const qvt_ablk_cfg_inst_t *inst, unsigned adapterId,
                       std::list<adapterPciFnInfo_t> &list);
-
-// Appends one object per record to `value`, which becomes an array.
-void getPciFnObj(const std::list<adapterPciFnInfo_t> &list, Json::Value &value);
 
 extern "C" {
 // Fills `active` and `configured` from the two layouts of the adapter named

@@ -7,6 +7,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLookup.h"
 #include "AgtLibResult.h"
+#include "AgtLibStats.h"
 #include "FixedText.h"
 #include "qvt_auth_records.h"
 #include "qvtl_auth.h"
@@ -34,25 +35,15 @@ std::string authErrorText(const qvt_auth_attr_t &a)
     return text;
 }
 
-// One counter row of the fixed authentication table.
-void appendRow(Json::Value &rows, int id, const std::string &name, uint32_t value)
-{
-    Json::Value row(Json::objectValue);
-    row["id"] = id;
-    row["name"] = name;
-    row["value"] = uint32_to_str(value);
-    rows.append(row);
-}
-
 void appendProtoRows(Json::Value &rows, const char *prefix, const auth_proto_stats_t &p)
 {
     const std::string pre = std::string(prefix) + " - ";
-    appendRow(rows, 4201, pre + "auth_rjts", p.auth_rjts);
-    appendRow(rows, 4202, pre + "auth_negs", p.auth_negs);
-    appendRow(rows, 4203, pre + "auth_dones", p.auth_dones);
-    appendRow(rows, 4204, pre + "dhchap_challenges", p.dhchap_challenges);
-    appendRow(rows, 4205, pre + "dhchap_replies", p.dhchap_replies);
-    appendRow(rows, 4206, pre + "dhchap_successes", p.dhchap_successes);
+    agtAppendStatsRow(rows, {4201, pre + "auth_rjts", uint32_to_str(p.auth_rjts)});
+    agtAppendStatsRow(rows, {4202, pre + "auth_negs", uint32_to_str(p.auth_negs)});
+    agtAppendStatsRow(rows, {4203, pre + "auth_dones", uint32_to_str(p.auth_dones)});
+    agtAppendStatsRow(rows, {4204, pre + "dhchap_challenges", uint32_to_str(p.dhchap_challenges)});
+    agtAppendStatsRow(rows, {4205, pre + "dhchap_replies", uint32_to_str(p.dhchap_replies)});
+    agtAppendStatsRow(rows, {4206, pre + "dhchap_successes", uint32_to_str(p.dhchap_successes)});
 }
 
 }  // namespace
@@ -132,8 +123,8 @@ int hba_getPortAuthStatistics(const char *portWwn, Json::Value &rows)
     const qvt_status_t st = qvtl_auth_get_stats(h, &table, &stats);
     if (st != QVT_STATUS_OK)
         return st;
-    appendRow(rows, 4402, "successes", stats.auth_successes);
-    appendRow(rows, 4401, "failures", stats.auth_failures);
+    agtAppendStatsRow(rows, {4402, "successes", uint32_to_str(stats.auth_successes)});
+    agtAppendStatsRow(rows, {4401, "failures", uint32_to_str(stats.auth_failures)});
     appendProtoRows(rows, "auth_rx_stats", stats.auth_rx_stats);
     appendProtoRows(rows, "auth_tx_stats", stats.auth_tx_stats);
     return AGT_LIB_OK;

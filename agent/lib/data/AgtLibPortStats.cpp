@@ -1,9 +1,8 @@
 #include "AgtLibPortStats.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
@@ -40,18 +39,6 @@ qvtl_t *agtFcHandleByIndex(const char *indexStr)
     if (len == kMacTextLength)
         return get_fc_qvtl_handler_by_mac(indexStr);
     return nullptr;
-}
-
-void agtAppendThroughputRow(const qvtl_stats_t *table, const qvt_itnim_iostats_t &iostats,
-                            Json::Value &rows)
-{
-    const uint32_t total = qvtl_itnim_get_iothroughput(table, &iostats);
-    AGT_LOG(AGT_LOG_TRACE, "After qvtl_itnim_get_iothroughput. retVal = %u", total);
-    Json::Value row(Json::objectValue);
-    row["id"] = 0;
-    row["name"] = "Total data transfered in bytes";
-    row["value"] = uint32_to_str(total);
-    rows.append(row);
 }
 
 // ---- Physical port -------------------------------------------------------------
@@ -138,19 +125,6 @@ uint64_t *portExtraField(hbaPortStats_t &s, int id)
     }
 }
 
-// The unsigned 64-bit value of a decimal row value; 0 when it is not one.
-uint64_t rowValue(const Json::Value &row)
-{
-    const Json::Value &v = row["value"];
-    if (!v.isString())
-        return 0;
-    const std::string text = v.asString();
-    errno = 0;
-    char *end = nullptr;
-    const unsigned long long n = strtoull(text.c_str(), &end, 10);
-    return errno == 0 && end != text.c_str() && *end == '\0' ? n : 0;
-}
-
 }  // namespace
 
 int hba_getPortStatistics(hbaPortStats_t *stats)
@@ -161,22 +135,19 @@ int hba_getPortStatistics(hbaPortStats_t *stats)
     }
     const std::string index =
         stats->mac_str[0] != '\0' ? agtFieldText(stats->mac_str) : agtFieldText(stats->wwn_str);
-    Json::Value rows;
-    const int rc = hba_getDynamicPortStatistics(index, rows);
+    std::vector<AgtStatsValue> values;
+    const int rc = agtReadStatsValues(
+        [&](Json::Value &rows) { return hba_getDynamicPortStatistics(index, rows); }, values);
     if (rc != 0) {
         AGT_LOG(AGT_LOG_ERROR, "hba_getDynamicPortStatistics is failed with code %d - %s", rc,
                 qvtl_status_to_string(static_cast<qvt_status_t>(rc)));
         return rc;
     }
-    for (const Json::Value &row : rows) {
-        if (!row["id"].isInt())
-            continue;
-        const int id = row["id"].asInt();
-        const uint64_t value = rowValue(row);
-        if (HBA_INT64 *f = portStatsField(*stats, id))
-            *f = static_cast<HBA_INT64>(value);
-        if (uint64_t *f = portExtraField(*stats, id))
-            *f = value;
+    for (const AgtStatsValue &row : values) {
+        if (HBA_INT64 *f = portStatsField(*stats, row.id))
+            *f = static_cast<HBA_INT64>(row.value);
+        if (uint64_t *f = portExtraField(*stats, row.id))
+            *f = row.value;
     }
     return AGT_LIB_OK;
 }

@@ -51,13 +51,6 @@ qvtl_t *agtStatsHandleByIndex(const char *indexStr, bool ethFallback);
 // length finds nothing.
 qvtl_t *agtFcHandleByIndex(const char *indexStr);
 
-// ---- Rows
-
-// Appends {"id": 0, "name": "Total data transfered in bytes", "value": the
-// 32-bit sum of the block's read and written bytes}.
-void agtAppendThroughputRow(const qvtl_stats_t *table, const qvt_itnim_iostats_t &iostats,
-                            Json::Value &rows);
-
 extern "C" {
 
 // ---- Physical port

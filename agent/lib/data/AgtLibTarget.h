@@ -265,10 +265,6 @@ int hba_setAdvIoProfile(qvtj_io_profile_conf_t action, std::string indexStr, std
                         std::string rport, std::list<std::string> luns, std::string endLun,
                         std::string &errText);
 
-// Appends one entry per configured profile of the port. 0, -4 unknown port,
-// -5 no memory, else the driver status.
-int hba_getAdvIoProfile(std::string indexStr, Json::Value &profiles);
-
 // Stops the profile of one LUN (action 5) or clears the nexus (any other
 // action). -4 unknown port, else the driver status.
 int hba_clearAdvIoProfile(qvtj_io_profile_conf_t action, std::string indexStr, std::string lport,
@@ -287,5 +283,18 @@ int hba_getAdvancedIoData(std::string pwwn, std::string lpwwn, std::string rpwwn
 int hba_resetDataForAdvIoProf(std::string indexStr, std::string lport, std::string rport,
                               std::string lun, std::string endLun, qvtj_io_profile_data_at_t level);
 AGT_JSON_ENTRY_POINTS_END
+
+// One configured IO profile of a port.
+typedef struct _hbaIoProfileEntry_s {
+    std::string lportWwn;
+    std::string rportWwn;
+    bool hasLun;      // false for a profile of the whole nexus
+    std::string lun;  // the LUN's text when hasLun
+    bool active;      // the LUN's profile runs
+} hbaIoProfileEntry_t;
+
+// Appends one entry per configured profile of the port. 0, -4 unknown port,
+// -5 no memory, else the driver status.
+int hba_readAdvIoProfiles(const std::string &indexStr, std::vector<hbaIoProfileEntry_t> &profiles);
 
 #endif

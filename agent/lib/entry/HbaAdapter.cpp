@@ -5,7 +5,6 @@
 #include <list>
 #include <string>
 
-#include "AgtLibResult.h"
 #include "AgtLibAdapterAttr.h"
 #include "AgtLibCommon.h"
 #include "AgtLibEntry.h"
@@ -15,8 +14,6 @@
 #include "FixedText.h"
 #include "HbaAgentError.h"
 #include "IndexString.h"
-#include "qvtl_boot.h"
-#include "qvtl_status.h"
 
 namespace {
 
@@ -271,25 +268,6 @@ Json::Value getHbaByWwn(const Json::Value &request)
 Json::Value getHbaByMac(const Json::Value &request)
 {
     return getHbaByWwn(request);
-}
-
-int hba_getAdvAdapterData(const char *indexStr, advAdapterInfo_t *info)
-{
-    if (indexStr == nullptr || info == nullptr)
-        return AGT_LIB_INVALID_INPUT_ERROR;
-    AgtInventoryReadGuard inventory;
-    bool isMac = false;
-    const std::string key = agtIndexKey(indexStr, &isMac);
-    qvtl_t *h =
-        isMac ? get_qvtl_handler_by_amac(key.c_str()) : get_qvtl_handler_by_awwn(key.c_str());
-    if (h == nullptr)
-        return AGT_LIB_ADAPTER_NOT_FOUND;
-    qvt_status_t st = qvtl_boot_get_cfg_version(h, info->flashBiosVersion);
-    if (st != QVT_STATUS_OK)
-        AGT_LOG(AGT_LOG_ERROR, "qvtl_boot_get_cfg_version is failed with code %d - %s",
-                static_cast<int>(st), qvtl_status_to_string(st));
-    info->flashBiosVersion[sizeof info->flashBiosVersion - 1] = '\0';
-    return AGT_LIB_OK;
 }
 
 Json::Value getAdvAdapterData(const Json::Value &request)

@@ -6,17 +6,8 @@
 
 #include <json/json.h>
 
-#include <string>
-
+#include "AgtLibAdapterAttr.h"
 #include "AgtLibExport.h"
-
-typedef struct _advAdapterInfo_s {
-    char flashBiosVersion[64];
-} advAdapterInfo_t;
-
-// 0 and the boot-code version of the adapter named by indexStr; -1 for a
-// null argument; -3 when no adapter matches. A failed read is only logged.
-int hba_getAdvAdapterData(const char *indexStr, advAdapterInfo_t *info);
 
 AGT_JSON_ENTRY_POINTS_BEGIN
 Json::Value getGlobalInfo(const Json::Value &request);

@@ -9,7 +9,6 @@
 #ifndef AGENT_LIB_HBADIAGQUEUE_H
 #define AGENT_LIB_HBADIAGQUEUE_H
 
-#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -17,15 +16,12 @@
 
 #include <json/json.h>
 
+#include "HbaDiagTestOwner.h"
 #include "HbaDiagnosticAction.h"
 #include "Mutex.h"
 
-class HbaDiagnostics {
+class HbaDiagnostics final : public HbaDiagTestOwner {
 public:
-    // Stands in for the runners of every test of this queue: (test name,
-    // request, named results) -> 0 passed, else failed.
-    typedef std::function<int(const std::string &, const Json::Value &, Json::Value &)> Runner;
-
     HbaDiagnostics();
     // Must not run while a worker of this queue runs. The process-wide
     // queue is never destroyed.
@@ -48,17 +44,17 @@ public:
     void _setErrOnStopDiagnostics(int jobId, bool stopOnError);
     // 1 when a test of the job was met in the start list (its first waiting
     // test then started), else 0.
-    int _startDiagnostics(int jobId);
+    int _startDiagnostics(int jobId) override;
     void _cancelDiagnostics(int jobId);
     Json::Value _getDiagnosticsResults(int jobId);
     // Moves the ended test `test` of the job to the completion list.
-    void _removeDiagnostics(int jobId, const HbaDiagnosticAction *test);
+    void _removeDiagnostics(int jobId, const HbaDiagnosticAction *test) override;
 
-    RecursiveMutex &listMutex() { return m_listMutex; }
+    RecursiveMutex &listMutex() override { return m_listMutex; }
 
     // For tests of the library: runners in place of the real ones.
     void setRunner(const Runner &runner);
-    Runner runner();
+    Runner runner() override;
     // True when no worker of this queue is running.
     bool idle();
 

@@ -8,7 +8,6 @@
 #include "AgtLibLog.h"
 #include "AgtLibPort.hpp"
 #include "HbaAgentError.h"
-#include "HbaDiagQueue.h"
 
 namespace {
 
@@ -63,7 +62,7 @@ std::string convert_to_string(double value)
     return streamText(value);
 }
 
-HbaDiagnosticAction::HbaDiagnosticAction(HbaDiagnostics &queue, const std::string &function,
+HbaDiagnosticAction::HbaDiagnosticAction(HbaDiagTestOwner &queue, const std::string &function,
                                          const std::string &wwn, const std::string &configuration,
                                          const Json::Value &input, int jobId, int cycles,
                                          bool stopOnError)

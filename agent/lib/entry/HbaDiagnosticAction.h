@@ -20,8 +20,7 @@
 #include <json/json.h>
 
 #include "DiagStatus.h"
-
-class HbaDiagnostics;
+#include "HbaDiagTestOwner.h"
 
 // One log record of a test.
 class HbaDiagnosticResult {
@@ -49,9 +48,9 @@ class HbaDiagnosticAction : public std::enable_shared_from_this<HbaDiagnosticAct
 public:
     // A READY_TO_RUN test of `queue`, which must outlive every worker of
     // the record.
-    HbaDiagnosticAction(HbaDiagnostics &queue, const std::string &function, const std::string &wwn,
-                        const std::string &configuration, const Json::Value &input, int jobId,
-                        int cycles, bool stopOnError);
+    HbaDiagnosticAction(HbaDiagTestOwner &queue, const std::string &function,
+                        const std::string &wwn, const std::string &configuration,
+                        const Json::Value &input, int jobId, int cycles, bool stopOnError);
     ~HbaDiagnosticAction();
 
     // Under the queue's lock.
@@ -111,7 +110,7 @@ private:
     int doFCTraceRoute(Json::Value &output) const;
     int doDPortTest(Json::Value &output) const;
 
-    HbaDiagnostics &m_queue;
+    HbaDiagTestOwner &m_queue;
     const std::string m_function;
     const std::string m_wwn;
     const std::string m_configuration;

@@ -1,24 +1,11 @@
-// The adapter flash update from an uploaded file: a boot-code package (flag
-// 0) or a bare firmware image (flag 1).
+// The JSON entry point of the adapter flash update (AgtLibFlashUpdate.h).
 #ifndef AGENT_LIB_HBAFLASHUPDATE_H
 #define AGENT_LIB_HBAFLASHUPDATE_H
-
-#include <cstdint>
 
 #include <json/json.h>
 
 #include "AgtLibExport.h"
-
-extern "C" {
-// Updates the adapter named by wwn (a MAC for 17 characters, else a WWN)
-// from `file`, which must be an upload in private/ (else QVT_STATUS_EFOPEN
-// and nothing is started). Returns 0 or the update's qvt_status_t with "%s ;
-// %s " (index, status text) in pErrStr (len bytes); -3 with "Unable to find
-// the Adapter %s" when no adapter matches; -1 for a flag other than 0 and 1
-// (pErrStr untouched). Another update of the same adapter meanwhile gets
-// QVT_STATUS_DEVBUSY.
-int hba_flashUpgrade(char *wwn, char *file, uint32_t size, int flag, char *pErrStr, uint32_t len);
-}
+#include "AgtLibFlashUpdate.h"
 
 AGT_JSON_ENTRY_POINTS_BEGIN
 Json::Value adapterUpdateFlash(const Json::Value &request);

@@ -4,6 +4,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "AgtLibCommon.h"
 #include "AgtLibEntry.h"
@@ -278,6 +279,26 @@ Json::Value clearAdvIoProfile(const Json::Value &request)
         }
         return statusZero();
     });
+}
+
+int hba_getAdvIoProfile(std::string indexStr, Json::Value &profiles)
+{
+    std::vector<hbaIoProfileEntry_t> entries;
+    const int rc = hba_readAdvIoProfiles(indexStr, entries);
+    if (rc != 0)
+        return rc;
+    for (const hbaIoProfileEntry_t &e : entries) {
+        Json::Value entry(Json::objectValue);
+        entry["portWwn"] = indexStr;
+        entry["lportWwn"] = e.lportWwn;
+        entry["rportWwn"] = e.rportWwn;
+        Json::Value lun(Json::arrayValue);
+        lun.append(e.hasLun ? e.lun : std::string("None"));
+        entry["lunId"] = lun;
+        entry["status"] = !e.hasLun ? "Not Applicable" : e.active ? "Active" : "Inactive";
+        profiles.append(entry);
+    }
+    return 0;
 }
 
 Json::Value getAdvIoProfile(const Json::Value &request)

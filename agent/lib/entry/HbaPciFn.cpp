@@ -1,5 +1,6 @@
 #include "HbaPciFn.h"
 
+#include <cstring>
 #include <list>
 #include <string>
 
@@ -8,6 +9,26 @@
 #include "JsonValues.h"
 #include "HbaAdapter.h"
 #include "HbaAgentError.h"
+
+void getPciFnObj(const std::list<adapterPciFnInfo_t> &list, Json::Value &value)
+{
+    for (const adapterPciFnInfo_t &r : list) {
+        Json::Value o;
+        o["pciFunction"] = std::string(r.pfn, strnlen(r.pfn, sizeof r.pfn));
+        o["portNumber"] = r.portId;
+        o["portType"] = std::string(r.type, strnlen(r.type, sizeof r.type));
+        o["qPairs"] = r.qPairs;
+        o["msiXResources"] = r.vectors;
+        o["optionRomEnabled"] = r.optRom;
+        o["sriovCapable"] = r.sriov;
+        o["maxVFs"] = r.maxVf;
+        o["activeVFs"] = r.activeVf;
+        o["minBandwidth"] = r.minBandwidth;
+        o["maxBandwidth"] = r.maxBandwidth;
+        o["pciFunctionEnable"] = r.pciFnEnable;
+        value.append(o);
+    }
+}
 
 Json::Value getAdapterPciFnData(const Json::Value &request)
 {

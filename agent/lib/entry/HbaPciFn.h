@@ -4,7 +4,13 @@
 
 #include <json/json.h>
 
+#include <list>
+
 #include "AgtLibExport.h"
+#include "AgtLibPciFn.h"
+
+// Appends one object per record to `value`, which becomes an array.
+void getPciFnObj(const std::list<adapterPciFnInfo_t> &list, Json::Value &value);
 
 AGT_JSON_ENTRY_POINTS_BEGIN
 // {"indexStr"} -> {"activePciFunctions", "configuredPciFunctions"}: arrays,

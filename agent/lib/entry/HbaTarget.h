@@ -11,6 +11,13 @@
 #include "AgtLibExport.h"
 #include "AgtLibTarget.h"
 
+AGT_EXPORTS_BEGIN
+// Appends one {"portWwn", "lportWwn", "rportWwn", "lunId": [text or
+// "None"], "status"} per configured profile of the port. 0, -4 unknown port,
+// -5 no memory, else the driver status.
+int hba_getAdvIoProfile(std::string indexStr, Json::Value &profiles);
+AGT_EXPORTS_END
+
 AGT_JSON_ENTRY_POINTS_BEGIN
 // {"pPortWwn", "lPortWwn"} -> [{"remotePortWwn"}...], null when none;
 // ErrorBadWwn (52), ErrorFetchRPort (1302).
