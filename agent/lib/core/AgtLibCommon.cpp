@@ -293,7 +293,7 @@ void get_64bit_from_hexString(const char *text, uint8_t *bytes)
 int getPciFn(const std::string &text)
 {
     if (!validatePciFn(text))
-        return -1;
+        return kAgtNoPciFn;
     int nums[3];
     scanPciFn(text.c_str(), nums);
     return nums[2];

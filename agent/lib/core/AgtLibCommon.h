@@ -77,7 +77,9 @@ void convertStringToLun(const char *text, uint32_t size, uint64_t *lun);
 // are 0.
 void get_64bit_from_hexString(const char *text, uint8_t *bytes);
 
-// The function number of a valid PCI function text (validatePciFn), else -1.
+// The function number of a valid PCI function text (validatePciFn), else
+// kAgtNoPciFn.
+constexpr int kAgtNoPciFn = -1;
 int getPciFn(const std::string &text);
 
 // ---- Validators: 0 valid, 1 invalid (errors logged at level 4) ------------

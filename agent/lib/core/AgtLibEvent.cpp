@@ -9,6 +9,7 @@
 #include "AgtLibEventMessages.h"
 #include "AgtLibEventRegistry.h"
 #include "AgtLibLog.h"
+#include "AgtLibResult.h"
 #include "qvtl_adapter.h"
 #include "qvtl_discovery.h"
 #include "qvtl_ioc.h"
@@ -261,7 +262,7 @@ int hba_registerForAdapterEvents()
 int hba_registerEventsForIoc(qvtl_t *ioc, const char *serial)
 {
     if (!ioc || !serial)
-        return -1;
+        return AGT_LIB_INVALID_INPUT_ERROR;
     AgtEventState &s = agtEventState();
     const bool ethernet = qvtl_ioc_get_ioc_type(ioc) == QVT_IOC_TYPE_LL;
     const std::string index = agtIocIndexString(ioc);
@@ -354,7 +355,7 @@ qvt_status_t agtRegisterLogicalPort(qvtl_t *ioc, wwn_t lpwwn, const std::string 
 int hba_registerForLPortEvents(qvtl_t *ioc, const char *pwwn, uint32_t vfId)
 {
     if (!ioc || !pwwn)
-        return -1;
+        return AGT_LIB_INVALID_INPUT_ERROR;
     // The general registration receives the function's logical-port-new
     // events, which register each new logical port; one per function.
     EventCbPtrList &general = agtEventState().eventCbPtrList[QVT_AEN_CAT_LPORT];

@@ -15,6 +15,7 @@
 #include "AgtLibEventRegistry.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
+#include "AgtLibResult.h"
 #include "AgtLibSupportSave.h"
 #include "qvtl_discovery.h"
 #include "qvtl_ioc.h"
@@ -361,7 +362,7 @@ void hba_IocEventCallback(void *, qvt_ioc_aen_event_t event, qvt_ioc_aen_data_t 
         // kernel raises events, so only a real failure collects.
         AGT_LOG(AGT_LOG_INFO, "Event generated due to IOC heart beat failure");
         AGT_LOG(AGT_LOG_INFO, "Call create_ss_after_heartbeat_failure to generate support save");
-        if (create_ss_after_heartbeat_failure() == -5)
+        if (create_ss_after_heartbeat_failure() == AGT_LIB_OUTSIDE_FAILURE)
             AGT_LOG(AGT_LOG_WARN, "Error: Couldn't generate support save for heart beat failure.");
         else
             AGT_LOG(AGT_LOG_INFO,

@@ -82,7 +82,7 @@ bool agtRunFirstLine(const std::string &path, const std::vector<std::string> &ar
 int agtRunQuiet(const std::string &path, const std::vector<std::string> &args)
 {
     if (path.empty() || path[0] != '/')
-        return -1;
+        return kAgtRunFailed;
     std::vector<char *> argv = argvOf(path, args);
 
     posix_spawn_file_actions_t actions;
@@ -94,11 +94,11 @@ int agtRunQuiet(const std::string &path, const std::vector<std::string> &args)
     int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
-        return -1;
+        return kAgtRunFailed;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)
-            return -1;
+            return kAgtRunFailed;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : kAgtRunFailed;
 }

@@ -17,7 +17,9 @@ bool agtRunFirstLine(const std::string &path, const std::vector<std::string> &ar
 
 // Runs `path` with `args` (argv[1..]), its input from /dev/null and its
 // output and errors discarded, and waits for it. Returns its exit status
-// (0..255), or -1 when it cannot be started or did not exit normally.
+// (0..255), or kAgtRunFailed when it cannot be started or did not exit
+// normally.
+constexpr int kAgtRunFailed = -1;
 int agtRunQuiet(const std::string &path, const std::vector<std::string> &args);
 
 #endif

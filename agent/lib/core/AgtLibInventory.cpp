@@ -359,9 +359,9 @@ bool agtInventoryWriteHeld()
 int agtIndexPos(const std::map<std::string, int> &map, const char *key)
 {
     if (key == nullptr || key[0] == '\0')
-        return -1;
+        return kAgtNoIndexPos;
     auto it = map.find(key);
-    return it == map.end() ? -1 : it->second;
+    return it == map.end() ? kAgtNoIndexPos : it->second;
 }
 
 void cleanCacheAndMap()

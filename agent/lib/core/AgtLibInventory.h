@@ -96,9 +96,10 @@ extern MacToIndexMap iocPosInAdapterListMacMap;
 extern MacToIndexMap iocPosInPortListMacMap;
 extern MacToIndexMap iocPosInIocListMacMap;
 
-// The value of `key` in one of the index maps, or -1. A null or empty key
+// The value of `key` in one of the index maps, or kAgtNoIndexPos. A null or empty key
 // is never found: the empty text stands for "no such value" in a record and
 // names nothing.
+constexpr int kAgtNoIndexPos = -1;
 int agtIndexPos(const std::map<std::string, int> &map, const char *key);
 
 // Held by init_hba_lib around the build.

@@ -17,8 +17,6 @@
 
 namespace {
 
-const int kMemTestAdapterState = -7;
-
 const char *statusText(int status)
 {
     return qvtl_status_to_string(static_cast<qvt_status_t>(status));
@@ -111,7 +109,7 @@ int hba_memoryTest(const std::string &indexStr, hbaMemoryTestInfo_t *pMemTestInf
                 if (hba_setAdapterState(index.c_str(), false, errText) != 0) {
                     agtDiagSetText(pDiagInfo, "Unable to Disable the Adapter");
                     AGT_LOG(AGT_LOG_ERROR, "Unable to Disable the Adapter");
-                    return kMemTestAdapterState;
+                    return kAgtDiagAdapterState;
                 }
             }
             status = qvtl_diag_memtest(h, 0, &result);
@@ -140,7 +138,7 @@ int hba_memoryTest(const std::string &indexStr, hbaMemoryTestInfo_t *pMemTestInf
             agtDiagSetText(pDiagInfo, "diag memtest successful");
         } else if (status == QVT_STATUS_ADAPTER_ENABLED) {
             agtDiagSetText(pDiagInfo, statusText(status));
-            status = kMemTestAdapterState;
+            status = kAgtDiagAdapterState;
         } else {
             if (pMemTestInfo != nullptr) {
                 pMemTestInfo->status = static_cast<int>(result.status);

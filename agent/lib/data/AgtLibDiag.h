@@ -10,8 +10,8 @@
 //
 // Results: 0 when the adapter-access operation completed (what the test
 // found is in the record); 1 for an unknown or malformed index, a refused
-// LED command or a caught exception; -4, -6 and -7 where a function says
-// so; -1 for a null result record the function must fill; otherwise the
+// LED command or a caught exception; -4 (unknown port), kAgtDiagSfpUnsupported
+// and kAgtDiagAdapterState where a function says so; -1 for a null result record the function must fill; otherwise the
 // qvt_status_t of the failed operation.
 #ifndef AGENT_LIB_AGTLIBDIAG_H
 #define AGENT_LIB_AGTLIBDIAG_H
@@ -133,10 +133,16 @@ T convert_from_hex_string(const std::string &text)
 extern template uint64_t convert_from_hex_string<uint64_t>(const std::string &text);
 extern template uint32_t convert_from_hex_string<uint32_t>(const std::string &text);
 
+// The unsupported-transceiver result of hba_getOpticsSFP.
+constexpr int kAgtDiagSfpUnsupported = -6;
+// The memory test's result for an adapter that could not be disabled for it.
+constexpr int kAgtDiagAdapterState = -7;
+
 extern "C" {
 
 // Disables an enabled adapter, runs the memory test with pattern 0 and
-// enables the adapter again. -7 when it could not be disabled or refused the
+// enables the adapter again. kAgtDiagAdapterState when it could not be
+// disabled or refused the
 // test as enabled; the enable's result when it could not be enabled again
 // after the test (named in the text). The record is filled only for a test
 // that failed with a status of its own.
@@ -171,7 +177,7 @@ uint64_t wwn_string_to_uint64(std::string &wwn);
 }
 
 // Optics: the transceiver's monitoring values (1 without monitoring) and its
-// identification data (-4 unknown port, -6 unsupported transceiver).
+// identification data (-4 unknown port, kAgtDiagSfpUnsupported).
 int hba_getOpticsPOM(const std::string &indexStr, hbaOpticsCurrentPOMInfo_t *pPomInfo);
 int hba_getOpticsSFP(const std::string &indexStr, hbaOpticsSFPInfo_t *pSFPInfo);
 // The decoding of both reads from a transceiver image, without the adapter.

@@ -8,6 +8,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
+#include "AgtLibResult.h"
 #include "FixedText.h"
 #include "qvtl_diag.h"
 #include "qvtl_discovery.h"
@@ -96,7 +97,7 @@ int hba_getDportTestResult(const std::string &port_wwn, hbaDportTestInfo_t *pDpo
 {
     AGT_LOG(AGT_LOG_DEBUG, "hba_getDportTestResult BEGIN");
     if (pDportTestInfo == nullptr)
-        return -1;
+        return AGT_LIB_INVALID_INPUT_ERROR;
     try {
         const std::string index = agtDiagIndex(port_wwn).substr(0, 24);
         qvt_diag_dport_result_t result = {};
@@ -135,7 +136,7 @@ int hba_dPortTest(const std::string &port_wwn, uint32_t pattern, uint32_t frame_
 {
     AGT_LOG(AGT_LOG_DEBUG, "hba_dPortTest BEGIN");
     if (pDportTestResult == nullptr)
-        return -1;
+        return AGT_LIB_INVALID_INPUT_ERROR;
     try {
         agtDiagSetText(pDiagInfo, "");
         qvt_status_t status = QVT_STATUS_FAILED;

@@ -7,6 +7,7 @@
 #include "AgtLibDiagIndex.h"
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
+#include "AgtLibResult.h"
 #include "FixedText.h"
 #include "qvtl_diag.h"
 #include "qvtl_platform.h"
@@ -263,7 +264,7 @@ int hba_getOpticsPOM(const std::string &indexStr, hbaOpticsCurrentPOMInfo_t *pPo
 {
     AGT_LOG(AGT_LOG_DEBUG, "hba_getOpticsPOM BEGIN");
     if (pPomInfo == nullptr)
-        return -1;
+        return AGT_LIB_INVALID_INPUT_ERROR;
     try {
         *pPomInfo = {};
         sfp_mem_t sfp = {};
@@ -295,7 +296,7 @@ int hba_getOpticsSFP(const std::string &indexStr, hbaOpticsSFPInfo_t *pSFPInfo)
 {
     AGT_LOG(AGT_LOG_DEBUG, "hba_getOpticsSFP BEGIN");
     if (pSFPInfo == nullptr)
-        return -1;
+        return AGT_LIB_INVALID_INPUT_ERROR;
     try {
         *pSFPInfo = {};
         sfp_mem_t sfp = {};
@@ -303,7 +304,7 @@ int hba_getOpticsSFP(const std::string &indexStr, hbaOpticsSFPInfo_t *pSFPInfo)
         qvtl_t *h = agtDiagPortHandle(indexStr, true);
         if (h == nullptr) {
             AGT_LOG(AGT_LOG_ERROR, "qvtHandle is NULL - hba_getOpticsSFP");
-            return -4;
+            return AGT_LIB_PORT_NOT_FOUND;
         }
         qvt_status_t status = QVT_STATUS_OK;
         for (int attempt = 1; attempt <= 3; ++attempt) {
@@ -317,7 +318,8 @@ int hba_getOpticsSFP(const std::string &indexStr, hbaOpticsSFPInfo_t *pSFPInfo)
         if (status != QVT_STATUS_OK) {
             AGT_LOG(AGT_LOG_ERROR, "qvtl_diag_sfp_query is failed with code %d - %s", status,
                     qvtl_status_to_string(status));
-            return status == QVT_STATUS_SFP_UNSUPP ? -6 : static_cast<int>(status);
+            return status == QVT_STATUS_SFP_UNSUPP ? kAgtDiagSfpUnsupported
+                                                   : static_cast<int>(status);
         }
         qvt_defs_sfp_media_t media = QVT_SFP_MEDIA_UNKNOWN;
         if (qvtl_sfp_media(h, &media) != QVT_STATUS_OK)

@@ -7,6 +7,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
+#include "AgtLibResult.h"
 #include "qvtl_ioc.h"
 #include "qvtl_pcifn.h"
 #include "qvtl_status.h"
@@ -43,7 +44,7 @@ int adapter_getPciFunctionsInfo(const char *indexStr, std::list<adapterPciFnInfo
 {
     AGT_LOG(AGT_LOG_DEBUG, "adapter_getPciFunctionsInfo BEGIN");
     if (indexStr == nullptr)
-        return -3;
+        return AGT_LIB_ADAPTER_NOT_FOUND;
     AgtInventoryReadGuard inventory;
     size_t len = strlen(indexStr);
     qvtl_t *h = len == 17
@@ -51,7 +52,7 @@ int adapter_getPciFunctionsInfo(const char *indexStr, std::list<adapterPciFnInfo
                     : get_qvtl_handler_by_awwn(std::string(indexStr, len < 23 ? len : 23).c_str());
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Adapter %s not found", indexStr);
-        return -3;
+        return AGT_LIB_ADAPTER_NOT_FOUND;
     }
     qvt_ablk_cfg_t cfg;
     memset(&cfg, 0, sizeof cfg);

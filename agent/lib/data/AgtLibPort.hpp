@@ -245,7 +245,9 @@ enum {
 // ---- Value mappings ---------------------------------------------------------
 
 // Console topology: P2P 0, LOOP 1, AUTO 2, anything else -1.
-int getVltValueForTopology(qvt_port_topology_t topology);
+// The console's number of a topology the driver names none of it knows.
+constexpr int kAgtNoVltTopology = -1;
+int getVltValueForTopology(qvt_port_topology_t topology);  // or kAgtNoVltTopology
 // Back to the driver: 0 P2P, 1 LOOP, anything else AUTO.
 qvt_port_topology_t getTopologyForVltValue(int value);
 // Management-object port type: 10 N_Port, 11 NL_Port, 0 other.

@@ -16,7 +16,7 @@ int getVltValueForTopology(qvt_port_topology_t topology)
     case QVT_PORT_TOPOLOGY_AUTO:
         return 2;
     default:
-        return -1;
+        return kAgtNoVltTopology;
     }
 }
 

@@ -47,7 +47,7 @@ Json::Value setPciFnType(const Json::Value &request)
                            "wwn %s is not in proper format "))
             return result;
         const int fn = getPciFn(fnText);
-        if (fn == -1) {
+        if (fn == kAgtNoPciFn) {
             char line[128];
             snprintf(line, sizeof line, "Invalid PCI Function Number: %s", fnText.c_str());
             AGT_LOG(AGT_LOG_ERROR, "%s", line);

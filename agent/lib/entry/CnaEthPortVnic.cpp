@@ -69,7 +69,7 @@ Json::Value deletevNICs(const Json::Value &request)
         for (Json::ArrayIndex i = 0; entries.isArray() && i < entries.size(); ++i) {
             const std::string entry = jsonText(entries[i]);
             const int fn = getPciFn(entry);
-            if (fn == -1) {
+            if (fn == kAgtNoPciFn) {
                 const std::string line = invalidPciFnLine(entry);
                 AGT_LOG(AGT_LOG_WARN, "%s", line.c_str());
                 ErrorDeletevNICs error;
@@ -125,7 +125,7 @@ Json::Value modifyvNIC(const Json::Value &request)
             }
             const std::string fnText = jsonText(fnValue);
             const int fn = getPciFn(fnText);
-            if (fn == -1) {
+            if (fn == kAgtNoPciFn) {
                 const std::string line = invalidPciFnLine(fnText);
                 AGT_LOG(AGT_LOG_ERROR, "%s", line.c_str());
                 ErrorModifyvNIC error;

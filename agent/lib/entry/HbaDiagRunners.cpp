@@ -89,7 +89,7 @@ int HbaDiagnosticAction::doMemoryTest(Json::Value &output) const
     hbaFcDiagInfo_t info = {};
     const int rc = hba_memoryTest(hbaWwn, &mem, &info);
     agtDiagKeepText(output, info);
-    if (rc != 0 && rc != -7) {
+    if (rc != 0 && rc != kAgtDiagAdapterState) {
         output["status"] = mem.status;
         output["address"] = mem.addr;
         output["expected value"] = mem.exp;

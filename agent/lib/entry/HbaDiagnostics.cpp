@@ -68,7 +68,7 @@ Json::Value getOpticsSFP(const Json::Value &request)
         int rc = hba_getOpticsSFP(index, &sfp);
         if (rc != 0) {
             AGT_LOG(AGT_LOG_WARN, "hba_getOpticsSFP returned error - %d", rc);
-            if (rc == -6)
+            if (rc == kAgtDiagSfpUnsupported)
                 return errorObject(ErrorDiagOpticsSFPUnSupp());
             return errorObject(ErrorDiagOpticsSFP());
         }
@@ -239,7 +239,7 @@ Json::Value diagMemoryTest(const Json::Value &request)
         hbaMemoryTestInfo_t mem = {};
         hbaFcDiagInfo_t info = {};
         int rc = hba_memoryTest(hbaWwn, &mem, &info);
-        if (rc != 0 && rc != -7) {
+        if (rc != 0 && rc != kAgtDiagAdapterState) {
             result["status"] = mem.status;
             result["address"] = mem.addr;
             result["expected value"] = mem.exp;
