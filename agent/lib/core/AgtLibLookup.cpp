@@ -128,6 +128,18 @@ qvtl_t *firstEthOfAdapter(qvtl_adapter_t *adapter)
     return eth;
 }
 
+// The first Ethernet IOC of the adapter an adapter map names by `key`.
+qvtl_t *firstEthOfAdapterKey(const std::map<std::string, int> &map, const char *key)
+{
+    AgtInventoryReadGuard guard;
+    int a = agtIndexPos(map, key);
+    if (a < 0) {
+        AGT_LOG(AGT_LOG_ERROR, "Unable to find Adapter.");
+        return nullptr;
+    }
+    return firstEthOfAdapter(qvtl_adapter_get_by_idx(a + 1));
+}
+
 }  // namespace
 
 int get_port_index_by_pwwn(const char *pwwn)
@@ -324,24 +336,12 @@ qvtl_t *get_first_eth_qvtl_handler_by_pci_funciton(const char *pciFn)
 
 qvtl_t *get_first_eth_qvtl_handler_by_awwn(const char *awwn)
 {
-    AgtInventoryReadGuard guard;
-    int a = agtIndexPos(adapterPosInAdapterListWwnMap, awwn);
-    if (a < 0) {
-        AGT_LOG(AGT_LOG_ERROR, "Unable to find Adapter.");
-        return nullptr;
-    }
-    return firstEthOfAdapter(qvtl_adapter_get_by_idx(a + 1));
+    return firstEthOfAdapterKey(adapterPosInAdapterListWwnMap, awwn);
 }
 
 qvtl_t *get_first_eth_qvtl_handler_by_amac(const char *amac)
 {
-    AgtInventoryReadGuard guard;
-    int a = agtIndexPos(adapterPosInAdapterListMacMap, amac);
-    if (a < 0) {
-        AGT_LOG(AGT_LOG_ERROR, "Unable to find Adapter.");
-        return nullptr;
-    }
-    return firstEthOfAdapter(qvtl_adapter_get_by_idx(a + 1));
+    return firstEthOfAdapterKey(adapterPosInAdapterListMacMap, amac);
 }
 
 qvtl_t *get_first_eth_qvtl_handler_by_index(const char *indexStr)

@@ -10,6 +10,8 @@ namespace {
 // The handle a text names by `by`; the caller holds the inventory.
 qvtl_t *resolve(AgtPortBy by, const char *text)
 {
+    if (text == nullptr)
+        return nullptr;
     bool isMac = false;
     switch (by) {
     case AgtPortBy::Wwn:
@@ -30,7 +32,7 @@ qvtl_t *resolve(AgtPortBy by, const char *text)
         return resolve(by == AgtPortBy::Index ? AgtPortBy::FcMac : AgtPortBy::Mac, key.c_str());
     }
     case AgtPortBy::IndexExact: {
-        const size_t len = text != nullptr ? strlen(text) : 0;
+        const size_t len = strlen(text);
         if (len == kWwnTextLength)
             return get_qvtl_handler_by_pwwn(text);
         if (len == kMacTextLength)

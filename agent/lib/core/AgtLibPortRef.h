@@ -12,12 +12,13 @@
 
 #include <cassert>
 #include <string>
+#include <utility>
 
 #include "AgtLibInventory.h"
 #include "qvtl_types.h"
 
-// How a text names the IOC whose handle is wanted. Every lookup misses (and
-// the reference is empty) for a text that names nothing, null included.
+// How a text names the IOC whose handle is wanted. The reference is empty
+// for a text that names nothing; a null text is not looked up at all.
 enum class AgtPortBy {
     Wwn,         // a port WWN: its FC or FCoE IOC
     FcMac,       // a MAC: the port's first FC or FCoE IOC
@@ -41,6 +42,13 @@ public:
     // A reference to the first of the given texts that is not empty (the
     // WWN, else the MAC), as records that carry both name their port.
     AgtPortRef(const char *wwn, AgtPortBy macBy, const char *mac);
+    // A reference to what `resolve` (no arguments -> qvtl_t *) finds; it
+    // runs once, after the hold is taken. For the lookups with fallbacks of
+    // their own.
+    template <typename Resolve,
+              typename = decltype(static_cast<qvtl_t *>(std::declval<Resolve &>()()))>
+    explicit AgtPortRef(Resolve resolve) : handle_(resolve())
+    {}
 
     AgtPortRef(const AgtPortRef &) = delete;
     AgtPortRef &operator=(const AgtPortRef &) = delete;

@@ -8,6 +8,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
+#include "AgtLibPortRef.h"
 #include "AgtLibPortSettings.h"
 #include "AgtLibResult.h"
 #include "FixedText.h"
@@ -89,16 +90,18 @@ int hba_getBootOverSanAttributes(bosCfg_t *cfg)
         AGT_LOG(AGT_LOG_ERROR, "Invalid Input");
         return AGT_LIB_INVALID_INPUT_ERROR;
     }
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = nullptr;
     bool mezz = false;
-    if (cfg->fcoe_mac_str[0] != '\0') {
-        h = get_fc_qvtl_handler_by_mac(cfg->fcoe_mac_str);
-        mezz = is_it_mezz_by_mac(cfg->fcoe_mac_str);
-    } else {
-        h = get_qvtl_handler_by_pwwn(cfg->wwn_str);
+    AgtPortRef port([&] {
+        if (cfg->fcoe_mac_str[0] != '\0') {
+            qvtl_t *fcoe = get_fc_qvtl_handler_by_mac(cfg->fcoe_mac_str);
+            mezz = is_it_mezz_by_mac(cfg->fcoe_mac_str);
+            return fcoe;
+        }
+        qvtl_t *fc = get_qvtl_handler_by_pwwn(cfg->wwn_str);
         mezz = is_it_mezz(cfg->wwn_str);
-    }
+        return fc;
+    });
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Port %s Not found",
                 cfg->fcoe_mac_str[0] != '\0' ? cfg->fcoe_mac_str : cfg->wwn_str);

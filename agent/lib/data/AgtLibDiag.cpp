@@ -11,6 +11,7 @@
 #include "AgtLibLookup.h"
 #include "FixedText.h"
 #include "AgtLibAdapterSettings.h"
+#include "AgtLibPortRef.h"
 #include "qvtl_adapter.h"
 #include "qvtl_diag.h"
 #include "qvtl_status.h"
@@ -77,24 +78,26 @@ int hba_memoryTest(const std::string &indexStr, hbaMemoryTestInfo_t *pMemTestInf
         qvt_diag_memtest_result_t result = {};
         if (pMemTestInfo != nullptr)
             *pMemTestInfo = {};
-        AgtInventoryReadGuard inventory;
         const std::string index = agtDiagIndex(indexStr);
-        qvtl_t *h = nullptr;
         uint32_t adapterId = 0;
-        if (index.size() == 17) {
-            h = get_fc_qvtl_handler_by_mac(index.c_str());
-            if (h == nullptr)
-                h = get_eth_qvtl_handler_by_mac(index.c_str());
-            if (h != nullptr) {
+        AgtPortRef port([&] {
+            if (index.size() != 17) {
+                qvtl_t *found = get_qvtl_handler_by_awwn(index.c_str());
+                if (found != nullptr)
+                    adapterId = get_adapter_id(index.c_str());
+                return found;
+            }
+            qvtl_t *found = get_fc_qvtl_handler_by_mac(index.c_str());
+            if (found == nullptr)
+                found = get_eth_qvtl_handler_by_mac(index.c_str());
+            if (found != nullptr) {
                 adapterId = get_adapter_id_by_mac(index.c_str());
                 if (adapterId == 0)
                     adapterId = get_adapter_id_by_port_mac(index.c_str());
             }
-        } else {
-            h = get_qvtl_handler_by_awwn(index.c_str());
-            if (h != nullptr)
-                adapterId = get_adapter_id(index.c_str());
-        }
+            return found;
+        });
+        qvtl_t *h = port.handle();
         if (h != nullptr && adapterId == 0)
             return 1;
 
@@ -166,8 +169,8 @@ int hba_postTest(const std::string &hba_wwn, hbaPostTestInfo_t *pPostTestInfo)
         uint8_t result[3] = {};  // internal memory, external memory, SerDes
         if (pPostTestInfo != nullptr)
             *pPostTestInfo = {};
-        AgtInventoryReadGuard inventory;
-        qvtl_t *h = get_qvtl_handler_by_awwn(agtDiagIndex(hba_wwn).c_str());
+        AgtPortRef port([&] { return get_qvtl_handler_by_awwn(agtDiagIndex(hba_wwn).c_str()); });
+        qvtl_t *h = port.handle();
         if (h == nullptr)
             return 1;
         qvt_status_t status = qvtl_diag_post(h, result);
@@ -195,10 +198,15 @@ int hba_loopbackTest(const std::string &port_wwn, uint32_t mode, uint32_t speed,
         qvt_diag_loopback_result_t result = {};
         if (pLoopbackInfo != nullptr)
             *pLoopbackInfo = {};
-        AgtInventoryReadGuard inventory;
-        qvtl_t *h = nullptr;
-        if (!checkedPortHandle(port_wwn, &h))
+        bool wellFormed = false;
+        AgtPortRef port([&] {
+            qvtl_t *found = nullptr;
+            wellFormed = checkedPortHandle(port_wwn, &found);
+            return found;
+        });
+        if (!wellFormed)
             return 1;
+        qvtl_t *h = port.handle();
         const uint32_t pat = convert_from_hex_string<uint32_t>(pattern);
         int status = 1;
         if (h == nullptr) {
@@ -233,10 +241,15 @@ int hba_queueTest(const std::string &port_wwn, hbaFcDiagInfo_t *pDiagInfo)
     AGT_LOG(AGT_LOG_DEBUG, "hba_queueTest BEGIN");
     try {
         qvt_diag_qtest_result_t result = {};
-        AgtInventoryReadGuard inventory;
-        qvtl_t *h = nullptr;
-        if (!checkedPortHandle(port_wwn, &h))
+        bool wellFormed = false;
+        AgtPortRef port([&] {
+            qvtl_t *found = nullptr;
+            wellFormed = checkedPortHandle(port_wwn, &found);
+            return found;
+        });
+        if (!wellFormed)
             return 1;
+        qvtl_t *h = port.handle();
         if (h == nullptr) {
             AGT_LOG(AGT_LOG_ERROR, "qvtHandle is NULL - qvtl_diag_queuetest");
             return 1;
@@ -265,9 +278,8 @@ int eth_loopbackTest(const std::string &port_MAC, uint32_t mode, uint32_t /*spee
     try {
         qvt_diag_loopback_result_t result = {};
         hbaLoopbackTestInfo_t info = {};
-        AgtInventoryReadGuard inventory;
-        const std::string index = agtDiagIndex(port_MAC);
-        qvtl_t *h = get_eth_qvtl_handler_by_mac(index.c_str());
+        AgtPortRef port(AgtPortBy::EthMac, agtDiagIndex(port_MAC));
+        qvtl_t *h = port.handle();
         const uint32_t pat = convert_from_hex_string<uint32_t>(pattern);
         char text[128];
         int rc = 0;
@@ -321,8 +333,8 @@ int hba_pciLoopbackTest(const std::string &indexStr, uint32_t pattern, uint32_t 
         qvt_diag_fwping_result_t result = {};
         if (pPciInfo != nullptr)
             *pPciInfo = {};
-        AgtInventoryReadGuard inventory;
-        qvtl_t *h = agtDiagPortHandle(indexStr, true);
+        AgtPortRef port([&] { return agtDiagPortHandle(indexStr, true); });
+        qvtl_t *h = port.handle();
         int status = 1;
         if (h == nullptr) {
             AGT_LOG(AGT_LOG_ERROR, "qvtHandle is NULL - hba_pciLoopbackTest");
@@ -349,8 +361,8 @@ int hba_beaconTest(const std::string &hba_wwn, bool beaconOn, uint32_t duration)
 {
     AGT_LOG(AGT_LOG_DEBUG, "hba_beaconTest BEGIN");
     try {
-        AgtInventoryReadGuard inventory;
-        qvtl_t *h = get_qvtl_handler_by_awwn(agtDiagIndex(hba_wwn).c_str());
+        AgtPortRef port([&] { return get_qvtl_handler_by_awwn(agtDiagIndex(hba_wwn).c_str()); });
+        qvtl_t *h = port.handle();
         if (h == nullptr) {
             AGT_LOG(AGT_LOG_ERROR, "qvtHandle is NULL - hba_beaconTest");
             return 1;
@@ -388,8 +400,8 @@ int hba_ledTest(const std::string &port_wwn, uint8_t bitmap, uint8_t command, ui
             return 1;
         }
         led.led = bitmap;
-        AgtInventoryReadGuard inventory;
-        qvtl_t *h = get_qvtl_handler_by_pwwn(agtDiagIndex(port_wwn).c_str());
+        AgtPortRef port(AgtPortBy::Wwn, agtDiagIndex(port_wwn));
+        qvtl_t *h = port.handle();
         if (h == nullptr) {
             AGT_LOG(AGT_LOG_ERROR, "qvtHandle is NULL - hba_ledTest");
             return 1;

@@ -8,6 +8,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
+#include "AgtLibPortRef.h"
 #include "AgtLibResult.h"
 #include "FixedText.h"
 #include "qvtl_diag.h"
@@ -69,8 +70,8 @@ int hba_dPortEnable(const std::string &port_wwn, bool state, std::string &output
 {
     AGT_LOG(AGT_LOG_DEBUG, "hba_dPortEnable BEGIN");
     try {
-        AgtInventoryReadGuard inventory;
-        qvtl_t *h = get_qvtl_handler_by_pwwn(agtDiagIndex(port_wwn).c_str());
+        AgtPortRef port(AgtPortBy::Wwn, agtDiagIndex(port_wwn));
+        qvtl_t *h = port.handle();
         if (h == nullptr) {
             output = "Port Not found. qvtHandle is NULL";
             AGT_LOG(AGT_LOG_ERROR, "%s", output.c_str());
@@ -104,8 +105,8 @@ int hba_getDportTestResult(const std::string &port_wwn, hbaDportTestInfo_t *pDpo
         agtDiagSetText(pDiagInfo, "");
         qvt_status_t status = QVT_STATUS_FAILED;
         {
-            AgtInventoryReadGuard inventory;
-            qvtl_t *h = get_qvtl_handler_by_pwwn(index.c_str());
+            AgtPortRef port(AgtPortBy::Wwn, index.c_str());
+            qvtl_t *h = port.handle();
             if (h == nullptr)
                 AGT_LOG(AGT_LOG_ERROR, "qvtHandle is NULL - hba_getDportTestResult");
             else
@@ -141,8 +142,8 @@ int hba_dPortTest(const std::string &port_wwn, uint32_t pattern, uint32_t frame_
         agtDiagSetText(pDiagInfo, "");
         qvt_status_t status = QVT_STATUS_FAILED;
         {
-            AgtInventoryReadGuard inventory;
-            qvtl_t *h = get_qvtl_handler_by_pwwn(agtDiagIndex(port_wwn).c_str());
+            AgtPortRef port(AgtPortBy::Wwn, agtDiagIndex(port_wwn));
+            qvtl_t *h = port.handle();
             if (h == nullptr)
                 AGT_LOG(AGT_LOG_ERROR, "qvtHandle is NULL - hba_dPortTest");
             else

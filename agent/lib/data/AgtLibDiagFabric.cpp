@@ -9,6 +9,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
+#include "AgtLibPortRef.h"
 #include "qvtl_fcdiag.h"
 #include "qvtl_status.h"
 
@@ -31,8 +32,8 @@ int runFabricTest(const char *name, const char *operationName, FabricOperation o
 {
     AGT_LOG(AGT_LOG_DEBUG, "%s BEGIN", name);
     AGT_LOG(AGT_LOG_DEBUG, "get_qvtl_handler_by_pwwn invoked for wwn = %s", port_wwn.c_str());
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = get_qvtl_handler_by_pwwn(agtDiagIndex(port_wwn).c_str());
+    AgtPortRef port(AgtPortBy::Wwn, agtDiagIndex(port_wwn));
+    qvtl_t *h = port.handle();
     agtDiagSetText(info, "");
     int status = 1;
     if (h == nullptr) {

@@ -7,6 +7,7 @@
 #include "AgtLibDiagIndex.h"
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
+#include "AgtLibPortRef.h"
 #include "AgtLibResult.h"
 #include "FixedText.h"
 #include "qvtl_diag.h"
@@ -270,8 +271,8 @@ int hba_getOpticsPOM(const std::string &indexStr, hbaOpticsCurrentPOMInfo_t *pPo
         sfp_mem_t sfp = {};
         int status = 1;
         {
-            AgtInventoryReadGuard inventory;
-            qvtl_t *h = agtDiagPortHandle(indexStr, true);
+            AgtPortRef port([&] { return agtDiagPortHandle(indexStr, true); });
+            qvtl_t *h = port.handle();
             if (h == nullptr)
                 AGT_LOG(AGT_LOG_ERROR, "qvtHandle is NULL - hba_getOpticsPOM");
             else
@@ -300,8 +301,8 @@ int hba_getOpticsSFP(const std::string &indexStr, hbaOpticsSFPInfo_t *pSFPInfo)
     try {
         *pSFPInfo = {};
         sfp_mem_t sfp = {};
-        AgtInventoryReadGuard inventory;
-        qvtl_t *h = agtDiagPortHandle(indexStr, true);
+        AgtPortRef port([&] { return agtDiagPortHandle(indexStr, true); });
+        qvtl_t *h = port.handle();
         if (h == nullptr) {
             AGT_LOG(AGT_LOG_ERROR, "qvtHandle is NULL - hba_getOpticsSFP");
             return AGT_LIB_PORT_NOT_FOUND;

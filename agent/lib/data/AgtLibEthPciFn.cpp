@@ -9,6 +9,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
+#include "AgtLibPortRef.h"
 #include "AgtLibResult.h"
 #include "qvtl_pcifn.h"
 #include "qvtl_status.h"
@@ -41,8 +42,8 @@ int cna_setPciFunctionType(const std::string &indexStr, int pciFn, const std::st
         error = "Unknown PCI function type";
         return AGT_LIB_INVALID_INPUT_ERROR;
     }
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = get_first_eth_qvtl_handler_by_index(indexStr.c_str());
+    AgtPortRef port([&] { return get_first_eth_qvtl_handler_by_index(indexStr.c_str()); });
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Unable to find the QVTL hanlder for %s", indexStr.c_str());
         error = "Port " + indexStr + " not found";
@@ -59,8 +60,8 @@ int cna_setPciFunctionType(const std::string &indexStr, int pciFn, const std::st
 
 int cna_setPciFunctionStatus(const std::string &pciFnStr, bool status, std::string &error)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = get_first_eth_qvtl_handler_by_pci_funciton(pciFnStr.c_str());
+    AgtPortRef port([&] { return get_first_eth_qvtl_handler_by_pci_funciton(pciFnStr.c_str()); });
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Unable to find the QVTL hanlder for %s", pciFnStr.c_str());
         error = "PCI Function not found";

@@ -8,6 +8,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
+#include "AgtLibPortRef.h"
 #include "AgtLibResult.h"
 #include "AgtLibStats.h"
 #include "FixedText.h"
@@ -87,9 +88,9 @@ std::string cnaBandwidthText(int units)
 int cna_createvNIC(const char *mac, int minBandwidth, int maxBandwidth,
                    std::list<std::string> &errors)
 {
-    AgtInventoryReadGuard inventory;
     uint32_t port = 0;
-    qvtl_t *h = vnicCommandTarget(mac, port);
+    AgtPortRef target([&] { return vnicCommandTarget(mac, port); });
+    qvtl_t *h = target.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     uint16_t pcifn = 0;
@@ -102,9 +103,9 @@ int cna_createvNIC(const char *mac, int minBandwidth, int maxBandwidth,
 
 int cna_deletevNIC(const char *mac, int pcifn, std::list<std::string> &errors)
 {
-    AgtInventoryReadGuard inventory;
     uint32_t port = 0;
-    qvtl_t *h = vnicCommandTarget(mac, port);
+    AgtPortRef target([&] { return vnicCommandTarget(mac, port); });
+    qvtl_t *h = target.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     const qvt_status_t st = qvtl_vnic_delete(h, port, static_cast<uint16_t>(pcifn));
@@ -116,9 +117,9 @@ int cna_deletevNIC(const char *mac, int pcifn, std::list<std::string> &errors)
 int cna_modifyvNIC(const char *mac, int pcifn, int minBandwidth, int maxBandwidth,
                    std::string &error)
 {
-    AgtInventoryReadGuard inventory;
     uint32_t port = 0;
-    qvtl_t *h = vnicCommandTarget(mac, port);
+    AgtPortRef target([&] { return vnicCommandTarget(mac, port); });
+    qvtl_t *h = target.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     const qvt_status_t st =
@@ -131,8 +132,8 @@ int cna_modifyvNIC(const char *mac, int pcifn, int minBandwidth, int maxBandwidt
 
 int cna_getvNICInfo(const char *mac, vnicInfo_t &info)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = mac ? get_eth_qvtl_handler_by_mac(mac) : nullptr;
+    AgtPortRef port(AgtPortBy::EthMac, mac);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "vNIC with mac %s not found", mac ? mac : "");
         return AGT_LIB_PORT_NOT_FOUND;
@@ -184,8 +185,8 @@ int cna_setPortAttributes(hbaPortInfo_t *info, std::list<std::string> &errors)
 {
     if (info == nullptr)
         return AGT_LIB_INVALID_INPUT_ERROR;
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = get_eth_qvtl_handler_by_mac(info->eth_mac_str);
+    AgtPortRef port(AgtPortBy::EthMac, info->eth_mac_str);
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     int result = AGT_LIB_OK;
@@ -216,8 +217,8 @@ int cna_setPortAttributes(hbaPortInfo_t *info, std::list<std::string> &errors)
 
 int cna_getPXEBootAttributes(const char *mac, pxeBoot_t &cfg)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = mac ? get_eth_qvtl_handler_by_mac(mac) : nullptr;
+    AgtPortRef port(AgtPortBy::EthMac, mac);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Port with mac %s not found", mac ? mac : "");
         return AGT_LIB_PORT_NOT_FOUND;
@@ -236,8 +237,8 @@ int cna_getPXEBootAttributes(const char *mac, pxeBoot_t &cfg)
 
 int cna_getEthPortStatistics(const char *mac, Json::Value &out)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = mac ? get_eth_qvtl_handler_by_mac(mac) : nullptr;
+    AgtPortRef port(AgtPortBy::EthMac, mac);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Port with mac %s not found", mac ? mac : "");
         return AGT_LIB_PORT_NOT_FOUND;
@@ -256,8 +257,8 @@ int cna_getEthPortStatistics(const char *mac, Json::Value &out)
 
 int cna_resetEthPortStatistics(const char *mac, std::list<std::string> &errors)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = mac ? get_eth_qvtl_handler_by_mac(mac) : nullptr;
+    AgtPortRef port(AgtPortBy::EthMac, mac);
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     const qvt_status_t st = qvtl_ethport_reset_stats(h);

@@ -3,6 +3,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
+#include "AgtLibPortRef.h"
 #include "AgtLibPortStats.h"
 #include "AgtLibResult.h"
 #include "AgtLibStats.h"
@@ -50,8 +51,8 @@ qvtl_t *vhbaPort(const char *portWwn)
 
 int hba_getDynamicFcpimModStatistics(std::string indexStr, Json::Value &rows)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = agtStatsHandleByIndex(indexStr.c_str(), false);
+    AgtPortRef port(AgtPortBy::Index, indexStr.c_str());
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_DEBUG, "hba_getDynamicFcpimModStatistics()- returns PORT_NOT_FOUND.");
         return AGT_LIB_PORT_NOT_FOUND;
@@ -61,8 +62,8 @@ int hba_getDynamicFcpimModStatistics(std::string indexStr, Json::Value &rows)
 
 int hba_resetStatisticsForFcpimMod(const char *indexStr)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = indexStr ? agtStatsHandleByIndex(indexStr, false) : nullptr;
+    AgtPortRef port(AgtPortBy::Index, indexStr);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Return error. Could not get QVTL HANDLE ");
         return AGT_LIB_PORT_NOT_FOUND;
@@ -72,8 +73,8 @@ int hba_resetStatisticsForFcpimMod(const char *indexStr)
 
 int hba_getDynamicvHBAStatistics(char *portWwn, Json::Value &rows)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = vhbaPort(portWwn);
+    AgtPortRef port([&] { return vhbaPort(portWwn); });
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     qvt_ioc_stats_t stats{};
@@ -89,8 +90,8 @@ int hba_getDynamicvHBAStatistics(char *portWwn, Json::Value &rows)
 
 int hba_resetvHBAStatistics(char *portWwn)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = vhbaPort(portWwn);
+    AgtPortRef port([&] { return vhbaPort(portWwn); });
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     const qvt_status_t iocStatus = qvtl_ioc_reset_stats(h);

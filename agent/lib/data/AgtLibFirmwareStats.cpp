@@ -5,6 +5,7 @@
 
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
+#include "AgtLibPortRef.h"
 #include "AgtLibPortStats.h"
 #include "AgtLibResult.h"
 #include "AgtLibStats.h"
@@ -138,8 +139,8 @@ qvt_status_t appendFcGroups(qvtl_t *h, qvt_ioc_type_t type, const FirmwareBlock 
 int agtReadFirmwareStatistics(const std::string &indexStr, Json::Value &rows, bool *portFound)
 {
     AGT_LOG(AGT_LOG_TRACE, "adapter_getDynamicFirmwareStatistics BEGIN");
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = agtStatsHandleByIndex(indexStr.c_str(), true);
+    AgtPortRef port(AgtPortBy::IndexOrEth, indexStr.c_str());
+    qvtl_t *h = port.handle();
     *portFound = h != nullptr;
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_TRACE, "Return error. Could not get QVTL HANDLE ");
@@ -185,8 +186,8 @@ int adapter_getDynamicFirmwareStatistics(std::string indexStr, Json::Value &rows
 int adapter_resetFirmwareStatistics(const char *indexStr)
 {
     AGT_LOG(AGT_LOG_DEBUG, "adapter_resetFirmwareStatistics BEGIN");
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = indexStr ? agtStatsHandleByIndex(indexStr, true) : nullptr;
+    AgtPortRef port(AgtPortBy::IndexOrEth, indexStr);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_TRACE, "Return error. Could not get QVTL HANDLE ");
         return 1;

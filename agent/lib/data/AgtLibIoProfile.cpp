@@ -12,6 +12,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
+#include "AgtLibPortRef.h"
 #include "AgtLibResult.h"
 #include "AgtLibTarget.h"
 #include "qvtl_fcpim.h"
@@ -277,15 +278,6 @@ std::string wwnText(wwn_t wwn)
 
 }  // namespace
 
-qvtl_t *agtProfilePortHandle(const std::string &indexStr)
-{
-    if (indexStr.size() == kWwnTextLength)
-        return get_qvtl_handler_by_pwwn(indexStr.c_str());
-    if (indexStr.size() == 17)
-        return get_fc_qvtl_handler_by_mac(indexStr.c_str());
-    return nullptr;
-}
-
 wwn_t agtProfileWwn(const std::string &text)
 {
     wwn_t wwn = 0;
@@ -334,8 +326,8 @@ int hba_setAdvIoProfile(qvtj_io_profile_conf_t action, std::string indexStr, std
                         std::string &errText)
 {
     AGT_LOG(AGT_LOG_TRACE, "hba_setAdvIoProfile Begin");
-    AgtInventoryReadGuard inventory;
-    qvtl_t *qvtl = agtProfilePortHandle(indexStr);
+    AgtPortRef port(AgtPortBy::IndexExact, indexStr);
+    qvtl_t *qvtl = port.handle();
     if (qvtl == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "pQvtl is null for %s", indexStr.c_str());
         errText = "Port Not Found";
@@ -360,8 +352,8 @@ int hba_setAdvIoProfile(qvtj_io_profile_conf_t action, std::string indexStr, std
 
 int hba_readAdvIoProfiles(const std::string &indexStr, std::vector<hbaIoProfileEntry_t> &profiles)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *qvtl = agtProfilePortHandle(indexStr);
+    AgtPortRef port(AgtPortBy::IndexExact, indexStr);
+    qvtl_t *qvtl = port.handle();
     if (qvtl == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "pQvtl is null for %s", indexStr.c_str());
         return AGT_LIB_PORT_NOT_FOUND;
@@ -404,8 +396,8 @@ int hba_readAdvIoProfiles(const std::string &indexStr, std::vector<hbaIoProfileE
 int hba_clearAdvIoProfile(qvtj_io_profile_conf_t action, std::string indexStr, std::string lport,
                           std::string rport, std::string lun)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *qvtl = agtProfilePortHandle(indexStr);
+    AgtPortRef port(AgtPortBy::IndexExact, indexStr);
+    qvtl_t *qvtl = port.handle();
     if (qvtl == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "pQvtl is null for %s", indexStr.c_str());
         return AGT_LIB_PORT_NOT_FOUND;

@@ -8,6 +8,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
+#include "AgtLibPortRef.h"
 #include "AgtLibResult.h"
 #include "AgtLibStats.h"
 #include "AgtLibTarget.h"
@@ -33,8 +34,8 @@ int hba_getAdvancedIoData(std::string pwwn, std::string lpwwn, std::string rpwwn
         AGT_LOG(AGT_LOG_ERROR, "Return error. invalid hba_getAdvancedIoData pAdvIoData pointer.");
         return 1;
     }
-    AgtInventoryReadGuard inventory;
-    qvtl_t *qvtl = get_qvtl_handler_by_pwwn(pwwn.c_str());
+    AgtPortRef port(AgtPortBy::Wwn, pwwn.c_str());
+    qvtl_t *qvtl = port.handle();
     if (qvtl == nullptr) {
         errText = qvtl_status_to_string(QVT_STATUS_FAILED);
         AGT_LOG(AGT_LOG_ERROR, "Return error. Could not get QVTL HANDLE ");
@@ -89,8 +90,8 @@ int hba_resetDataForAdvIoProf(std::string indexStr, std::string lport, std::stri
                               std::string lun, std::string endLun, qvtj_io_profile_data_at_t level)
 {
     AGT_LOG(AGT_LOG_TRACE, "hba_resetDataForAdvIoProf Begin");
-    AgtInventoryReadGuard inventory;
-    qvtl_t *qvtl = agtProfilePortHandle(indexStr);
+    AgtPortRef port(AgtPortBy::IndexExact, indexStr);
+    qvtl_t *qvtl = port.handle();
     if (qvtl == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "pQvtl is null for %s", indexStr.c_str());
         return AGT_LIB_PORT_NOT_FOUND;

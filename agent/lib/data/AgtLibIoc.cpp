@@ -4,6 +4,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
+#include "AgtLibPortRef.h"
 #include "AgtLibStats.h"
 #include "qvtl_ioc.h"
 #include "qvtl_status.h"
@@ -26,8 +27,8 @@ qvt_status_t append_ioc_stats(qvtl_t *h, Json::Value &out)
 
 int hba_getIocStatistics(const char *portWwn, Json::Value &out)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = portWwn ? get_qvtl_handler_by_pwwn(portWwn) : nullptr;
+    AgtPortRef port(AgtPortBy::Wwn, portWwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return 1;
     const qvt_status_t st = append_ioc_stats(h, out);
@@ -38,8 +39,8 @@ int hba_getIocStatistics(const char *portWwn, Json::Value &out)
 
 int cna_getEthIocStatistics(const char *mac, Json::Value &out)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = mac ? get_eth_qvtl_handler_by_mac(mac) : nullptr;
+    AgtPortRef port(AgtPortBy::EthMac, mac);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Port with mac %s not found", mac ? mac : "");
         return AGT_LIB_PORT_NOT_FOUND;
@@ -53,8 +54,8 @@ int cna_getEthIocStatistics(const char *mac, Json::Value &out)
 
 int hba_resetStatisticsForIoc(const char *portWwn)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = portWwn ? get_qvtl_handler_by_pwwn(portWwn) : nullptr;
+    AgtPortRef port(AgtPortBy::Wwn, portWwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     const qvt_status_t st = qvtl_ioc_reset_stats(h);
@@ -65,8 +66,8 @@ int hba_resetStatisticsForIoc(const char *portWwn)
 
 int cna_resetIocEthStatistics(const char *mac)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = mac ? get_eth_qvtl_handler_by_mac(mac) : nullptr;
+    AgtPortRef port(AgtPortBy::EthMac, mac);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_DEBUG, "cna_resetIocEthStatistics() - PORT_NOT_FOUND.");
         return AGT_LIB_PORT_NOT_FOUND;

@@ -9,6 +9,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
+#include "AgtLibPortRef.h"
 #include "AgtLibPortSettings.h"
 #include "AgtLibResult.h"
 #include "qvt_fcpim_records.h"
@@ -27,25 +28,11 @@ lun_t parseLun(const char *text)
     return lun;
 }
 
-// The function whose table the lister reads: a MAC's FC function, else its
-// Ethernet one; or the function of a port WWN. The caller holds the
-// inventory.
-qvtl_t *listingHandle(const std::string &indexStr)
-{
-    bool isMac = false;
-    const std::string key = agtIndexKey(indexStr.c_str(), &isMac);
-    if (!isMac)
-        return get_qvtl_handler_by_pwwn(key.c_str());
-    qvtl_t *h = get_fc_qvtl_handler_by_mac(key.c_str());
-    return h != nullptr ? h : get_eth_qvtl_handler_by_mac(key.c_str());
-}
-
 }  // namespace
 
 bool hba_hasLunMaskPort(const std::string &indexStr)
 {
-    AgtInventoryReadGuard inventory;
-    return listingHandle(indexStr) != nullptr;
+    return static_cast<bool>(AgtPortRef(AgtPortBy::IndexOrEth, indexStr));
 }
 
 int hba_setLunMaskParam(int action, const char *indexStr, const char *lpwwn, const char *rpwwn,
@@ -53,13 +40,8 @@ int hba_setLunMaskParam(int action, const char *indexStr, const char *lpwwn, con
 {
     if (indexStr == nullptr || lpwwn == nullptr || rpwwn == nullptr || lun == nullptr)
         return AGT_LIB_INVALID_INPUT_ERROR;
-    AgtInventoryReadGuard inventory;
-    const size_t len = strlen(indexStr);
-    qvtl_t *h = nullptr;
-    if (len == 23)
-        h = get_qvtl_handler_by_pwwn(indexStr);
-    else if (len == 17)
-        h = get_fc_qvtl_handler_by_mac(indexStr);
+    AgtPortRef port(AgtPortBy::IndexExact, indexStr);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_TRACE, "hba_setLunMaskParam - pQvtl is null. Should not hit this.");
         return AGT_LIB_PORT_NOT_FOUND;
@@ -96,8 +78,8 @@ int hba_setLunMaskParam(int action, const char *indexStr, const char *lpwwn, con
 int hba_getLunMaskData(const std::string &indexStr, std::list<lunMaskList_t> &list)
 {
     AGT_LOG(AGT_LOG_TRACE, "hba_getLunMaskData BEGIN");
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = listingHandle(indexStr);
+    AgtPortRef port(AgtPortBy::IndexOrEth, indexStr);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_TRACE, "Return error. Could not get QVTL HANDLE ");
         AGT_LOG(AGT_LOG_DEBUG, "hba_getLunMaskData END");

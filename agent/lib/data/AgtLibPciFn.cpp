@@ -7,6 +7,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
+#include "AgtLibPortRef.h"
 #include "AgtLibResult.h"
 #include "qvtl_ioc.h"
 #include "qvtl_pcifn.h"
@@ -45,11 +46,8 @@ int adapter_getPciFunctionsInfo(const char *indexStr, std::list<adapterPciFnInfo
     AGT_LOG(AGT_LOG_DEBUG, "adapter_getPciFunctionsInfo BEGIN");
     if (indexStr == nullptr)
         return AGT_LIB_ADAPTER_NOT_FOUND;
-    AgtInventoryReadGuard inventory;
-    size_t len = strlen(indexStr);
-    qvtl_t *h = len == 17
-                    ? get_qvtl_handler_by_amac(std::string(indexStr, 17).c_str())
-                    : get_qvtl_handler_by_awwn(std::string(indexStr, len < 23 ? len : 23).c_str());
+    AgtPortRef adapter(AgtPortBy::Adapter, indexStr);
+    qvtl_t *h = adapter.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Adapter %s not found", indexStr);
         return AGT_LIB_ADAPTER_NOT_FOUND;

@@ -10,6 +10,7 @@
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
 #include "AgtLibPort.hpp"
+#include "AgtLibPortRef.h"
 #include "AgtLibPortText.h"
 #include "qvt_ethport_records.h"
 #include "qvt_ioc_records.h"
@@ -301,8 +302,8 @@ int hba_getPortAttributesByMac(hbaPortInfo_t *info)
     if (info == nullptr)
         return AGT_LIB_INVALID_INPUT_ERROR;
     hbaExtPortAttributes_t &ext = info->ext_attribs;
-    AgtInventoryReadGuard inventory;
-    qvtl_t *eth = get_eth_qvtl_handler_by_mac(info->fcoe_mac_str);
+    AgtPortRef port(AgtPortBy::EthMac, info->fcoe_mac_str);
+    qvtl_t *eth = port.handle();
     if (eth == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, " Unable to find the handler for mac %s ", info->fcoe_mac_str);
         return AGT_LIB_PORT_NOT_FOUND;
@@ -348,18 +349,24 @@ int hba_getPortAttributes(hbaPortInfo_t *info)
         return AGT_LIB_INVALID_INPUT_ERROR;
     hbaExtPortAttributes_t &ext = info->ext_attribs;
     // The handles stay in use for the whole query.
-    AgtInventoryReadGuard inventory;
-    qvtl_t *fc = nullptr;
+    // The reference holds the FC or FCoE handle; a MAC also names the
+    // port's Ethernet function, used under the same hold.
     qvtl_t *eth = nullptr;
     bool mezz = false;
-    if (info->wwn_str[0] != '\0') {
-        fc = get_qvtl_handler_by_pwwn(info->wwn_str);
-        mezz = is_it_mezz(info->wwn_str);
-    } else if (info->fcoe_mac_str[0] != '\0') {
-        fc = get_fc_qvtl_handler_by_mac(info->fcoe_mac_str);
+    AgtPortRef port([&]() -> qvtl_t * {
+        if (info->wwn_str[0] != '\0') {
+            qvtl_t *found = get_qvtl_handler_by_pwwn(info->wwn_str);
+            mezz = is_it_mezz(info->wwn_str);
+            return found;
+        }
+        if (info->fcoe_mac_str[0] == '\0')
+            return nullptr;
+        qvtl_t *found = get_fc_qvtl_handler_by_mac(info->fcoe_mac_str);
         eth = get_eth_qvtl_handler_by_mac(info->fcoe_mac_str);
         mezz = is_it_mezz_by_mac(info->fcoe_mac_str);
-    }
+        return found;
+    });
+    qvtl_t *fc = port.handle();
     if (fc == nullptr && eth == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Unable to find the handler for %s or %s", info->wwn_str,
                 info->fcoe_mac_str);
@@ -412,8 +419,8 @@ int hba_getVfPortAttributes(const char *pwwn, vfPortInfo_t *info)
 {
     if (info == nullptr)
         return AGT_LIB_INVALID_INPUT_ERROR;
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = get_qvtl_handler_by_pwwn(pwwn);
+    AgtPortRef port(AgtPortBy::Wwn, pwwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, " Unable to find the handler for %s ", pwwn ? pwwn : "(null)");
         return AGT_LIB_PORT_NOT_FOUND;

@@ -6,6 +6,7 @@
 #include "AgtLibCommon.h"
 #include "AgtLibInventory.h"
 #include "AgtLibLookup.h"
+#include "AgtLibPortRef.h"
 #include "AgtLibResult.h"
 #include "AgtLibStats.h"
 #include "FixedText.h"
@@ -18,11 +19,6 @@ namespace {
 // What a read reports as the secret's length when one is set: the real
 // length is never told.
 constexpr int kReportedSecretLen = 20;
-
-qvtl_t *portOf(const char *portWwn)
-{
-    return portWwn ? get_qvtl_handler_by_pwwn(portWwn) : nullptr;
-}
 
 // The state text, and for a rejected authentication the reject reason and
 // its explanation: "failed(Auth fail-Auth fail)".
@@ -52,8 +48,8 @@ int hba_getPortAuthentication(const char *portWwn, portAuthentication_t *auth)
 {
     if (auth == nullptr)
         return AGT_LIB_INVALID_INPUT_ERROR;
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = portOf(portWwn);
+    AgtPortRef port(AgtPortBy::Wwn, portWwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     qvt_auth_attr_t attr{};
@@ -80,8 +76,8 @@ int hba_setPortAuthentication(const char *portWwn, portAuthentication_t *auth)
     if ((flags & PORT_AUTH_VALID_SECRET) &&
         strnlen(auth->secret, sizeof auth->secret) > static_cast<size_t>(kPortAuthSecretMax))
         return AGT_LIB_INVALID_INPUT_ERROR;
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = portOf(portWwn);
+    AgtPortRef port(AgtPortBy::Wwn, portWwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     qvt_status_t st = QVT_STATUS_OK;
@@ -102,8 +98,8 @@ int hba_setPortAuthentication(const char *portWwn, portAuthentication_t *auth)
 
 int hba_resetPortAuthentication(const char *portWwn)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = portOf(portWwn);
+    AgtPortRef port(AgtPortBy::Wwn, portWwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     const qvt_status_t st = qvtl_auth_set_policy(h, QVT_FALSE);
@@ -114,8 +110,8 @@ int hba_resetPortAuthentication(const char *portWwn)
 
 int hba_getPortAuthStatistics(const char *portWwn, Json::Value &rows)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = portOf(portWwn);
+    AgtPortRef port(AgtPortBy::Wwn, portWwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     qvt_auth_stats_t stats{};
@@ -132,8 +128,8 @@ int hba_getPortAuthStatistics(const char *portWwn, Json::Value &rows)
 
 int hba_resetPortAuthStatistics(const char *portWwn)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = portOf(portWwn);
+    AgtPortRef port(AgtPortBy::Wwn, portWwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     return qvtl_auth_reset_stats(h);

@@ -6,6 +6,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
+#include "AgtLibPortRef.h"
 #include "AgtLibResult.h"
 #include "AgtLibStats.h"
 #include "FixedText.h"
@@ -162,8 +163,8 @@ int cna_getCeeAttributes(cnaInfo_t *info)
 {
     if (info == nullptr)
         return AGT_LIB_INVALID_INPUT_ERROR;
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = get_fc_qvtl_handler_by_mac(info->mac_str);
+    AgtPortRef port(AgtPortBy::FcMac, info->mac_str);
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         h = get_eth_qvtl_handler_by_mac(info->mac_str);
     if (h == nullptr) {
@@ -206,8 +207,8 @@ int cna_getCeeAttributes(cnaInfo_t *info)
 
 int cna_getCeeStatistics(const char *mac, Json::Value &out)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = ceeStatsHandle(mac);
+    AgtPortRef port([&] { return ceeStatsHandle(mac); });
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Port with mac %s not found", mac ? mac : "");
         return AGT_LIB_PORT_NOT_FOUND;
@@ -226,8 +227,8 @@ int cna_getCeeStatistics(const char *mac, Json::Value &out)
 
 int cna_resetCeeStatistics(const char *mac)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = ceeStatsHandle(mac);
+    AgtPortRef port([&] { return ceeStatsHandle(mac); });
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_DEBUG, "cna_resetCeeStatistics() - PORT_NOT_FOUND.");
         return AGT_LIB_PORT_NOT_FOUND;

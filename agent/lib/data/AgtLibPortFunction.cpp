@@ -8,6 +8,7 @@
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
 #include "AgtLibPort.hpp"
+#include "AgtLibPortRef.h"
 #include "AgtLibPortText.h"
 #include "qvt_ioc_records.h"
 #include "qvtl_fcpim.h"
@@ -21,9 +22,8 @@ int hba_getvhbaPortAttributes(vhbaPortInfo_t *info, bool isFcoe)
 {
     if (info == nullptr)
         return AGT_LIB_INVALID_INPUT_ERROR;
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = info->wwn_str[0] != '\0' ? get_qvtl_handler_by_pwwn(info->wwn_str)
-                                         : get_fc_qvtl_handler_by_mac(info->fcoeMac);
+    AgtPortRef port(info->wwn_str, AgtPortBy::FcMac, info->fcoeMac);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, " Unable to find the handler for %s ",
                 info->wwn_str[0] != '\0' ? info->wwn_str : info->fcoeMac);
@@ -84,9 +84,11 @@ int hba_getAdvPortData(hbaPortInfo_t *info)
 {
     if (info == nullptr)
         return AGT_LIB_INVALID_INPUT_ERROR;
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = info->fcoe_mac_str[0] != '\0' ? get_fc_qvtl_handler_by_mac(info->fcoe_mac_str)
-                                              : get_qvtl_handler_by_pwwn(info->wwn_str);
+    AgtPortRef port([&] {
+        return info->fcoe_mac_str[0] != '\0' ? get_fc_qvtl_handler_by_mac(info->fcoe_mac_str)
+                                             : get_qvtl_handler_by_pwwn(info->wwn_str);
+    });
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     qvt_iocfc_attr_t iocfc{};

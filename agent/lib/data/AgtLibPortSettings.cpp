@@ -1,5 +1,6 @@
 // The port setters. Each flagged property is one adapter command; a failure
 // is recorded and the next property is still applied.
+#include "AgtLibPortRef.h"
 #include "AgtLibPortSettings.h"
 
 #include <cstring>
@@ -142,14 +143,15 @@ int hba_setPortAttributes(hbaPortInfo_t *info, std::list<std::string> &errors)
 {
     if (info == nullptr)
         return AGT_LIB_INVALID_INPUT_ERROR;
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = nullptr;
-    if (info->wwn_str[0] != '\0')
-        h = get_qvtl_handler_by_pwwn(info->wwn_str);
-    else if (info->fcoe_mac_str[0] != '\0')
-        h = get_fc_qvtl_handler_by_mac(info->fcoe_mac_str);
-    if (h == nullptr)
-        h = get_eth_qvtl_handler_by_mac(info->fcoe_mac_str);
+    AgtPortRef port([&] {
+        qvtl_t *found = nullptr;
+        if (info->wwn_str[0] != '\0')
+            found = get_qvtl_handler_by_pwwn(info->wwn_str);
+        else if (info->fcoe_mac_str[0] != '\0')
+            found = get_fc_qvtl_handler_by_mac(info->fcoe_mac_str);
+        return found != nullptr ? found : get_eth_qvtl_handler_by_mac(info->fcoe_mac_str);
+    });
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
 
@@ -247,9 +249,8 @@ int hba_setvhbaPortAttributes(vhbaPortInfo_t *info)
 {
     if (info == nullptr)
         return AGT_LIB_INVALID_INPUT_ERROR;
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = info->wwn_str[0] != '\0' ? get_qvtl_handler_by_pwwn(info->wwn_str)
-                                         : get_fc_qvtl_handler_by_mac(info->fcoeMac);
+    AgtPortRef port(info->wwn_str, AgtPortBy::FcMac, info->fcoeMac);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "qvtl handler not found");
         return AGT_LIB_PORT_NOT_FOUND;
@@ -294,17 +295,8 @@ int hba_setPortAlias(const char *indexStr, const char *alias)
 {
     if (indexStr == nullptr || alias == nullptr)
         return AGT_LIB_INVALID_INPUT_ERROR;
-    AgtInventoryReadGuard inventory;
-    bool isMac = false;
-    const std::string key = agtIndexKey(indexStr, &isMac);
-    qvtl_t *h = nullptr;
-    if (isMac) {
-        h = get_fc_qvtl_handler_by_mac(key.c_str());
-        if (h == nullptr)
-            h = get_eth_qvtl_handler_by_mac(key.c_str());
-    } else {
-        h = get_qvtl_handler_by_pwwn(key.c_str());
-    }
+    AgtPortRef port(AgtPortBy::IndexOrEth, indexStr);
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     return qvtl_ioc_set_name(h, alias);
@@ -316,11 +308,8 @@ int adapter_clearPortLog(const char *indexStr, std::list<std::string> &errors)
         errors.push_back("Invalid Input");
         return AGT_LIB_INVALID_INPUT_ERROR;
     }
-    AgtInventoryReadGuard inventory;
-    bool isMac = false;
-    const std::string key = agtIndexKey(indexStr, &isMac);
-    qvtl_t *h =
-        isMac ? get_fc_qvtl_handler_by_mac(key.c_str()) : get_qvtl_handler_by_pwwn(key.c_str());
+    AgtPortRef port(AgtPortBy::Index, indexStr);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         errors.push_back(std::string(indexStr) + "| Port Not Found");
         return AGT_LIB_PORT_NOT_FOUND;

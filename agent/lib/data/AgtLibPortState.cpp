@@ -8,6 +8,7 @@
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
 #include "AgtLibPort.hpp"
+#include "AgtLibPortRef.h"
 #include "AgtLibResult.h"
 #include "qvt_ethport_records.h"
 #include "qvtl_ethport.h"
@@ -61,10 +62,15 @@ bool isStorageIoc(qvtl_t *h)
 
 bool hba_getPortState(const char *indexStr)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *handle = nullptr;
     qvtl_t *eth = nullptr;
-    if (!findStateHandles(indexStr, &handle, &eth) || handle == nullptr)
+    bool wellFormed = false;
+    AgtPortRef port([&] {
+        qvtl_t *found = nullptr;
+        wellFormed = findStateHandles(indexStr, &found, &eth);
+        return found;
+    });
+    qvtl_t *handle = port.handle();
+    if (!wellFormed || handle == nullptr)
         return false;
     qvt_port_attr_t attr{};
     if (qvtl_port_get_attr(handle, &attr) != QVT_STATUS_OK)
@@ -84,11 +90,16 @@ bool hba_getPortState(const char *indexStr)
 int hba_setPortState(const char *indexStr, bool enable)
 {
     AGT_LOG(AGT_LOG_DEBUG, "hba_setPortState BEGIN");
-    AgtInventoryReadGuard inventory;
-    qvtl_t *handle = nullptr;
     qvtl_t *eth = nullptr;
-    if (!findStateHandles(indexStr, &handle, &eth))
+    bool wellFormed = false;
+    AgtPortRef port([&] {
+        qvtl_t *found = nullptr;
+        wellFormed = findStateHandles(indexStr, &found, &eth);
+        return found;
+    });
+    if (!wellFormed)
         return AGT_LIB_INVALID_INPUT_ERROR;
+    qvtl_t *handle = port.handle();
     if (handle == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     qvt_status_t st;

@@ -7,6 +7,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
+#include "AgtLibPortRef.h"
 #include "AgtLibResult.h"
 #include "AgtLibStats.h"
 #include "FixedText.h"
@@ -17,36 +18,12 @@
 #include "qvtl_qos.h"
 #include "qvtl_status.h"
 
-qvtl_t *agtStatsHandleByIndex(const char *indexStr, bool ethFallback)
-{
-    bool isMac = false;
-    const std::string key = agtIndexKey(indexStr, &isMac);
-    if (!isMac)
-        return get_qvtl_handler_by_pwwn(key.c_str());
-    qvtl_t *h = get_fc_qvtl_handler_by_mac(key.c_str());
-    if (h == nullptr && ethFallback)
-        h = get_eth_qvtl_handler_by_mac(key.c_str());
-    return h;
-}
-
-qvtl_t *agtFcHandleByIndex(const char *indexStr)
-{
-    if (indexStr == nullptr)
-        return nullptr;
-    const size_t len = strlen(indexStr);
-    if (len == kWwnTextLength)
-        return get_qvtl_handler_by_pwwn(indexStr);
-    if (len == kMacTextLength)
-        return get_fc_qvtl_handler_by_mac(indexStr);
-    return nullptr;
-}
-
 // ---- Physical port -------------------------------------------------------------
 
 int hba_getDynamicPortStatistics(std::string indexStr, Json::Value &rows)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = agtStatsHandleByIndex(indexStr.c_str(), true);
+    AgtPortRef port(AgtPortBy::IndexOrEth, indexStr.c_str());
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_DEBUG, "hba_getPortStatistics()- returns PORT_NOT_FOUND.");
         return AGT_LIB_PORT_NOT_FOUND;
@@ -154,8 +131,8 @@ int hba_getPortStatistics(hbaPortStats_t *stats)
 
 int hba_resetPortStatistics(const char *indexStr)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = agtStatsHandleByIndex(indexStr, true);
+    AgtPortRef port(AgtPortBy::IndexOrEth, indexStr);
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     return qvtl_port_reset_stats(h);
@@ -165,8 +142,8 @@ int hba_resetPortStatistics(const char *indexStr)
 
 int hba_getFabricStatistics(char *portWwn, uint16_t vfId, Json::Value &rows)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = portWwn ? get_qvtl_handler_by_pwwn(portWwn) : nullptr;
+    AgtPortRef port(AgtPortBy::Wwn, portWwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     qvt_vf_stats_t stats{};
@@ -183,8 +160,8 @@ int hba_getFabricStatistics(char *portWwn, uint16_t vfId, Json::Value &rows)
 
 int hba_resetStatisticsForFabric(char *portWwn, uint16_t vfId)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = portWwn ? get_qvtl_handler_by_pwwn(portWwn) : nullptr;
+    AgtPortRef port(AgtPortBy::Wwn, portWwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     return qvtl_vf_reset_stats(h, vfId);
@@ -192,8 +169,8 @@ int hba_resetStatisticsForFabric(char *portWwn, uint16_t vfId)
 
 int hba_getQosStatistics(char *portWwn, Json::Value &rows)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = portWwn ? get_qvtl_handler_by_pwwn(portWwn) : nullptr;
+    AgtPortRef port(AgtPortBy::Wwn, portWwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_DEBUG, "qvtl handler not found for wwn %s", portWwn ? portWwn : "");
         return AGT_LIB_PORT_NOT_FOUND;
@@ -209,8 +186,8 @@ int hba_getQosStatistics(char *portWwn, Json::Value &rows)
 
 int hba_resetStatisticsForQos(char *portWwn)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = portWwn ? get_qvtl_handler_by_pwwn(portWwn) : nullptr;
+    AgtPortRef port(AgtPortBy::Wwn, portWwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_DEBUG, "hba_resetStatisticsForQos()- INVALID_INPUT_ERROR.");
         return AGT_LIB_PORT_NOT_FOUND;
@@ -222,8 +199,8 @@ int cna_getFcoeStatistics(const char *indexStr, Json::Value &rows)
 {
     if (indexStr == nullptr)
         return AGT_LIB_INVALID_INPUT_ERROR;
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = agtFcHandleByIndex(indexStr);
+    AgtPortRef port(AgtPortBy::IndexExact, indexStr);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Port %s not found", indexStr);
         return AGT_LIB_PORT_NOT_FOUND;
@@ -244,8 +221,8 @@ int cna_resetFcoeStatistics(const char *indexStr)
 {
     if (indexStr == nullptr)
         return AGT_LIB_INVALID_INPUT_ERROR;
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = agtFcHandleByIndex(indexStr);
+    AgtPortRef port(AgtPortBy::IndexExact, indexStr);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "pQvtl is NULL - PORT_NOT_FOUND.");
         return AGT_LIB_PORT_NOT_FOUND;
@@ -281,8 +258,8 @@ qvtl_t *physicalPort(const char *pwwn)
 
 int hba_getVportStats(const char *pwwn, const char *vpwwn, uint16_t vfId, Json::Value &rows)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = physicalPort(pwwn);
+    AgtPortRef port([&] { return physicalPort(pwwn); });
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     qvt_vport_stats_t stats{};
@@ -299,8 +276,8 @@ int hba_getVportStats(const char *pwwn, const char *vpwwn, uint16_t vfId, Json::
 
 int hba_getLportStats(const char *pwwn, const char *lpwwn, uint16_t vfId, Json::Value &rows)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = physicalPort(pwwn);
+    AgtPortRef port([&] { return physicalPort(pwwn); });
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     const char *lp = lpwwn ? lpwwn : "";
@@ -329,8 +306,8 @@ int hba_getLportStats(const char *pwwn, const char *lpwwn, uint16_t vfId, Json::
 
 int hba_resetVportStatistics(const char *pwwn, uint16_t vfId, const char *vpwwn)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = pwwn ? get_qvtl_handler_by_pwwn(pwwn) : nullptr;
+    AgtPortRef port(AgtPortBy::Wwn, pwwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     return qvtl_vport_reset_stats(h, vfId, wwnOf(vpwwn));
@@ -338,8 +315,8 @@ int hba_resetVportStatistics(const char *pwwn, uint16_t vfId, const char *vpwwn)
 
 int hba_resetLportStatistics(const char *pwwn, uint16_t vfId, const char *lpwwn)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = pwwn ? get_qvtl_handler_by_pwwn(pwwn) : nullptr;
+    AgtPortRef port(AgtPortBy::Wwn, pwwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     return qvtl_lport_reset_stats(h, vfId, wwnOf(lpwwn));

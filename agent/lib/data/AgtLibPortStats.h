@@ -40,17 +40,6 @@ typedef struct _hbaPortStats_s {
     hbaPortStatisticsExtra_t portstats_extra;
 } hbaPortStats_t;
 
-// ---- Handle lookups (hold the inventory's read side while using the handle)
-
-// An index string, MAC first: 17 characters are a MAC, whose FC or FCoE
-// function is taken, else (with ethFallback) its Ethernet function; any
-// other text is a port WWN, of which the first 23 characters count. Null
-// when nothing matches.
-qvtl_t *agtStatsHandleByIndex(const char *indexStr, bool ethFallback);
-// FC or FCoE only: a 23-character WWN or a 17-character MAC; any other
-// length finds nothing.
-qvtl_t *agtFcHandleByIndex(const char *indexStr);
-
 extern "C" {
 
 // ---- Physical port

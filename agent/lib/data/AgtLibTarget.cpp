@@ -1,5 +1,6 @@
 // Remote ports of a logical port, the target behind one of them with its
 // LUNs, and the properties of the initiator-target nexus.
+#include "AgtLibPortRef.h"
 #include "AgtLibTarget.h"
 
 #include <cstdio>
@@ -197,8 +198,8 @@ int hba_getAllRports(const std::string &pwwn, const std::string &lpwwn, uint16_t
 {
     AGT_LOG(AGT_LOG_TRACE, "Inside hba_getAllRPorts : PWWN: %s LPORTWWN: %s VF: %d", pwwn.c_str(),
             lpwwn.c_str(), vf_id);
-    AgtInventoryReadGuard inventory;
-    qvtl_t *qvtl = get_qvtl_handler_by_pwwn(pwwn.c_str());
+    AgtPortRef port(AgtPortBy::Wwn, pwwn.c_str());
+    qvtl_t *qvtl = port.handle();
     if (qvtl == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Could not get QVTL HANDLE- returned error from hba_getAllRPorts.");
         return 1;
@@ -267,8 +268,8 @@ int hba_getRportAttrWithLuns(const std::string &pwwn, const std::string &lpwwn,
     luns.clear();
     resultLog.clear();
     *info = hbaTargetInfo_t{};
-    AgtInventoryReadGuard inventory;
-    qvtl_t *qvtl = get_qvtl_handler_by_pwwn(pwwn.c_str());
+    AgtPortRef port(AgtPortBy::Wwn, pwwn.c_str());
+    qvtl_t *qvtl = port.handle();
     if (qvtl == nullptr) {
         AGT_LOG(AGT_LOG_DEBUG, "Could not get QVTL HANDLE \n");
         return 1;
@@ -326,8 +327,8 @@ int hba_getRportAttrWithLuns(const std::string &pwwn, const std::string &lpwwn,
 int hba_getLunAttributes(const std::string &pwwn, const std::string &lpwwn,
                          const std::string &rpwwn, uint16_t vf_id, std::vector<hbaLunInfo_t> &luns)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *qvtl = get_qvtl_handler_by_pwwn(pwwn.c_str());
+    AgtPortRef port(AgtPortBy::Wwn, pwwn.c_str());
+    qvtl_t *qvtl = port.handle();
     if (qvtl == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Error: Could not get QVTL HANDLE");
         return 1;
@@ -361,8 +362,8 @@ int hba_getFcpimProperties(const std::string &pwwn, const std::string &lpwwn,
         AGT_LOG(AGT_LOG_ERROR, "Return error. invalid hba_getFcpimProperties pFcpimInfo pointer.");
         return 1;
     }
-    AgtInventoryReadGuard inventory;
-    qvtl_t *qvtl = get_qvtl_handler_by_pwwn(pwwn.c_str());
+    AgtPortRef port(AgtPortBy::Wwn, pwwn.c_str());
+    qvtl_t *qvtl = port.handle();
     if (qvtl == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Return error. Could not get QVTL HANDLE ");
         return 1;

@@ -236,12 +236,6 @@ void print_pwwn(wwn_t wwn);
 int agtLunRange(const std::string &start, const std::string &end, bool keepEqual,
                 std::vector<lun_t> &luns);
 
-// The handle of the port an IO-profile index names: a WWN text of 23
-// characters, or the MAC text (17 characters) of an FC or FCoE function;
-// null for any other text or no match. Hold an AgtInventoryReadGuard while
-// the handle is used.
-qvtl_t *agtProfilePortHandle(const std::string &indexStr);
-
 // The WWN of a port text, or 0 (every port) for a text that is not a WWN.
 wwn_t agtProfileWwn(const std::string &text);
 

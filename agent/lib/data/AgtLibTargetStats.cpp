@@ -4,6 +4,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
+#include "AgtLibPortRef.h"
 #include "AgtLibPortStats.h"
 #include "AgtLibResult.h"
 #include "AgtLibStats.h"
@@ -41,8 +42,8 @@ qvtl_t *portOf(const char *pwwn, AgtLogLevel missLevel)
 int hba_getRPortStatistics(const char *pwwn, const char *lpwwn, const char *rpwwn, uint16_t vfId,
                            Json::Value &rows)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = portOf(pwwn, AGT_LOG_TRACE);
+    AgtPortRef port([&] { return portOf(pwwn, AGT_LOG_TRACE); });
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return kReadPortNotFound;
     qvt_rport_stats_t stats{};
@@ -58,8 +59,8 @@ int hba_getRPortStatistics(const char *pwwn, const char *lpwwn, const char *rpww
 int hba_getFcpimStatistics(const char *pwwn, const char *lpwwn, const char *rpwwn, uint16_t vfId,
                            Json::Value &rows)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = portOf(pwwn, AGT_LOG_ERROR);
+    AgtPortRef port([&] { return portOf(pwwn, AGT_LOG_ERROR); });
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return kReadPortNotFound;
     const wwn_t lport = wwnOf(lpwwn), rport = wwnOf(rpwwn);
@@ -84,8 +85,8 @@ int hba_getFcpimStatistics(const char *pwwn, const char *lpwwn, const char *rpww
 
 int hba_resetRportStatistics(const char *pwwn, uint16_t vfId, const char *lpwwn, const char *rpwwn)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = pwwn ? get_qvtl_handler_by_pwwn(pwwn) : nullptr;
+    AgtPortRef port(AgtPortBy::Wwn, pwwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Error: Port not found");
         return AGT_LIB_PORT_NOT_FOUND;
@@ -98,8 +99,8 @@ int hba_resetRportStatistics(const char *pwwn, uint16_t vfId, const char *lpwwn,
 
 int hba_resetFcpimStatistics(const char *pwwn, uint16_t vfId, const char *lpwwn, const char *rpwwn)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = pwwn ? get_qvtl_handler_by_pwwn(pwwn) : nullptr;
+    AgtPortRef port(AgtPortBy::Wwn, pwwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Error: Port not found.");
         return AGT_LIB_PORT_NOT_FOUND;
@@ -115,8 +116,8 @@ int hba_resetFcpimStatistics(const char *pwwn, uint16_t vfId, const char *lpwwn,
 int adapter_getRemoteLinkStats(const char *pwwn, const char *lpwwn, const char *rpwwn,
                                Json::Value &rows)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = portOf(pwwn, AGT_LOG_TRACE);
+    AgtPortRef port([&] { return portOf(pwwn, AGT_LOG_TRACE); });
+    qvtl_t *h = port.handle();
     if (h == nullptr || qvtl_ioc_get_ioc_type(h) != QVT_IOC_TYPE_FC)
         return kReadPortNotFound;
     qvt_rport_remote_link_stats_t stats{};

@@ -6,6 +6,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
+#include "AgtLibPortRef.h"
 #include "AgtLibResult.h"
 #include "AgtLibStats.h"
 #include "qvt_ioc_records.h"
@@ -31,8 +32,8 @@ std::unique_ptr<vnicStats> readVnicStats(qvtl_t *h)
 
 int cna_getvNICStatistics(const char *mac, Json::Value &out)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = mac ? get_eth_qvtl_handler_by_mac(mac) : nullptr;
+    AgtPortRef port(AgtPortBy::EthMac, mac);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Port with mac %s not found", mac ? mac : "");
         return AGT_LIB_PORT_NOT_FOUND;
@@ -52,8 +53,8 @@ int cna_getvNICStatistics(const char *mac, Json::Value &out)
 
 int cna_getvNICStatisticsForGraph(const char *mac, Json::Value &out)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = mac ? get_eth_qvtl_handler_by_mac(mac) : nullptr;
+    AgtPortRef port(AgtPortBy::EthMac, mac);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "Port with mac %s not found", mac ? mac : "");
         return AGT_LIB_PORT_NOT_FOUND;
@@ -64,8 +65,8 @@ int cna_getvNICStatisticsForGraph(const char *mac, Json::Value &out)
 
 int cna_resetvNICStatistics(const char *mac, std::list<std::string> &errors)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = mac ? get_eth_qvtl_handler_by_mac(mac) : nullptr;
+    AgtPortRef port(AgtPortBy::EthMac, mac);
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     const qvt_status_t st = qvtl_vnic_clear_stats(h);

@@ -1,5 +1,6 @@
 // Logical and virtual ports. The logical port list is read fresh on every
 // call; nothing is cached.
+#include "AgtLibPortRef.h"
 #include "AgtLibVport.h"
 
 #include <cstring>
@@ -85,8 +86,8 @@ int hba_getVportsByVF(const char *pwwn, uint16_t vfId, std::vector<vPortInfo_t> 
 {
     if (pwwn == nullptr)
         return AGT_LIB_INVALID_INPUT_ERROR;
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = get_qvtl_handler_by_pwwn(pwwn);
+    AgtPortRef port(AgtPortBy::Wwn, pwwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         AGT_LOG(AGT_LOG_ERROR, "qvtl handler not found for wwn %s", pwwn);
         return AGT_LIB_PORT_NOT_FOUND;
@@ -122,8 +123,8 @@ int hba_getVportByVF(const char *pwwn, uint16_t vfId, const char *lpwwn, vPortIn
 {
     if (info == nullptr || pwwn == nullptr || lpwwn == nullptr)
         return AGT_LIB_INVALID_INPUT_ERROR;
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = get_qvtl_handler_by_pwwn(pwwn);
+    AgtPortRef port(AgtPortBy::Wwn, pwwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr)
         return AGT_LIB_PORT_NOT_FOUND;
     return agt_get_lport_attr(h, vfId, parseWwn(lpwwn), info);
@@ -137,8 +138,8 @@ int hba_getVport(const char *pwwn, const char *lpwwn, vPortInfo_t *info)
 int hba_createVport(const char *pwwn, uint16_t vfId, const char *nwwn, const char *vpwwn,
                     const std::string &symName, std::list<std::string> &errors)
 {
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = pwwn != nullptr ? get_qvtl_handler_by_pwwn(pwwn) : nullptr;
+    AgtPortRef port(AgtPortBy::Wwn, pwwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         errors.push_back(std::string("Physical Port not found ") + (pwwn ? pwwn : ""));
         return AGT_LIB_PORT_NOT_FOUND;
@@ -160,8 +161,8 @@ int hba_deleteVport(const char *pwwn, uint16_t vfId, const char *vpwwn,
                     std::list<std::string> &errors)
 {
     const std::string vport = vpwwn != nullptr ? vpwwn : "";
-    AgtInventoryReadGuard inventory;
-    qvtl_t *h = pwwn != nullptr ? get_qvtl_handler_by_pwwn(pwwn) : nullptr;
+    AgtPortRef port(AgtPortBy::Wwn, pwwn);
+    qvtl_t *h = port.handle();
     if (h == nullptr) {
         errors.push_back(vport + "| | Physical Port not found " + (pwwn ? pwwn : ""));
         return AGT_LIB_PORT_NOT_FOUND;
