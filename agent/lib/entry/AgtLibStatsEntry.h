@@ -28,19 +28,21 @@ enum class StatsCheck {
     Wwns,   // every text a WWN, in key order, each only when the one before passed
 };
 
+// Rows name their fields (designated initialisers, in this order); the
+// fields with a default may be left out.
 struct StatsEntry {
-    const char *name;     // entry point, for the guard's log line
-    const char *keys[3];  // text members in check order; unused ones null
-    const char *vfKey;    // integer member of the virtual fabric, or null
+    const char *name;             // entry point, for the guard's log line
+    const char *keys[3];          // text members in check order; unused ones null
+    const char *vfKey = nullptr;  // integer member of the virtual fabric, or null
     StatsCheck check;
-    const char *badMacLog;  // Index: the line of a malformed MAC (%s the text)
-    const char *badLog;     // the line of a malformed WWN; %s are the texts in key order
+    const char *badMacLog = nullptr;  // Index: the line of a malformed MAC (%s the text)
+    const char *badLog;               // the line of a malformed WWN; %s are the texts in key order
     StatsCall call;
-    bool reset;
+    bool reset = false;
     // The error of a failed call; with portNotFoundIsPort, -4 gives
     // ErrorPort (1101) instead.
     HbaAgentError (*failure)();
-    bool portNotFoundIsPort;
+    bool portNotFoundIsPort = false;
     AgtLogLevel failLevel;
     const char *failLog;     // %d is the call's result
     const char *successLog;  // at TRACE
