@@ -22,13 +22,17 @@
 inline bool cnaRequestMac(const Json::Value &request, Json::Value &result, std::string &mac,
                           AgtLogLevel level = AGT_LOG_WARN)
 {
-    mac = jsonText(jsonMember(request, "mac"));
-    if (validateMAC(mac) != 0) {
-        AGT_LOG(level, "mac %s is not in proper format", mac.c_str());
-        updateErrorDetails(ErrorBadMac(), result);
-        return false;
-    }
-    return true;
+    const AgtRequestField fields[] = {
+        {.member = "mac",
+         .kind = AgtField::Mac,
+         .log = "mac %s is not in proper format",
+         .level = level},
+    };
+    const auto req = agtReadRequest(request, fields);
+    mac = req[0].text;
+    if (!req.ok())
+        result["error"] = req.error["error"];
+    return req.ok();
 }
 
 // As above, the checked text copied into the caller's MAC field.

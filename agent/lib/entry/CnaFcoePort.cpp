@@ -61,10 +61,17 @@ Json::Value getFcoeByPort(const Json::Value &request)
 {
     return agtGuardedEntry("getFcoeByPort", [&] {
         Json::Value result;
-        const std::string index = jsonText(jsonMember(request, "indexStr"));
-        if (!checkIndexStr(index, result, "Index %s is not in proper format ",
-                           "wwn %s is not in proper format ", AGT_LOG_WARN))
-            return result;
+        static const AgtRequestField kFields[] = {
+            {.member = "indexStr",
+             .kind = AgtField::Index,
+             .log = "Index %s is not in proper format ",
+             .level = AGT_LOG_WARN,
+             .wwnLog = "wwn %s is not in proper format "},
+        };
+        const auto req = agtReadRequest(request, kFields);
+        if (!req.ok())
+            return req.error;
+        const std::string index = req[0].text;
         hbaPortInfo_t info{};
         vhbaPortInfo_t fn{};
         if (index.size() == 17) {
@@ -105,10 +112,17 @@ Json::Value setFcoeByPort(const Json::Value &request)
                 "setFcoeByPort", __LINE__, request.size(), request.isObject() ? 1 : 0,
                 names.isArray() ? names.size() : 0u);
         Json::Value result;
-        const std::string index = jsonText(jsonMember(request, "indexStr"));
-        if (!checkIndexStr(index, result, "Mac %s is not in proper format ",
-                           "wwn %s is not in proper format ", AGT_LOG_WARN))
-            return result;
+        static const AgtRequestField kFields[] = {
+            {.member = "indexStr",
+             .kind = AgtField::Index,
+             .log = "Mac %s is not in proper format ",
+             .level = AGT_LOG_WARN,
+             .wwnLog = "wwn %s is not in proper format "},
+        };
+        const auto req = agtReadRequest(request, kFields);
+        if (!req.ok())
+            return req.error;
+        const std::string index = req[0].text;
         const Json::Value &port = jsonMember(request, "fcoePort");
         if (!port.isObject()) {
             AGT_LOG(AGT_LOG_WARN, "expected port object. Didnt receive. Throw error");

@@ -160,10 +160,17 @@ Json::Value indexStrings(const char *name, const Json::Value &request, qvtj_port
 {
     return agtGuardedEntry(name, [&] {
         Json::Value result;
-        std::string s = jsonText(jsonMember(request, "indexStr"));
-        if (!checkIndexStr(s, result, "mac %s is not in proper format ",
-                           "wwn %s is not in proper format "))
-            return result;
+        static const AgtRequestField kFields[] = {
+            {.member = "indexStr",
+             .kind = AgtField::Index,
+             .log = "mac %s is not in proper format ",
+             .level = AGT_LOG_ERROR,
+             .wwnLog = "wwn %s is not in proper format "},
+        };
+        const auto req = agtReadRequest(request, kFields);
+        if (!req.ok())
+            return req.error;
+        std::string s = req[0].text;
         std::list<std::string> list;
         if (getPhyPortIndexStringsByAdapter(s.c_str(), kind, list) == 0)
             for (const std::string &t : list)
@@ -274,9 +281,17 @@ Json::Value getAdvAdapterData(const Json::Value &request)
 {
     return agtGuardedEntry("getAdvAdapterData", [&] {
         Json::Value result;
-        std::string s = jsonText(jsonMember(request, "indexStr"));
-        if (!checkIndexStr(s, result, "Invalid MAC: %s", "Invalid WWN: %s"))
-            return result;
+        static const AgtRequestField kFields[] = {
+            {.member = "indexStr",
+             .kind = AgtField::Index,
+             .log = "Invalid MAC: %s",
+             .level = AGT_LOG_ERROR,
+             .wwnLog = "Invalid WWN: %s"},
+        };
+        const auto req = agtReadRequest(request, kFields);
+        if (!req.ok())
+            return req.error;
+        std::string s = req[0].text;
         advAdapterInfo_t adv{};
         if (hba_getAdvAdapterData(s.c_str(), &adv) != 0) {
             updateErrorDetails(ErrorAdapter(), result);

@@ -33,9 +33,17 @@ Json::Value setAdapterAlias(const Json::Value &request)
     return agtGuardedEntry("setAdapterAlias", [&] {
         Json::Value result;
         std::string alias = jsonText(jsonMember(request, "alias"));
-        std::string index = jsonText(jsonMember(request, "wwn"));
-        if (!checkIndexStr(index, result, kBadMac, kBadWwn, AGT_LOG_WARN))
-            return result;
+        static const AgtRequestField kFields[] = {
+            {.member = "wwn",
+             .kind = AgtField::Index,
+             .log = kBadMac,
+             .level = AGT_LOG_WARN,
+             .wwnLog = kBadWwn},
+        };
+        const auto req = agtReadRequest(request, kFields);
+        if (!req.ok())
+            return req.error;
+        std::string index = req[0].text;
         int rc = hba_setAdapterAlias(index.c_str(), alias.c_str());
         if (rc != 0) {
             AGT_LOG(AGT_LOG_WARN, "hba_setAdapterAlias returned error: %d", rc);
@@ -53,9 +61,17 @@ Json::Value setAdapterState(const Json::Value &request)
     return agtGuardedEntry("setAdapterState", [&] {
         Json::Value result;
         const Json::Value &state = jsonMember(request, "enableState");
-        std::string index = jsonText(jsonMember(request, "indexStr"));
-        if (!checkIndexStr(index, result, kBadMac, kBadWwn, AGT_LOG_WARN))
-            return result;
+        static const AgtRequestField kFields[] = {
+            {.member = "indexStr",
+             .kind = AgtField::Index,
+             .log = kBadMac,
+             .level = AGT_LOG_WARN,
+             .wwnLog = kBadWwn},
+        };
+        const auto req = agtReadRequest(request, kFields);
+        if (!req.ok())
+            return req.error;
+        std::string index = req[0].text;
         if (state.isNull()) {
             AGT_LOG(AGT_LOG_WARN, "setAdapterState: no enableState for %s", index.c_str());
             return errorWithText(ErrorAdapterStatusSet(), "");
@@ -144,9 +160,17 @@ Json::Value resetTrunkingStatistics(const Json::Value &request)
 {
     return agtGuardedEntry("resetTrunkingStatistics", [&] {
         Json::Value result;
-        std::string index = jsonText(jsonMember(request, "indexStr"));
-        if (!checkIndexStr(index, result, kBadMac, kBadWwn, AGT_LOG_WARN))
-            return result;
+        static const AgtRequestField kFields[] = {
+            {.member = "indexStr",
+             .kind = AgtField::Index,
+             .log = kBadMac,
+             .level = AGT_LOG_WARN,
+             .wwnLog = kBadWwn},
+        };
+        const auto req = agtReadRequest(request, kFields);
+        if (!req.ok())
+            return req.error;
+        std::string index = req[0].text;
         int rc = hba_resetTrunkingStatistics(index.c_str());
         if (rc != 0)
             AGT_LOG(AGT_LOG_WARN, "hba_resetTrunkingStatistics returned error: %d", rc);

@@ -45,9 +45,18 @@ bool checkIndex(const Json::Value &request, const char *endLine, std::string &in
         updateErrorDetails(ErrorBadWwn(), result);
         return false;
     }
-    index = value.asString();
-    return checkIndexStr(index, result, "mac %s is not in proper format ",
-                         "wwn %s is not in proper format ");
+    static const AgtRequestField kFields[] = {
+        {.member = "indexStr",
+         .kind = AgtField::Index,
+         .log = "mac %s is not in proper format ",
+         .level = AGT_LOG_ERROR,
+         .wwnLog = "wwn %s is not in proper format "},
+    };
+    const auto req = agtReadRequest(request, kFields);
+    index = req[0].text;
+    if (!req.ok())
+        result["error"] = req.error["error"];
+    return req.ok();
 }
 
 // The LUN selection of one profile entry, read and checked.

@@ -12,13 +12,17 @@
 Json::Value getDynamicIocStatistics(const Json::Value &request)
 {
     return agtGuardedEntry("getDynamicIocStatistics", [&] {
-        const std::string pwwn = jsonText(jsonMember(request, "pwwn"));
+        static const AgtRequestField kFields[] = {
+            {.member = "pwwn",
+             .kind = AgtField::Wwn,
+             .log = "wwn is not in proper format",
+             .level = AGT_LOG_WARN},
+        };
+        const auto req = agtReadRequest(request, kFields);
         Json::Value result;
-        if (validateWWN(pwwn) != 0) {
-            AGT_LOG(AGT_LOG_WARN, "wwn is not in proper format");
-            updateErrorDetails(ErrorBadWwn(), result);
-            return result;
-        }
+        if (!req.ok())
+            return req.error;
+        const std::string pwwn = req[0].text;
         // On failure nothing was appended, so the result is still null.
         if (hba_getIocStatistics(pwwn.c_str(), result) != 0) {
             AGT_LOG(AGT_LOG_WARN, "hba_getIocStatistics failed in getDynamicIocStatistics.");
@@ -31,13 +35,17 @@ Json::Value getDynamicIocStatistics(const Json::Value &request)
 Json::Value resetStatisticsForIoc(const Json::Value &request)
 {
     return agtGuardedEntry("resetStatisticsForIoc", [&] {
-        const std::string pwwn = jsonText(jsonMember(request, "pwwn"));
+        static const AgtRequestField kFields[] = {
+            {.member = "pwwn",
+             .kind = AgtField::Wwn,
+             .log = "pwwn: %s is not in proper format ",
+             .level = AGT_LOG_WARN},
+        };
+        const auto req = agtReadRequest(request, kFields);
         Json::Value result;
-        if (validateWWN(pwwn) != 0) {
-            AGT_LOG(AGT_LOG_WARN, "pwwn: %s is not in proper format ", pwwn.c_str());
-            updateErrorDetails(ErrorBadWwn(), result);
-            return result;
-        }
+        if (!req.ok())
+            return req.error;
+        const std::string pwwn = req[0].text;
         const int rc = hba_resetStatisticsForIoc(pwwn.c_str());
         if (rc != 0) {
             AGT_LOG(AGT_LOG_WARN, "hba_resetStatisticsForIoc returned error: %d", rc);

@@ -84,10 +84,17 @@ Json::Value setLunMaskData(const Json::Value &request)
                 "setLunMaskData", __LINE__, request.size(), request.isObject() ? 1 : 0,
                 added.isArray() ? added.size() : 0u, removed.isArray() ? removed.size() : 0u);
         Json::Value result;
-        const std::string index = jsonText(jsonMember(request, "indexStr"));
-        if (!checkIndexStr(index, result, "mac %s is not in proper format ",
-                           "wwn %s is not in proper format ", AGT_LOG_WARN))
-            return result;
+        static const AgtRequestField kFields[] = {
+            {.member = "indexStr",
+             .kind = AgtField::Index,
+             .log = "mac %s is not in proper format ",
+             .level = AGT_LOG_WARN,
+             .wwnLog = "wwn %s is not in proper format "},
+        };
+        const auto req = agtReadRequest(request, kFields);
+        if (!req.ok())
+            return req.error;
+        const std::string index = req[0].text;
         const bool clear = jsonBool(jsonMember(request, "clearLunMaskData"), JsonBoolRule::Typed);
         const std::vector<MaskEntry> removals = maskEntries(removed);
         const std::vector<MaskEntry> additions = maskEntries(added);
@@ -110,10 +117,17 @@ Json::Value getLunMaskData(const Json::Value &request)
 {
     return agtGuardedEntry("getLunMaskData", [&] {
         Json::Value result;
-        const std::string index = jsonText(jsonMember(request, "indexStr"));
-        if (!checkIndexStr(index, result, "mac %s is not in proper format ",
-                           "wwn %s is not in proper format ", AGT_LOG_WARN))
-            return result;
+        static const AgtRequestField kFields[] = {
+            {.member = "indexStr",
+             .kind = AgtField::Index,
+             .log = "mac %s is not in proper format ",
+             .level = AGT_LOG_WARN,
+             .wwnLog = "wwn %s is not in proper format "},
+        };
+        const auto req = agtReadRequest(request, kFields);
+        if (!req.ok())
+            return req.error;
+        const std::string index = req[0].text;
         std::list<lunMaskList_t> list;
         const int rc = hba_getLunMaskData(index, list);
         if (rc != 0) {

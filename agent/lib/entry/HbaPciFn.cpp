@@ -34,9 +34,17 @@ Json::Value getAdapterPciFnData(const Json::Value &request)
 {
     return agtGuardedEntry("getAdapterPciFnData", [&] {
         Json::Value result;
-        std::string s = jsonText(jsonMember(request, "indexStr"));
-        if (!checkIndexStr(s, result, "Invalid MAC: %s", "Invalid WWN: %s"))
-            return result;
+        static const AgtRequestField kFields[] = {
+            {.member = "indexStr",
+             .kind = AgtField::Index,
+             .log = "Invalid MAC: %s",
+             .level = AGT_LOG_ERROR,
+             .wwnLog = "Invalid WWN: %s"},
+        };
+        const auto req = agtReadRequest(request, kFields);
+        if (!req.ok())
+            return req.error;
+        std::string s = req[0].text;
         std::list<adapterPciFnInfo_t> active, configured;
         if (adapter_getPciFunctionsInfo(s.c_str(), active, configured) != 0) {
             updateErrorDetails(ErrorAdapterPciFn(), result);

@@ -129,26 +129,25 @@ Json::Value getPortByWwn(const Json::Value &request)
 {
     return agtGuardedEntry("getPortByWwn", [&] {
         Json::Value result;
+        static const AgtRequestField kFields[] = {
+            {.member = "wwn",
+             .kind = AgtField::Wwn,
+             .log = "wwn %s is not in proper format",
+             .optional = true},
+            {.member = "mac",
+             .kind = AgtField::Mac,
+             .log = "mac %s is not in proper format",
+             .optional = true,
+             .orElse = true},
+        };
+        const auto req = agtReadRequest(request, kFields);
+        if (!req.ok())
+            return req.error;
         hbaPortInfo_t info{};
-        const Json::Value &wwn = jsonMember(request, "wwn");
-        const Json::Value &mac = jsonMember(request, "mac");
-        if (!wwn.isNull()) {
-            const std::string text = jsonText(wwn);
-            if (validateWWN(text) != 0) {
-                AGT_LOG(AGT_LOG_WARN, "wwn %s is not in proper format", text.c_str());
-                updateErrorDetails(ErrorBadWwn(), result);
-                return result;
-            }
-            agtCopyText(info.wwn_str, text);
-        } else if (!mac.isNull()) {
-            const std::string text = jsonText(mac);
-            if (validateMAC(text) != 0) {
-                AGT_LOG(AGT_LOG_WARN, "mac %s is not in proper format", text.c_str());
-                updateErrorDetails(ErrorBadMac(), result);
-                return result;
-            }
-            agtCopyText(info.fcoe_mac_str, text);
-        }
+        if (req[0].present)
+            agtCopyText(info.wwn_str, req[0].text);
+        else if (req[1].present)
+            agtCopyText(info.fcoe_mac_str, req[1].text);
 
         const int rc = hba_getPortAttributes(&info);
         if (rc != 0) {

@@ -13,14 +13,11 @@
 
 namespace {
 
-// Checks a port WWN text; a bad one is logged and answered with ErrorBadWwn.
-bool checkWwn(const std::string &wwn, Json::Value &result)
+// The port WWN each entry point reads: a bad one is logged and answered
+// with ErrorBadWwn.
+AgtRequestField portWwn(const char *member)
 {
-    if (validateWWN(wwn) == 0)
-        return true;
-    AGT_LOG(AGT_LOG_WARN, "wwn %s is not in proper format ", wwn.c_str());
-    updateErrorDetails(ErrorBadWwn(), result);
-    return false;
+    return {.member = member, .kind = AgtField::Wwn, .log = "wwn %s is not in proper format "};
 }
 
 // Wipes a string's characters in place (its buffer, not a copy).
@@ -41,10 +38,12 @@ struct SetRecord {
 Json::Value getPortAuthentication(const Json::Value &request)
 {
     return agtGuardedEntry("getPortAuthentication", [&] {
-        const std::string wwn = jsonText(jsonMember(request, "wwn"));
+        const AgtRequestField fields[] = {portWwn("wwn")};
+        const auto req = agtReadRequest(request, fields);
+        if (!req.ok())
+            return req.error;
         Json::Value result;
-        if (!checkWwn(wwn, result))
-            return result;
+        const std::string wwn = req[0].text;
         portAuthentication_t auth{};
         const int rc = hba_getPortAuthentication(wwn.c_str(), &auth);
         if (rc != 0) {
@@ -74,9 +73,11 @@ Json::Value setPortAuthentication(const Json::Value &request)
             updateErrorDetails(ErrorBadJsonObject(), result);
             return result;
         }
-        const std::string wwn = jsonText(jsonMember(request, "pPortWwn"));
-        if (!checkWwn(wwn, result))
-            return result;
+        const AgtRequestField fields[] = {portWwn("pPortWwn")};
+        const auto req = agtReadRequest(request, fields);
+        if (!req.ok())
+            return req.error;
+        const std::string wwn = req[0].text;
 
         SetRecord rec;
         portAuthentication_t &auth = rec.auth;
@@ -124,10 +125,12 @@ Json::Value setPortAuthentication(const Json::Value &request)
 Json::Value resetPortAuthentication(const Json::Value &request)
 {
     return agtGuardedEntry("resetPortAuthentication", [&] {
-        const std::string wwn = jsonText(jsonMember(request, "pPortWwn"));
+        const AgtRequestField fields[] = {portWwn("pPortWwn")};
+        const auto req = agtReadRequest(request, fields);
+        if (!req.ok())
+            return req.error;
         Json::Value result;
-        if (!checkWwn(wwn, result))
-            return result;
+        const std::string wwn = req[0].text;
         const int rc = hba_resetPortAuthentication(wwn.c_str());
         if (rc != 0) {
             AGT_LOG(AGT_LOG_WARN, "hba_resetPortAuthentication returned error: %d", rc);

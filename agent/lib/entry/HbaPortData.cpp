@@ -16,21 +16,15 @@
 
 namespace {
 
-// Reads "indexStr" into the record's MAC field (17 characters) or WWN field.
-// False with the error in `result` for a malformed text.
-template <size_t M, size_t W>
-bool takeIndex(const Json::Value &request, char (&mac)[M], char (&wwn)[W], Json::Value &result)
-{
-    const std::string index = jsonText(jsonMember(request, "indexStr"));
-    if (!checkIndexStr(index, result, "mac %s is not in proper format ",
-                       "wwn %s is not in proper format ", AGT_LOG_ERROR))
-        return false;
-    if (index.size() == 17)
-        agtCopyText(mac, index);
-    else
-        agtCopyText(wwn, index);
-    return true;
-}
+// The "indexStr" the port data entry points read into a record's MAC field
+// (17 characters) or WWN field.
+const AgtRequestField kIndex[] = {
+    {.member = "indexStr",
+     .kind = AgtField::Index,
+     .log = "mac %s is not in proper format ",
+     .level = AGT_LOG_ERROR,
+     .wwnLog = "wwn %s is not in proper format "},
+};
 
 Json::Value bootLunObject(const bosBootLun_t &entry)
 {
@@ -48,17 +42,17 @@ Json::Value getFcByFcWwn(const Json::Value &request)
 {
     return agtGuardedEntry("getFcByFcWwn", [&] {
         Json::Value result;
+        static const AgtRequestField kFields[] = {
+            {.member = "wwn",
+             .kind = AgtField::Wwn,
+             .log = "wwn %s is not in proper format",
+             .optional = true},
+        };
+        const auto req = agtReadRequest(request, kFields);
+        if (!req.ok())
+            return req.error;
         vhbaPortInfo_t info{};
-        const Json::Value &wwn = jsonMember(request, "wwn");
-        if (!wwn.isNull()) {
-            const std::string text = jsonText(wwn);
-            if (validateWWN(text) != 0) {
-                AGT_LOG(AGT_LOG_WARN, "wwn %s is not in proper format", text.c_str());
-                updateErrorDetails(ErrorBadWwn(), result);
-                return result;
-            }
-            agtCopyText(info.wwn_str, text);
-        }
+        agtCopyText(info.wwn_str, req[0].text);
         const int rc = hba_getvhbaPortAttributes(&info, false);
         if (rc != 0) {
             AGT_LOG(AGT_LOG_WARN, "hba_getvhbaPortAttributes returned error: %d", rc);
@@ -90,9 +84,11 @@ Json::Value getAdvPortDataByPort(const Json::Value &request)
 {
     return agtGuardedEntry("getAdvPortDataByPort", [&] {
         Json::Value result;
+        const auto req = agtReadRequest(request, kIndex);
+        if (!req.ok())
+            return req.error;
         hbaPortInfo_t info{};
-        if (!takeIndex(request, info.fcoe_mac_str, info.wwn_str, result))
-            return result;
+        req[0].copyIndexTo(info.fcoe_mac_str, info.wwn_str);
         const int rc = hba_getAdvPortData(&info);
         if (rc != 0) {
             AGT_LOG(AGT_LOG_ERROR, "hba_getAdvPortData returned error: %d", rc);
@@ -115,9 +111,11 @@ Json::Value getBootOverSanByPort(const Json::Value &request)
 {
     return agtGuardedEntry("getBootOverSanByPort", [&] {
         Json::Value result;
+        const auto req = agtReadRequest(request, kIndex);
+        if (!req.ok())
+            return req.error;
         bosCfg_t cfg{};
-        if (!takeIndex(request, cfg.fcoe_mac_str, cfg.wwn_str, result))
-            return result;
+        req[0].copyIndexTo(cfg.fcoe_mac_str, cfg.wwn_str);
         const int rc = hba_getBootOverSanAttributes(&cfg);
         if (rc != 0) {
             AGT_LOG(AGT_LOG_ERROR, "hba_getBootOverSanAttributes returned error: %d", rc);

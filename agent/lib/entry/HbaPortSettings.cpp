@@ -199,18 +199,17 @@ std::list<std::string> listedNames(const Json::Value &names)
 // built before anything is sent.
 Json::Value setFunction(const Json::Value &request, bool byMac)
 {
+    static const AgtRequestField kByMac[] = {
+        {.member = "portMac", .kind = AgtField::Mac, .log = "mac %s is not in proper format"},
+    };
+    static const AgtRequestField kByWwn[] = {
+        {.member = "portWwn", .kind = AgtField::Wwn, .log = "wwn %s is not in proper format"},
+    };
+    const auto req = agtReadRequest(request, byMac ? kByMac : kByWwn);
+    if (!req.ok())
+        return req.error;
     Json::Value result;
-    const std::string index = jsonText(jsonMember(request, byMac ? "portMac" : "portWwn"));
-    if (byMac ? validateMAC(index) != 0 : validateWWN(index) != 0) {
-        AGT_LOG(AGT_LOG_WARN,
-                byMac ? "mac %s is not in proper format" : "wwn %s is not in proper format",
-                index.c_str());
-        if (byMac)
-            updateErrorDetails(ErrorBadMac(), result);
-        else
-            updateErrorDetails(ErrorBadWwn(), result);
-        return result;
-    }
+    const std::string index = req[0].text;
     vhbaPortInfo_t info{};
     if (byMac)
         agtCopyText(info.fcoeMac, index);
@@ -270,10 +269,17 @@ Json::Value setPortByWwn(const Json::Value &request)
                 names.isArray() ? names.size() : 0u);
         Json::Value result;
         hbaPortInfo_t info{};
-        const std::string index = jsonText(jsonMember(request, "indexStr"));
-        if (!checkIndexStr(index, result, "mac %s is not in proper format ",
-                           "wwn %s is not in proper format ", AGT_LOG_WARN))
-            return result;
+        static const AgtRequestField kFields[] = {
+            {.member = "indexStr",
+             .kind = AgtField::Index,
+             .log = "mac %s is not in proper format ",
+             .level = AGT_LOG_WARN,
+             .wwnLog = "wwn %s is not in proper format "},
+        };
+        const auto req = agtReadRequest(request, kFields);
+        if (!req.ok())
+            return req.error;
+        const std::string index = req[0].text;
         if (index.size() == 17)
             agtCopyText(info.fcoe_mac_str, index);
         else
@@ -318,10 +324,17 @@ Json::Value setPortAlias(const Json::Value &request)
     return agtGuardedEntry("setPortAlias", [&] {
         Json::Value result;
         const std::string alias = jsonText(jsonMember(request, "alias"));
-        const std::string index = jsonText(jsonMember(request, "wwn"));
-        if (!checkIndexStr(index, result, "mac %s is not in proper format ",
-                           "wwn %s is not in proper format ", AGT_LOG_WARN))
-            return result;
+        static const AgtRequestField kFields[] = {
+            {.member = "wwn",
+             .kind = AgtField::Index,
+             .log = "mac %s is not in proper format ",
+             .level = AGT_LOG_WARN,
+             .wwnLog = "wwn %s is not in proper format "},
+        };
+        const auto req = agtReadRequest(request, kFields);
+        if (!req.ok())
+            return req.error;
+        const std::string index = req[0].text;
         // The alias is kept in the adapter configuration file and in a
         // 64-byte driver field.
         if (!agtIsStorableName(alias, kAgtMaxAliasLength)) {

@@ -319,15 +319,15 @@ const PortCounter kPortCounters[] = {
 Json::Value getPortStatistics(const Json::Value &request)
 {
     return agtGuardedEntry("getPortStatistics", [&] {
-        const std::string index = jsonText(jsonMember(request, "indexStr"));
+        static const AgtRequestField kFields[] = {
+            {.member = "indexStr", .kind = AgtField::Index, .log = kBadMac, .wwnLog = kBadWwn},
+        };
+        const auto req = agtReadRequest(request, kFields);
+        if (!req.ok())
+            return req.error;
         Json::Value result;
         hbaPortStats_t stats{};
-        if (!checkIndexStr(index, result, kBadMac, kBadWwn, AGT_LOG_WARN))
-            return result;
-        if (index.size() == kMacTextLength)
-            agtCopyText(stats.mac_str, index);
-        else
-            agtCopyText(stats.wwn_str, index);
+        req[0].copyIndexTo(stats.mac_str, stats.wwn_str);
         const int rc = hba_getPortStatistics(&stats);
         if (rc != 0) {
             AGT_LOG(AGT_LOG_WARN, "hba_getPortStatistics returned error: %d", rc);

@@ -83,12 +83,16 @@ Json::Value getAllVPorts(const Json::Value &request)
 {
     return agtGuardedEntry("getAllVPorts", [&] {
         Json::Value result;
-        const std::string pwwn = jsonText(jsonMember(request, "wwn"));
-        if (validateWWN(pwwn) != 0) {
-            AGT_LOG(AGT_LOG_WARN, "wwn %s is not in proper format ", pwwn.c_str());
-            updateErrorDetails(ErrorBadWwn(), result);
-            return result;
-        }
+        static const AgtRequestField kFields[] = {
+            {.member = "wwn",
+             .kind = AgtField::Wwn,
+             .log = "wwn %s is not in proper format ",
+             .level = AGT_LOG_WARN},
+        };
+        const auto req = agtReadRequest(request, kFields);
+        if (!req.ok())
+            return req.error;
+        const std::string pwwn = req[0].text;
         std::vector<vPortInfo_t> list;
         const int rc = hba_getAllVports(pwwn.c_str(), list);
         if (rc != 0) {
@@ -156,12 +160,13 @@ Json::Value deleteVport(const Json::Value &request)
 {
     return agtGuardedEntry("deleteVport", [&] {
         Json::Value result;
-        const std::string pwwn = jsonText(jsonMember(request, "pwwn"));
-        if (validateWWN(pwwn) != 0) {
-            AGT_LOG(AGT_LOG_WARN, "pwwn: %s ", pwwn.c_str());
-            updateErrorDetails(ErrorBadWwn(), result);
-            return result;
-        }
+        static const AgtRequestField kFields[] = {
+            {.member = "pwwn", .kind = AgtField::Wwn, .log = "pwwn: %s ", .level = AGT_LOG_WARN},
+        };
+        const auto req = agtReadRequest(request, kFields);
+        if (!req.ok())
+            return req.error;
+        const std::string pwwn = req[0].text;
         const uint16_t vfId = vfIdOf(request);
         const Json::Value &entries = jsonMember(request, "vportArray");
         std::list<std::string> errors;
