@@ -42,6 +42,7 @@ bosBootLun_t bootLun(const qvt_boot_bootlun_t &slot, const char *preBootMark)
 // The stored configuration, asked again while the adapter is busy.
 qvt_status_t queryBootConfig(qvtl_t *h, qvt_boot_cfg_t &boot)
 {
+    AGT_ASSERT_HANDLE_HELD();
     qvt_status_t st = QVT_STATUS_OK;
     for (int attempt = 0; attempt < kBusyTries; ++attempt) {
         boot = qvt_boot_cfg_t{};

@@ -16,6 +16,7 @@ namespace {
 // The module's IO rows with the throughput row, then the deleted-nexus rows.
 qvt_status_t appendModuleRows(qvtl_t *h, Json::Value &rows)
 {
+    AGT_ASSERT_HANDLE_HELD();
     qvt_itnim_iostats_t iostats{};
     const qvtl_stats_t *table = nullptr;
     qvt_status_t st = qvtl_fcpim_get_modstats(h, &table, &iostats);

@@ -15,6 +15,7 @@ namespace {
 // the access library's status; `out` is untouched unless it is OK.
 qvt_status_t append_ioc_stats(qvtl_t *h, Json::Value &out)
 {
+    AGT_ASSERT_HANDLE_HELD();
     qvt_ioc_stats_t stats{};
     const qvtl_stats_t *table = nullptr;
     const qvt_status_t st = qvtl_ioc_get_stats(h, &table, &stats);

@@ -55,6 +55,7 @@ void fillState(qvtl_t *h, uint16_t vfId, const qvt_lport_attr_t &attr, vPortInfo
 
 qvt_status_t agt_get_lport_attr(qvtl_t *handle, uint16_t vfId, wwn_t lpwwn, vPortInfo_t *info)
 {
+    AGT_ASSERT_HANDLE_HELD();
     qvt_lport_attr_t attr{};
     const qvt_status_t st = qvtl_lport_get_attr(handle, vfId, lpwwn, &attr);
     if (st != QVT_STATUS_OK)

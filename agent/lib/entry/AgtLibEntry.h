@@ -60,6 +60,43 @@ struct AgtRequestField {
     bool orElse = false;           // read only when the row before was missing
 };
 
+// The lines most entry points log for a malformed index, MAC or WWN.
+constexpr const char *kAgtBadMacLine = "mac %s is not in proper format ";
+constexpr const char *kAgtBadWwnLine = "wwn %s is not in proper format ";
+
+// Rows of the common kinds.
+constexpr AgtRequestField agtIndexField(const char *member, const char *macLog = kAgtBadMacLine,
+                                        const char *wwnLog = kAgtBadWwnLine,
+                                        AgtLogLevel level = AGT_LOG_WARN)
+{
+    return {
+        .member = member, .kind = AgtField::Index, .log = macLog, .level = level, .wwnLog = wwnLog};
+}
+constexpr AgtRequestField agtWwnField(const char *member, const char *log = kAgtBadWwnLine,
+                                      AgtLogLevel level = AGT_LOG_WARN)
+{
+    return {.member = member, .kind = AgtField::Wwn, .log = log, .level = level};
+}
+
+constexpr AgtRequestField agtMacField(const char *member, const char *log = kAgtBadMacLine,
+                                      AgtLogLevel level = AGT_LOG_WARN)
+{
+    return {.member = member, .kind = AgtField::Mac, .log = log, .level = level};
+}
+// The row with its member optional (a missing one is not checked), or read
+// only when the row before was missing.
+constexpr AgtRequestField agtOptional(AgtRequestField field)
+{
+    field.optional = true;
+    return field;
+}
+constexpr AgtRequestField agtOrElse(AgtRequestField field)
+{
+    field.optional = true;
+    field.orElse = true;
+    return field;
+}
+
 // One member as read: its text (text kinds) or number (Integer).
 struct AgtRequestValue {
     bool present = false;  // the request had the member (not null)

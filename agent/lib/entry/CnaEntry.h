@@ -22,13 +22,8 @@
 inline bool cnaRequestMac(const Json::Value &request, Json::Value &result, std::string &mac,
                           AgtLogLevel level = AGT_LOG_WARN)
 {
-    const AgtRequestField fields[] = {
-        {.member = "mac",
-         .kind = AgtField::Mac,
-         .log = "mac %s is not in proper format",
-         .level = level},
-    };
-    const auto req = agtReadRequest(request, fields);
+    const auto req =
+        agtReadRequest(request, {agtMacField("mac", "mac %s is not in proper format", level)});
     mac = req[0].text;
     if (!req.ok())
         result["error"] = req.error["error"];

@@ -12,6 +12,7 @@
 #include "AgtLibPort.hpp"
 #include "AgtLibPortText.h"
 #include "FixedText.h"
+#include "HbaPortData.h"
 #include "HbaAgentError.h"
 #include "JsonValues.h"
 
@@ -38,37 +39,14 @@ void addPortKeys(const hbaPortInfo_t &info, Json::Value &d)
         d["fcoeFactoryMacAddress"] = agtFieldText(ext.factoryFcoeMacStr);
 }
 
-void addFunctionKeys(const vhbaPortInfo_t &fn, Json::Value &d)
-{
-    d["state"] = agtFieldText(fn.stateStr);
-    d["portStatus"] = fn.portStatus;
-    d["profileOn"] = fn.profileOn;
-    d["pathTov"] = Json::UInt(fn.path_tov);
-    d["portLogEnabled"] = fn.portLogEnabled;
-    d["coalesce"] = fn.coalesce;
-    d["latency"] = fn.latency;
-    d["delay"] = fn.delay;
-    d["portType"] = agtFieldText(fn.portTypeStr);
-    d["ioExecutionThrottleOperational"] = fn.throttleCurrentValue;
-    d["ioExecutionThrottleValue"] = fn.throttleConfValue;
-    d["ioExecutionThrottleMax"] = fn.throttleMaxValue;
-    d["pcifnData"]["pcifnNumber"] = agtFieldText(fn.pciFunctionIndex);
-}
-
 }  // namespace
 
 Json::Value getFcoeByPort(const Json::Value &request)
 {
     return agtGuardedEntry("getFcoeByPort", [&] {
         Json::Value result;
-        static const AgtRequestField kFields[] = {
-            {.member = "indexStr",
-             .kind = AgtField::Index,
-             .log = "Index %s is not in proper format ",
-             .level = AGT_LOG_WARN,
-             .wwnLog = "wwn %s is not in proper format "},
-        };
-        const auto req = agtReadRequest(request, kFields);
+        const auto req = agtReadRequest(
+            request, {agtIndexField("indexStr", "Index %s is not in proper format ")});
         if (!req.ok())
             return req.error;
         const std::string index = req[0].text;
@@ -97,7 +75,7 @@ Json::Value getFcoeByPort(const Json::Value &request)
             updateErrorDetails(ErrorPort(), result);
             return result;
         }
-        addFunctionKeys(fn, data);
+        hbaAddFunctionKeys(fn, data);
         result["ifType"] = "-";
         result["fcoePortData"] = data;
         return result;
@@ -112,14 +90,8 @@ Json::Value setFcoeByPort(const Json::Value &request)
                 "setFcoeByPort", __LINE__, request.size(), request.isObject() ? 1 : 0,
                 names.isArray() ? names.size() : 0u);
         Json::Value result;
-        static const AgtRequestField kFields[] = {
-            {.member = "indexStr",
-             .kind = AgtField::Index,
-             .log = "Mac %s is not in proper format ",
-             .level = AGT_LOG_WARN,
-             .wwnLog = "wwn %s is not in proper format "},
-        };
-        const auto req = agtReadRequest(request, kFields);
+        const auto req =
+            agtReadRequest(request, {agtIndexField("indexStr", "Mac %s is not in proper format ")});
         if (!req.ok())
             return req.error;
         const std::string index = req[0].text;

@@ -160,14 +160,8 @@ Json::Value indexStrings(const char *name, const Json::Value &request, qvtj_port
 {
     return agtGuardedEntry(name, [&] {
         Json::Value result;
-        static const AgtRequestField kFields[] = {
-            {.member = "indexStr",
-             .kind = AgtField::Index,
-             .log = "mac %s is not in proper format ",
-             .level = AGT_LOG_ERROR,
-             .wwnLog = "wwn %s is not in proper format "},
-        };
-        const auto req = agtReadRequest(request, kFields);
+        const auto req = agtReadRequest(
+            request, {agtIndexField("indexStr", kAgtBadMacLine, kAgtBadWwnLine, AGT_LOG_ERROR)});
         if (!req.ok())
             return req.error;
         std::string s = req[0].text;
@@ -281,14 +275,8 @@ Json::Value getAdvAdapterData(const Json::Value &request)
 {
     return agtGuardedEntry("getAdvAdapterData", [&] {
         Json::Value result;
-        static const AgtRequestField kFields[] = {
-            {.member = "indexStr",
-             .kind = AgtField::Index,
-             .log = "Invalid MAC: %s",
-             .level = AGT_LOG_ERROR,
-             .wwnLog = "Invalid WWN: %s"},
-        };
-        const auto req = agtReadRequest(request, kFields);
+        const auto req = agtReadRequest(request, {agtIndexField("indexStr", "Invalid MAC: %s",
+                                                                "Invalid WWN: %s", AGT_LOG_ERROR)});
         if (!req.ok())
             return req.error;
         std::string s = req[0].text;

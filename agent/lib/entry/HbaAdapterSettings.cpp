@@ -33,14 +33,7 @@ Json::Value setAdapterAlias(const Json::Value &request)
     return agtGuardedEntry("setAdapterAlias", [&] {
         Json::Value result;
         std::string alias = jsonText(jsonMember(request, "alias"));
-        static const AgtRequestField kFields[] = {
-            {.member = "wwn",
-             .kind = AgtField::Index,
-             .log = kBadMac,
-             .level = AGT_LOG_WARN,
-             .wwnLog = kBadWwn},
-        };
-        const auto req = agtReadRequest(request, kFields);
+        const auto req = agtReadRequest(request, {agtIndexField("wwn", kBadMac, kBadWwn)});
         if (!req.ok())
             return req.error;
         std::string index = req[0].text;
@@ -61,14 +54,7 @@ Json::Value setAdapterState(const Json::Value &request)
     return agtGuardedEntry("setAdapterState", [&] {
         Json::Value result;
         const Json::Value &state = jsonMember(request, "enableState");
-        static const AgtRequestField kFields[] = {
-            {.member = "indexStr",
-             .kind = AgtField::Index,
-             .log = kBadMac,
-             .level = AGT_LOG_WARN,
-             .wwnLog = kBadWwn},
-        };
-        const auto req = agtReadRequest(request, kFields);
+        const auto req = agtReadRequest(request, {agtIndexField("indexStr", kBadMac, kBadWwn)});
         if (!req.ok())
             return req.error;
         std::string index = req[0].text;
@@ -160,14 +146,7 @@ Json::Value resetTrunkingStatistics(const Json::Value &request)
 {
     return agtGuardedEntry("resetTrunkingStatistics", [&] {
         Json::Value result;
-        static const AgtRequestField kFields[] = {
-            {.member = "indexStr",
-             .kind = AgtField::Index,
-             .log = kBadMac,
-             .level = AGT_LOG_WARN,
-             .wwnLog = kBadWwn},
-        };
-        const auto req = agtReadRequest(request, kFields);
+        const auto req = agtReadRequest(request, {agtIndexField("indexStr", kBadMac, kBadWwn)});
         if (!req.ok())
             return req.error;
         std::string index = req[0].text;

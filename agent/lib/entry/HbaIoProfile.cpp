@@ -45,14 +45,8 @@ bool checkIndex(const Json::Value &request, const char *endLine, std::string &in
         updateErrorDetails(ErrorBadWwn(), result);
         return false;
     }
-    static const AgtRequestField kFields[] = {
-        {.member = "indexStr",
-         .kind = AgtField::Index,
-         .log = "mac %s is not in proper format ",
-         .level = AGT_LOG_ERROR,
-         .wwnLog = "wwn %s is not in proper format "},
-    };
-    const auto req = agtReadRequest(request, kFields);
+    const auto req = agtReadRequest(
+        request, {agtIndexField("indexStr", kAgtBadMacLine, kAgtBadWwnLine, AGT_LOG_ERROR)});
     index = req[0].text;
     if (!req.ok())
         result["error"] = req.error["error"];

@@ -12,13 +12,8 @@
 Json::Value getDynamicIocStatistics(const Json::Value &request)
 {
     return agtGuardedEntry("getDynamicIocStatistics", [&] {
-        static const AgtRequestField kFields[] = {
-            {.member = "pwwn",
-             .kind = AgtField::Wwn,
-             .log = "wwn is not in proper format",
-             .level = AGT_LOG_WARN},
-        };
-        const auto req = agtReadRequest(request, kFields);
+        const auto req =
+            agtReadRequest(request, {agtWwnField("pwwn", "wwn is not in proper format")});
         Json::Value result;
         if (!req.ok())
             return req.error;
@@ -35,13 +30,8 @@ Json::Value getDynamicIocStatistics(const Json::Value &request)
 Json::Value resetStatisticsForIoc(const Json::Value &request)
 {
     return agtGuardedEntry("resetStatisticsForIoc", [&] {
-        static const AgtRequestField kFields[] = {
-            {.member = "pwwn",
-             .kind = AgtField::Wwn,
-             .log = "pwwn: %s is not in proper format ",
-             .level = AGT_LOG_WARN},
-        };
-        const auto req = agtReadRequest(request, kFields);
+        const auto req =
+            agtReadRequest(request, {agtWwnField("pwwn", "pwwn: %s is not in proper format ")});
         Json::Value result;
         if (!req.ok())
             return req.error;

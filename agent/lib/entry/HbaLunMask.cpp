@@ -84,14 +84,7 @@ Json::Value setLunMaskData(const Json::Value &request)
                 "setLunMaskData", __LINE__, request.size(), request.isObject() ? 1 : 0,
                 added.isArray() ? added.size() : 0u, removed.isArray() ? removed.size() : 0u);
         Json::Value result;
-        static const AgtRequestField kFields[] = {
-            {.member = "indexStr",
-             .kind = AgtField::Index,
-             .log = "mac %s is not in proper format ",
-             .level = AGT_LOG_WARN,
-             .wwnLog = "wwn %s is not in proper format "},
-        };
-        const auto req = agtReadRequest(request, kFields);
+        const auto req = agtReadRequest(request, {agtIndexField("indexStr")});
         if (!req.ok())
             return req.error;
         const std::string index = req[0].text;
@@ -117,14 +110,7 @@ Json::Value getLunMaskData(const Json::Value &request)
 {
     return agtGuardedEntry("getLunMaskData", [&] {
         Json::Value result;
-        static const AgtRequestField kFields[] = {
-            {.member = "indexStr",
-             .kind = AgtField::Index,
-             .log = "mac %s is not in proper format ",
-             .level = AGT_LOG_WARN,
-             .wwnLog = "wwn %s is not in proper format "},
-        };
-        const auto req = agtReadRequest(request, kFields);
+        const auto req = agtReadRequest(request, {agtIndexField("indexStr")});
         if (!req.ok())
             return req.error;
         const std::string index = req[0].text;

@@ -34,14 +34,8 @@ Json::Value getAdapterPciFnData(const Json::Value &request)
 {
     return agtGuardedEntry("getAdapterPciFnData", [&] {
         Json::Value result;
-        static const AgtRequestField kFields[] = {
-            {.member = "indexStr",
-             .kind = AgtField::Index,
-             .log = "Invalid MAC: %s",
-             .level = AGT_LOG_ERROR,
-             .wwnLog = "Invalid WWN: %s"},
-        };
-        const auto req = agtReadRequest(request, kFields);
+        const auto req = agtReadRequest(request, {agtIndexField("indexStr", "Invalid MAC: %s",
+                                                                "Invalid WWN: %s", AGT_LOG_ERROR)});
         if (!req.ok())
             return req.error;
         std::string s = req[0].text;

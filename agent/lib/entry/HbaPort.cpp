@@ -129,18 +129,9 @@ Json::Value getPortByWwn(const Json::Value &request)
 {
     return agtGuardedEntry("getPortByWwn", [&] {
         Json::Value result;
-        static const AgtRequestField kFields[] = {
-            {.member = "wwn",
-             .kind = AgtField::Wwn,
-             .log = "wwn %s is not in proper format",
-             .optional = true},
-            {.member = "mac",
-             .kind = AgtField::Mac,
-             .log = "mac %s is not in proper format",
-             .optional = true,
-             .orElse = true},
-        };
-        const auto req = agtReadRequest(request, kFields);
+        const auto req = agtReadRequest(
+            request, {agtOptional(agtWwnField("wwn", "wwn %s is not in proper format")),
+                      agtOrElse(agtMacField("mac", "mac %s is not in proper format"))});
         if (!req.ok())
             return req.error;
         hbaPortInfo_t info{};

@@ -13,13 +13,6 @@
 
 namespace {
 
-// The port WWN each entry point reads: a bad one is logged and answered
-// with ErrorBadWwn.
-AgtRequestField portWwn(const char *member)
-{
-    return {.member = member, .kind = AgtField::Wwn, .log = "wwn %s is not in proper format "};
-}
-
 // Wipes a string's characters in place (its buffer, not a copy).
 void wipe(std::string &s)
 {
@@ -38,8 +31,7 @@ struct SetRecord {
 Json::Value getPortAuthentication(const Json::Value &request)
 {
     return agtGuardedEntry("getPortAuthentication", [&] {
-        const AgtRequestField fields[] = {portWwn("wwn")};
-        const auto req = agtReadRequest(request, fields);
+        const auto req = agtReadRequest(request, {agtWwnField("wwn")});
         if (!req.ok())
             return req.error;
         Json::Value result;
@@ -73,8 +65,7 @@ Json::Value setPortAuthentication(const Json::Value &request)
             updateErrorDetails(ErrorBadJsonObject(), result);
             return result;
         }
-        const AgtRequestField fields[] = {portWwn("pPortWwn")};
-        const auto req = agtReadRequest(request, fields);
+        const auto req = agtReadRequest(request, {agtWwnField("pPortWwn")});
         if (!req.ok())
             return req.error;
         const std::string wwn = req[0].text;
@@ -125,8 +116,7 @@ Json::Value setPortAuthentication(const Json::Value &request)
 Json::Value resetPortAuthentication(const Json::Value &request)
 {
     return agtGuardedEntry("resetPortAuthentication", [&] {
-        const AgtRequestField fields[] = {portWwn("pPortWwn")};
-        const auto req = agtReadRequest(request, fields);
+        const auto req = agtReadRequest(request, {agtWwnField("pPortWwn")});
         if (!req.ok())
             return req.error;
         Json::Value result;

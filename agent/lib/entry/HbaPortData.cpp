@@ -19,11 +19,7 @@ namespace {
 // The "indexStr" the port data entry points read into a record's MAC field
 // (17 characters) or WWN field.
 const AgtRequestField kIndex[] = {
-    {.member = "indexStr",
-     .kind = AgtField::Index,
-     .log = "mac %s is not in proper format ",
-     .level = AGT_LOG_ERROR,
-     .wwnLog = "wwn %s is not in proper format "},
+    agtIndexField("indexStr", kAgtBadMacLine, kAgtBadWwnLine, AGT_LOG_ERROR),
 };
 
 Json::Value bootLunObject(const bosBootLun_t &entry)
@@ -38,17 +34,29 @@ Json::Value bootLunObject(const bosBootLun_t &entry)
 
 }  // namespace
 
+void hbaAddFunctionKeys(const vhbaPortInfo_t &fn, Json::Value &d)
+{
+    d["state"] = agtFieldText(fn.stateStr);
+    d["portStatus"] = fn.portStatus;
+    d["profileOn"] = fn.profileOn;
+    d["pathTov"] = Json::UInt(fn.path_tov);
+    d["portLogEnabled"] = fn.portLogEnabled;
+    d["coalesce"] = fn.coalesce;
+    d["latency"] = fn.latency;
+    d["delay"] = fn.delay;
+    d["portType"] = agtFieldText(fn.portTypeStr);
+    d["ioExecutionThrottleOperational"] = fn.throttleCurrentValue;
+    d["ioExecutionThrottleValue"] = fn.throttleConfValue;
+    d["ioExecutionThrottleMax"] = fn.throttleMaxValue;
+    d["pcifnData"]["pcifnNumber"] = agtFieldText(fn.pciFunctionIndex);
+}
+
 Json::Value getFcByFcWwn(const Json::Value &request)
 {
     return agtGuardedEntry("getFcByFcWwn", [&] {
         Json::Value result;
-        static const AgtRequestField kFields[] = {
-            {.member = "wwn",
-             .kind = AgtField::Wwn,
-             .log = "wwn %s is not in proper format",
-             .optional = true},
-        };
-        const auto req = agtReadRequest(request, kFields);
+        const auto req = agtReadRequest(
+            request, {agtOptional(agtWwnField("wwn", "wwn %s is not in proper format"))});
         if (!req.ok())
             return req.error;
         vhbaPortInfo_t info{};
@@ -62,19 +70,7 @@ Json::Value getFcByFcWwn(const Json::Value &request)
         Json::Value fc;
         fc["fcPortWwn"] = agtFieldText(info.pwwn_str);
         fc["nodeWwn"] = agtFieldText(info.nwwn_str);
-        fc["state"] = agtFieldText(info.stateStr);
-        fc["portStatus"] = info.portStatus;
-        fc["profileOn"] = info.profileOn;
-        fc["pathTov"] = Json::UInt(info.path_tov);
-        fc["coalesce"] = info.coalesce;
-        fc["latency"] = info.latency;
-        fc["delay"] = info.delay;
-        fc["portLogEnabled"] = info.portLogEnabled;
-        fc["portType"] = agtFieldText(info.portTypeStr);
-        fc["ioExecutionThrottleOperational"] = info.throttleCurrentValue;
-        fc["ioExecutionThrottleValue"] = info.throttleConfValue;
-        fc["ioExecutionThrottleMax"] = info.throttleMaxValue;
-        fc["pcifnData"]["pcifnNumber"] = agtFieldText(info.pciFunctionIndex);
+        hbaAddFunctionKeys(info, fc);
         result["fcPortData"] = fc;
         return result;
     });

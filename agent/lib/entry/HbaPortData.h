@@ -6,6 +6,11 @@
 #include <json/json.h>
 
 #include "AgtLibExport.h"
+#include "AgtLibPort.hpp"
+
+// The members of a PCI function's FC settings (state, path TOV, coalescing,
+// IO throttle, PCI function number) that the FC and FCoE port data share.
+void hbaAddFunctionKeys(const vhbaPortInfo_t &fn, Json::Value &d);
 
 AGT_JSON_ENTRY_POINTS_BEGIN
 // {"wwn"} -> {"fcPortData": {...}}, or the error object of ErrorBadWwn (52)

@@ -199,13 +199,9 @@ std::list<std::string> listedNames(const Json::Value &names)
 // built before anything is sent.
 Json::Value setFunction(const Json::Value &request, bool byMac)
 {
-    static const AgtRequestField kByMac[] = {
-        {.member = "portMac", .kind = AgtField::Mac, .log = "mac %s is not in proper format"},
-    };
-    static const AgtRequestField kByWwn[] = {
-        {.member = "portWwn", .kind = AgtField::Wwn, .log = "wwn %s is not in proper format"},
-    };
-    const auto req = agtReadRequest(request, byMac ? kByMac : kByWwn);
+    const auto req =
+        agtReadRequest(request, {byMac ? agtMacField("portMac", "mac %s is not in proper format")
+                                       : agtWwnField("portWwn", "wwn %s is not in proper format")});
     if (!req.ok())
         return req.error;
     Json::Value result;
@@ -269,14 +265,7 @@ Json::Value setPortByWwn(const Json::Value &request)
                 names.isArray() ? names.size() : 0u);
         Json::Value result;
         hbaPortInfo_t info{};
-        static const AgtRequestField kFields[] = {
-            {.member = "indexStr",
-             .kind = AgtField::Index,
-             .log = "mac %s is not in proper format ",
-             .level = AGT_LOG_WARN,
-             .wwnLog = "wwn %s is not in proper format "},
-        };
-        const auto req = agtReadRequest(request, kFields);
+        const auto req = agtReadRequest(request, {agtIndexField("indexStr")});
         if (!req.ok())
             return req.error;
         const std::string index = req[0].text;
@@ -324,14 +313,7 @@ Json::Value setPortAlias(const Json::Value &request)
     return agtGuardedEntry("setPortAlias", [&] {
         Json::Value result;
         const std::string alias = jsonText(jsonMember(request, "alias"));
-        static const AgtRequestField kFields[] = {
-            {.member = "wwn",
-             .kind = AgtField::Index,
-             .log = "mac %s is not in proper format ",
-             .level = AGT_LOG_WARN,
-             .wwnLog = "wwn %s is not in proper format "},
-        };
-        const auto req = agtReadRequest(request, kFields);
+        const auto req = agtReadRequest(request, {agtIndexField("wwn")});
         if (!req.ok())
             return req.error;
         const std::string index = req[0].text;

@@ -319,10 +319,7 @@ const PortCounter kPortCounters[] = {
 Json::Value getPortStatistics(const Json::Value &request)
 {
     return agtGuardedEntry("getPortStatistics", [&] {
-        static const AgtRequestField kFields[] = {
-            {.member = "indexStr", .kind = AgtField::Index, .log = kBadMac, .wwnLog = kBadWwn},
-        };
-        const auto req = agtReadRequest(request, kFields);
+        const auto req = agtReadRequest(request, {agtIndexField("indexStr", kBadMac, kBadWwn)});
         if (!req.ok())
             return req.error;
         Json::Value result;

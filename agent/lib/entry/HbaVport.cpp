@@ -83,13 +83,7 @@ Json::Value getAllVPorts(const Json::Value &request)
 {
     return agtGuardedEntry("getAllVPorts", [&] {
         Json::Value result;
-        static const AgtRequestField kFields[] = {
-            {.member = "wwn",
-             .kind = AgtField::Wwn,
-             .log = "wwn %s is not in proper format ",
-             .level = AGT_LOG_WARN},
-        };
-        const auto req = agtReadRequest(request, kFields);
+        const auto req = agtReadRequest(request, {agtWwnField("wwn")});
         if (!req.ok())
             return req.error;
         const std::string pwwn = req[0].text;
@@ -160,10 +154,7 @@ Json::Value deleteVport(const Json::Value &request)
 {
     return agtGuardedEntry("deleteVport", [&] {
         Json::Value result;
-        static const AgtRequestField kFields[] = {
-            {.member = "pwwn", .kind = AgtField::Wwn, .log = "pwwn: %s ", .level = AGT_LOG_WARN},
-        };
-        const auto req = agtReadRequest(request, kFields);
+        const auto req = agtReadRequest(request, {agtWwnField("pwwn", "pwwn: %s ")});
         if (!req.ok())
             return req.error;
         const std::string pwwn = req[0].text;
