@@ -38,12 +38,9 @@ includes_of() {
     grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -r "$lib/$layer" \
         --include='*.cpp' --include='*.h' --include='*.hpp' |
         sed -E 's/^([^:]+:[0-9]+):.*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1:\2/' |
-        while IFS= read -r row; do
-            header=${row##*:}
-            if grep -qxF "${header##*/}" "$names"; then
-                echo "$row"
-            fi
-        done
+        awk -F: 'NR == FNR { names[$0] = 1; next }
+                 { header = $NF; sub(/.*\//, "", header); if (header in names) print }' \
+            "$names" -
 }
 
 scratch=$(mktemp -d)
