@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the normal build, the same suite built
-# with AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each
-# libFuzzer target.
+# Sets up, builds and runs every test: the format and layer checks, the
+# normal build, the same suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short run of each libFuzzer target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,6 +10,10 @@ jobs=$(nproc)
 
 echo "== format"
 bash scripts/check-format.sh
+
+echo "== agent library layers"
+bash scripts/check-layers.sh
+
 export CTEST_OUTPUT_ON_FAILURE=1
 
 echo "== normal build"

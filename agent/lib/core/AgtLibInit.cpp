@@ -1,0 +1,141 @@
+#include "AgtLibInit.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "AgtLibGuard.h"
+#include "AgtLibEvent.h"
+#include "AgtLibHost.h"
+#include "AgtLibLog.h"
+#include "JsonValues.h"
+#include "AgtLibInventory.h"
+#include "qvtl_aen.h"
+#include "qvtl_discovery.h"
+#include "qvtl_ioc.h"
+#include "qvtl_platform.h"
+
+namespace {
+std::atomic<fnHandlerForApp *> stopAgentServer{nullptr};
+std::atomic<int> app_id{qvt_aen_app_pmx};
+std::atomic<bool> gRegisteredForEvents{false};
+}  // namespace
+
+extern "C" void updateStopAgentServerFn(fnHandlerForApp *cb)
+{
+    stopAgentServer.store(cb);
+}
+
+fnHandlerForApp *agtGetStopAgentServer()
+{
+    return stopAgentServer.load();
+}
+
+int agtGetAppId()
+{
+    return app_id.load();
+}
+
+Json::Value init_hba_lib(const Json::Value &request)
+{
+    return agtGuardedEntry("init_hba_lib", [&] {
+        Json::Value result;
+        const Json::Value &appId = jsonMember(request, "appId");
+        if (request.isObject() && request.isMember("appId"))
+            app_id.store(jsonInt(appId));
+        else
+            AGT_LOG(AGT_LOG_ERROR, "Application have not passed appId. Continue ???");
+
+        AgtInventoryWriteGuard inventory;
+        hba_cache.adapterInfo.clear();
+        memset(&hba_cache.hostInfo, 0, sizeof hba_cache.hostInfo);
+
+        AGT_LOG(AGT_LOG_INFO, "Waiting for lock agtRescanAdapters...");
+        ScopedLock lock(agtRescanAdapters);
+        AGT_LOG(AGT_LOG_INFO, "Acquired the lock agtRescanAdapters.");
+
+        // The host files are read under the same root as the adapters'.
+        agtHostEnv().root = qvtl_pf_root();
+
+        int rc = init_for_qvtl(static_cast<qvt_aen_app_t>(agtGetAppId()));
+        if (rc != 0)
+            AGT_LOG(AGT_LOG_ERROR, "init_for_qvtl() failed..");
+
+        getSystemDetails();
+        print_cache();
+        print_maplist();
+        AGT_LOG(AGT_LOG_TRACE, "Agent INIT is success.");
+        result["result"] = rc;
+        return result;
+    });
+}
+
+Json::Value init_for_agent(const Json::Value & /*request*/)
+{
+    Json::Value result;
+    result["result"] = 0;
+    return result;
+}
+
+Json::Value register_for_events(const Json::Value &request)
+{
+    return agtGuardedEntry("register_for_events", [&] {
+        bool dropOldEvents = false;
+        dropOldEvents = jsonBool(jsonMember(request, "dropOldEvents"), JsonBoolRule::Typed);
+        gRegisteredForEvents.store(true);
+
+        int rc = hba_registerForEvents(dropOldEvents);
+        if (rc != 0)
+            AGT_LOG(AGT_LOG_ERROR, "hba_registerForEvents() failed...ret = %d", rc);
+
+        qvt_status_t status = qvtl_aen_init();
+        if (status != QVT_STATUS_OK)
+            AGT_LOG(AGT_LOG_ERROR,
+                    "Unable to initialize the Asynchronous Event Notification. ret = %d\n",
+                    static_cast<int>(status));
+        Json::Value result;
+        result["result"] = static_cast<int>(status);
+        return result;
+    });
+}
+
+Json::Value unregister_for_events(const Json::Value & /*request*/)
+{
+    return agtGuardedEntry("unregister_for_events", [&] {
+        Json::Value result;
+        if (!gRegisteredForEvents.exchange(false))
+            return result;
+        AGT_LOG(AGT_LOG_INFO, "Before qvtl_aen_exit");
+        qvtl_aen_exit();
+        AGT_LOG(AGT_LOG_INFO, "After qvtl_aen_exit");
+        hba_deRegisterEvents();
+        result["status"] = 0;
+        return result;
+    });
+}
+
+extern "C" int free_hba_lib(void)
+{
+    try {
+        unregister_for_events(Json::Value());
+
+        // Waits for the requests that still read the inventory or use its
+        // handles; lookups made afterwards miss.
+        AgtInventoryWriteGuard inventory;
+        for (pvtAdapterInfo_t &adapter : hba_cache.adapterInfo) {
+            for (pvtPortInfo_t &port : adapter.portList) {
+                for (pvtIocInfo_t &ioc : port.iocList)
+                    qvtl_ioc_close(ioc.pQvtl);
+                port.iocList.clear();
+            }
+            adapter.portList.clear();
+        }
+        hba_cache.adapterInfo.clear();
+        cleanCacheAndMap();
+        qvtl_adapter_free();
+        qvtl_libexit();
+
+    } catch (...) {
+        AGT_LOG(AGT_LOG_ERROR, "free_hba_lib: out of memory");
+    }
+    return 0;
+}

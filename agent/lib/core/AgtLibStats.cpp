@@ -1,0 +1,147 @@
+#include "AgtLibStats.h"
+
+#include "AgtLibCommon.h"
+#include "AgtLibLog.h"
+#include "FixedText.h"
+#include "qvtl_lport.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Nesting deeper than any shipped table; stops a table that reaches itself.
+constexpr int kMaxDepth = 16;
+
+// Byte width of a counter type, 0 for anything that is not a counter.
+size_t counter_width(qvtl_field_type type)
+{
+    switch (type) {
+    case QVTL_UINT16:
+        return sizeof(uint16_t);
+    case QVTL_UINT32:
+        return sizeof(uint32_t);
+    case QVTL_UINT64:
+        return sizeof(uint64_t);
+    default:
+        return 0;
+    }
+}
+
+// Decimal text of the counter of `width` bytes at `at` (unaligned reads are fine).
+std::string counter_text(const unsigned char *at, size_t width)
+{
+    if (width == sizeof(uint16_t)) {
+        uint16_t v;
+        memcpy(&v, at, sizeof v);
+        return uint32_to_str(v);
+    }
+    if (width == sizeof(uint32_t)) {
+        uint32_t v;
+        memcpy(&v, at, sizeof v);
+        return uint32_to_str(v);
+    }
+    uint64_t v;
+    memcpy(&v, at, sizeof v);
+    return uint64_to_str(v);
+}
+
+// True when a union member row is excluded by the filter.
+bool filtered_out(const qvtl_stats_desc_t &row, const char *filter)
+{
+    if (filter == nullptr || row.parent_type != QVTL_UNION || row.type != QVTL_STRUCT)
+        return false;
+    if (row.qvtl_stats == nullptr)
+        return true;
+    const std::string name =
+        agtFieldText(row.qvtl_stats->struct_name, sizeof row.qvtl_stats->struct_name);
+    return name.find(filter) == std::string::npos;
+}
+
+void walk(const qvtl_stats_t *table, const unsigned char *record, size_t size, size_t base,
+          const char *filter, Json::Value &output, int depth)
+{
+    if (table == nullptr || table->desc == nullptr || depth > kMaxDepth)
+        return;
+    for (int32_t i = 0; i < table->count; ++i) {
+        const qvtl_stats_desc_t &row = table->desc[i];
+        if (row.offset > size || base > size - row.offset)
+            continue;  // starts past the record: nothing of it can be read
+        const size_t at = base + row.offset;
+
+        if (row.type == QVTL_STRUCT || row.type == QVTL_UNION) {
+            if (!filtered_out(row, filter))
+                walk(row.qvtl_stats, record, size, at, filter, output, depth + 1);
+            continue;
+        }
+        const size_t width = counter_width(row.type);
+        if (width == 0 || width > size - at)
+            continue;
+        agtAppendStatsRow(output, {row.id, agtFieldText(row.desc, sizeof row.desc),
+                                   counter_text(record + at, width)});
+    }
+}
+
+}  // namespace
+
+void getStatsInJsonFormat(const qvtl_stats_t *table, const void *record, size_t record_size,
+                          unsigned long base, const char *filter, Json::Value &output)
+{
+    if (table == nullptr || record == nullptr)
+        return;
+    if (!output.isNull() && !output.isArray())
+        return;
+    walk(table, static_cast<const unsigned char *>(record), record_size, base, filter, output, 0);
+}
+
+void agtAppendStatsRow(Json::Value &rows, const AgtStatsRow &row)
+{
+    static const Json::StaticString kId("id"), kName("name"), kValue("value");
+    Json::Value &element = rows.append(Json::Value(Json::objectValue));
+    element[kId] = row.id;
+    element[kName] = row.name;
+    element[kValue] = row.value;
+}
+
+void agtAppendThroughputRow(const qvtl_stats_t *table, const qvt_itnim_iostats_t &iostats,
+                            Json::Value &rows)
+{
+    const uint32_t total = qvtl_itnim_get_iothroughput(table, &iostats);
+    AGT_LOG(AGT_LOG_TRACE, "After qvtl_itnim_get_iothroughput. retVal = %u", total);
+    agtAppendStatsRow(rows, {0, "Total data transfered in bytes", uint32_to_str(total)});
+}
+
+namespace {
+
+// The unsigned 64-bit value of a decimal row value; 0 when it is not one.
+uint64_t rowValue(const Json::Value &row)
+{
+    const Json::Value &v = row["value"];
+    if (!v.isString())
+        return 0;
+    const std::string text = v.asString();
+    errno = 0;
+    char *end = nullptr;
+    const unsigned long long n = strtoull(text.c_str(), &end, 10);
+    return errno == 0 && end != text.c_str() && *end == '\0' ? n : 0;
+}
+
+}  // namespace
+
+int agtReadStatsValues(const std::function<int(Json::Value &)> &read,
+                       std::vector<AgtStatsValue> &values)
+{
+    Json::Value rows;
+    const int rc = read(rows);
+    if (rc != 0)
+        return rc;
+    for (const Json::Value &row : rows) {
+        if (!row["id"].isInt())
+            continue;
+        values.push_back({row["id"].asInt(), rowValue(row)});
+    }
+    return rc;
+}

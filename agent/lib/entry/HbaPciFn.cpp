@@ -1,0 +1,55 @@
+#include "HbaPciFn.h"
+
+#include <cstring>
+#include <list>
+#include <string>
+
+#include "AgtLibEntry.h"
+#include "AgtLibPciFn.h"
+#include "JsonValues.h"
+#include "HbaAdapter.h"
+#include "HbaAgentError.h"
+
+void getPciFnObj(const std::list<adapterPciFnInfo_t> &list, Json::Value &value)
+{
+    for (const adapterPciFnInfo_t &r : list) {
+        Json::Value o;
+        o["pciFunction"] = std::string(r.pfn, strnlen(r.pfn, sizeof r.pfn));
+        o["portNumber"] = r.portId;
+        o["portType"] = std::string(r.type, strnlen(r.type, sizeof r.type));
+        o["qPairs"] = r.qPairs;
+        o["msiXResources"] = r.vectors;
+        o["optionRomEnabled"] = r.optRom;
+        o["sriovCapable"] = r.sriov;
+        o["maxVFs"] = r.maxVf;
+        o["activeVFs"] = r.activeVf;
+        o["minBandwidth"] = r.minBandwidth;
+        o["maxBandwidth"] = r.maxBandwidth;
+        o["pciFunctionEnable"] = r.pciFnEnable;
+        value.append(o);
+    }
+}
+
+Json::Value getAdapterPciFnData(const Json::Value &request)
+{
+    return agtGuardedEntry("getAdapterPciFnData", [&] {
+        Json::Value result;
+        const auto req = agtReadRequest(request, {agtIndexField("indexStr", "Invalid MAC: %s",
+                                                                "Invalid WWN: %s", AGT_LOG_ERROR)});
+        if (!req.ok())
+            return req.error;
+        std::string s = req[0].text;
+        std::list<adapterPciFnInfo_t> active, configured;
+        if (adapter_getPciFunctionsInfo(s.c_str(), active, configured) != 0) {
+            updateErrorDetails(ErrorAdapterPciFn(), result);
+            return result;
+        }
+        // A layout without records leaves its member null.
+        Json::Value a, c;
+        getPciFnObj(active, a);
+        getPciFnObj(configured, c);
+        result["activePciFunctions"] = a;
+        result["configuredPciFunctions"] = c;
+        return result;
+    });
+}
