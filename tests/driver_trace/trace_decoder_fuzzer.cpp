@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/FuzzScratch.h"
 #include "trace_filemaps.h"
 #include "trace_input.h"
 #include "trace_printer.h"
@@ -56,20 +57,10 @@ void writeTraceFile(const uint8_t *bytes, size_t len, uint64_t size)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    char dir[] = "/tmp/qvttrc-fuzz-XXXXXX";
-    if (!mkdtemp(dir))
-        abort();
-    g_dir = dir;
+    g_dir = qvttest::fuzzScratchDir("qvttrc-fuzz-");
     g_file = g_dir + "/trace.bin";
-    atexit([] {
-        unlink(g_file.c_str());
-        rmdir(g_dir.c_str());
-    });
     // main prints the trace on standard output; nobody reads it here.
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null < 0 || dup2(null, STDOUT_FILENO) < 0)
-        abort();
-    close(null);
+    qvttest::dropStandardOutput();
     return 0;
 }
 

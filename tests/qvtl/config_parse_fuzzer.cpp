@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "../common/FuzzScratch.h"
 #include "qvtl_config.h"
 
 namespace {
@@ -42,16 +43,7 @@ std::string readFile(const std::string &path)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // On tmpfs when there is one: the sync flushes each rewrite.
-    std::string dir =
-        access("/dev/shm", W_OK) == 0 ? "/dev/shm/qvtconf-XXXXXX" : "/tmp/qvtconf-XXXXXX";
-    if (!mkdtemp(&dir[0]))
-        abort();
-    g_path = dir + "/qvt.conf";
-    atexit([] {
-        unlink(g_path.c_str());
-        rmdir(g_path.substr(0, g_path.rfind('/')).c_str());
-    });
+    g_path = qvttest::fuzzScratchDir("qvtconf-") + "/qvt.conf";
     return 0;
 }
 

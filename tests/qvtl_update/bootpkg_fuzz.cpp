@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/FuzzScratch.h"
 #include "BootPackageFixture.h"
 #include "qvtl_bootpkg.h"
 #include "qvtl_optrom.h"
@@ -50,17 +51,9 @@ bool sameImages(const qvtl_boot_package &a, const qvtl_boot_package &b)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    std::string dir =
-        access("/dev/shm", W_OK) == 0 ? "/dev/shm/qvtpkg-fuzz-XXXXXX" : "/tmp/qvtpkg-fuzz-XXXXXX";
-    if (!mkdtemp(&dir[0]))
-        abort();
-    g_dir = dir;
+    g_dir = qvttest::fuzzScratchDir("qvtpkg-fuzz-");
     g_package = g_dir + "/package.tar";
     setenv("TMPDIR", g_dir.c_str(), 1);
-    atexit([] {
-        unlink(g_package.c_str());
-        rmdir(g_dir.c_str());
-    });
     return 0;
 }
 
