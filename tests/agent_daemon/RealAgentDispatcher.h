@@ -24,10 +24,8 @@
 
 #include <json/json.h>
 
-#include <log4cxx/appenderskeleton.h>
-#include <log4cxx/logger.h>
-
 // By their paths, so that every program including this header finds them.
+#include "../common/DroppingLog.h"
 #include "../common/TempRoot.h"
 #include "../common/TreeSnapshot.h"
 #include "AgentEventManager.h"
@@ -49,10 +47,7 @@ public:
             !shared_.map(sim_.root()))
             abort();
 
-        // Every logger's messages are rendered, as the daemon's are, and dropped.
-        log4cxx::LoggerPtr root = log4cxx::Logger::getRootLogger();
-        root->setLevel(log4cxx::Level::getAll());
-        root->addAppender(log4cxx::AppenderPtr(new DroppingAppender));
+        renderAndDropLogs();
 
         // The library's copy of the access library reads these at its first use.
         setenv("QVT_ROOT", sim_.root().c_str(), 1);
@@ -110,16 +105,6 @@ private:
 
     private:
         char back_[4096];
-    };
-
-    class DroppingAppender : public log4cxx::AppenderSkeleton {
-    public:
-        void append(const log4cxx::spi::LoggingEventPtr &event, log4cxx::helpers::Pool &) override
-        {
-            (void)event->getRenderedMessage();
-        }
-        void close() override {}
-        bool requiresLayout() const override { return false; }
     };
 
     // The lab topology without the simulator's command journal, which would
