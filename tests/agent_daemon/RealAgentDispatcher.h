@@ -26,6 +26,7 @@
 
 // By their paths, so that every program including this header finds them.
 #include "../common/DroppingLog.h"
+#include "../common/LabTopology.h"
 #include "../common/TempRoot.h"
 #include "../common/TreeSnapshot.h"
 #include "AgentEventManager.h"
@@ -40,7 +41,7 @@ namespace qvttest {
 class RealAgentDispatcher {
 public:
     // Aborts when the root, the folder or the library cannot be set up.
-    RealAgentDispatcher() : work_("agent-work-"), sim_(labTopology())
+    RealAgentDispatcher() : work_("agent-work-"), sim_(quietLabTopology())
     {
         if (!work_.write("conf/agent.passwd", "admin:secret\n", 0600) ||
             !work_.write("conf/log4j.properties", kLogConfig) || !work_.mkdirs("private") ||
@@ -64,10 +65,12 @@ public:
         // What the start left is what every call starts from.
         simFiles_.reset(new TreeSnapshot(sim_.root(), kSimSkip));
         workFiles_.reset(new TreeSnapshot(work_.root(), {}));
-        // The library's threads are stopped before the process's exit handlers
-        // destroy what they use, as the daemon stops it before it ends.
-        atexit([] { libFreeHbaLib(); });
     }
+    // Stops the library (its threads use the root) before the root and the
+    // folder are removed.
+    ~RealAgentDispatcher() { libFreeHbaLib(); }
+    RealAgentDispatcher(const RealAgentDispatcher &) = delete;
+    RealAgentDispatcher &operator=(const RealAgentDispatcher &) = delete;
 
     // One request body through the dispatcher, from the user "admin" as the
     // daemon's endpoint hands it over; then the root and the folder are put
@@ -106,17 +109,6 @@ private:
     private:
         char back_[4096];
     };
-
-    // The lab topology without the simulator's command journal, which would
-    // change the root at every call.
-    static std::string labTopology()
-    {
-        std::ifstream in(QVT_LAB_TOPOLOGY);
-        Json::Value topology;
-        in >> topology;
-        topology["control"]["journal"] = false;
-        return Json::writeString(Json::StreamWriterBuilder(), topology);
-    }
 
     // The library stopped, the files put back, every process of the root told
     // to read the state again, and the library started as the daemon starts it.

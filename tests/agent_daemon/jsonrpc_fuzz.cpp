@@ -21,6 +21,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // The access library prints some refusals on standard output.
     qvttest::dropStandardOutput();
     g_agent = new qvttest::RealAgentDispatcher;
+    // Before the library's own exit handlers run: its threads are stopped and
+    // the scratch root and folder removed.
+    atexit([] { delete g_agent; });
     return 0;
 }
 

@@ -15,12 +15,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "../common/DroppingLog.h"
 #include "../common/FuzzScratch.h"
+#include "../common/LabTopology.h"
 #include "AgentEventManager.h"
 #include "AgtLibEvent.h"
 #include "AgtLibInit.h"
@@ -61,9 +61,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     qvttest::renderAndDropLogs();
     qvttest::dropStandardOutput();  // the access library prints some refusals there
-    std::ifstream in(QVT_LAB_TOPOLOGY);
-    std::string topology((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    g_sim.reset(new qvtsim::SimRoot(topology));
+    g_sim.reset(new qvtsim::SimRoot(qvttest::quietLabTopology()));
     g_sim->activate();
     Json::Value start;
     start["appId"] = 1;
