@@ -135,22 +135,28 @@ private:
                a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
     }
 
+    // The names in folder `path` ("." and ".." left out); none when it
+    // cannot be read.
+    static std::vector<std::string> childrenOf(const std::string &path)
+    {
+        std::vector<std::string> names;
+        if (DIR *dir = opendir(path.c_str())) {
+            while (struct dirent *d = readdir(dir)) {
+                std::string name = d->d_name;
+                if (name != "." && name != "..")
+                    names.push_back(name);
+            }
+            closedir(dir);
+        }
+        return names;
+    }
+
     // Calls fn(relative path, status) for every entry below `rel`, a folder
     // before what it holds, skipped entries left out.
     template <class Fn>
     void walk(const std::string &rel, Fn fn) const
     {
-        DIR *dir = opendir(full(rel).c_str());
-        if (!dir)
-            return;
-        std::vector<std::string> names;
-        while (struct dirent *d = readdir(dir)) {
-            std::string name = d->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(dir);
-        for (const std::string &name : names) {
+        for (const std::string &name : childrenOf(full(rel))) {
             std::string child = rel.empty() ? name : rel + "/" + name;
             if (skip_.count(child))
                 continue;
@@ -169,17 +175,8 @@ private:
         if (lstat(path.c_str(), &st) != 0)
             return;
         if (S_ISDIR(st.st_mode)) {
-            if (DIR *dir = opendir(path.c_str())) {
-                std::vector<std::string> names;
-                while (struct dirent *d = readdir(dir)) {
-                    std::string name = d->d_name;
-                    if (name != "." && name != "..")
-                        names.push_back(name);
-                }
-                closedir(dir);
-                for (const std::string &name : names)
-                    removeAll(path + "/" + name);
-            }
+            for (const std::string &name : childrenOf(path))
+                removeAll(path + "/" + name);
             rmdir(path.c_str());
         } else {
             unlink(path.c_str());

@@ -68,15 +68,15 @@ std::string scratchFile(const std::string &key)
     return g_dir + "/" + key;
 }
 
-// The configuration the reader may be given: each line as the reader splits
-// it, with the value kept or put in place, up to the first line it would
-// end the process on.
-std::string safeConfiguration(const std::string &text)
+// Calls fn(first word, rest of the line after its blanks) for each line of
+// `text` that holds a word, as the readers split lines and words; stops when
+// fn returns false.
+template <class Fn>
+void forEachLine(const std::string &text, Fn fn)
 {
-    std::string out;
     FILE *in = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
     if (!in)
-        return out;
+        return;
     std::vector<char> line(2048);
     while (ConfReadLine(in, line.data(), (uint32)line.size())) {
         char *cursor = line.data();
@@ -86,11 +86,23 @@ std::string safeConfiguration(const std::string &text)
         if (!word)
             continue;
         ConfNextToken(&cursor);
-        const std::string key = word;
+        if (!fn(word, cursor))
+            break;
+    }
+    fclose(in);
+}
+
+// The configuration the reader may be given: each line as the reader splits
+// it, with the value kept or put in place, up to the first line it would
+// end the process on.
+std::string safeConfiguration(const std::string &text)
+{
+    std::string out;
+    forEachLine(text, [&](const std::string &key, char *cursor) {
         std::string value = cursor;
         auto kind = kKeys.find(lower(key));
         if (kind == kKeys.end())
-            break;
+            return false;
         int32 number;
         boolean flag;
         bool ok = true;
@@ -116,11 +128,10 @@ std::string safeConfiguration(const std::string &text)
         case Value::Text:
             break;
         }
-        if (!ok)
-            break;
-        out += key + " " + value + "\n";
-    }
-    fclose(in);
+        if (ok)
+            out += key + " " + value + "\n";
+        return ok;
+    });
     return out;
 }
 
@@ -135,19 +146,12 @@ void writeFile(const std::string &path, const std::string &text)
 std::vector<std::string> extensionsOf(const std::string &text)
 {
     std::vector<std::string> out;
-    FILE *in = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
-    if (!in)
-        return out;
-    std::vector<char> line(2048);
-    while (ConfReadLine(in, line.data(), (uint32)line.size())) {
-        char *cursor = line.data();
-        if (!ConfNextToken(&cursor) || !ConfGetToken(&cursor))
-            continue;
+    forEachLine(text, [&](const std::string &, char *cursor) {
         while (ConfNextToken(&cursor))
             if (char *extension = ConfGetToken(&cursor))
                 out.push_back(extension);
-    }
-    fclose(in);
+        return true;
+    });
     return out;
 }
 
