@@ -65,6 +65,11 @@ public:
         // What the start left is what every call starts from.
         simFiles_.reset(new TreeSnapshot(sim_.root(), kSimSkip));
         workFiles_.reset(new TreeSnapshot(work_.root(), {}));
+        if (!qvtsim::update_state(sim_.root(), [&](Json::Value &state) {
+                startState_ = state;
+                return false;
+            }))
+            abort();
     }
     // Stops the library (its threads use the root) before the root and the
     // folder are removed.
@@ -112,14 +117,20 @@ private:
 
     // The library stopped, the files put back, every process of the root told
     // to read the state again, and the library started as the daemon starts it.
+    // The root is put back under the simulator's state lock, as one state
+    // change: diagnostics the library left running may still send commands.
     void restart()
     {
         InWorkFolder here(work_.root());
         libFreeHbaLib();
-        simFiles_->restore();
+        if (!qvtsim::update_state(sim_.root(), [&](Json::Value &state) {
+                simFiles_->restore();
+                state = startState_;
+                return true;
+            }))
+            abort();
         workFiles_->restore();
         shared_.reset_all();
-        shared_.bump_generation();
         Json::Value init;
         init["appId"] = 1;
         libInitHbaLib(init);
@@ -144,6 +155,7 @@ private:
     TempRoot work_;
     qvtsim::SimRoot sim_;
     std::unique_ptr<TreeSnapshot> simFiles_, workFiles_;
+    Json::Value startState_;  // the simulator's state document after the start
     qvtsim::SharedArea shared_;
 };
 
