@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-300}
 at_once=${2:-2}
 shift $(($# < 2 ? $# : 2))
-build=build-fuzz
+build=$PWD/build-fuzz
 out=$build/fuzz-long
 
 CC=clang CXX=clang++ cmake -S . -B $build -DCMAKE_BUILD_TYPE=Debug -DQVT_FUZZ=ON >/dev/null

@@ -61,7 +61,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     qvttest::renderAndDropLogs();
     qvttest::dropStandardOutput();
     g_run = qvttest::fuzzScratchDir("upload-fuzz-");
-    if (chdir(g_run.c_str()) != 0 || mkdir("conf", 0700) != 0 || mkdir("htdocs", 0755) != 0)
+    char here[4096];
+    if (!getcwd(here, sizeof here) || chdir(g_run.c_str()) != 0 || mkdir("conf", 0700) != 0 ||
+        mkdir("htdocs", 0755) != 0)
         abort();
     FILE *passwd = fopen("conf/agent.passwd", "we");
     if (!passwd || fputs("admin:secret\n", passwd) < 0 || fclose(passwd) != 0 ||
@@ -70,6 +72,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     ServerCreate(&g_server, "HTTPServer", 80, "htdocs", nullptr, nullptr);
     ServerAddHandler(&g_server, jsonrpc_tarsel_put_handler);
     listTree("", g_tree);
+    // libFuzzer's own paths (corpus, artifacts) resolve from where it started.
+    if (chdir(here) != 0)
+        abort();
     return 0;
 }
 
