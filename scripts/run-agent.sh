@@ -24,7 +24,7 @@ build=$(cd "$1" && pwd)
 port=${AGENT_PORT:-18443}
 root="$build/agent-run"
 agent_bin="$build/agent/src/vltagent"
-agent_lib=$(find "$build/agent/lib" -name libdqvtj.so -type f 2>/dev/null | head -1 || true)
+agent_lib=$(find -H "$build/agent/lib" -name libdqvtj.so -type f 2>/dev/null | head -1 || true)
 
 if [ ! -x "$agent_bin" ]; then
   echo "run-agent: $agent_bin is not built" >&2
@@ -52,12 +52,17 @@ if [ -s "$pidfile" ]; then
     running+=("$old")
   fi
 fi
-for proc in /proc/[0-9]*; do
-  pid=${proc#/proc/}
-  if runs_from_tree "$pid" && [[ " ${running[*]} " != *" $pid "* ]]; then
+# One find over /proc, not a readlink per process: on a busy host that
+# took seconds. The tree's path is taken literally, not as a pattern.
+exe_glob=$(printf '%s' "$root/bin/vltagent" | sed 's/[][*?\\]/\\&/g')
+while IFS= read -r exe_link; do
+  pid=${exe_link#/proc/}
+  pid=${pid%/exe}
+  if [[ "$pid" =~ ^[0-9]+$ ]] && [[ " ${running[*]} " != *" $pid "* ]]; then
     running+=("$pid")
   fi
-done
+done < <(find /proc -mindepth 2 -maxdepth 2 -name exe \
+  \( -lname "$exe_glob" -o -lname "$exe_glob (deleted)" \) 2>/dev/null || true)
 for pid in "${running[@]}"; do
   echo "run-agent: stopping the agent already running from this tree (pid $pid)"
   kill -TERM "$pid" 2>/dev/null || true
@@ -179,11 +184,13 @@ if [ ! -s "$root/conf/agent.passwd" ]; then
     exit 1
   fi
   chmod 0600 "$root/conf/agent.passwd"
+  # Shown now, so that it is not lost when the start below fails.
+  echo "run-agent: password of the user admin (shown this once): $password"
 fi
 
 # The simulator stands in for the adapters when the build has it.
-sim_tool=$(find "$build/sim" -maxdepth 2 -name qvtsim -type f -perm -u+x 2>/dev/null | head -1 || true)
-sim_lib=$(find "$build/sim" -maxdepth 2 -name libqvtsim.so 2>/dev/null | head -1 || true)
+sim_tool=$(find -H "$build/sim" -maxdepth 2 -name qvtsim -type f -perm -u+x 2>/dev/null | head -1 || true)
+sim_lib=$(find -H "$build/sim" -maxdepth 2 -name libqvtsim.so 2>/dev/null | head -1 || true)
 if [ -n "$sim_tool" ] && [ -n "$sim_lib" ]; then
   if [ ! -d "$root/sim-root" ]; then
     if [ -n "${QVTSIM_TOPOLOGY:-}" ]; then
@@ -230,11 +237,11 @@ fi
 
 echo "run-agent: vltagent is running (pid $(cat "$pidfile" 2>/dev/null)), tree $root"
 if [ -n "$password" ]; then
-  echo "run-agent: password of the user admin (shown this once): $password"
   auth="admin:$password"
 else
   auth="admin"
-  echo "run-agent: log in as admin with the password shown at the first start"
+  echo "run-agent: log in as admin with the password shown at the first start" \
+    "(lost: $root/bin/vltagent -s admin sets a new one)"
 fi
 echo "Try:"
 echo "  curl --cacert $root/conf/agent.crt -u '$auth' -H 'Content-Type: application/json' \\"

@@ -97,8 +97,36 @@ void print_ioc(const qvtl_t *h)
     printf("\n");
 }
 
+// Whether root holds a state document that the simulator can read; says
+// what is wrong on standard error when not.
+bool readable_state(const std::string &root)
+{
+    const std::string path = qvtsim::state_path(root);
+    std::string text, err;
+    Json::Value state;
+    if (!qvtsim::read_file(path, text)) {
+        fprintf(stderr, "qvtsim: %s is not a simulated root: cannot read %s: %s\n", root.c_str(),
+                path.c_str(), strerror(errno));
+        return false;
+    }
+    if (!qvtsim::parse_json(text, state, &err)) {
+        while (!err.empty() && (err.back() == '\n' || err.back() == ' '))
+            err.pop_back();
+        fprintf(stderr, "qvtsim: %s is not valid JSON: %s\n", path.c_str(), err.c_str());
+        return false;
+    }
+    if (!state.isObject()) {
+        fprintf(stderr, "qvtsim: %s does not hold a JSON object\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 int list(const std::string &root)
 {
+    // A state that cannot be read would only show up as a host without adapters.
+    if (!readable_state(root))
+        return 1;
     if (qvtl_platform_select(root.c_str(), library_path().c_str()) != 0) {
         fprintf(stderr, "qvtsim: %s is not a simulated root\n", root.c_str());
         return 1;
@@ -136,6 +164,18 @@ bool number_option(const std::map<std::string, std::string> &opt, const char *na
     errno = 0;
     out = strtoull(it->second.c_str(), &end, 0);
     return !it->second.empty() && *end == '\0' && errno == 0;
+}
+
+// path from the working directory, when it is relative: processes that use
+// the root later may run elsewhere.
+std::string absolute_path(const std::string &path)
+{
+    if (path[0] == '/')
+        return path;
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr)
+        return path;
+    return std::string(cwd) + "/" + path;
 }
 
 // One driver event of a function, built from the topology.
@@ -192,9 +232,9 @@ int main(int argc, char **argv)
         if (a == "--set")
             sets.push_back(opt["set"]);
     }
-    if (!opt.count("root"))
+    if (!opt.count("root") || opt["root"].empty())
         return usage();
-    const std::string root = opt["root"];
+    const std::string root = absolute_path(opt["root"]);
     bool ok = true;
     if (verb == "init") {
         std::string topology = qvtsim::default_topology();

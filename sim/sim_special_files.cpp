@@ -18,6 +18,7 @@
 #include "sim_flash.h"
 #include "sim_journal_line.h"
 #include "sim_store.h"
+#include "sim_trace.h"
 #include "sim_views.h"
 #include "handlers/sim_scsi_devices.h"
 
@@ -66,26 +67,25 @@ ssize_t fail(int err)
     return -1;
 }
 
-// Trace contents: 16-byte records whose data word counts the reads.
-void fill_trace(Instance &inst, const std::string &path, int fd)
+// A trace file gets its ring afresh at each open; the header's ticks count
+// the reads, and a driver trace switched off reads as stopped.
+void fill_trace(Instance &inst, const std::string &path, int fd, TraceFile kind)
 {
-    uint32_t seq = 0;
+    uint32_t reads = 0;
+    bool ethernet = false, stopped = false;
     inst.store.read_state([&](const Json::Value &state) {
         int fn = StateView(state, &inst.store.index()).find_by_pci(debugfs_pci(path));
-        if (fn >= 0)
-            seq = (uint32_t)(StateView(state)
-                                 .function((size_t)fn)
-                                 .counter_base(Counter::trace_reads) +
-                             inst.store.shared().count_read((size_t)fn, Counter::trace_reads));
+        if (fn < 0)
+            return;
+        FunctionView f = StateView(state).function((size_t)fn);
+        reads = (uint32_t)(f.counter_base(Counter::trace_reads) +
+                           inst.store.shared().count_read((size_t)fn, Counter::trace_reads));
+        ethernet = f.is_rzn();
+        stopped = !f.flag("drv_trace");
     });
-    std::vector<uint8_t> trace(64 * 16);
-    for (size_t r = 0; r < 64; r++) {
-        uint32_t words[4] = {0x51560000u | (uint32_t)r, (uint32_t)(r * 10), seq,
-                             0xC0DE0000u + (uint32_t)r};
-        memcpy(&trace[r * 16], words, 16);
-    }
+    std::string ring = trace_ring(kind, ethernet, reads, stopped);
     if (ftruncate(fd, 0) == 0)
-        (void)!pwrite(fd, trace.data(), trace.size(), 0);
+        (void)!pwrite(fd, ring.data(), ring.size(), 0);
 }
 
 // "off:nwords" to regrd: the words follow in the same file; "off:word" to
@@ -212,9 +212,9 @@ bool is_special_file(const std::string &path)
 
 void special_file_opened(Instance &inst, const std::string &path, int fd)
 {
-    std::string l = leaf(path);
-    if (l == "drvtrc" || l == "fwtrc" || l == "fwsave")
-        fill_trace(inst, path, fd);
+    TraceFile kind;
+    if (trace_file_of(leaf(path), kind))
+        fill_trace(inst, path, fd, kind);
 }
 
 namespace {

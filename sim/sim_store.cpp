@@ -111,15 +111,17 @@ bool make_dirs(const std::string &path)
 {
     if (path.empty())
         return true;
-    std::string cur;
+    // A relative path stays relative to the working directory.
+    std::string cur = path[0] == '/' ? "/" : "";
     std::stringstream ss(path);
     std::string part;
     while (std::getline(ss, part, '/')) {
         if (part.empty())
             continue;
-        cur += "/" + part;
+        cur += part;
         if (::mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST)
             return false;
+        cur += "/";
     }
     return true;
 }

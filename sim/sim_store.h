@@ -117,7 +117,8 @@ bool read_file(const std::string &path, std::string &out);
 bool write_file_atomic(const std::string &path, const std::string &text, mode_t mode = 0644);
 bool parse_json(const std::string &text, Json::Value &out, std::string *err = nullptr);
 std::string to_json(const Json::Value &v);
-// Creates a directory and its parents.
+// Creates a directory and its parents (a relative path from the working
+// directory).
 bool make_dirs(const std::string &path);
 
 }  // namespace qvtsim

@@ -18,6 +18,7 @@
 #include "sim_host_tools.h"
 #include "sim_shared.h"
 #include "sim_store.h"
+#include "sim_trace.h"
 #include "sim_views.h"
 #include "handlers/sim_scsi_devices.h"
 
@@ -59,8 +60,14 @@ bool lay_out(const std::string &root, const Json::Value &state, std::string &err
         std::string fdir = "/sys/bus/pci/drivers/" + drv + "/" + pci;
         dir(fdir);
         dir("/sys/kernel/debug/" + drv + "/pci_dev:" + pci);
-        for (const char *f : {"drvtrc", "fwtrc", "fwsave", "regrd", "regwr"})
-            file("/sys/kernel/debug/" + drv + "/pci_dev:" + pci + "/" + f);
+        const std::string debugfs = "/sys/kernel/debug/" + drv + "/pci_dev:" + pci + "/";
+        // Trace files hold their rings from the start, so that a copy taken
+        // without the simulator (cp, the trace decoder) reads as a trace.
+        file(debugfs + "drvtrc", trace_ring(TraceFile::driver, drv == "rzn", 0, false));
+        file(debugfs + "fwtrc", trace_ring(TraceFile::firmware, drv == "rzn", 0, false));
+        file(debugfs + "fwsave", trace_ring(TraceFile::firmware_saved, drv == "rzn", 0, false));
+        file(debugfs + "regrd");
+        file(debugfs + "regwr");
         if (FunctionView(fn).is_fc_side()) {
             any_fc = true;
             if (host < 0)

@@ -1,6 +1,5 @@
 #include "AgtLibAdapterAttr.h"
 
-#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -76,6 +75,8 @@ int findAdapterPos(const char *wwn, const char *mac)
 void conv_ioc_to_std_attribs(qvtl_adapter_t *adapter, pvtAdapterInfo_t *cached)
 {
     AGT_LOG(AGT_LOG_TRACE, "Entering conv_ioc_to_std_attribs()..");
+    if (cached == nullptr)
+        return;
     HBA_ADAPTERATTRIBUTES &std = cached->stdAttrib;
     const qvt_adapter_attr_t &ad = cached->attr.adapter_attr;
     const qvt_ioc_driver_attr_t &drv = cached->attr.driver_attr;
@@ -115,6 +116,8 @@ void conv_ioc_to_std_attribs(qvtl_adapter_t *adapter, pvtAdapterInfo_t *cached)
 
 bool get_oem_info(const qvt_adapter_attr_t *attr, hbaOemInfo_t *oem)
 {
+    if (attr == nullptr || oem == nullptr)
+        return false;
     const qvt_mfg_vpd_t &vpd = attr->vpd;
     if (vpd.version == 0 || vpd.len == 0) {
         setSummary(oem, "N/A");
@@ -190,6 +193,8 @@ bool get_oem_info(const qvt_adapter_attr_t *attr, hbaOemInfo_t *oem)
 
 bool get_pci_vpd_data(const uint8_t *data, hbaOemInfo_t *oem, uint8_t vendor)
 {
+    if (data == nullptr || oem == nullptr)
+        return false;
     int count = 0;
     qvt_boolean_t oemDetails = QVT_FALSE;
     qvt_status_t st = qvtl_vpd_get_size(data, &count, &oemDetails, vendor);
@@ -369,9 +374,9 @@ int get_adapter_attributes(hbaInfo_t *info)
     info->wwn_str[sizeof info->wwn_str - 1] = '\0';
     info->mac_str[sizeof info->mac_str - 1] = '\0';
     AGT_LOG(AGT_LOG_DEBUG, "Pinfo wwnstr = %s,  macstr = %s", info->wwn_str, info->mac_str);
-    // The record found stays in use to the end; a rebuild meanwhile would
-    // free it under us.
-    assert(agtInventoryHeld());
+    // The record found stays in use to the end; emptying the inventory
+    // meanwhile would free it under us.
+    AgtInventoryReadGuard inventory;
 
     int pos = findAdapterPos(info->wwn_str, info->mac_str);
     if (pos < 0 || static_cast<size_t>(pos) >= hba_cache.adapterInfo.size() ||
@@ -412,7 +417,9 @@ int hba_getAdapterAttributes(hbaInfo_t *info)
 
 int get_global_info(hbaGlobalInfo_t *info)
 {
-    assert(agtInventoryHeld());
+    if (info == nullptr)
+        return AGT_LIB_INVALID_INPUT_ERROR;
+    AgtInventoryReadGuard inventory;
     info->numOfAdapters = static_cast<uint32_t>(hba_cache.adapterInfo.size());
     info->adapterList.clear();
     for (const pvtAdapterInfo_t &a : hba_cache.adapterInfo) {

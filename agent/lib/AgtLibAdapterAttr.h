@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AgtLibExport.h"
 #include "AgtLibHost.h"
 #include "AgtLibInventory.h"
 
@@ -154,27 +155,34 @@ typedef struct _hbaGlobalInfo_s {
     std::vector<hbaAdapterInfo_t> adapterList;  // numOfAdapters entries
 } hbaGlobalInfo_t;
 
+AGT_EXPORTS_BEGIN
+
 // Fills the cached record's SNIA attributes and storage-driver fields from
-// its first-IOC attributes.
+// its first-IOC attributes. Nothing happens for a null record.
 void conv_ioc_to_std_attribs(qvtl_adapter_t *adapter, pvtAdapterInfo_t *cached);
 
 // Decodes the OEM VPD of the adapter attributes into *oem. True when OEM
-// data was decoded; "N/A" in oemInfo when there is none.
+// data was decoded; "N/A" in oemInfo when there is none. False, and nothing
+// written, for a null argument.
 bool get_oem_info(const qvt_adapter_attr_t *attr, hbaOemInfo_t *oem);
 
-// The keyword form of PCI VPD (vendor codes 8 and above). True when decoded.
+// The keyword form of PCI VPD (vendor codes 8 and above) from the 512-byte
+// VPD data area. True when decoded; false for a null argument.
 bool get_pci_vpd_data(const uint8_t *data, hbaOemInfo_t *oem, uint8_t vendor);
 
 // The adapter named by info->wwn_str or info->mac_str (adapter or port
-// text). 0; -1 for a null record; -3 when no adapter matches. The caller
-// holds an AgtInventoryReadGuard.
+// text). 0; -1 for a null record; -3 when no adapter matches. Holds the
+// inventory while it reads; a caller that keeps using what the record
+// names holds an AgtInventoryReadGuard itself.
 int get_adapter_attributes(hbaInfo_t *info);
 int hba_getAdapterAttributes(hbaInfo_t *info);
 
 // The host record and the summary of every adapter. -1 for a null record,
-// the host query's failure, else 0. The caller holds an
-// AgtInventoryReadGuard.
+// the host query's failure, else 0 (get_global_info: -1 or 0). Holds the
+// inventory while it reads.
 int hba_getGlobalInfo(hbaGlobalInfo_t *info);
 int get_global_info(hbaGlobalInfo_t *info);
+
+AGT_EXPORTS_END
 
 #endif

@@ -1,7 +1,8 @@
 // Conversions between the text forms the console speaks (WWN, MAC, FC port
 // id, LUN, PCI function) and the raw values of the driver records, and the
 // validators the JSON entry points apply before any lookup. Plain functions
-// without state.
+// without state, exported under their plain names (but for the few marked
+// as the library's own).
 //
 // Functions that write into a caller's buffer take its size, never write
 // past it and always terminate what they write (a null buffer or a size of 0
@@ -20,22 +21,23 @@
 
 #include <hbaapi.h>
 
+#include "AgtLibExport.h"
 #include "qvt_defs.h"
+
+AGT_EXPORTS_BEGIN
 
 // ---- Text forms produced --------------------------------------------------
 
-// "%02X:%02X:...": 23 characters of upper-case hex, bytes in storage order
-// (8 bytes of a wwn_t), cut to the buffer.
+// "%02X:%02X:...": 23 characters of upper-case hex, bytes in storage order,
+// cut to the buffer.
 void wwn_to_str(const uint8_t *wwn, char *buf, int size);
-void wwn_to_str(const wwn_t &wwn, char *buf, int size);
 
 // The same text as wwn_to_str, as a new string.
 std::string hba_wwn_to_std_str(HBA_WWN wwn);
 
-// "%02X:%02X:%02X:%02X:%02X:%02X": 17 characters of upper-case hex
-// (6 bytes of a mac_t), cut to the buffer.
+// "%02X:%02X:%02X:%02X:%02X:%02X": 17 characters of upper-case hex, cut to
+// the buffer.
 void mac_to_str(const uint8_t *mac, char *buf, int size);
-void mac_to_str(const mac_t &mac, char *buf, int size);
 
 // FC port id held in the first three bytes of the field, domain first:
 // "%06X" of those bytes (the fourth is ignored); 0 gives "--".
@@ -70,9 +72,6 @@ void get_qvtl_wwn_from_str(const char *text, wwn_t *wwn);
 // and all 8 bytes are written. Nothing happens for a null text or output.
 // size is not used: the text is read up to its terminator.
 void convertStringToLun(const char *text, uint32_t size, uint64_t *lun);
-// True for a LUN text as the library writes it: four groups of four
-// hexadecimal digits joined by "-" (either case), 19 characters.
-bool agtIsLunText(const std::string &text);
 
 // Reads 16 hex digits ("%02X" eight times) into 8 bytes; bytes not scanned
 // are 0.
@@ -100,13 +99,8 @@ bool validatePciFn(const std::string &text);
 
 // ---- Other helpers -----------------------------------------------------------
 
-// Removes every occurrence of key from str, in place. Exported under its
-// plain name.
-extern "C" void EraseChar(std::string &str, char key);
-
-// Display speed: 99999 for QVT_PORT_SPEED_UNKNOWN, 0 for QVT_PORT_SPEED_AUTO,
-// otherwise the value itself (the speed in Gbit/s).
-int getSpeedValueFromEnum(qvt_port_speed_t speed);
+// Removes every occurrence of key from str, in place.
+void EraseChar(std::string &str, char key);
 
 // Zeroes *st and fills it with stat(2). False for a null argument or when
 // stat fails.
@@ -123,5 +117,22 @@ void fc4_to_str(const uint8_t *bitmap, char *buf, int size);
 
 // Byte 0 = low byte of start, byte i = i for i = 1..7.
 void fillDummyWwn(HBA_WWN *wwn, uint32_t start);
+
+AGT_EXPORTS_END
+
+// ---- The library's own ---------------------------------------------------------
+
+// The text forms of a wwn_t or mac_t value, as wwn_to_str and mac_to_str
+// write them from its bytes.
+void wwn_to_str(const wwn_t &wwn, char *buf, int size);
+void mac_to_str(const mac_t &mac, char *buf, int size);
+
+// True for a LUN text as the library writes it: four groups of four
+// hexadecimal digits joined by "-" (either case), 19 characters.
+bool agtIsLunText(const std::string &text);
+
+// Display speed: 99999 for QVT_PORT_SPEED_UNKNOWN, 0 for QVT_PORT_SPEED_AUTO,
+// otherwise the value itself (the speed in Gbit/s).
+int getSpeedValueFromEnum(qvt_port_speed_t speed);
 
 #endif

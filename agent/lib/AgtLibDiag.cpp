@@ -68,6 +68,9 @@ void logCaught(const char *function)
 
 }  // namespace
 
+template uint64_t convert_from_hex_string<uint64_t>(const std::string &text);
+template uint32_t convert_from_hex_string<uint32_t>(const std::string &text);
+
 int hba_memoryTest(const std::string &indexStr, hbaMemoryTestInfo_t *pMemTestInfo,
                    hbaFcDiagInfo_t *pDiagInfo)
 {

@@ -128,6 +128,10 @@ T convert_from_hex_string(const std::string &text)
     in >> std::hex >> value;
     return value;
 }
+// The two forms the library uses, instantiated once inside it and exported
+// under their C++ symbol names.
+extern template uint64_t convert_from_hex_string<uint64_t>(const std::string &text);
+extern template uint32_t convert_from_hex_string<uint32_t>(const std::string &text);
 
 extern "C" {
 

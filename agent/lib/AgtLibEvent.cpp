@@ -12,6 +12,7 @@
 #include "qvtl_adapter.h"
 #include "qvtl_discovery.h"
 #include "qvtl_ioc.h"
+#include "qvtl_lport.h"
 #include "qvtl_port_ioc.h"
 
 namespace {
@@ -19,12 +20,12 @@ namespace {
 // Set on the daemon's start-up thread, read later by the event thread.
 std::atomic<eventProcessingCallback *> eventCb{nullptr};
 
-// Adapter, logical-port and nexus registrations ask for the plain form.
-constexpr uint32_t kPlainForm = 2;
-
 // The replay's buffer: room for 1024 entries (the access library returns
 // at most 64 per call).
 constexpr int kReplayEntries = 1024;
+
+// At most this many logical ports of one function are registered at start.
+constexpr int kMaxLportsPerFunction = 256;
 
 // The serial number of an adapter as text: at most its 12 bytes; empty when
 // its first byte is not 7-bit ASCII.
@@ -208,7 +209,7 @@ int hba_registerForAdapterEvents()
     if (s.eventCbPtrList[QVT_AEN_CAT_ADAPTER].empty()) {
         qvtl_adapter_aen_cbhandle_t *general = nullptr;
         qvt_status_t st = qvtl_adapter_aen_register(nullptr, hba_AdapterEventCallback, nullptr,
-                                                    &general, kPlainForm);
+                                                    &general, kAgtPlainForm);
         if (st != QVT_STATUS_OK) {
             AGT_LOG(AGT_LOG_TRACE, "Returned error from qvtl_adapter_aen_register");
             return (int)st;
@@ -232,7 +233,7 @@ int hba_registerForAdapterEvents()
         qvt_status_t st = agtRegisterKeyed<qvtl_adapter_aen_cbhandle_t>(
             QVT_AEN_CAT_ADAPTER, serial, nullptr, [&](qvtl_adapter_aen_cbhandle_t **h) {
                 return qvtl_adapter_aen_register(adapter, hba_AdapterEventCallback, adapter, h,
-                                                 kPlainForm);
+                                                 kAgtPlainForm);
             });
         if (st != QVT_STATUS_OK) {
             AGT_LOG(AGT_LOG_TRACE, "Couldnt register for adapter events. Continue");
@@ -309,22 +310,92 @@ int hba_registerEventsForIoc(qvtl_t *ioc, const char *serial)
     return 0;
 }
 
-int hba_registerForLPortEvents(qvtl_t *ioc, const char * /*pwwn*/, uint32_t /*vfId*/)
+namespace {
+
+// Registers one class of a logical port's callbacks, `reg` (filter data
+// naming `lpwwn`, out handle -> status), under `lpText`; logs `failText`
+// with the status when that fails.
+template <class Handle, class Data, class Register>
+qvt_status_t registerLportClass(int category, wwn_t lpwwn, const std::string &lpText,
+                                const std::string &basePort, const char *failText, Register reg)
 {
+    Data filter{};
+    filter.lpwwn = lpwwn;
+    qvt_status_t st = agtRegisterKeyed<Handle>(category, lpText, basePort.c_str(),
+                                               [&](Handle **h) { return reg(&filter, h); });
+    if (st != QVT_STATUS_OK)
+        AGT_LOG(AGT_LOG_TRACE, failText, (int)st);
+    return st;
+}
+
+}  // namespace
+
+qvt_status_t agtRegisterLogicalPort(qvtl_t *ioc, wwn_t lpwwn, const std::string &lpText,
+                                    const std::string &basePort, const AgtLportRegisterTexts &texts)
+{
+    registerLportClass<qvtl_lport_aen_cbhandle_t, qvt_lport_aen_data_t>(
+        QVT_AEN_CAT_LPORT, lpwwn, lpText, basePort, texts.lport,
+        [&](qvt_lport_aen_data_t *d, qvtl_lport_aen_cbhandle_t **h) {
+            return qvtl_lport_aen_register(ioc, hba_LPortEventCallback, nullptr, d, h,
+                                           kAgtPlainForm);
+        });
+    registerLportClass<qvtl_rport_aen_cbhandle_t, qvt_rport_aen_data_t>(
+        QVT_AEN_CAT_RPORT, lpwwn, lpText, basePort, texts.rport,
+        [&](qvt_rport_aen_data_t *d, qvtl_rport_aen_cbhandle_t **h) {
+            return qvtl_rport_aen_register(ioc, hba_RPortEventCallback, nullptr, d, h);
+        });
+    return registerLportClass<qvtl_itnim_aen_cbhandle_t, qvt_itnim_aen_data_t>(
+        QVT_AEN_CAT_ITNIM, lpwwn, lpText, basePort, texts.itnim,
+        [&](qvt_itnim_aen_data_t *d, qvtl_itnim_aen_cbhandle_t **h) {
+            return qvtl_itnim_aen_register(ioc, hba_ITNEventCallback, nullptr, d, h, kAgtPlainForm);
+        });
+}
+
+int hba_registerForLPortEvents(qvtl_t *ioc, const char *pwwn, uint32_t vfId)
+{
+    if (!ioc || !pwwn)
+        return -1;
     // The general registration receives the function's logical-port-new
     // events, which register each new logical port; one per function.
     EventCbPtrList &general = agtEventState().eventCbPtrList[QVT_AEN_CAT_LPORT];
+    bool haveGeneral = false;
     for (void *h : general)
-        if (static_cast<qvtl_lport_aen_cbhandle_t *>(h)->qvtl == ioc)
-            return 0;
-    qvt_lport_aen_data_t none{};
-    qvtl_lport_aen_cbhandle_t *h = nullptr;
-    qvt_status_t st =
-        qvtl_lport_aen_register(ioc, hba_LPortEventCallback, ioc, &none, &h, kPlainForm);
-    if (st == QVT_STATUS_OK)
-        general.push_back(h);
-    // The logical ports present at start are not listed by the access
-    // library yet; they register with their next new event.
+        haveGeneral = haveGeneral || static_cast<qvtl_lport_aen_cbhandle_t *>(h)->qvtl == ioc;
+    qvt_status_t st = QVT_STATUS_OK;
+    if (!haveGeneral) {
+        qvt_lport_aen_data_t none{};
+        qvtl_lport_aen_cbhandle_t *h = nullptr;
+        st = qvtl_lport_aen_register(ioc, hba_LPortEventCallback, ioc, &none, &h, kAgtPlainForm);
+        if (st == QVT_STATUS_OK)
+            general.push_back(h);
+    }
+
+    // The logical ports present now (the base port's own among them).
+    const uint16_t vf = (uint16_t)vfId;
+    std::vector<wwn_t> lports(kMaxLportsPerFunction);
+    int count = kMaxLportsPerFunction;
+    st = qvtl_fabric_get_lports(ioc, vf, lports.data(), &count);
+    if (st != QVT_STATUS_OK) {
+        AGT_LOG(AGT_LOG_TRACE, "returned failure after qvtl_fabric_get_lports");
+        return (int)st;
+    }
+    AGT_LOG(AGT_LOG_TRACE, "hba_registerForLPortEvents: %d logical ports of %s", count, pwwn);
+    static const AgtLportRegisterTexts kTexts = {
+        "Unable to register for lport events. Continue.",
+        "Unable to register for rport events. Continue.",
+        "Unable to register for itnim events. Continue.",
+    };
+    for (int i = 0; i < count && i < kMaxLportsPerFunction; i++) {
+        qvt_lport_attr_t attr{};
+        st = qvtl_lport_get_attr(ioc, vf, lports[(size_t)i], &attr);
+        if (st != QVT_STATUS_OK) {
+            AGT_LOG(AGT_LOG_TRACE, "returned failure after qvtl_lport_get_attr.");
+            return (int)st;
+        }
+        char lpText[32] = {};
+        wwn_to_str(attr.port_cfg.pwwn, lpText, sizeof lpText);
+        st = agtRegisterLogicalPort(ioc, attr.port_cfg.pwwn, lpText, pwwn, kTexts);
+    }
     return (int)st;
 }
 

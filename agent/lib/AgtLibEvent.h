@@ -64,8 +64,11 @@ int hba_registerForAdapterEvents();        // status of the last step
 // Registers one function's events under the adapter serial `serial`;
 // 0, or -1 when an argument is null.
 int hba_registerEventsForIoc(qvtl_t *ioc, const char *serial);
-// Registers the general logical-port callback of an FC/FCoE function;
-// returns the status of the last registration.
+// Registers an FC/FCoE function's logical-port events: the general
+// registration (its new logical ports), then the logical-port, remote-port
+// and nexus callbacks of each logical port it has now (at most 256), each
+// mapped to the base port `pwwn`. Returns the status of the last
+// access-library call, -1 for a null argument.
 int hba_registerForLPortEvents(qvtl_t *ioc, const char *pwwn, uint32_t vfId);
 // Removes every registration; the index maps stay.
 void hba_deRegisterEvents();
@@ -82,7 +85,10 @@ void adapter_eventDispatch(uint32_t category, uint32_t event, uint32_t severity,
                            const char *portIndex, const char *message, const char *eventName,
                            const void *data, int dataSize);
 
-// The category callbacks registered with the access library.
+// The category callbacks registered with the access library. The adapter
+// callback's user data is null for the general registration and the
+// replay, and the adapter for an adapter's own registration, which leaves
+// add events to the general one.
 void hba_AdapterEventCallback(void *userData, qvt_adapter_aen_event_t event,
                               qvt_adapter_aen_data_t *data, qvt_timeval_t tv);
 void hba_PPortEventCallback(void *userData, qvt_port_aen_event_t event, qvt_port_aen_data_t *data,

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kPlainForm = 2;
 constexpr size_t kMessageBytes = 256;
 constexpr size_t kNameBytes = 40;
 
@@ -121,30 +120,12 @@ void registerNewLogicalPort(const std::string &ppwwn, const std::string &lpwwn, 
         AGT_LOG(AGT_LOG_TRACE, "qvtl_handle is NULL. Didnt register for events");
         return;
     }
-    qvt_lport_aen_data_t l{};
-    l.lpwwn = lp;
-    qvt_status_t st = agtRegisterKeyed<qvtl_lport_aen_cbhandle_t>(
-        QVT_AEN_CAT_LPORT, lpwwn, ppwwn.c_str(), [&](qvtl_lport_aen_cbhandle_t **h) {
-            return qvtl_lport_aen_register(ioc, hba_LPortEventCallback, nullptr, &l, h, kPlainForm);
-        });
-    if (st != QVT_STATUS_OK)
-        AGT_LOG(AGT_LOG_TRACE, "Error from qvtl_lport_aen_register - on  QVT_LPORT_AEN_NEW event");
-    qvt_rport_aen_data_t r{};
-    r.lpwwn = lp;
-    st = agtRegisterKeyed<qvtl_rport_aen_cbhandle_t>(
-        QVT_AEN_CAT_RPORT, lpwwn, ppwwn.c_str(), [&](qvtl_rport_aen_cbhandle_t **h) {
-            return qvtl_rport_aen_register(ioc, hba_RPortEventCallback, nullptr, &r, h);
-        });
-    if (st != QVT_STATUS_OK)
-        AGT_LOG(AGT_LOG_TRACE, "Unable to register for RPORT events. status:%d", st);
-    qvt_itnim_aen_data_t n{};
-    n.lpwwn = lp;
-    st = agtRegisterKeyed<qvtl_itnim_aen_cbhandle_t>(
-        QVT_AEN_CAT_ITNIM, lpwwn, ppwwn.c_str(), [&](qvtl_itnim_aen_cbhandle_t **h) {
-            return qvtl_itnim_aen_register(ioc, hba_ITNEventCallback, nullptr, &n, h, kPlainForm);
-        });
-    if (st != QVT_STATUS_OK)
-        AGT_LOG(AGT_LOG_TRACE, "Unable to register for ITNexus events. status:%d", st);
+    static const AgtLportRegisterTexts kTexts = {
+        "Error from qvtl_lport_aen_register - on  QVT_LPORT_AEN_NEW event",
+        "Unable to register for RPORT events. status:%d",
+        "Unable to register for ITNexus events. status:%d",
+    };
+    agtRegisterLogicalPort(ioc, lp, lpwwn, ppwwn, kTexts);
 }
 
 // Unregisters what `key` holds in `category`, if anything.
@@ -191,10 +172,15 @@ void adapter_eventDispatch(uint32_t category, uint32_t event, uint32_t severity,
     cb(text.c_str());
 }
 
-void hba_AdapterEventCallback(void *, qvt_adapter_aen_event_t event, qvt_adapter_aen_data_t *data,
-                              qvt_timeval_t)
+void hba_AdapterEventCallback(void *userData, qvt_adapter_aen_event_t event,
+                              qvt_adapter_aen_data_t *data, qvt_timeval_t)
 {
     if (!data)
+        return;
+    // An add event reaches both the general registration (no user data) and
+    // the adapter's own one (its adapter as user data); only the general
+    // one reports it, so the event is told once.
+    if (userData && event == QVT_ADAPTER_AEN_ADD)
         return;
     EventText t(QVT_AEN_CAT_ADAPTER, (uint32_t)event);
     const std::string serial = recordText(data->serial_num, sizeof data->serial_num);
@@ -217,8 +203,8 @@ void hba_AdapterEventCallback(void *, qvt_adapter_aen_event_t event, qvt_adapter
             return;
         qvt_status_t st = agtRegisterKeyed<qvtl_adapter_aen_cbhandle_t>(
             QVT_AEN_CAT_ADAPTER, serial, nullptr, [&](qvtl_adapter_aen_cbhandle_t **h) {
-                return qvtl_adapter_aen_register(adapter, hba_AdapterEventCallback, nullptr, h,
-                                                 kPlainForm);
+                return qvtl_adapter_aen_register(adapter, hba_AdapterEventCallback, adapter, h,
+                                                 kAgtPlainForm);
             });
         if (st != QVT_STATUS_OK)
             AGT_LOG(AGT_LOG_TRACE,

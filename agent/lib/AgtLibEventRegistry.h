@@ -7,9 +7,29 @@
 
 #include "AgtLibEvent.h"
 
+// Adapter, logical-port and nexus registrations ask for the plain callback
+// form.
+constexpr uint32_t kAgtPlainForm = 2;
+
 // Unregisters a handle of `category` with that category's call; the
 // result is not used.
 void agtUnregisterHandle(int category, void *h);
+
+// What is logged when one of a logical port's three registrations fails;
+// a text may name the status with one %d.
+struct AgtLportRegisterTexts {
+    const char *lport;
+    const char *rport;
+    const char *itnim;
+};
+
+// Registers the logical-port, remote-port and nexus callbacks (no user
+// data) of the logical port `lpwwn`, text `lpText`, on function `ioc`; each
+// one that is made maps `lpText` to `basePort`. Returns the status of the
+// last registration.
+qvt_status_t agtRegisterLogicalPort(qvtl_t *ioc, wwn_t lpwwn, const std::string &lpText,
+                                    const std::string &basePort,
+                                    const AgtLportRegisterTexts &texts);
 
 // Makes the registration `reg` (-> status, handle) of `category` under
 // `key` unless that key already holds one: a repeated registration would

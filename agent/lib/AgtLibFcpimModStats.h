@@ -8,6 +8,10 @@
 
 #include <json/json.h>
 
+#include "AgtLibExport.h"
+
+AGT_EXPORTS_BEGIN
+
 // Appends the module's IO rows, the throughput row and the deleted-nexus
 // rows of the FC or FCoE function the index string names (17 characters: a
 // MAC, with no Ethernet fallback; else the first 23 characters of a port
@@ -20,9 +24,11 @@ int hba_resetStatisticsForFcpimMod(const char *indexStr);
 // Appends the IOC rows, then the module rows as above, of the function with
 // port WWN `portWwn`. Returns 0, -4 when none has it, else the failing
 // status (earlier rows stay).
-extern "C" int hba_getDynamicvHBAStatistics(char *portWwn, Json::Value &rows);
+int hba_getDynamicvHBAStatistics(char *portWwn, Json::Value &rows);
 // Clears the IOC counters and then the module's counters; both are always
 // tried. Returns -4, else the first non-zero status, else 0.
-extern "C" int hba_resetvHBAStatistics(char *portWwn);
+int hba_resetvHBAStatistics(char *portWwn);
+
+AGT_EXPORTS_END
 
 #endif

@@ -4,7 +4,9 @@
 // text in another form misses. Misses are logged at level 1.
 //
 // Each lookup holds the inventory's read side while it runs. A caller that
-// keeps using a handle it got holds an AgtInventoryReadGuard itself.
+// keeps using a handle it got holds an AgtInventoryReadGuard itself. The
+// lookups are exported under their plain names; agtIndexKey is the
+// library's own.
 #ifndef AGENT_LIB_AGTLIBLOOKUP_H
 #define AGENT_LIB_AGTLIBLOOKUP_H
 
@@ -12,6 +14,7 @@
 #include <list>
 #include <string>
 
+#include "AgtLibExport.h"
 #include "AgtLibInventory.h"
 
 typedef enum qvtj_port_type_e {
@@ -19,6 +22,8 @@ typedef enum qvtj_port_type_e {
     QVTJ_FC0E_PORT = 1,
     QVTJ_ETH_PORT = 2,
 } qvtj_port_type_t;
+
+AGT_EXPORTS_BEGIN
 
 int get_port_index_by_pwwn(const char *pwwn);          // position or -1
 qvtl_t *get_qvtl_handler_by_pwwn(const char *pwwn);    // or null
@@ -51,11 +56,6 @@ qvtl_t *get_first_eth_qvtl_handler_by_awwn(const char *awwn);
 qvtl_t *get_first_eth_qvtl_handler_by_amac(const char *amac);
 qvtl_t *get_first_eth_qvtl_handler_by_index(const char *indexStr);
 
-// The key an index string is looked up by: a 17-character text is a MAC,
-// any other a WWN, cut to the inventory's 23 characters. *isMac (when not
-// null) says which. A null text gives "", which names nothing.
-std::string agtIndexKey(const char *indexStr, bool *isMac);
-
 uint32_t getNumberOfAdapters();
 // Appends per adapter its WWN, else its MAC; returns 0.
 int getAdapterIndexStrings(std::list<std::string> &list);
@@ -65,5 +65,12 @@ int getPhyPortIndexStringsByAdapter(const char *indexStr, qvtj_port_type_t kind,
                                     std::list<std::string> &list);
 uint32_t getAdapterIdByPortIndexStr(const char *indexStr);
 uint32_t getAdapterIdByIndexStr(const char *indexStr);
+
+AGT_EXPORTS_END
+
+// The key an index string is looked up by: a 17-character text is a MAC,
+// any other a WWN, cut to the inventory's 23 characters. *isMac (when not
+// null) says which. A null text gives "", which names nothing.
+std::string agtIndexKey(const char *indexStr, bool *isMac);
 
 #endif

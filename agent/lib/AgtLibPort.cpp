@@ -21,6 +21,7 @@
 #include "qvtl_ethport.h"
 #include "qvtl_fcpim.h"
 #include "qvtl_ioc.h"
+#include "qvtl_lport.h"
 #include "qvtl_pcifn.h"
 #include "qvtl_port.h"
 #include "qvtl_qos.h"
@@ -405,4 +406,23 @@ int hba_getPortAttributes(hbaPortInfo_t *info)
     if (eth != nullptr && qvtl_ioc_get_ioc_type(eth) == QVT_IOC_TYPE_LL)
         (void)hba_getPortAttributesByMac(info);
     return AGT_LIB_OK;
+}
+
+int hba_getVfPortAttributes(const char *pwwn, vfPortInfo_t *info)
+{
+    if (info == nullptr)
+        return AGT_LIB_INVALID_INPUT_ERROR;
+    AgtInventoryReadGuard inventory;
+    qvtl_t *h = get_qvtl_handler_by_pwwn(pwwn);
+    if (h == nullptr) {
+        AGT_LOG(AGT_LOG_ERROR, " Unable to find the handler for %s ", pwwn ? pwwn : "(null)");
+        return AGT_LIB_PORT_NOT_FOUND;
+    }
+    qvt_vf_attr_t attr{};
+    const qvt_status_t st = qvtl_vf_get_attr(h, info->vfID, &attr);
+    if (st != QVT_STATUS_OK)
+        AGT_LOG(AGT_LOG_ERROR, "qvtl_vf_get_attr failed with code = %d", st);
+    info->state = static_cast<int>(attr.state);
+    agtWwnText(info->vf_wwn, attr.fabric_name);
+    return st;
 }

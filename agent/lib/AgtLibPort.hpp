@@ -304,6 +304,12 @@ int hba_getvhbaPortAttributes(vhbaPortInfo_t *info, bool isFcoe);
 // first query that failed.
 int hba_getAdvPortData(hbaPortInfo_t *info);
 
+// The state and fabric name of virtual fabric info->vfID on the port whose
+// WWN is pwwn, written whatever the query answers (zero when it answered
+// nothing). Returns the query's status; -1 for a null record; -4 when no
+// port matches.
+extern "C" int hba_getVfPortAttributes(const char *pwwn, vfPortInfo_t *info);
+
 // ---- Port state ---------------------------------------------------------------
 
 // Whether the port named by indexStr (a 17-character MAC, else a port WWN) is

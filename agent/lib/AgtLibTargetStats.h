@@ -11,6 +11,10 @@
 
 #include <json/json.h>
 
+#include "AgtLibExport.h"
+
+AGT_EXPORTS_BEGIN
+
 // The remote port's counters: 0, 1 for an unknown physical port, else the
 // status (nothing appended).
 int hba_getRPortStatistics(const char *pwwn, const char *lpwwn, const char *rpwwn, uint16_t vfId,
@@ -27,5 +31,7 @@ int hba_resetFcpimStatistics(const char *pwwn, uint16_t vfId, const char *lpwwn,
 // unknown port or one that is not FC (nothing asked), else the status.
 int adapter_getRemoteLinkStats(const char *pwwn, const char *lpwwn, const char *rpwwn,
                                Json::Value &rows);
+
+AGT_EXPORTS_END
 
 #endif

@@ -18,6 +18,8 @@ typedef struct _dynamicStats_s {
     std::string value;
 } dynamicStats_t;
 
+AGT_EXPORTS_BEGIN
+
 // 0; -1 when either argument is null; -3 when no adapter matches; the
 // access library's last status when it refused the name (which then stays
 // as it was wherever the refusal happened first).
@@ -36,6 +38,8 @@ int hba_getDynamicTrunkingStatistics(const char *indexStr, std::list<dynamicStat
 int hba_resetTrunkingStatistics(const char *indexStr);
 // True when the adapter's flash table reads and its first entry is good.
 bool getAdapterFlashStatus(const char *indexStr);
+
+AGT_EXPORTS_END
 
 AGT_JSON_ENTRY_POINTS_BEGIN
 Json::Value setAdapterAlias(const Json::Value &request);

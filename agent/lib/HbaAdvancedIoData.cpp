@@ -22,8 +22,10 @@ Json::Value statRow(int id, const char *name, const std::string &value)
     return row;
 }
 
-// Reads the members `count` of pPortWwn, lPortWwn, rPortWwn (checked as WWNs)
-// and lunId (unchecked), then reads the data at `level`.
+// Reads the first `wwnCount` of pPortWwn, lPortWwn, rPortWwn (checked as
+// WWNs: ErrorBadWwn) and, `withLun`, lunId (a LUN text: ErrorBadValue, so an
+// empty or malformed one is not read as LUN 0), then reads the data at
+// `level`.
 Json::Value advancedIoEntry(const char *name, const Json::Value &request, size_t wwnCount,
                             bool withLun, qvtj_io_profile_data_at_t level)
 {
@@ -40,6 +42,12 @@ Json::Value advancedIoEntry(const char *name, const Json::Value &request, size_t
             }
         }
         const std::string lun = withLun ? jsonText(jsonMember(request, "lunId")) : std::string();
+        if (withLun && !agtIsLunText(lun)) {
+            AGT_LOG(AGT_LOG_ERROR, "lunId is not in proper format");
+            Json::Value result;
+            updateErrorDetails(ErrorBadValue(), result);
+            return result;
+        }
         return getDynamicAdvancedIoData(texts[0], texts[1], texts[2], lun, level);
     });
 }

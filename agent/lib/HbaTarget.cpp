@@ -119,7 +119,7 @@ Json::Value shortLunObject(const hbaLunInfo_t &lun)
 {
     Json::Value l(Json::objectValue);
     l["blockSize"] = Json::UInt(lun.BlockSize);
-    l["capacity"] = Json::UInt(static_cast<uint32_t>(lun.Capacity));
+    l["capacity"] = Json::UInt64(lun.Capacity);  // MiB; 2^32 MiB is only 4 PiB
     l["number"] = lunNumber(lun);
     l["productID"] = agtFieldText(lun.ProductId);
     l["productRevision"] = agtFieldText(lun.ProductRevisionLevel);

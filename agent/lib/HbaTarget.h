@@ -44,8 +44,9 @@ Json::Value resetDataForAdvIoProf(const Json::Value &request);
 
 // The IO-profile data of a physical port, logical port, nexus or LUN ->
 // {"fcpimIoCompletionData", "fcpimIoData", "fcpimTotalIoLatencyAvg",
-// "scsiStatsData"}; ErrorBadWwn (52), ErrorFetchFcpimIopStats (1308, with
-// the status text as message).
+// "scsiStatsData"}; ErrorBadWwn (52), ErrorBadValue (50: a "lunId" that is
+// no LUN text, nothing sent), ErrorFetchFcpimIopStats (1308, with the
+// status text as message).
 Json::Value getDynamicAdvancedIoDataAtPPort(const Json::Value &request);
 Json::Value getDynamicAdvancedIoDataAtLPort(const Json::Value &request);
 Json::Value getDynamicAdvancedIoDataAtRPort(const Json::Value &request);

@@ -127,11 +127,11 @@ Json::Value createVport(const Json::Value &request)
                 return result;
             }
         }
-        // The name is kept in the adapter configuration file, where the
-        // virtual ports are listed separated by commas.
-        if (!agtIsStorableName(symName, kAgtMaxSymbolicNameLength, ",")) {
-            AGT_LOG(AGT_LOG_WARN, "symbolic name of %s refused: too long or not storable",
-                    vwwn.c_str());
+        // A name the driver record cannot carry whole is refused here; one
+        // the configuration file cannot hold is refused by the access
+        // library before anything is sent, as a creation failure.
+        if (symName.size() > kAgtMaxSymbolicNameLength || symName.find('\0') != std::string::npos) {
+            AGT_LOG(AGT_LOG_WARN, "symbolic name of %s refused: too long", vwwn.c_str());
             updateErrorDetails(ErrorBadValue(), result);
             return result;
         }

@@ -17,8 +17,10 @@ Json::Value getVPort(const Json::Value &request);
 Json::Value getAllVPorts(const Json::Value &request);
 // {"pwwn", "vwwn", "nwwn" (may be empty), "vfId", "symbolicName"} ->
 // {"status": 0}, or the error object of ErrorBadWwn, ErrorBadValue (50: a
-// symbolic name over 127 characters or with control characters, '"', ';'
-// or ','; nothing sent) or ErrorVportCreate (1202) with the reason appended.
+// symbolic name over 127 characters or holding NUL; nothing sent) or
+// ErrorVportCreate (1202) with the reason appended (a name the
+// configuration file cannot hold: control characters, '"', ';' or ',' give
+// the text of QVT_STATUS_EINVAL, nothing sent).
 Json::Value createVport(const Json::Value &request);
 // {"pwwn", "vfId", "vportArray"} -> {"status": 0} when every entry was
 // deleted; else ErrorVportDelete (1203) with "[<entry>| <reason>,...]"; a

@@ -10,24 +10,23 @@
 
 void DiscoveryMethods::getEventLog(const Json::Value &request, Json::Value &response)
 {
-    RpcParams::checkCount(request, 1, __func__);
-    unsigned seqId = RpcParams::toUInt(RpcParams::element(request, 0));
+    const unsigned seqId = RpcParams::build(request, __func__)["seqId"].asUInt();
     response = AgentEventManager::instance()->adapter_getEvents(seqId);
 }
 
 void DiscoveryMethods::getEventLogByTimestamp(const Json::Value &request, Json::Value &response)
 {
-    RpcParams::checkCount(request, 1, __func__);
-    unsigned timeStamp = RpcParams::toUInt(RpcParams::element(request, 0));
+    const unsigned timeStamp = RpcParams::build(request, __func__)["timeStamp"].asUInt();
     response = AgentEventManager::instance()->adapter_getEvents_timeStamp(timeStamp);
 }
 
 void DiscoveryMethods::changeAgentPassword(const Json::Value &request, Json::Value &)
 {
-    RpcParams::checkCount(request, 3, __func__);
-    std::string user = RpcParams::toText(RpcParams::element(request, 0));
-    std::string oldPassword = RpcParams::toText(RpcParams::element(request, 1));
-    std::string newPassword = CredentialManager::requirePassword(RpcParams::element(request, 2));
+    const Json::Value named = RpcParams::build(request, __func__);
+    const std::string user = named["user"].asString();
+    const std::string oldPassword = named["oldPassword"].asString();
+    const std::string newPassword =
+        CredentialManager::requirePassword(RpcParams::element(request, 2));
     if (!CredentialManager(kAgentPasswordFile).authenticate(user, oldPassword))
         throw ErrorAgentAuth();
     CredentialManager::storePassword(user, newPassword, nullptr);
@@ -35,14 +34,11 @@ void DiscoveryMethods::changeAgentPassword(const Json::Value &request, Json::Val
 
 void DiscoveryMethods::getSyslogHostNames(const Json::Value &request, Json::Value &response)
 {
-    RpcParams::checkCount(request, 0, __func__);
+    RpcParams::checkCount(request, __func__);
     response = AgentLoggerManager::getSyslogHostNames();
 }
 
 void DiscoveryMethods::setSyslogHostNames(const Json::Value &request, Json::Value &response)
 {
-    RpcParams::checkCount(request, 1, __func__);
-    Json::Value named;
-    named["hostNames"] = RpcParams::requireArray(RpcParams::element(request, 0));
-    response = AgentLoggerManager::setSyslogHostNames(named);
+    response = AgentLoggerManager::setSyslogHostNames(RpcParams::build(request, __func__));
 }

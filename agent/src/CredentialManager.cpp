@@ -21,6 +21,8 @@
 #include "RpcParams.h"
 
 const char kAgentPasswordFile[] = "conf/agent.passwd";
+const char kNewUserNameRule[] =
+    "A new user name has 1 to 64 characters: letters, digits, '.', '_', '@' or '-'.";
 
 RecursiveMutex CredentialManager::m_credentialMutex;
 log4cxx::LoggerPtr CredentialManager::logger = log4cxx::Logger::getLogger("CredentialManager");
@@ -30,6 +32,7 @@ namespace {
 const char kHashPrefix[] = "$zqmt1$";
 const size_t kHashPrefixLength = sizeof(kHashPrefix) - 1;
 const size_t kSaltLength = 8;
+const size_t kMaxNewUserName = 64;
 // mkstemp's pattern behind the password file's name for its rewrite.
 const char kTempSuffix[] = ".XXXXXX";
 
@@ -98,12 +101,14 @@ void CredentialManager::removeLeftoverTemporaries(const std::string &path)
     removeMkstempLeftovers(dir, name + ".");
 }
 
-bool CredentialManager::isValidUserName(const std::string &name)
+bool CredentialManager::isValidNewUserName(const std::string &name)
 {
-    if (name.empty())
+    if (name.empty() || name.size() > kMaxNewUserName)
         return false;
-    for (unsigned char c : name)
-        if (c == ':' || c < 0x20 || c == 0x7f)
+    // ASCII only, whatever the locale.
+    for (char c : name)
+        if (!(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z') && !(c >= '0' && c <= '9') &&
+            c != '.' && c != '_' && c != '@' && c != '-')
             return false;
     return true;
 }
@@ -236,7 +241,7 @@ CredentialManager::StoreResult CredentialManager::store(const std::string &name,
                                                         const std::string &password,
                                                         const std::string *requester)
 {
-    if (!isValidUserName(name) || password.empty())
+    if (password.empty())
         return StoreResult::Failed;
     ScopedLock lock(m_credentialMutex);
     // A file that is there but cannot be read is never replaced by one that
@@ -244,7 +249,12 @@ CredentialManager::StoreResult CredentialManager::store(const std::string &name,
     std::map<std::string, std::string> entries;
     if (!readEntries(entries))
         return StoreResult::Failed;
-    if (requester != nullptr && *requester != name && entries.count(name) != 0)
+    // A name read from the file is one the file can hold again (no ":", no
+    // line end), whatever it looks like.
+    bool known = entries.count(name) != 0;
+    if (!known && !isValidNewUserName(name))
+        return StoreResult::BadName;
+    if (requester != nullptr && *requester != name && known)
         return StoreResult::NotAllowed;
     unsigned char random[16];
     if (RAND_bytes(random, sizeof(random)) != 1)
@@ -304,17 +314,17 @@ std::string CredentialManager::requirePassword(const Json::Value &v)
 void CredentialManager::storePassword(const std::string &name, const std::string &password,
                                       const std::string *requester)
 {
-    if (!isValidUserName(name)) {
-        ErrorUserSpecify error;
-        error.setErrorString("Invalid user name.");
-        throw error;
-    }
     switch (CredentialManager(kAgentPasswordFile).store(name, password, requester)) {
     case StoreResult::Stored:
         LOG4CXX_INFO(logger, "Password set for the user " << name);
         return;
     case StoreResult::NotAllowed:
         throw ErrorAgentAuth();
+    case StoreResult::BadName: {
+        ErrorBadValue error;
+        error.setErrorString(kNewUserNameRule);
+        throw error;
+    }
     case StoreResult::Failed:
         break;
     }

@@ -15,6 +15,8 @@
 
 // Path of the password file, relative to the daemon's working directory.
 extern const char kAgentPasswordFile[];
+// What isValidNewUserName asks of a name, as told to whoever gave another.
+extern const char kNewUserNameRule[];
 
 // Empties the cache and forgets the recorded file statuses, under the lock.
 void InitCredentialManager();
@@ -33,15 +35,17 @@ public:
     enum class StoreResult {
         Stored,
         NotAllowed,  // the name belongs to another existing user
-        Failed       // name or password refused, no randomness, or the file not written
+        BadName,     // a new name that isValidNewUserName refuses
+        Failed       // password refused, no randomness, or the file not written
     };
 
     // Stores a fresh salted hash of password for name and rewrites the file
-    // atomically with mode 0600. With a requester, an existing name other
-    // than *requester is not changed (a new name is added); the check and the
-    // rewrite happen under one lock. The name must pass isValidUserName and
-    // the password must not be empty. On any result but Stored the file is
-    // untouched.
+    // atomically with mode 0600; the other lines are written back as they
+    // were. With a requester, an existing name other than *requester is not
+    // changed (a new name is added); the checks and the rewrite happen under
+    // one lock. A name the file holds is always taken; a new one must pass
+    // isValidNewUserName. The password must not be empty. On any result but
+    // Stored the file is untouched.
     StoreResult store(const std::string &name, const std::string &password,
                       const std::string *requester);
 
@@ -50,7 +54,7 @@ public:
 
     // The method "system.changePassword": params exactly [user, new password],
     // both texts, the password not empty (errors 51 and 50 otherwise). Adds a
-    // user not yet in the file or changes the password of the user whose
+    // user not yet in the file (its name as isValidNewUserName says, else 50) or changes the password of the user whose
     // credentials came with the request; another existing user's password is
     // refused with error 101. No old password is asked for. The result stays
     // null.
@@ -58,7 +62,7 @@ public:
 
     // Stores password for name on behalf of requester (null: anyone, the
     // caller proved the old password). Throws an agent error, storing
-    // nothing, when the name is refused (1), the user may not be changed
+    // nothing, when a new name is refused (50), the user may not be changed
     // (101) or the file cannot be written (1). Logs the change without the
     // password.
     static void storePassword(const std::string &name, const std::string &password,
@@ -94,8 +98,10 @@ public:
     // before any rewrite can be under way.
     static void removeLeftoverTemporaries(const std::string &path);
 
-    // True when name is usable in the password file.
-    static bool isValidUserName(const std::string &name);
+    // True when name may be given to a new user: 1-64 bytes, each a letter
+    // or digit of ASCII, ".", "_", "@" or "-". Names already in a file (a
+    // hand edit may hold others) stay as they are.
+    static bool isValidNewUserName(const std::string &name);
 
 private:
     // Adds the file's entries to entries. False when the file exists but

@@ -7,36 +7,17 @@
 #include "QvtjRoutines.h"
 #include "RpcParams.h"
 
-#include <initializer_list>
 #include <vector>
 
 namespace {
 
 typedef RpcParams P;
 
-// Parameters of the tests that send frames through an adapter's PCI path or
-// a D-port, and of the FC and Ethernet loopback tests.
-const std::initializer_list<P::Slot> kFrameTestSlots = {
-    {"requestID", P::Text},  {"hbaWwn", P::Text},      {"portWwn", P::Text},
-    {"frameCount", P::Text}, {"dataPattern", P::Text}, {"numCycles", P::Int}};
-const std::initializer_list<P::Slot> kLoopbackSlots = {
-    {"requestID", P::Text},  {nullptr, P::Skip},      {"portWwn", P::Text},
-    {"mode", P::Int},        {"speed", P::Int},       {"numCycles", P::Int},
-    {"frameCount", P::Text}, {"dataPattern", P::Text}};
-
-// Queues one test: "function" first, then the positions in order.
-Json::Value postTest(const Json::Value &params, const char *handler, const char *function,
-                     std::initializer_list<P::Slot> slots)
+// Queues one test: the request of the handler's positions, with "function".
+Json::Value postTest(const Json::Value &params, const char *handler, const char *function)
 {
-    P::checkCount(params, static_cast<unsigned>(slots.size()), handler);
-    Json::Value request;
+    Json::Value request = P::build(params, handler);
     request["function"] = function;
-    Json::ArrayIndex position = 0;
-    for (const P::Slot &slot : slots) {
-        if (slot.kind != P::Skip)
-            P::store(request, slot.key, slot.kind, params[position]);
-        ++position;
-    }
     return libPostDiagnostics(request);
 }
 
@@ -47,19 +28,15 @@ struct Target {
     std::string portWwn, localPortWwn, remotePortWwn;
 };
 
-// Queues one test per target of params[2] under one request id. Every
-// target is converted before the first is queued, so bad input queues
-// nothing. Returns the first error object the service answers (later targets
+// Queues one test per target of params[2] (the row's Skip position, read after
+// the others) under one request id. Every target is converted before the
+// first is queued, so bad input queues nothing. Returns the first error object the service answers (later targets
 // are then not queued), else the last answer: null when all were queued or
 // the list is empty.
 Json::Value postTargets(const Json::Value &params, const char *handler, const char *function)
 {
-    P::checkCount(params, 4, handler);
-    Json::Value request;
+    Json::Value request = P::build(params, handler);
     request["function"] = function;
-    P::store(request, "requestID", P::Text, params[0]);
-    P::store(request, "hbaWwn", P::Text, params[1]);
-    P::store(request, "numCycles", P::Int, params[3]);
     const Json::Value &list = P::requireArray(params[2]);
 
     std::vector<Target> targets;
@@ -92,12 +69,12 @@ Json::Value postTargets(const Json::Value &params, const char *handler, const ch
 
 void DiscoveryMethods::getOpticsPOM(const Json::Value &request, Json::Value &response)
 {
-    response = libGetOpticsPOM(P::build(request, __func__, {{"portWwn", P::Text}}));
+    response = libGetOpticsPOM(P::build(request, __func__));
 }
 
 void DiscoveryMethods::getOpticsSFP(const Json::Value &request, Json::Value &response)
 {
-    response = libGetOpticsSFP(P::build(request, __func__, {{"indexStr", P::Text}}));
+    response = libGetOpticsSFP(P::build(request, __func__));
 }
 
 void DiscoveryMethods::getRequestID(const Json::Value &, Json::Value &response)
@@ -107,85 +84,72 @@ void DiscoveryMethods::getRequestID(const Json::Value &, Json::Value &response)
 
 void DiscoveryMethods::startTests(const Json::Value &request, Json::Value &response)
 {
-    response = libStartTests(
-        P::build(request, __func__, {{"requestID", P::Text}, {"stopOnError", P::Bool}}));
+    response = libStartTests(P::build(request, __func__));
 }
 
 void DiscoveryMethods::cancelTests(const Json::Value &request, Json::Value &response)
 {
-    response = libCancelTests(P::build(request, __func__, {{"requestID", P::Text}}));
+    response = libCancelTests(P::build(request, __func__));
 }
 
 void DiscoveryMethods::getDiagnosticsResults(const Json::Value &request, Json::Value &response)
 {
-    response = libGetDiagnosticsResults(P::build(request, __func__, {{"requestID", P::Text}}));
+    response = libGetDiagnosticsResults(P::build(request, __func__));
 }
 
 void DiscoveryMethods::dPortEnable(const Json::Value &request, Json::Value &response)
 {
-    response = libSetDport(P::build(
-        request, __func__, {{"requestID", P::Text}, {"portWwn", P::Text}, {"state", P::Bool}}));
+    response = libSetDport(P::build(request, __func__));
 }
 
 void DiscoveryMethods::getDPortTestResult(const Json::Value &request, Json::Value &response)
 {
-    response = libGetDPortTestResult(P::build(request, __func__, {{"portWwn", P::Text}}));
+    response = libGetDPortTestResult(P::build(request, __func__));
 }
 
 void DiscoveryMethods::doQuickTest(const Json::Value &request, Json::Value &response)
 {
-    response =
-        postTest(request, __func__, "QuickTest", {{"requestID", P::Text}, {"hbaWwn", P::Text}});
+    response = postTest(request, __func__, "QuickTest");
 }
 
 void DiscoveryMethods::doPOSTest(const Json::Value &request, Json::Value &response)
 {
-    response =
-        postTest(request, __func__, "POSTest", {{"requestID", P::Text}, {"hbaWwn", P::Text}});
+    response = postTest(request, __func__, "POSTest");
 }
 
 void DiscoveryMethods::doMemoryTest(const Json::Value &request, Json::Value &response)
 {
-    response =
-        postTest(request, __func__, "MemoryTest", {{"requestID", P::Text}, {"hbaWwn", P::Text}});
+    response = postTest(request, __func__, "MemoryTest");
 }
 
 void DiscoveryMethods::doQueueTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTest(request, __func__, "QueueTest",
-                        {{"requestID", P::Text}, {"hbaWwn", P::Text}, {"portWwn", P::Text}});
+    response = postTest(request, __func__, "QueueTest");
 }
 
 void DiscoveryMethods::doPCILoopbackTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTest(request, __func__, "PCILoopbackTest", kFrameTestSlots);
+    response = postTest(request, __func__, "PCILoopbackTest");
 }
 
 void DiscoveryMethods::doDportTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTest(request, __func__, "DPortTest", kFrameTestSlots);
+    response = postTest(request, __func__, "DPortTest");
 }
 
 void DiscoveryMethods::doLoopbackTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTest(request, __func__, "LoopbackTest", kLoopbackSlots);
+    response = postTest(request, __func__, "LoopbackTest");
 }
 
 void DiscoveryMethods::doEthLoopbackTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTest(request, __func__, "EthLoopbackTest", kLoopbackSlots);
+    response = postTest(request, __func__, "EthLoopbackTest");
 }
 
 void DiscoveryMethods::doLEDTest(const Json::Value &request, Json::Value &response)
 {
-    response = postTest(request, __func__, "LEDTest",
-                        {{"requestID", P::Text},
-                         {"hbaWwn", P::Text},
-                         {"portWwn", P::Text},
-                         {"ledBitmap", P::Int},
-                         {"command", P::Int},
-                         {"color", P::Int},
-                         {"frequency", P::Int}});
+    response = postTest(request, __func__, "LEDTest");
 }
 
 void DiscoveryMethods::doEchoTest(const Json::Value &request, Json::Value &response)

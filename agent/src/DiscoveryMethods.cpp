@@ -2,176 +2,77 @@
 
 #include "JsonRpcManager.h"
 
+#include <cstring>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
 log4cxx::LoggerPtr DiscoveryMethods::logger(log4cxx::Logger::getLogger("DiscoveryMethods"));
 
 namespace {
 
-struct MethodEntry {
-    const char *name;
-    void (*handler)(const Json::Value &, Json::Value &);
-};
+typedef DiscoveryMethods::HandlerRow HandlerRow;
+typedef DiscoveryMethods::MethodRow MethodRow;
 
-// The console's methods in registration order. Three handlers serve two or
-// three names each, so the warnings name the handler, not the method.
-const MethodEntry kMethods[] = {
-    {"discovery.getHost", &DiscoveryMethods::getHost},
-    {"discovery.getHbaByWwn", &DiscoveryMethods::getHbaByWwn},
-    {"discovery.getAllHbasByHost", &DiscoveryMethods::getAllHbasByHost},
-    {"discovery.getAllPortsByHba", &DiscoveryMethods::getAllPortsByHba},
-    {"discovery.getPortByWwn", &DiscoveryMethods::getPortByWwn},
-    {"discovery.getFcByFcWwn", &DiscoveryMethods::getFcByFcWwn},
-    {"discovery.getAllFcByPort", &DiscoveryMethods::getAllFcByPort},
-    {"discovery.getPortStatistics", &DiscoveryMethods::getPortStatistics},
-    {"discovery.getPortAuthentication", &DiscoveryMethods::getPortAuthentication},
-    {"discovery.getAllRemotePorts", &DiscoveryMethods::getAllRemotePorts},
-    {"discovery.getCompleteRemotePort", &DiscoveryMethods::getCompleteRemotePort},
-    {"discovery.getAllLunsByRemotePort", &DiscoveryMethods::getAllLunsByRemotePort},
-    {"discovery.getAllVPorts", &DiscoveryMethods::getAllVPorts},
-    {"discovery.getVPort", &DiscoveryMethods::getVPort},
-    {"discovery.getServerTime", &DiscoveryMethods::getServerTime},
-    {"discovery.getSyslogHostNames", &DiscoveryMethods::getSyslogHostNames},
-    {"discovery.getDynamicQosStatistics", &DiscoveryMethods::getDynamicQosStatistics},
-    {"discovery.getDynamicPortStatistics", &DiscoveryMethods::getDynamicPortStatistics},
-    {"discovery.getDynamicRemotePortStatistics", &DiscoveryMethods::getDynamicRPortStatistics},
-    {"discovery.getDynamicVportStatistics", &DiscoveryMethods::getDynamicVportStatistics},
-    {"discovery.getDynamicLogicalPortStatistics",
-     &DiscoveryMethods::getDynamicLogicalPortStatistics},
-    {"discovery.getDynamicFcpimIOPStatistics", &DiscoveryMethods::getDynamicFcpimIOPStatistics},
-    {"discovery.getDynamicFcpimStatistics", &DiscoveryMethods::getDynamicFcpimStatistics},
-    {"discovery.getDynamicFabricStatistics", &DiscoveryMethods::getDynamicFabricStatistics},
-    {"discovery.getDynamicPortAuthenticationStatistics",
-     &DiscoveryMethods::getDynamicPortAuthStatistics},
-    {"discovery.getDynamicIocStatistics", &DiscoveryMethods::getDynamicIocStatistics},
-    {"discovery.getBootOverSanByPort", &DiscoveryMethods::getBootOverSanByPort},
-    {"discovery.getAdvPortDataByPort", &DiscoveryMethods::getAdvPortDataByPort},
-    {"discovery.getAdvAdapterData", &DiscoveryMethods::getAdvAdapterData},
-    {"discovery.getAllPCIFunctions", &DiscoveryMethods::getAllPCIFunctions},
-    {"discovery.getFcoeByPort", &DiscoveryMethods::getFcoeByPort},
-    {"discovery.getFcoeByFcoeWwn", &DiscoveryMethods::getFcoeByPort},
-    {"discovery.getFcoeByFcoeMac", &DiscoveryMethods::getFcoeByPort},
-    {"discovery.getAllFcoeByPort", &DiscoveryMethods::getAllFcoeByPort},
-    {"discovery.getDynamicFcoeStatistics", &DiscoveryMethods::getDynamicFcoeStatistics},
-    {"discovery.getDynamicFcpimModStatistics", &DiscoveryMethods::getDynamicFcpimModStatistics},
-    {"discovery.getDynamicFirmwareStatistics", &DiscoveryMethods::getDynamicFirmwareStatistics},
-    {"discovery.getDynamicTrunkingStatistics", &DiscoveryMethods::getDynamicTrunkingStatistics},
-    {"discovery.getCompleteEthByPort", &DiscoveryMethods::getCompleteEthByPort},
-    {"discovery.getCompleteEthByEthMac", &DiscoveryMethods::getCompleteEthByEthMac},
-    {"discovery.getAllEthByPort", &DiscoveryMethods::getAllEthByPort},
-    {"discovery.getLldp", &DiscoveryMethods::getLldp},
-    {"discovery.getCee", &DiscoveryMethods::getCee},
-    {"discovery.getDynamicEthernetPortStatistics",
-     &DiscoveryMethods::getDynamicEthernetPortStatistics},
-    {"discovery.getDynamicIOCEthernetStatistics",
-     &DiscoveryMethods::getDynamicIOCEthernetStatistics},
-    {"discovery.getDynamicvHBAStatistics", &DiscoveryMethods::getDynamicvHBAStatistics},
-    {"discovery.getDynamicvNICStatistics", &DiscoveryMethods::getDynamicvNICStatistics},
-    {"discovery.getDynamicvNICStatisticsForGraph",
-     &DiscoveryMethods::getDynamicvNICStatisticsForGraph},
-    {"discovery.getDynamicAdvancedIoDataAtPPort",
-     &DiscoveryMethods::getDynamicAdvancedIoDataAtPPort},
-    {"discovery.getDynamicAdvancedIoDataAtLPort",
-     &DiscoveryMethods::getDynamicAdvancedIoDataAtLPort},
-    {"discovery.getDynamicAdvancedIoDataAtRPort",
-     &DiscoveryMethods::getDynamicAdvancedIoDataAtRPort},
-    {"discovery.getDynamicAdvancedIoDataAtLun", &DiscoveryMethods::getDynamicAdvancedIoDataAtLun},
-    {"configuration.createVnic", &DiscoveryMethods::createVnic},
-    {"configuration.deleteVnics", &DiscoveryMethods::deleteVnics},
-    {"configuration.modifyVnic", &DiscoveryMethods::modifyVnic},
-    {"configuration.setPciFnType", &DiscoveryMethods::setPciFnType},
-    {"configuration.setPciFnStatus", &DiscoveryMethods::setPciFnStatus},
-    {"discovery.getDynamicLldpStatistics", &DiscoveryMethods::getDynamicLldpStatistics},
-    {"discovery.getDriverUpdateStatusLog", &DiscoveryMethods::getDriverUpdateStatusLog},
-    {"discovery.getLunMaskDataByPort", &DiscoveryMethods::getLunMaskDataByPort},
-    {"discovery.getAdvancedIoProfile", &DiscoveryMethods::getAdvancedIoProfile},
-    {"configuration.createVPort", &DiscoveryMethods::createVPort},
-    {"configuration.deleteVPort", &DiscoveryMethods::deleteVPort},
-    {"configuration.changeAgentPassword", &DiscoveryMethods::changeAgentPassword},
-    {"configuration.setAlias", &DiscoveryMethods::setAlias},
-    {"configuration.setAliases", &DiscoveryMethods::setAliases},
-    {"configuration.setPortByWwn", &DiscoveryMethods::setPortByWwn},
-    {"configuration.setPortAuthentication", &DiscoveryMethods::setPortAuthentication},
-    {"configuration.setFcByFcWwn", &DiscoveryMethods::setFcByFcWwn},
-    {"configuration.setFcoeByFcoeMac", &DiscoveryMethods::setFcoeByFcoeMac},
-    {"configuration.resetPortAuthentication", &DiscoveryMethods::resetPortAuthentication},
-    {"configuration.resetStatisticsForPortAuthentication",
-     &DiscoveryMethods::resetStatisticsForPortAuth},
-    {"configuration.resetStatisticsForPorts", &DiscoveryMethods::resetStatisticsForPorts},
-    {"configuration.resetStatisticsForPort", &DiscoveryMethods::resetStatisticsForPort},
-    {"configuration.resetStatisticsForLPort", &DiscoveryMethods::resetStatisticsForLPort},
-    {"configuration.resetStatisticsForVPort", &DiscoveryMethods::resetStatisticsForVPort},
-    {"configuration.resetStatisticsForRPort", &DiscoveryMethods::resetStatisticsForRPort},
-    {"configuration.resetStatisticsForFcpim", &DiscoveryMethods::resetStatisticsForFcpim},
-    {"configuration.setHbaStatus", &DiscoveryMethods::setHbaStatus},
-    {"configuration.setAdapterMode", &DiscoveryMethods::setAdapterMode},
-    {"configuration.resetStatisticsForIoc", &DiscoveryMethods::resetStatisticsForIoc},
-    {"configuration.resetStatisticsForFabric", &DiscoveryMethods::resetStatisticsForFabric},
-    {"configuration.setSyslogHostNames", &DiscoveryMethods::setSyslogHostNames},
-    {"configuration.resetStatisticsForQos", &DiscoveryMethods::resetStatisticsForQos},
-    {"configuration.resetFirmwareStatistics", &DiscoveryMethods::resetFirmwareStatistics},
-    {"configuration.resetTrunkingStatistics", &DiscoveryMethods::resetTrunkingStatistics},
-    {"configuration.setFCTrunkingState", &DiscoveryMethods::setFCTrunkingState},
-    {"configuration.clearLogsForPort", &DiscoveryMethods::clearLogsForPort},
-    {"configuration.resetLldpStatistics", &DiscoveryMethods::resetLldpStatistics},
-    {"configuration.resetIOCEthernetStatistics", &DiscoveryMethods::resetIOCEthernetStatistics},
-    {"configuration.resetEthernetPortStatistics", &DiscoveryMethods::resetEthernetPortStatistics},
-    {"configuration.resetvNICStatistics", &DiscoveryMethods::resetvNICStatistics},
-    {"configuration.resetFcoeStatistics", &DiscoveryMethods::resetFcoeStatistics},
-    {"configuration.resetvHBAStatistics", &DiscoveryMethods::resetvHBAStatistics},
-    {"configuration.setEthPort", &DiscoveryMethods::setEthPort},
-    {"configuration.resetStatisticsForFcpimMod", &DiscoveryMethods::resetStatisticsForFcpimMod},
-    {"configuration.setFcoeByFcoeWwn", &DiscoveryMethods::setFcByFcWwn},
-    {"configuration.setFcoePort", &DiscoveryMethods::setFcoePort},
-    {"configuration.setLunMaskDataForPort", &DiscoveryMethods::setLunMaskDataForPort},
-    {"configuration.setAdvancedIoProfile", &DiscoveryMethods::setAdvancedIoProfile},
-    {"configuration.clearAdvancedIoProfilesAtPort",
-     &DiscoveryMethods::clearAdvancedIoProfilesAtPort},
-    {"configuration.clearAdvancedIoProfilesAtLogicalPort",
-     &DiscoveryMethods::clearAdvancedIoProfilesAtLogicalPort},
-    {"configuration.clearAdvancedIoProfilesAtRemotePort",
-     &DiscoveryMethods::clearAdvancedIoProfilesAtRemotePort},
-    {"configuration.clearAdvancedIoProfileOfLun", &DiscoveryMethods::clearAdvancedIoProfileOfLun},
-    {"configuration.resetDataForAdvancedIoAtPPort",
-     &DiscoveryMethods::resetDataForAdvancedIoAtPPort},
-    {"configuration.resetDataForAdvancedIoAtLPort",
-     &DiscoveryMethods::resetDataForAdvancedIoAtLPort},
-    {"configuration.resetDataForAdvancedIoAtRPort",
-     &DiscoveryMethods::resetDataForAdvancedIoAtRPort},
-    {"configuration.resetDataForAdvancedIoAtLun", &DiscoveryMethods::resetDataForAdvancedIoAtLun},
-    {"configuration.resetDataForAdvancedIoForLunRange",
-     &DiscoveryMethods::resetDataForAdvancedIoForLunRange},
-    {"event.getEventLog", &DiscoveryMethods::getEventLog},
-    {"event.getEventLogByTimestamp", &DiscoveryMethods::getEventLogByTimestamp},
-    {"diagnostics.getOpticsPOM", &DiscoveryMethods::getOpticsPOM},
-    {"diagnostics.getOpticsSFP", &DiscoveryMethods::getOpticsSFP},
-    {"diagnostics.getRequestID", &DiscoveryMethods::getRequestID},
-    {"diagnostics.startTests", &DiscoveryMethods::startTests},
-    {"diagnostics.cancelTests", &DiscoveryMethods::cancelTests},
-    {"diagnostics.getDiagnosticsResults", &DiscoveryMethods::getDiagnosticsResults},
-    {"diagnostics.doQuickTest", &DiscoveryMethods::doQuickTest},
-    {"diagnostics.doPOSTest", &DiscoveryMethods::doPOSTest},
-    {"diagnostics.doEchoTest", &DiscoveryMethods::doEchoTest},
-    {"diagnostics.doMemoryTest", &DiscoveryMethods::doMemoryTest},
-    {"diagnostics.doPCILoopbackTest", &DiscoveryMethods::doPCILoopbackTest},
-    {"diagnostics.doLoopbackTest", &DiscoveryMethods::doLoopbackTest},
-    {"diagnostics.doLEDTest", &DiscoveryMethods::doLEDTest},
-    {"diagnostics.doFCPingTest", &DiscoveryMethods::doFCPingTest},
-    {"diagnostics.doFCTraceRoute", &DiscoveryMethods::doFCTraceRoute},
-    {"diagnostics.doEthLoopbackTest", &DiscoveryMethods::doEthLoopbackTest},
-    {"diagnostics.doQueueTest", &DiscoveryMethods::doQueueTest},
-    {"diagnostics.dPortEnable", &DiscoveryMethods::dPortEnable},
-    {"diagnostics.doDportTest", &DiscoveryMethods::doDportTest},
-    {"diagnostics.getDPortTestResults", &DiscoveryMethods::getDPortTestResult},
-};
+// The handlers' rows: <handler>Row for each method row of ConsoleMethods.def.
+// clang-format off
+#define CALLS(...) #__VA_ARGS__
+#define PARAMS(...) true, {__VA_ARGS__}
+#define ANY_PARAMS false, {}
+#define Text(key) {#key, RpcParams::Text}
+#define Int(key) {#key, RpcParams::Int}
+#define UInt(key) {#key, RpcParams::UInt}
+#define Bool(key) {#key, RpcParams::Bool}
+#define StrictBool(key) {#key, RpcParams::StrictBool}
+#define Object(key) {#key, RpcParams::Object}
+#define Array(key) {#key, RpcParams::Array}
+#define Skip(key) {#key, RpcParams::Skip}
+// clang-format on
+#define QVTJ_METHOD(method, handler, calls, params)                                                \
+    const HandlerRow handler##Row = {#handler, &DiscoveryMethods::handler, calls, params};
+#include "ConsoleMethods.def"
+#undef CALLS
+#undef PARAMS
+#undef ANY_PARAMS
+#undef Text
+#undef Int
+#undef UInt
+#undef Bool
+#undef StrictBool
+#undef Object
+#undef Array
+#undef Skip
 
-static_assert(sizeof(kMethods) / sizeof(kMethods[0]) == 131, "the console knows 131 methods");
+// The console's methods in registration order, one per method or alias row.
+// A further name for a handler shares its row, so the warnings name the
+// handler, not the method.
+const MethodRow kMethods[] = {
+#define QVTJ_METHOD(method, handler, calls, params) {method, &handler##Row},
+#define QVTJ_ALIAS(method, handler) {method, &handler##Row},
+#include "ConsoleMethods.def"
+};
 
 }  // namespace
+
+DiscoveryMethods::MethodTable DiscoveryMethods::methods()
+{
+    return MethodTable{std::begin(kMethods), std::end(kMethods)};
+}
+
+// A linear search: a call costs far more than one pass over the rows.
+const DiscoveryMethods::HandlerRow &DiscoveryMethods::handlerRow(const char *name)
+{
+    for (const MethodRow &method : kMethods)
+        if (strcmp(method.handler->name, name) == 0)
+            return *method.handler;
+    throw std::logic_error(std::string("no method row names the handler ") + name);
+}
 
 void DiscoveryMethods::registerMethods(JsonRpcManager &manager)
 {
     (void)manager;  // registration goes through the dispatcher's static entry
     LOG4CXX_TRACE(logger, "registerMethods started");
-    for (const MethodEntry &entry : kMethods)
-        JsonRpcManager::registerMethod(entry.name, entry.handler);
+    for (const MethodRow &method : kMethods)
+        JsonRpcManager::registerMethod(method.name, method.handler->function);
     LOG4CXX_TRACE(logger, "registerMethods finished");
 }

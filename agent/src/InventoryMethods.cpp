@@ -27,8 +27,7 @@ const char *indexKey(const std::string &index)
 // Builds {"mac"|"wwn": params[0]} for the methods that accept either.
 Json::Value indexRequest(const Json::Value &params, const char *handler)
 {
-    P::checkCount(params, 1, handler);
-    std::string index = P::toText(params[0]);
+    const std::string index = P::build(params, handler)["index"].asString();
     Json::Value request;
     request[indexKey(index)] = index;
     return request;
@@ -100,8 +99,7 @@ void DiscoveryMethods::getAllHbasByHost(const Json::Value &request, Json::Value 
 
 void DiscoveryMethods::getAllPortsByHba(const Json::Value &request, Json::Value &response)
 {
-    P::checkCount(request, 1, __func__);
-    const std::string wanted = P::toText(request[0]);
+    const std::string wanted = P::build(request, __func__)["adapter"].asString();
     const Json::Value summary = libGetGlobalInfo(request);
     const int adapters = P::toInt(P::member(summary, "numOfAdapters"));
     const Json::Value &list = P::member(summary, "adapter");
@@ -146,59 +144,54 @@ void DiscoveryMethods::getPortByWwn(const Json::Value &request, Json::Value &res
 
 void DiscoveryMethods::getFcByFcWwn(const Json::Value &request, Json::Value &response)
 {
-    response = libGetFcByFcWwn(P::build(request, __func__, {{"wwn", P::Text}}));
+    response = libGetFcByFcWwn(P::build(request, __func__));
 }
 
 void DiscoveryMethods::getAllFcByPort(const Json::Value &request, Json::Value &response)
 {
-    response.append(libGetFcByFcWwn(P::build(request, __func__, {{"wwn", P::Text}})));
+    response.append(libGetFcByFcWwn(P::build(request, __func__)));
 }
 
 void DiscoveryMethods::getPortAuthentication(const Json::Value &request, Json::Value &response)
 {
-    response = libGetPortAuthentication(P::build(request, __func__, {{"wwn", P::Text}}));
+    response = libGetPortAuthentication(P::build(request, __func__));
 }
 
 void DiscoveryMethods::getAllRemotePorts(const Json::Value &request, Json::Value &response)
 {
-    response = libGetAllRemotePorts(
-        P::build(request, __func__, {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}}));
+    response = libGetAllRemotePorts(P::build(request, __func__));
 }
 
 void DiscoveryMethods::getCompleteRemotePort(const Json::Value &request, Json::Value &response)
 {
-    response = libGetCompleteRemotePort(P::build(
-        request, __func__, {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}}));
+    response = libGetCompleteRemotePort(P::build(request, __func__));
 }
 
 void DiscoveryMethods::getAllLunsByRemotePort(const Json::Value &request, Json::Value &response)
 {
-    response = libGetAllLunsByRemotePort(P::build(
-        request, __func__, {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}}));
+    response = libGetAllLunsByRemotePort(P::build(request, __func__));
 }
 
 void DiscoveryMethods::getAllVPorts(const Json::Value &request, Json::Value &response)
 {
-    response = libGetAllVPorts(P::build(request, __func__, {{"wwn", P::Text}}));
+    response = libGetAllVPorts(P::build(request, __func__));
 }
 
 void DiscoveryMethods::getVPort(const Json::Value &request, Json::Value &response)
 {
-    response =
-        libGetVPort(P::build(request, __func__, {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}}));
+    response = libGetVPort(P::build(request, __func__));
 }
 
 void DiscoveryMethods::setAlias(const Json::Value &request, Json::Value &response)
 {
-    P::checkCount(request, 1, __func__);
+    P::checkCount(request, __func__);
     const Json::Value &entry = request[0];
     response = aliasSetter(entry)(entry);
 }
 
 void DiscoveryMethods::setAliases(const Json::Value &request, Json::Value &response)
 {
-    P::checkCount(request, 1, __func__);
-    const Json::Value entries = P::requireArray(request[0]);
+    const Json::Value entries = P::build(request, __func__)["aliases"];
 
     // Every entry is checked before the first alias changes.
     std::vector<JsonReqFP> setters;
@@ -244,31 +237,25 @@ void DiscoveryMethods::setAliases(const Json::Value &request, Json::Value &respo
 
 void DiscoveryMethods::setPortByWwn(const Json::Value &request, Json::Value &response)
 {
-    response = libSetPortByWwn(P::build(
-        request, __func__, {{"indexStr", P::Text}, {"port", P::Object}, {"propArray", P::Array}}));
+    response = libSetPortByWwn(P::build(request, __func__));
 }
 
 void DiscoveryMethods::setPortAuthentication(const Json::Value &request, Json::Value &response)
 {
-    response = libSetPortAuthentication(
-        P::build(request, __func__, {{"pPortWwn", P::Text}, {"portAuth", P::Object}}));
+    response = libSetPortAuthentication(P::build(request, __func__));
 }
 
 void DiscoveryMethods::setFcByFcWwn(const Json::Value &request, Json::Value &response)
 {
-    response = libSetFcByFcWwn(P::build(
-        request, __func__,
-        {{"portWwn", P::Text}, {"fcPortData", P::Object}, {"paramsConfigured", P::Array}}));
+    response = libSetFcByFcWwn(P::build(request, __func__));
 }
 
 void DiscoveryMethods::setFcoeByFcoeMac(const Json::Value &request, Json::Value &response)
 {
-    response = libSetFcoeByFcoeMac(P::build(
-        request, __func__,
-        {{"portMac", P::Text}, {"fcoePortData", P::Object}, {"paramsConfigured", P::Array}}));
+    response = libSetFcoeByFcoeMac(P::build(request, __func__));
 }
 
 void DiscoveryMethods::resetPortAuthentication(const Json::Value &request, Json::Value &response)
 {
-    response = libResetPortAuthentication(P::build(request, __func__, {{"pPortWwn", P::Text}}));
+    response = libResetPortAuthentication(P::build(request, __func__));
 }

@@ -26,14 +26,12 @@ Json::Value lunList(const Json::Value &lun)
 
 void DiscoveryMethods::clearLogsForPort(const Json::Value &request, Json::Value &response)
 {
-    response = libClearLogsForPort(P::build(request, __func__, {{"propArray", P::Array}}));
+    response = libClearLogsForPort(P::build(request, __func__));
 }
 
 void DiscoveryMethods::setLunMaskDataForPort(const Json::Value &request, Json::Value &response)
 {
-    P::checkCount(request, 2, __func__);
-    Json::Value lunMask;
-    lunMask["indexStr"] = P::toText(request[0]);
+    Json::Value lunMask = P::build(request, __func__);
     const Json::Value &changes = P::requireObject(request[1]);
     const Json::Value &removed = P::requireArray(P::member(changes, "removedLunMaskData"));
     const Json::Value &added = P::requireArray(P::member(changes, "addedLunMaskData"));
@@ -45,14 +43,12 @@ void DiscoveryMethods::setLunMaskDataForPort(const Json::Value &request, Json::V
 
 void DiscoveryMethods::getLunMaskDataByPort(const Json::Value &request, Json::Value &response)
 {
-    response = libGetLunMaskData(P::build(request, __func__, {{"indexStr", P::Text}}));
+    response = libGetLunMaskData(P::build(request, __func__));
 }
 
 void DiscoveryMethods::setAdvancedIoProfile(const Json::Value &request, Json::Value &response)
 {
-    P::checkCount(request, 2, __func__);
-    Json::Value profile;
-    profile["indexStr"] = P::toText(request[0]);
+    Json::Value profile = P::build(request, __func__);
     const Json::Value &changes = request[1];
     if (!changes.isObject())
         throw ErrorBadJsonObject();
@@ -74,29 +70,25 @@ void DiscoveryMethods::setAdvancedIoProfile(const Json::Value &request, Json::Va
 void DiscoveryMethods::clearAdvancedIoProfilesAtPort(const Json::Value &request,
                                                      Json::Value &response)
 {
-    response = libClearAdvIoProfile(P::build(request, __func__, {{"indexStr", P::Text}}));
+    response = libClearAdvIoProfile(P::build(request, __func__));
 }
 
 void DiscoveryMethods::clearAdvancedIoProfilesAtLogicalPort(const Json::Value &request,
                                                             Json::Value &response)
 {
-    response = libClearAdvIoProfile(
-        P::build(request, __func__, {{"indexStr", P::Text}, {"lPortWwn", P::Text}}));
+    response = libClearAdvIoProfile(P::build(request, __func__));
 }
 
 void DiscoveryMethods::clearAdvancedIoProfilesAtRemotePort(const Json::Value &request,
                                                            Json::Value &response)
 {
-    response = libClearAdvIoProfile(P::build(
-        request, __func__, {{"indexStr", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}}));
+    response = libClearAdvIoProfile(P::build(request, __func__));
 }
 
 void DiscoveryMethods::clearAdvancedIoProfileOfLun(const Json::Value &request,
                                                    Json::Value &response)
 {
-    Json::Value profile = P::build(
-        request, __func__,
-        {{"indexStr", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}, {nullptr, P::Skip}});
+    Json::Value profile = P::build(request, __func__);
     profile["lunId"] = lunList(request[3]);
     response = libClearAdvIoProfile(profile);
 }
@@ -104,43 +96,34 @@ void DiscoveryMethods::clearAdvancedIoProfileOfLun(const Json::Value &request,
 void DiscoveryMethods::resetDataForAdvancedIoAtPPort(const Json::Value &request,
                                                      Json::Value &response)
 {
-    response = libResetDataForAdvIoProf(P::build(request, __func__, {{"indexStr", P::Text}}));
+    response = libResetDataForAdvIoProf(P::build(request, __func__));
 }
 
 void DiscoveryMethods::resetDataForAdvancedIoAtLPort(const Json::Value &request,
                                                      Json::Value &response)
 {
-    response = libResetDataForAdvIoProf(
-        P::build(request, __func__, {{"indexStr", P::Text}, {"lPortWwn", P::Text}}));
+    response = libResetDataForAdvIoProf(P::build(request, __func__));
 }
 
 void DiscoveryMethods::resetDataForAdvancedIoAtRPort(const Json::Value &request,
                                                      Json::Value &response)
 {
-    response = libResetDataForAdvIoProf(P::build(
-        request, __func__, {{"indexStr", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}}));
+    response = libResetDataForAdvIoProf(P::build(request, __func__));
 }
 
 void DiscoveryMethods::resetDataForAdvancedIoAtLun(const Json::Value &request,
                                                    Json::Value &response)
 {
-    response = libResetDataForAdvIoProf(P::build(
-        request, __func__,
-        {{"indexStr", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}, {"lunId", P::Text}}));
+    response = libResetDataForAdvIoProf(P::build(request, __func__));
 }
 
 void DiscoveryMethods::resetDataForAdvancedIoForLunRange(const Json::Value &request,
                                                          Json::Value &response)
 {
-    response = libResetDataForAdvIoProf(P::build(request, __func__,
-                                                 {{"indexStr", P::Text},
-                                                  {"lPortWwn", P::Text},
-                                                  {"rPortWwn", P::Text},
-                                                  {"lunId", P::Text},
-                                                  {"endLunRange", P::Text}}));
+    response = libResetDataForAdvIoProf(P::build(request, __func__));
 }
 
 void DiscoveryMethods::getAdvancedIoProfile(const Json::Value &request, Json::Value &response)
 {
-    response = libGetAdvIoProfile(P::build(request, __func__, {{"indexStr", P::Text}}));
+    response = libGetAdvIoProfile(P::build(request, __func__));
 }

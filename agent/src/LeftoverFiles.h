@@ -1,5 +1,5 @@
-// Removal of the temporary files that a rewrite or an upload leaves behind
-// when the daemon is killed in the middle of it.
+// Removal of the files that a rewrite, an upload or a support-data collection
+// leaves behind when the daemon is killed in the middle of it.
 #ifndef AGENT_SRC_LEFTOVERFILES_H
 #define AGENT_SRC_LEFTOVERFILES_H
 
@@ -11,5 +11,11 @@
 // directory that cannot be read. Run at start, before any writer can be
 // under way.
 void removeMkstempLeftovers(const std::string &dir, const std::string &prefix);
+
+// Empties dir: every entry in it goes, a directory with what it holds.
+// Symbolic links are removed, never followed; what cannot be removed stays.
+// For a directory that only this process writes (the private directory at
+// start, before any request can be under way).
+void removeDirectoryContents(const std::string &dir);
 
 #endif

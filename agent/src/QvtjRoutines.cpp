@@ -11,16 +11,28 @@ namespace {
 
 const char kLibraryName[] = "libdqvtj.so";
 
-// Counts the list once so a slip in it cannot go unnoticed.
-#define QVTJ_COUNT_ONE(kind, name, pointer) +1
-constexpr int kEntryPointCount = 0 QVTJ_ENTRY_POINTS(QVTJ_COUNT_ONE);
-#undef QVTJ_COUNT_ONE
-static_assert(kEntryPointCount == 112, "the daemon binds 112 entry points");
+// The entry points' kinds in binding order, counted once so that a slip in
+// the rows cannot go unnoticed.
+#define QVTJ_ENTRY_POINT(kind, name, pointer) #kind,
+constexpr const char *kEntryKinds[] = {
+#include "ConsoleMethods.def"
+};
 
-#define QVTJ_COUNT_JSON(kind, name, pointer) +(sizeof(#kind) == sizeof("JsonReq") ? 1 : 0)
-constexpr int kJsonEntryPointCount = 0 QVTJ_ENTRY_POINTS(QVTJ_COUNT_JSON);
-#undef QVTJ_COUNT_JSON
-static_assert(kJsonEntryPointCount == 103, "103 entry points take a JSON request");
+constexpr int countKind(const char *kind)
+{
+    int count = 0;
+    for (const char *entry : kEntryKinds) {
+        int i = 0;
+        while (entry[i] != '\0' && entry[i] == kind[i])
+            ++i;
+        count += entry[i] == kind[i] ? 1 : 0;
+    }
+    return count;
+}
+
+static_assert(sizeof(kEntryKinds) / sizeof(kEntryKinds[0]) == 112,
+              "the daemon binds 112 entry points");
+static_assert(countKind("JsonReq") == 103, "103 entry points take a JSON request");
 
 }  // namespace
 
@@ -36,9 +48,8 @@ static_assert(kJsonEntryPointCount == 103, "103 entry points take a JSON request
 #define QVTJ_STUB_LogMsgCb default_log4cxxMsgRetVoidFP
 
 // Every pointer starts as its stub, so even a call made before binding is safe.
-#define QVTJ_DEFINE_POINTER(kind, name, pointer) Qvtj##kind##FP pointer = QVTJ_STUB_##kind;
-QVTJ_ENTRY_POINTS(QVTJ_DEFINE_POINTER)
-#undef QVTJ_DEFINE_POINTER
+#define QVTJ_ENTRY_POINT(kind, name, pointer) Qvtj##kind##FP pointer = QVTJ_STUB_##kind;
+#include "ConsoleMethods.def"
 
 bool gQvtjLibLoaded = false;
 
@@ -129,9 +140,9 @@ void setupDLLEntryPoints()
         libHandle = openLibrary();
     if (libHandle != nullptr)
         gQvtjLibLoaded = true;
-#define QVTJ_BIND(kind, name, pointer) bind<Qvtj##kind##FP>(pointer, QVTJ_STUB_##kind, #name);
-    QVTJ_ENTRY_POINTS(QVTJ_BIND)
-#undef QVTJ_BIND
+#define QVTJ_ENTRY_POINT(kind, name, pointer)                                                      \
+    bind<Qvtj##kind##FP>(pointer, QVTJ_STUB_##kind, #name);
+#include "ConsoleMethods.def"
     fflush(stdout);
 }
 

@@ -15,9 +15,9 @@
 #include <json/json.h>
 
 #include "AgentCallbacks.h"
-#include "QvtjEntryPoints.h"
 
-// Shapes of the entry points (QvtjEntryPoints.h names them by kind).
+// Shapes of the entry points (the entry-point rows of ConsoleMethods.def name
+// them by kind).
 typedef Json::Value (*JsonReqFP)(const Json::Value &request);
 typedef int (*voidRetIntFP)(void);
 typedef char *(*voidRetStrFP)(void);
@@ -45,10 +45,9 @@ typedef evtProcessCBRetVoidFP QvtjEvtProcessCBFP;
 typedef updateAgentStopRetVoidFP QvtjAgentStopFP;
 typedef log4cxxMsgRetVoidFP QvtjLogMsgCbFP;
 
-// The 112 pointers: libGetHost, libGetPortByWwn, libInitHbaLib, ...
-#define QVTJ_DECLARE_POINTER(kind, name, pointer) extern Qvtj##kind##FP pointer;
-QVTJ_ENTRY_POINTS(QVTJ_DECLARE_POINTER)
-#undef QVTJ_DECLARE_POINTER
+// One pointer per entry-point row: libGetHost, libGetPortByWwn, libInitHbaLib, ...
+#define QVTJ_ENTRY_POINT(kind, name, pointer) extern Qvtj##kind##FP pointer;
+#include "ConsoleMethods.def"
 
 // The stubs, one per shape.
 Json::Value default_JsonReqFP(const Json::Value &request);

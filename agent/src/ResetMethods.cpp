@@ -22,24 +22,17 @@ void DiscoveryMethods::getServerTime(const Json::Value &request, Json::Value &re
 
 void DiscoveryMethods::createVPort(const Json::Value &request, Json::Value &response)
 {
-    response = libCreateVport(P::withFabric(P::build(
-        request, __func__,
-        {{"pwwn", P::Text}, {"nwwn", P::Text}, {"vwwn", P::Text}, {"symbolicName", P::Text}})));
+    response = libCreateVport(P::withFabric(P::build(request, __func__)));
 }
 
 void DiscoveryMethods::deleteVPort(const Json::Value &request, Json::Value &response)
 {
-    P::checkCount(request, 2, __func__);
-    Json::Value vport;
-    vport["pwwn"] = P::toText(request[0]);
-    vport["vfId"] = 0;
-    vport["vportArray"] = P::requireArray(request[1]);
-    response = libDeleteVport(vport);
+    response = libDeleteVport(P::withFabric(P::build(request, __func__)));
 }
 
 void DiscoveryMethods::resetStatisticsForPortAuth(const Json::Value &request, Json::Value &response)
 {
-    response = libResetStatisticsForPortAuth(P::build(request, __func__, {{"wwn", P::Text}}));
+    response = libResetStatisticsForPortAuth(P::build(request, __func__));
 }
 
 // Resets every listed port and answers the per-port outcomes as an array.
@@ -47,8 +40,7 @@ void DiscoveryMethods::resetStatisticsForPortAuth(const Json::Value &request, Js
 // nothing.
 void DiscoveryMethods::resetStatisticsForPorts(const Json::Value &request, Json::Value &response)
 {
-    P::checkCount(request, 1, __func__);
-    const Json::Value &list = P::requireArray(request[0]);
+    const Json::Value list = P::build(request, __func__)["ports"];
     std::vector<std::string> ports;
     for (const Json::Value &port : list)
         ports.push_back(P::toText(port));
@@ -69,54 +61,47 @@ void DiscoveryMethods::resetStatisticsForPorts(const Json::Value &request, Json:
 
 void DiscoveryMethods::resetStatisticsForPort(const Json::Value &request, Json::Value &response)
 {
-    response = libResetStatisticsForPort(P::build(request, __func__, {{"indexStr", P::Text}}));
+    response = libResetStatisticsForPort(P::build(request, __func__));
 }
 
 void DiscoveryMethods::resetStatisticsForLPort(const Json::Value &request, Json::Value &response)
 {
-    response = libResetStatisticsForLPort(
-        P::withFabric(P::build(request, __func__, {{"pwwn", P::Text}, {"lwwn", P::Text}})));
+    response = libResetStatisticsForLPort(P::withFabric(P::build(request, __func__)));
 }
 
 void DiscoveryMethods::resetStatisticsForVPort(const Json::Value &request, Json::Value &response)
 {
-    response = libResetStatisticsForVPort(
-        P::withFabric(P::build(request, __func__, {{"pwwn", P::Text}, {"vwwn", P::Text}})));
+    response = libResetStatisticsForVPort(P::withFabric(P::build(request, __func__)));
 }
 
 void DiscoveryMethods::resetStatisticsForRPort(const Json::Value &request, Json::Value &response)
 {
-    response = libResetStatisticsForRPort(P::withFabric(P::build(
-        request, __func__, {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}})));
+    response = libResetStatisticsForRPort(P::withFabric(P::build(request, __func__)));
 }
 
 void DiscoveryMethods::resetStatisticsForFcpim(const Json::Value &request, Json::Value &response)
 {
-    response = libResetStatisticsForFcpim(P::withFabric(P::build(
-        request, __func__, {{"pPortWwn", P::Text}, {"lPortWwn", P::Text}, {"rPortWwn", P::Text}})));
+    response = libResetStatisticsForFcpim(P::withFabric(P::build(request, __func__)));
 }
 
 // The adapter changes state only for a value that says enable or disable: a
 // missing, null or empty value is refused (error 50) instead of disabling it.
 void DiscoveryMethods::setHbaStatus(const Json::Value &request, Json::Value &response)
 {
-    response = libSetAdapterState(
-        P::build(request, __func__, {{"indexStr", P::Text}, {"enableState", P::StrictBool}}));
+    response = libSetAdapterState(P::build(request, __func__));
 }
 
 void DiscoveryMethods::setAdapterMode(const Json::Value &request, Json::Value &response)
 {
-    response = libSetAdapterMode(
-        P::build(request, __func__, {{"indexStr", P::Text}, {"adapterMode", P::Text}}));
+    response = libSetAdapterMode(P::build(request, __func__));
 }
 
 void DiscoveryMethods::resetStatisticsForIoc(const Json::Value &request, Json::Value &response)
 {
-    response = libResetStatisticsForIoc(P::build(request, __func__, {{"pwwn", P::Text}}));
+    response = libResetStatisticsForIoc(P::build(request, __func__));
 }
 
 void DiscoveryMethods::resetStatisticsForFabric(const Json::Value &request, Json::Value &response)
 {
-    response = libResetStatisticsForFabric(
-        P::withFabric(P::build(request, __func__, {{"pwwn", P::Text}})));
+    response = libResetStatisticsForFabric(P::withFabric(P::build(request, __func__)));
 }

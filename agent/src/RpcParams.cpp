@@ -6,6 +6,9 @@
 #include <log4cxx/logger.h>
 
 #include <cstdio>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
 
 std::string RpcParams::toText(const Json::Value &v)
 {
@@ -120,9 +123,28 @@ void RpcParams::store(Json::Value &request, const char *key, Kind kind, const Js
     }
 }
 
-Json::Value RpcParams::build(const Json::Value &params, const char *handler,
-                             std::initializer_list<Slot> slots)
+namespace {
+
+// The positions of the handler's row; throws std::logic_error for a handler
+// that takes "params" uncounted, which has none to check.
+const std::initializer_list<RpcParams::Slot> &slotsOf(const char *handler)
 {
+    const DiscoveryMethods::HandlerRow &row = DiscoveryMethods::handlerRow(handler);
+    if (!row.counted)
+        throw std::logic_error(std::string("the handler ") + handler + " counts no parameters");
+    return row.slots;
+}
+
+}  // namespace
+
+void RpcParams::checkCount(const Json::Value &params, const char *handler)
+{
+    checkCount(params, static_cast<unsigned>(slotsOf(handler).size()), handler);
+}
+
+Json::Value RpcParams::build(const Json::Value &params, const char *handler)
+{
+    const std::initializer_list<Slot> &slots = slotsOf(handler);
     checkCount(params, static_cast<unsigned>(slots.size()), handler);
     Json::Value request;
     Json::ArrayIndex position = 0;

@@ -10,7 +10,6 @@
 
 #include "JsonValues.h"
 
-#include <initializer_list>
 #include <string>
 
 // Thrown when a value cannot be converted; what() is the conversion's text
@@ -82,6 +81,11 @@ public:
     // "DiscoveryMethods" logger and throws ErrorParamMismatch (51).
     static void checkCount(const Json::Value &params, unsigned expected, const char *handler);
 
+    // checkCount with as many parameters as the positions of the handler's
+    // row in ConsoleMethods.def. Throws std::logic_error for a handler whose
+    // row has none or takes "params" uncounted.
+    static void checkCount(const Json::Value &params, const char *handler);
+
     // Converts value as `kind` says and stores it as request[key]. Throws the
     // conversion's or the type test's error; request is then left unchanged.
     static void store(Json::Value &request, const char *key, Kind kind, const Json::Value &value);
@@ -90,11 +94,11 @@ public:
     // 0: the console never chooses the fabric.
     static Json::Value withFabric(Json::Value request, const char *key = "vfId");
 
-    // The common handler's request: checks the count (one slot per position),
+    // The common handler's request, made by the positions of the handler's
+    // row in ConsoleMethods.def: checks the count (one slot per position),
     // then converts the positions in order into their keys. Throws as
     // checkCount and store do; nothing is returned then.
-    static Json::Value build(const Json::Value &params, const char *handler,
-                             std::initializer_list<Slot> slots);
+    static Json::Value build(const Json::Value &params, const char *handler);
 
 private:
     RpcParams() = delete;

@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# Requests per second of the embedded HTTP server against nginx, serving the same small file
-# over keep-alive connections, plain and TLS. Run by hand:
+# The embedded HTTP server against nginx, serving the same small file, plain and TLS. Run by
+# hand:
 #
-#   bash bench/http/run.sh            # 10 s per run
-#   DURATION=30 bash bench/http/run.sh
+#   bash bench/http/run.sh              # both parts
+#   bash bench/http/run.sh throughput   # requests per second only, 10 s per run (DURATION)
+#   bash bench/http/run.sh attack       # latency under attack only, 30 s per run (ATTACK_SECONDS)
+#
+# Throughput: wrk with 10 connections sending "Connection: keep-alive"; each result and the
+# ratio (ours / nginx).
+# Attack: while 30 attackers keep reopening silent connections ("silent"), and again while 30
+# attackers each send a head one byte per second ("slowhead"), a legitimate request is timed
+# again and again, alternately from the attackers' address 127.0.0.1 and from 127.0.0.2
+# (build/bench/http/http_attack_bench); the number of requests, the median and the worst
+# latency, and the ratio of the worst (ours / nginx).
 #
 # Installs nginx and wrk from Debian's packages when missing, builds the stand-alone server
-# (build/agent/src/http/server/tools/httpserver_demo), starts both servers on loopback ports,
-# runs wrk with 10 connections sending "Connection: keep-alive", prints each result and the
-# ratio (ours / nginx), and stops both servers again.
+# (build/agent/src/http/server/tools/httpserver_demo) and the attack program, starts both
+# servers on loopback ports and stops them again.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
+part=${1:-all}
 duration=${DURATION:-10}
+attack_seconds=${ATTACK_SECONDS:-30}
 base=${BENCH_PORT_BASE:-18480}
 connections=10
 threads=2
@@ -31,8 +41,9 @@ fi
 nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target httpserver_demo -j4 >/dev/null
+cmake --build build --target httpserver_demo http_attack_bench -j3 >/dev/null
 demo=build/agent/src/http/server/tools/httpserver_demo
+attack=build/bench/http/http_attack_bench
 
 work=$(mktemp -d /tmp/httpbench-XXXXXX)
 pids=()
@@ -116,11 +127,33 @@ rate() {  # url -> requests per second
     awk '/Requests\/sec/ { print $2 }'
 }
 
-printf '%-6s %14s %14s %8s\n' proto ours_req_s nginx_req_s ratio
-for proto in http https; do
-  if [ $proto = http ]; then o=$ours_http; n=$nginx_http; else o=$ours_https; n=$nginx_https; fi
-  ours=$(rate "$proto://127.0.0.1:$o/small.html")
-  theirs=$(rate "$proto://127.0.0.1:$n/small.html")
-  ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }')
-  printf '%-6s %14s %14s %8s\n' $proto "$ours" "$theirs" "$ratio"
-done
+if [ "$part" = all ] || [ "$part" = throughput ]; then
+  printf '%-6s %14s %14s %8s\n' proto ours_req_s nginx_req_s ratio
+  for proto in http https; do
+    if [ $proto = http ]; then o=$ours_http; n=$nginx_http; else o=$ours_https; n=$nginx_https; fi
+    ours=$(rate "$proto://127.0.0.1:$o/small.html")
+    theirs=$(rate "$proto://127.0.0.1:$n/small.html")
+    ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }')
+    printf '%-6s %14s %14s %8s\n' $proto "$ours" "$theirs" "$ratio"
+  done
+fi
+
+under_attack() {  # port kind [tls] -> "requests median_ms worst_ms"
+  "$attack" "$1" "$2" ${3:-} "$attack_seconds" /small.html |
+    awk '{ print $2, $4, $6 }'
+}
+
+if [ "$part" = all ] || [ "$part" = attack ]; then
+  printf '%-6s %-9s %24s %24s %8s\n' proto attack "ours req/median/worst ms" \
+    "nginx req/median/worst ms" worst_ratio
+  for proto in http https; do
+    tls=""
+    if [ $proto = http ]; then o=$ours_http; n=$nginx_http; else o=$ours_https; n=$nginx_https; tls=tls; fi
+    for kind in silent slowhead; do
+      read -r oreq omed oworst < <(under_attack $o $kind $tls)
+      read -r nreq nmed nworst < <(under_attack $n $kind $tls)
+      ratio=$(awk -v a="$oworst" -v b="$nworst" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }')
+      printf '%-6s %-9s %24s %24s %8s\n' $proto $kind "$oreq/$omed/$oworst" "$nreq/$nmed/$nworst" "$ratio"
+    done
+  done
+fi

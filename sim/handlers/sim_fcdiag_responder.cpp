@@ -6,6 +6,7 @@
 #include <string>
 
 #include "qvt_ids.h"
+#include "qvt_status.h"
 #include "sim_login_model.h"
 
 namespace qvtsim {
@@ -91,14 +92,22 @@ bool answer_fcdiag_ct(const FunctionView &fn, const FrameExchange &x, std::vecto
     return true;
 }
 
-bool answer_fcdiag_els(const FunctionView &fn, const FrameExchange &x, std::vector<uint8_t> &out)
+bool answer_fcdiag_els(const FunctionView &fn, const FrameExchange &x, std::vector<uint8_t> &out,
+                       uint32_t *status)
 {
     if (x.req_len < 1 || (x.req[0] != kElsEcho && x.req[0] != kElsBeacon))
         return false;
-    std::string how = knob(fn, x.req[0] == kElsEcho ? "echo_reply" : "swbeacon_reply");
+    const bool echo = x.req[0] == kElsEcho;
+    std::string how = knob(fn, echo ? "echo_reply" : "swbeacon_reply");
     out.clear();
-    if (how == "none")
+    *status = QVT_STATUS_OK;
+    if (how == "none") {
+        // A remote port that ignores the ECHO leaves the exchange to the
+        // driver's timer.
+        if (echo)
+            *status = QVT_STATUS_ETIMER;
         return true;
+    }
     uint8_t reason = how == "single" ? 0x09 : how == "unsupported" ? 0x0B : 0x03;
     uint8_t expl = how == "single" ? 0x19 : 0;
     if (how != "accept") {

@@ -8,7 +8,9 @@
 //   "fabric_path"    domains of the switches a trace route crosses
 //   "fcping_reply"   "accept", "reject" (CT reject) or "bad_token"
 //   "fctrace_reply"  the same for trace route
-//   "echo_reply"     "accept" (payload echoed), "reject" or "none"
+//   "echo_reply"     "accept" (payload echoed), "reject" or "none" (the
+//                    remote port does not answer: the driver's timer runs
+//                    out, QVT_STATUS_ETIMER)
 //   "swbeacon_reply" "accept", "single" (one beacon at a time),
 //                    "unsupported" or "reject"
 
@@ -23,8 +25,10 @@ namespace qvtsim {
 // True when `x` is a fabric configuration server request (CT, type FA 01);
 // `out` gets its answer.
 bool answer_fcdiag_ct(const FunctionView &fn, const FrameExchange &x, std::vector<uint8_t> &out);
-// True when `x` is an ECHO or a link beacon ELS; `out` gets its answer.
-bool answer_fcdiag_els(const FunctionView &fn, const FrameExchange &x, std::vector<uint8_t> &out);
+// True when `x` is an ECHO or a link beacon ELS; `out` gets its answer and
+// `*status` the driver's status for the exchange.
+bool answer_fcdiag_els(const FunctionView &fn, const FrameExchange &x, std::vector<uint8_t> &out,
+                       uint32_t *status);
 
 }  // namespace qvtsim
 

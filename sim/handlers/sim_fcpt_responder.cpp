@@ -62,10 +62,13 @@ std::vector<uint8_t> rnid_acc(const FunctionView &fn, const FrameExchange &x, in
     return out;
 }
 
-std::vector<uint8_t> answer_els(const FunctionView &fn, const FrameExchange &x, bool reject)
+// The answer to an ELS; `status` becomes the driver's status for the
+// exchange.
+std::vector<uint8_t> answer_els(const FunctionView &fn, const FrameExchange &x, bool reject,
+                                uint32_t &status)
 {
     std::vector<uint8_t> diag;
-    if (!reject && answer_fcdiag_els(fn, x, diag))
+    if (!reject && answer_fcdiag_els(fn, x, diag, &status))
         return diag;
     if (reject || x.req_len < 1)
         return ls_rjt();
@@ -137,8 +140,9 @@ uint32_t answer_fc_frame(const Json::Value &state, FrameExchange &x)
     bool reject = knob == "reject";
     uint8_t type = x.fchs[QVT_FCHS_TYPE_OFFSET];
     std::vector<uint8_t> out;
+    uint32_t status = QVT_STATUS_OK;
     if (type == QVT_FC_TYPE_ELS)
-        out = answer_els(fn, x, reject);
+        out = answer_els(fn, x, reject, status);
     else if (type == QVT_FC_TYPE_CT)
         out = answer_ct(fn, x, reject);
     else
@@ -151,7 +155,7 @@ uint32_t answer_fc_frame(const Json::Value &state, FrameExchange &x)
     if (n && x.rsp)
         memcpy(x.rsp, out.data(), n);
     x.rsp_len = x.rsp ? n : 0;
-    return QVT_STATUS_OK;
+    return status;
 }
 
 }  // namespace qvtsim

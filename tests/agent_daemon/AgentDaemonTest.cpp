@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -369,6 +370,55 @@ TEST_F(AgentTest, ChangePasswordAddsNewUsersButLeavesOtherUsersAlone)
     EXPECT_EQ(std::string::npos, log.find("taken over"));
 }
 
+// A new user's name is 1-64 bytes of letters, digits, ".", "_", "@" and "-",
+// for the method, the command line and the old-password method alike; names
+// the file already holds (written by hand) stay usable and are never
+// refused, and every existing line is kept as it was.
+TEST_F(AgentTest, NewUserNamesAreShortAndPlainWhileExistingNamesStay)
+{
+    const std::string odd = "old name " + std::string(70, 'o');
+    AgentOptions options;
+    options.passwd = "admin:secret\n" + odd + ":plain\n";
+    startAgent(options);
+    const std::string before = agent->readFile("conf/agent.passwd");
+    for (const std::string &name :
+         {std::string(65, 'a'), std::string("two words"), std::string("caf\xc3\xa9"),
+          std::string("semi;colon"), std::string("tab\tname"), std::string("ot:her"),
+          std::string("a/b"), std::string("")}) {
+        SCOPED_TRACE(name);
+        Json::Value r = agent->rpc("system.changePassword", params(name, "pw"));
+        EXPECT_EQ(50, r["error"]["code"].asInt()) << r;
+        EXPECT_EQ(before, agent->readFile("conf/agent.passwd"));
+    }
+    for (const std::string &name : {std::string(64, 'a'), std::string("A.z_0@example-1")}) {
+        SCOPED_TRACE(name);
+        Json::Value r = agent->rpc("system.changePassword", params(name, "pw"));
+        EXPECT_FALSE(r.isMember("error")) << r;
+        EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", name + ":pw").status);
+    }
+    // The hand-written entry is kept whole and its user may change its password.
+    EXPECT_NE(std::string::npos, agent->readFile("conf/agent.passwd").find(odd + ":plain\n"));
+    Json::Value own = agent->rpc("system.changePassword", params(odd, "new"), odd + ":plain");
+    EXPECT_FALSE(own.isMember("error")) << own;
+    EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", odd + ":new").status);
+
+    std::string out;
+    const std::string file = agent->readFile("conf/agent.passwd");
+    EXPECT_EQ(0, agent->runTool({"-s", "two words"}, "pw\npw\n", &out));
+    EXPECT_NE(std::string::npos, out.find("vltagent: invalid user name")) << out;
+    EXPECT_EQ(file, agent->readFile("conf/agent.passwd"));
+    EXPECT_EQ(0, agent->runTool({"-s", odd}, "by hand\nby hand\n", &out));
+    EXPECT_NE(std::string::npos, out.find("Updating password for user " + odd)) << out;
+    EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", odd + ":by hand").status);
+
+    if (!hasMethod("configuration.changeAgentPassword"))
+        GTEST_SKIP() << "the console's methods are not built in";
+    Json::Value r =
+        agent->rpc("configuration.changeAgentPassword", params(odd, "by hand", "again"));
+    EXPECT_FALSE(r.isMember("error")) << r;
+    EXPECT_EQ(200, agent->post(kRpcPath, "{\"method\": \"os.version\"}", odd + ":again").status);
+}
+
 // Only the Basic scheme authenticates, its name in any case; the access log
 // names the authenticated user.
 TEST_F(AgentTest, BasicSchemeInAnyCaseAuthenticatesAndTheAccessLogNamesTheUser)
@@ -399,26 +449,87 @@ TEST_F(AgentTest, BasicSchemeInAnyCaseAuthenticatesAndTheAccessLogNamesTheUser)
 }
 
 // Temporary files of a rewrite killed half way are removed at start; files
-// that merely look alike stay.
-TEST_F(AgentTest, LeftoverTemporaryFilesAreRemovedAtStart)
+// that merely look alike stay. Whatever an earlier run left in the private
+// directory goes: uploads, temporary files, support-data archives and the
+// scratch folders of a collection cut short; links there are removed, not
+// followed.
+TEST_F(AgentTest, LeftoverFilesAreRemovedAtStart)
 {
     agent.reset(new AgentHarness());
-    std::filesystem::create_directory(agent->path("private"));
-    const char *planted[] = {"conf/agent.passwd.Ab3dE9", "conf/agent.passwd.zzzzzz",
-                             "conf/.log4j.properties", "private/.upload-q1W2e3"};
-    const char *kept[] = {"conf/agent.passwd.bak", "conf/agent.passwd.Ab3dE9x",
-                          "conf/other.Ab3dE9",     "conf/.log4j.properties.old",
-                          "private/.upload-x",     "private/image.upload-q1W2e3"};
+    const char *planted[] = {"conf/agent.passwd.Ab3dE9",
+                             "conf/agent.passwd.zzzzzz",
+                             "conf/.log4j.properties",
+                             "private/.upload-q1W2e3",
+                             "private/.upload-x",
+                             "private/image.img",
+                             "private/supportsave.zip",
+                             "private/.vltagt.Ab12Cd/qvt_supportsave.tgz",
+                             "private/.vltagt.Ab12Cd/deeper/part",
+                             "private/.vltagt.zZ9yY8/partial.zip"};
+    const char *kept[] = {"conf/agent.passwd.bak", "conf/agent.passwd.Ab3dE9x", "conf/other.Ab3dE9",
+                          "conf/.log4j.properties.old", "outside.txt"};
     for (const char *file : planted)
         agent->writeFile(file, "admin:$zqmt1$leftover\n");
     for (const char *file : kept)
         agent->writeFile(file, "kept\n");
+    std::filesystem::create_directory_symlink(agent->path("conf"), agent->path("private/conf"));
+    std::filesystem::create_symlink(agent->path("outside.txt"), agent->path("private/link"));
     std::string why;
     ASSERT_TRUE(agent->start(&why)) << why;
     for (const char *file : planted)
         EXPECT_FALSE(std::filesystem::exists(agent->path(file))) << file;
     for (const char *file : kept)
         EXPECT_TRUE(std::filesystem::exists(agent->path(file))) << file;
+    EXPECT_TRUE(std::filesystem::is_empty(agent->path("private")));
+}
+
+// The uploads kept in the private directory stay within "UploadSpace": one
+// that would pass it is refused before any of its body is read, with nothing
+// stored; a file of the same name makes room for its replacement, and images
+// sent for named adapters leave once flashed.
+TEST_F(AgentTest, UploadsStayWithinTheirSpace)
+{
+    agent.reset(new AgentHarness());
+    agent->writeFile("conf/tarsel.conf", agent->readFile("conf/tarsel.conf") + "UploadSpace 1\n");
+    std::string why;
+    ASSERT_TRUE(agent->start(&why)) << why;
+    const std::string efi = "/JSONRPCServiceApp/EfiUpload/";
+    const std::string kib(1024, 'k');
+    auto body = [&](int kibs) {
+        std::string text;
+        for (int i = 0; i < kibs; i++)
+            text += kib;
+        return text;
+    };
+    auto kept = [&] {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(agent->path("private")))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    ASSERT_EQ(200, agent->put(efi + "kept.img", body(600)).status);
+    // A client that waits for "100 Continue" is answered at once, without it.
+    HttpReply refused = agent->raw(
+        "PUT " + efi + "over.img HTTP/1.1\r\nHost: localhost\r\nAuthorization: Basic " +
+        AgentHarness::basicAuth("admin:secret") +
+        "\r\nExpect: 100-continue\r\nContent-Length: " + std::to_string(500 * 1024) + "\r\n\r\n");
+    EXPECT_EQ(507, refused.status);
+    EXPECT_EQ("close", refused.header("Connection"));
+    EXPECT_NE(std::string::npos, refused.body.find("1 MiB (UploadSpace)")) << refused.body;
+    // One sent whole is refused the same way.
+    EXPECT_EQ(507, agent->put(efi + "over.img", body(500)).status);
+    EXPECT_EQ(std::vector<std::string>{"kept.img"}, kept());
+
+    // The file of the same name makes room for its replacement.
+    EXPECT_EQ(200, agent->put(efi + "kept.img", body(900)).status);
+    EXPECT_EQ(900u * 1024, std::filesystem::file_size(agent->path("private/kept.img")));
+    // Images for named adapters come and go within what is left.
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(200, agent->put(efi + "flash.img?AdapterWWN=A", body(100)).status);
+    EXPECT_EQ(std::vector<std::string>{"kept.img"}, kept());
+    EXPECT_EQ(507, agent->put(efi + "flash.img?AdapterWWN=A", body(200)).status);
 }
 
 // An event as the stand-in library sends it: one field longer than its slot.
@@ -649,10 +760,11 @@ TEST_F(AgentTest, UploadsGoToThePrivateDirectoryAndReachTheLibrary)
     for (const auto &entry : std::filesystem::directory_iterator(agent->path("private")))
         files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(
-        (std::vector<std::string>{"bad.img", "boot image(1).bin", "boot_1.2+x-y.img", "good.img",
-                                  std::string(255, 'n'), "pkg.tgz", "semi;colon"}),
-        files);
+    // Images sent for named adapters are gone once flashed; the others and the
+    // driver package stay.
+    EXPECT_EQ((std::vector<std::string>{"boot image(1).bin", "boot_1.2+x-y.img",
+                                        std::string(255, 'n'), "pkg.tgz", "semi;colon"}),
+              files);
     EXPECT_FALSE(std::filesystem::exists(agent->path("htdocs/good.img")));
     EXPECT_EQ(404, agent->get("/good.img").status);
 

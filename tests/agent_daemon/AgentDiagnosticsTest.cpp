@@ -9,6 +9,7 @@
 
 #include "AgentHarness.h"
 #include "TestJson.h"
+#include "sim_control.h"
 
 namespace {
 
@@ -123,6 +124,35 @@ TEST_F(AgentDiagnosticsTest, FabricAndMemoryTestsInOneJob)
     Json::Value again = agent->rpc("diagnostics.getDiagnosticsResults", params(id))["result"];
     EXPECT_FALSE(again.isMember("testLogs")) << again;
     EXPECT_EQ(4, again["numTotalTests"].asInt());
+}
+
+// A remote port that does not answer ECHO (the exchange times out): the
+// test fails with the text that names the likely cause.
+TEST_F(AgentDiagnosticsTest, EchoUnansweredFails)
+{
+    ASSERT_TRUE(qvtsim::update_state(agent->path("sim-root"), [](Json::Value &state) {
+        for (Json::Value &fn : state["functions"])
+            if (fn["pci"].asString() == "0000:04:00.1")
+                fn["echo_reply"] = "none";
+        return true;
+    }));
+    const std::string id = requestId();
+    Json::Value target;
+    target["portWwn"] = kFcPort;
+    target["localPortWwn"] = kFcPort;
+    target["remotePortWwn"] = kRemote;
+    Json::Value targets(Json::arrayValue);
+    targets.append(target);
+    expectQueued(agent->rpc("diagnostics.doEchoTest", params(id, kFcAdapter, targets, 1)));
+    Json::Value r = runJob(id);
+    EXPECT_EQ(0, r["numTestsPassed"].asInt()) << r;
+    EXPECT_EQ(1, r["numTestsFailed"].asInt()) << r;
+    const Json::Value last = lastOf(r, "EchoTest");
+    EXPECT_EQ("FAILED", last["status"].asString()) << r;
+    EXPECT_NE(std::string::npos,
+              last["message"].asString().find(
+                  "output=RPORT might not support ECHO (which is optional as per FC-LS standard)"))
+        << last;
 }
 
 TEST_F(AgentDiagnosticsTest, DportRound)

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +59,20 @@ protected:
         all.insert(all.end(), args.begin(), args.end());
         return qvtsim(all);
     }
+    // The event log once an entry with message `last` is in it (null when
+    // it never is). Events are delivered in order, so those sent before it
+    // have been logged by then.
+    Json::Value eventsThrough(const std::string &last)
+    {
+        for (int i = 0; i < 400; i++) {
+            Json::Value r = agent->rpc("event.getEventLog", oneParam(1))["result"];
+            for (const Json::Value &e : r)
+                if (e["eventMsg"].asString() == last)
+                    return r;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return Json::Value();
+    }
     // The event log once it holds `count` events (null when it never does).
     Json::Value eventsOnceThere(unsigned count)
     {
@@ -84,6 +99,41 @@ TEST_F(AgentEventTest, SimulatorEventReachesTheEventLog)
     EXPECT_EQ(events[0]["basePortWwn"].asString(), "20:00:0A:7E:51:00:01:01");
     EXPECT_EQ(agent->rpc("event.getEventLogByTimestamp", oneParam(0))["result"].size(), 1u);
     EXPECT_NE(agent->readFile("log/events.log").find("Base port offline"), std::string::npos);
+}
+
+// The base port's own logical port is registered at start: its remote-port
+// and nexus events reach the event log, and an adapter's add event, which
+// two registrations receive, is logged once.
+TEST_F(AgentEventTest, BasePortAndAdapterEventsAreLoggedOnce)
+{
+    prepare();
+    start();
+    const std::string fn = "0000:04:00.1";
+    ASSERT_EQ(event({"--fn", fn, "--category", "4", "--event", "1"}), 0);  // remote port online
+    ASSERT_EQ(event({"--fn", fn, "--category", "5", "--event", "1"}), 0);  // nexus online
+    ASSERT_EQ(event({"--fn", fn, "--category", "1", "--event", "1"}), 0);  // adapter added
+    ASSERT_EQ(event({"--fn", fn, "--category", "2", "--event", "2"}), 0);  // port offline
+    const Json::Value events = eventsThrough("Base port offline: WWN = 20:00:0A:7E:51:00:01:01.");
+    ASSERT_TRUE(events.isArray()) << "the last event never arrived";
+    const std::string rport =
+        "Remote port (WWN = 50:0A:7E:51:BB:00:01:01) online for logical port (WWN = "
+        "20:00:0A:7E:51:00:01:01).";
+    const std::string nexus =
+        "Target (WWN = 50:0A:7E:51:BB:00:01:01) is online for initiator (WWN = "
+        "20:00:0A:7E:51:00:01:01).";
+    std::map<std::string, int> seen;
+    for (const Json::Value &e : events) {
+        const std::string msg = e["eventMsg"].asString();
+        seen[msg.rfind("New adapter found: ", 0) == 0 ? "add" : msg]++;
+        if (msg == rport || msg == nexus) {
+            EXPECT_EQ(e["basePortWwn"].asString(), "20:00:0A:7E:51:00:01:01") << e;
+            EXPECT_EQ(e["adapterSerialNum"].asString(), "QVS0000101") << e;
+        }
+    }
+    EXPECT_EQ(seen[rport], 1) << events;
+    EXPECT_EQ(seen[nexus], 1) << events;
+    EXPECT_EQ(seen["add"], 1) << events;
+    EXPECT_EQ(events.size(), 4u) << events;
 }
 
 // A forged message (a user process as sender) is not delivered; a later

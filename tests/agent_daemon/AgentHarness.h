@@ -53,6 +53,8 @@ public:
     // Sends sig and waits for the daemon; returns its wait status.
     int stop(int sig);
     pid_t pid() const { return m_pid; }
+    // The loopback port the daemon serves (HTTP or HTTPS as the options said).
+    int port() const { return m_port; }
 
     const std::string &root() const { return m_dir.root(); }
     std::string path(const std::string &relative) const { return m_dir.path(relative); }

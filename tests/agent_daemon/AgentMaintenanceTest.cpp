@@ -175,9 +175,15 @@ TEST_F(AgentMaintenanceTest, BootCodeUploadReachesTheFlash)
     EXPECT_EQ(500, bad.status);
     EXPECT_EQ(0u, bad.body.find(std::string(kFcAdapter) + " ; ")) << bad.body;
     HttpReply unknown = agent->put(
-        std::string("/JSONRPCServiceApp/EfiUpload/pkg.tar?AdapterWWN=") + kUnknownAdapter, pkg);
+        std::string("/JSONRPCServiceApp/EfiUpload/other.tar?AdapterWWN=") + kUnknownAdapter, pkg);
     EXPECT_EQ(500, unknown.status);
     EXPECT_EQ(std::string("Unable to find the Adapter ") + kUnknownAdapter, unknown.body);
+    // Images sent for named adapters are gone once their flash calls ended,
+    // whatever came of them; one sent without adapters stays.
+    EXPECT_EQ(200, agent->put("/JSONRPCServiceApp/EfiUpload/later.tar", pkg).status);
+    for (const char *name : {"pkg.tar", "bad.tar", "other.tar"})
+        EXPECT_FALSE(std::filesystem::exists(agent->path(std::string("private/") + name))) << name;
+    EXPECT_EQ(pkg, agent->readFile("private/later.tar"));
 }
 
 TEST_F(AgentMaintenanceTest, SupportDataArchive)

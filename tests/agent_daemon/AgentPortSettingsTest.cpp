@@ -184,6 +184,14 @@ TEST_F(AgentPortSettingsTest, BootOverSanReadBack)
 TEST_F(AgentPortSettingsTest, VirtualPorts)
 {
     const char *const vport = "20:00:0A:7E:51:0F:00:01";
+    // A name the configuration file cannot hold: the console reads why.
+    const Json::Value refused =
+        error("configuration.createVPort", qvttest::params(kFcPort1, "", vport, "test \"vport\""));
+    EXPECT_EQ(refused["code"].asInt(), 1202) << refused;
+    EXPECT_EQ(refused["message"].asString(),
+              "Unable to create vport.Invalid params Check input parameters ");
+    EXPECT_EQ(call("discovery.getAllVPorts", qvttest::params(kFcPort1)).size(), 1u);
+
     EXPECT_EQ(call("configuration.createVPort", qvttest::params(kFcPort1, "", vport, "test vport")),
               kOk);
     const Json::Value all = call("discovery.getAllVPorts", qvttest::params(kFcPort1));

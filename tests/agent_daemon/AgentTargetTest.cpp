@@ -110,6 +110,27 @@ TEST_F(AgentTargetTest, RemotePortsAndTheirLuns)
     expectNoSanitizerReport(*agent);
 }
 
+// A LUN of 4 PiB + 1 GiB: both LUN lists give its whole size in MiB.
+TEST_F(AgentTargetTest, LunCapacityBeyond32Bits)
+{
+    ASSERT_TRUE(qvtsim::update_state(agent->path("sim-root"), [](Json::Value &state) {
+        for (Json::Value &fn : state["functions"])
+            if (fn["pci"].asString() == "0000:04:00.1")
+                fn["rports"][0]["lun_options"]["1"]["size_gib"] = 4 * 1024 * 1024 + 1;
+        return true;
+    }));
+    const Json::Value luns =
+        call("discovery.getAllLunsByRemotePort", params(kPort1, kPort1, kTarget1))["result"];
+    ASSERT_EQ(luns.size(), 2u) << luns;
+    EXPECT_TRUE(luns[1]["capacity"].isIntegral()) << luns[1];
+    EXPECT_EQ(luns[1]["capacity"].asUInt64(), 4294968320u);
+    EXPECT_EQ(luns[0]["capacity"].asUInt64(), 1024u);
+    const Json::Value complete =
+        call("discovery.getCompleteRemotePort", params(kPort1, kPort1, kTarget1))["result"];
+    ASSERT_EQ(complete["lunList"].size(), 2u) << complete;
+    EXPECT_EQ(complete["lunList"][1]["capacity"], "4294968320");
+}
+
 // A profile added is listed, its data read and reset, and it is cleared;
 // port 1 is the FC driver's own device, which carries the profile commands.
 TEST_F(AgentTargetTest, ProfileLifecycle)

@@ -2,6 +2,7 @@
 // answered driver query gives.
 #include <cstdio>
 
+#include "AgtLibAdapterAttr.h"
 #include "AgtLibInventory.h"
 #include "HbaAdapter.h"
 #include "SimFixture.h"
@@ -212,6 +213,38 @@ TEST_F(AdapterEntry, SummaryHoldsEveryAdapter)
     EXPECT_EQ(g["numOfAdapters"].asInt(), 18);
     EXPECT_EQ(g["adapter"].size(), 18u);
     EXPECT_EQ(g["adapter"][17]["wwn"].asString(), "10:00:0A:7E:51:51:00:00");
+}
+
+// The attribute assembly is exported: called from outside the library, with
+// no hold on the inventory of the caller's own, it reads the inventory and
+// answers; null arguments are refused.
+TEST_F(AdapterEntry, AssemblyCalledFromOutsideTheLibrary)
+{
+    hbaInfo_t info{};
+    snprintf(info.wwn_str, sizeof info.wwn_str, "20:00:0A:7E:51:00:01:01");
+    ASSERT_EQ(get_adapter_attributes(&info), 0);
+    EXPECT_EQ(info.numOfPorts, 2u);
+    EXPECT_TRUE(info.fc);
+    hbaInfo_t unknown{};
+    snprintf(unknown.wwn_str, sizeof unknown.wwn_str, "20:00:0A:7E:51:99:99:99");
+    EXPECT_EQ(hba_getAdapterAttributes(&unknown), -3);
+    EXPECT_EQ(hba_getAdapterAttributes(nullptr), -1);
+
+    hbaGlobalInfo_t g{};
+    ASSERT_EQ(get_global_info(&g), 0);
+    EXPECT_EQ(g.numOfAdapters, 5u);
+    EXPECT_EQ(g.adapterList.size(), 5u);
+    EXPECT_EQ(get_global_info(nullptr), -1);
+    EXPECT_EQ(hba_getGlobalInfo(nullptr), -1);
+
+    hbaOemInfo_t oem{};
+    qvt_adapter_attr_t attr{};
+    const uint8_t vpd[512] = {};
+    EXPECT_FALSE(get_oem_info(nullptr, &oem));
+    EXPECT_FALSE(get_oem_info(&attr, nullptr));
+    EXPECT_FALSE(get_pci_vpd_data(nullptr, &oem, 8));
+    EXPECT_FALSE(get_pci_vpd_data(vpd, nullptr, 8));
+    conv_ioc_to_std_attribs(nullptr, nullptr);
 }
 
 // An adapter record without ports (nothing to ask for temperatures or a

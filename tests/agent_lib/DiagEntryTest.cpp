@@ -168,6 +168,27 @@ TEST_F(DiagSim, TraceRouteTextListsThePath)
     EXPECT_STREQ(qvtl_status_to_string(QVT_STATUS_FAILED), info.output);
 }
 
+// An ECHO the remote port ignores times out (result 5 and the text naming
+// the likely cause); an empty reply is no success either.
+TEST_F(DiagSim, EchoWithoutAnswer)
+{
+    ASSERT_TRUE(qvttest::change_sim_function(root->root(), "0000:04:00.1",
+                                             [](Json::Value &fn) { fn["echo_reply"] = "none"; }));
+    hbaFcDiagInfo_t info = {};
+    EXPECT_EQ(QVT_STATUS_ETIMER, hba_fcEchoTest(kFcPort, kFcPort, kRemote, &info));
+    EXPECT_STREQ("RPORT might not support ECHO (which is optional as per FC-LS standard)",
+                 info.output);
+
+    ASSERT_TRUE(qvtsim::update_state(root->root(), [](Json::Value &state) {
+        state["control"]["fcpt_reply"] = "empty";
+        return true;
+    }));
+    ASSERT_TRUE(qvttest::change_sim_function(root->root(), "0000:04:00.1",
+                                             [](Json::Value &fn) { fn["echo_reply"] = "accept"; }));
+    EXPECT_EQ(QVT_STATUS_FAILED, hba_fcEchoTest(kFcPort, kFcPort, kRemote, &info));
+    EXPECT_STREQ(qvtl_status_to_string(QVT_STATUS_FAILED), info.output);
+}
+
 TEST_F(DiagSim, MemoryTestOutcomes)
 {
     const std::string fc0 = "0000:04:00.0";

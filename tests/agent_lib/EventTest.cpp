@@ -9,7 +9,10 @@
 
 #include "AgtLibEvent.h"
 #include "AgtLibInit.h"
+#include "AgtLibLookup.h"
+#include "qvtl_lport.h"
 #include "qvtsim_testing.h"
+#include "sim_control.h"
 #include "sim_events.h"
 
 namespace {
@@ -155,6 +158,80 @@ TEST_F(AgentEvents, RegisteredPortEventNamesItsAdapter)
               "Base port offline: WWN = 20:00:0A:7E:51:00:01:01.");
     EXPECT_EQ(received[0]["basePortWWN"].asString(), "20:00:0A:7E:51:00:01:01");
     EXPECT_EQ(received[0]["adapterSerialNum"].asString(), "QVS0000101");
+}
+
+// The entry of event `event` of class `category` for the function `pci`,
+// with the fields `sets` changed.
+qvt_aen_entry_t simEntry(const std::string &root, const std::string &pci, uint32_t category,
+                         int event, const std::vector<std::string> &sets = {})
+{
+    qvt_aen_entry_t e{};
+    std::string err;
+    bool built = false;
+    qvtsim::update_state(root, [&](Json::Value &s) {
+        built = qvtsim::build_event(s, pci, category, event, sets, e, err);
+        return false;
+    });
+    EXPECT_TRUE(built) << err;
+    return e;
+}
+
+// The logical ports a function has at registration, its base port's and a
+// virtual port's, get their remote-port and nexus registrations: their
+// events arrive through the access library's delivery, each once, naming
+// the base port and its adapter.
+TEST_F(AgentEvents, LogicalPortsPresentAtStartAreRegistered)
+{
+    const char *const kBase = "20:00:0A:7E:51:00:01:01";
+    const char *const kVport = "20:00:0A:7E:51:0F:00:09";
+    qvt_lport_cfg_t cfg{};
+    cfg.pwwn = wwnOf(kVport);
+    cfg.roles = QVT_LPORT_ROLE_FCP_IM;
+    ASSERT_EQ(qvtl_vport_create(get_qvtl_handler_by_pwwn(kBase), 0, &cfg), QVT_STATUS_OK);
+    ASSERT_EQ(hba_registerForAdapterEvents(), 0);
+    for (const char *lport : {kBase, kVport}) {
+        const std::string set = std::string("lpwwn=") + lport;
+        qvt_aen_entry_t events[] = {
+            simEntry(sim.root(), "0000:04:00.1", QVT_AEN_CAT_RPORT, QVT_RPORT_AEN_ONLINE, {set}),
+            simEntry(sim.root(), "0000:04:00.1", QVT_AEN_CAT_ITNIM, QVT_ITNIM_AEN_OFFLINE, {set}),
+        };
+        qvtl_aen_handling((int)sizeof events, events);
+    }
+    hba_deRegisterEvents();
+    ASSERT_EQ(received.size(), 4u);
+    const char *const lports[] = {kBase, kBase, kVport, kVport};
+    for (size_t i = 0; i < received.size(); i++) {
+        SCOPED_TRACE(i);
+        const Json::Value &e = received[i];
+        const std::string lport = lports[i];
+        EXPECT_EQ(e["portIndexString"].asString(), lport);
+        EXPECT_EQ(e["basePortWWN"].asString(), kBase);
+        EXPECT_EQ(e["adapterSerialNum"].asString(), "QVS0000101");
+        EXPECT_EQ(e["eventMsg"].asString(),
+                  i % 2 == 0
+                      ? "Remote port (WWN = 50:0A:7E:51:BB:00:01:01) online for logical "
+                        "port (WWN = " +
+                            lport + ")."
+                      : "Target (WWN = 50:0A:7E:51:BB:00:01:01) offlined by initiator (WWN = " +
+                            lport + ").");
+    }
+}
+
+// An adapter's add event reaches the general registration and the
+// adapter's own; it is told once.
+TEST_F(AgentEvents, AdapterAddIsToldOnce)
+{
+    ASSERT_EQ(hba_registerForAdapterEvents(), 0);
+    qvt_aen_entry_t add = simEntry(sim.root(), "0000:04:00.1", QVT_AEN_CAT_ADAPTER, 1);
+    qvtl_aen_handling((int)sizeof add, &add);
+    qvt_aen_entry_t remove = simEntry(sim.root(), "0000:04:00.1", QVT_AEN_CAT_ADAPTER, 2);
+    qvtl_aen_handling((int)sizeof remove, &remove);
+    hba_deRegisterEvents();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0]["eventIdValue"].asString(), "QVT_AEN_ADAPTER_ADD");
+    EXPECT_EQ(received[0]["eventMsg"].asString().rfind("New adapter found: SN = QVS0000101", 0), 0u)
+        << received[0];
+    EXPECT_EQ(received[1]["eventIdValue"].asString(), "QVT_AEN_ADAPTER_REMOVE");
 }
 
 // Replay: at most 64 per function, in queue order; dropping takes them

@@ -1,17 +1,22 @@
-// libdqvtj.so exports its entry points under plain names and nothing of the
-// adapter access library or of its own internals.
+// libdqvtj.so exports exactly the names of its export lists (the entry points
+// the daemon binds, the entry-point rows of ConsoleMethods.def, and the *.list
+// files under agent/lib/exports), and nothing of the adapter access library or
+// of its own internals. The symbols are read from the library file itself, so
+// a name that a list keeps but the code no longer defines under it (renamed,
+// or turned into a C++ symbol) shows up as missing.
 #include <dlfcn.h>
 #include <elf.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
-
-#include "QvtjEntryPoints.h"
+#include <vector>
 
 namespace {
 
@@ -20,6 +25,174 @@ const char *const kCompleteRemotePortByVF = "_Z25getCompleteRemotePortByVFRKN4Js
 const char *const kDynamicAdvancedIoData =
     "_Z24getDynamicAdvancedIoDataRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES6_S6_"
     "S6_25qvtj_io_profile_data_at_e";
+
+// The export lists: the bound entry points, then the names of every *.list
+// file, in a stable order. A name listed twice appears twice.
+std::vector<std::string> listedNames()
+{
+    std::vector<std::string> names;
+#define QVTJ_ENTRY_POINT(kind, name, pointer) names.push_back(#name);
+#include "ConsoleMethods.def"
+    std::set<std::filesystem::path> files;
+    for (const auto &entry : std::filesystem::directory_iterator(QVTJ_EXPORT_DIR))
+        if (entry.path().extension() == ".list")
+            files.insert(entry.path());
+    for (const std::filesystem::path &file : files) {
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line.substr(0, line.find('#')));
+            std::string word;
+            if (words >> word)
+                names.push_back(word);
+        }
+    }
+    return names;
+}
+
+// The library file's sections and its dynamic symbol table.
+class LibraryImage {
+public:
+    explicit LibraryImage(const char *path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        image_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (image_.size() < sizeof(Elf64_Ehdr))
+            return;
+        const auto *eh = reinterpret_cast<const Elf64_Ehdr *>(image_.data());
+        if (eh->e_shoff + uint64_t{eh->e_shnum} * sizeof(Elf64_Shdr) > image_.size())
+            return;
+        sections_ = reinterpret_cast<const Elf64_Shdr *>(image_.data() + eh->e_shoff);
+        sectionCount_ = eh->e_shnum;
+        for (unsigned i = 0; i < sectionCount_; ++i)
+            if (sections_[i].sh_type == SHT_DYNSYM && fits(sections_[i]) &&
+                sections_[i].sh_link < sectionCount_ && fits(sections_[sections_[i].sh_link])) {
+                dynsym_ = i;
+                symbols_ = reinterpret_cast<const Elf64_Sym *>(at(sections_[i].sh_offset));
+                symbolCount_ = sections_[i].sh_size / sizeof(Elf64_Sym);
+                strings_ = at(sections_[sections_[i].sh_link].sh_offset);
+                stringsSize_ = sections_[sections_[i].sh_link].sh_size;
+            }
+    }
+
+    bool readable() const { return symbols_ != nullptr; }
+
+    // The defined global or weak dynamic symbols: name to symbol type.
+    std::map<std::string, unsigned> exported() const
+    {
+        std::map<std::string, unsigned> names;
+        for (size_t k = 1; k < symbolCount_; ++k) {
+            const Elf64_Sym &s = symbols_[k];
+            const unsigned bind = ELF64_ST_BIND(s.st_info);
+            if (s.st_shndx != SHN_UNDEF && (bind == STB_GLOBAL || bind == STB_WEAK))
+                names[name(s)] = ELF64_ST_TYPE(s.st_info);
+        }
+        return names;
+    }
+
+    // The functions the library defines that one of its own dynamic
+    // relocations refers to: calls or addresses that the dynamic linker
+    // would bind, and so another module's function of the same name could
+    // take over.
+    std::set<std::string> selfBoundFunctions() const
+    {
+        std::set<std::string> names;
+        for (unsigned i = 0; i < sectionCount_; ++i) {
+            const Elf64_Shdr &sh = sections_[i];
+            if (sh.sh_type != SHT_RELA || sh.sh_link != dynsym_ || !fits(sh))
+                continue;
+            const auto *rel = reinterpret_cast<const Elf64_Rela *>(at(sh.sh_offset));
+            for (size_t r = 0; r < sh.sh_size / sizeof(Elf64_Rela); ++r) {
+                const size_t sym = ELF64_R_SYM(rel[r].r_info);
+                if (sym == 0 || sym >= symbolCount_)
+                    continue;
+                const Elf64_Sym &s = symbols_[sym];
+                if (s.st_shndx != SHN_UNDEF && ELF64_ST_TYPE(s.st_info) == STT_FUNC)
+                    names.insert(name(s));
+            }
+        }
+        return names;
+    }
+
+private:
+    bool fits(const Elf64_Shdr &sh) const
+    {
+        return sh.sh_offset <= image_.size() && sh.sh_size <= image_.size() - sh.sh_offset;
+    }
+    const char *at(uint64_t offset) const { return image_.data() + offset; }
+    std::string name(const Elf64_Sym &s) const
+    {
+        if (s.st_name >= stringsSize_)
+            return std::string();
+        return std::string(strings_ + s.st_name);  // the table ends with a NUL
+    }
+
+    std::string image_;
+    const Elf64_Shdr *sections_ = nullptr;
+    unsigned sectionCount_ = 0;
+    unsigned dynsym_ = 0;
+    const Elf64_Sym *symbols_ = nullptr;
+    size_t symbolCount_ = 0;
+    const char *strings_ = nullptr;
+    size_t stringsSize_ = 0;
+};
+
+// Every listed name is exported, and nothing else is: a function that loses
+// its plain name, and a helper that starts leaking, both fail here.
+TEST(Exports, DynamicSymbolsAreExactlyTheExportLists)
+{
+    const std::vector<std::string> names = listedNames();
+    const std::set<std::string> listed(names.begin(), names.end());
+    EXPECT_EQ(listed.size(), names.size()) << "a name is listed twice";
+    ASSERT_TRUE(listed.count("init_hba_lib") && listed.count("adapter_getPciFunctionsInfo"))
+        << "export lists not read from " << QVTJ_EXPORT_DIR;
+
+    const LibraryImage lib(QVTJ_LIBRARY_PATH);
+    ASSERT_TRUE(lib.readable()) << QVTJ_LIBRARY_PATH;
+    const std::map<std::string, unsigned> exported = lib.exported();
+    for (const std::string &name : listed)
+        EXPECT_TRUE(exported.count(name)) << name << " is listed but not exported";
+    for (const auto &[name, type] : exported) {
+        EXPECT_TRUE(listed.count(name)) << name << " is exported but not listed";
+        // The message table is the one exported datum.
+        EXPECT_EQ(type, name == "qvtl_aen_msg_array" ? unsigned{STT_OBJECT} : unsigned{STT_FUNC})
+            << name;
+    }
+
+    // The dynamic linker finds each of them.
+    void *handle = dlopen(QVTJ_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    for (const std::string &name : listed)
+        EXPECT_NE(dlsym(handle, name.c_str()), nullptr) << name;
+    dlclose(handle);
+}
+
+// Nothing of the adapter access library (whose names all start "qvtl_") and
+// none of the library's own helpers leaves it, under a plain or a C++ name;
+// the access library's copy inside the HBA API library may share a process
+// with this one.
+TEST(Exports, AccessLibraryAndInternalsStayHidden)
+{
+    for (const auto &[name, type] : LibraryImage(QVTJ_LIBRARY_PATH).exported()) {
+        if (name.compare(0, 5, "qvtl_") == 0) {
+            EXPECT_EQ(name, "qvtl_aen_msg_array") << "the access library's " << name << " leaks";
+        }
+    }
+
+    void *lib = dlopen(QVTJ_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    for (const char *name :
+         {"qvtl_status_to_string", "qvtl_aen_init", "qvtl_adapter_scan", "qvtl_cee_get_attr",
+          "qvtl_pcifn_cfg_get", "qvtl_vf_get_attr", "getSystemDetails", "_Z16getSystemDetailsv",
+          "_Z15hba_getHostInfoP12_hostInfo_s", "_Z14get_adapter_idPKc",
+          "_Z13init_for_qvtl13qvt_aen_app_e",
+          "_Z20updateErrorDetailsRK13HbaAgentErrorRN4Json5ValueE"})
+        EXPECT_EQ(dlsym(lib, name), nullptr) << name;
+    auto version = reinterpret_cast<char *(*)()>(dlsym(lib, "get_agt_version"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_NE(version()[0], '\0');
+    dlclose(lib);
+}
 
 TEST(Exports, MangledOnlyRoutinesAreNotFoundByTheirPlainNames)
 {
@@ -32,176 +205,16 @@ TEST(Exports, MangledOnlyRoutinesAreNotFoundByTheirPlainNames)
     dlclose(lib);
 }
 
-TEST(Exports, EntryPointsOnly)
+// The library's calls to its exported helpers (validateWWN, the lookups...)
+// are bound when it is linked, so a function of the same name exported by
+// another module of the process cannot stand in for them.
+TEST(Exports, OwnCallsBindInsideTheLibrary)
 {
-    void *lib = dlopen(QVTJ_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib, nullptr) << dlerror();
-    for (const char *name : {"init_hba_lib",
-                             "init_for_agent",
-                             "register_for_events",
-                             "registerLogMsgCb",
-                             "registerEventProcessingCb",
-                             "updateStopAgentServerFn",
-                             "free_hba_lib",
-                             "get_agt_version",
-                             "getHost",
-                             "getServerTime",
-                             "getGlobalInfo",
-                             "getHbaByWwn",
-                             "getHbaByMac",
-                             "getAdvAdapterData",
-                             "getAdapterPciFnData",
-                             "adapter_getPciFunctionsInfo",
-                             "getAllAdaptersIndexString",
-                             "getFcPhyPortIndicesByAdapter",
-                             "getEthPhyPortIndicesByAdapter",
-                             "getAdapterId",
-                             "getAdapterIdByPort",
-                             "unregister_for_events",
-                             "getPortByWwn"})
-        EXPECT_NE(dlsym(lib, name), nullptr) << name;
-    for (const char *name :
-         {"qvtl_status_to_string", "qvtl_aen_init", "getSystemDetails", "_Z16getSystemDetailsv",
-          "_Z15hba_getHostInfoP12_hostInfo_s", "qvtl_adapter_scan", "qvtl_cee_get_attr",
-          "qvtl_pcifn_cfg_get", "get_adapter_id", "_Z14get_adapter_idPKc",
-          "_Z13init_for_qvtl13qvt_aen_app_e",
-          "_Z20updateErrorDetailsRK13HbaAgentErrorRN4Json5ValueE"})
-        EXPECT_EQ(dlsym(lib, name), nullptr) << name;
-    auto version = reinterpret_cast<char *(*)()>(dlsym(lib, "get_agt_version"));
-    ASSERT_NE(version, nullptr);
-    EXPECT_NE(version()[0], '\0');
-    dlclose(lib);
-}
-
-// The names under "global:" in the export map.
-std::set<std::string> mapGlobals()
-{
-    std::ifstream in(QVTJ_EXPORT_MAP);
-    std::set<std::string> names;
-    bool global = false;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string word;
-        if (!(words >> word))
-            continue;
-        if (word == "global:" || word == "local:") {
-            global = word == "global:";
-            continue;
-        }
-        if (global && word.back() == ';')
-            names.insert(word.substr(0, word.size() - 1));
-    }
-    return names;
-}
-
-// The function symbols the library defines, exported or not (its full
-// symbol table, which the linker keeps unless the library is stripped).
-std::set<std::string> definedFunctions(const char *path)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::set<std::string> names;
-    if (image.size() < sizeof(Elf64_Ehdr))
-        return names;
-    const char *base = image.data();
-    const auto *eh = reinterpret_cast<const Elf64_Ehdr *>(base);
-    if (eh->e_shoff + uint64_t{eh->e_shnum} * sizeof(Elf64_Shdr) > image.size())
-        return names;
-    const auto *sections = reinterpret_cast<const Elf64_Shdr *>(base + eh->e_shoff);
-    for (unsigned i = 0; i < eh->e_shnum; ++i) {
-        if (sections[i].sh_type != SHT_SYMTAB)
-            continue;
-        const char *strings = base + sections[sections[i].sh_link].sh_offset;
-        const auto *syms = reinterpret_cast<const Elf64_Sym *>(base + sections[i].sh_offset);
-        size_t count = sections[i].sh_size / sizeof(Elf64_Sym);
-        for (size_t k = 0; k < count; ++k)
-            if (ELF64_ST_TYPE(syms[k].st_info) == STT_FUNC && syms[k].st_shndx != SHN_UNDEF)
-                names.insert(strings + syms[k].st_name);
-    }
-    return names;
-}
-
-// The export map against the daemon's entry-point list: every entry point
-// of the list that the library defines is in the map, and the map names only
-// entry points (of the list, or the library's own few the daemon does not
-// bind), each of which the library really exports.
-TEST(Exports, MapMatchesTheEntryPointList)
-{
-    std::set<std::string> listed;
-#define QVTJ_LISTED(kind, name, pointer) listed.insert(#name);
-    QVTJ_ENTRY_POINTS(QVTJ_LISTED)
-#undef QVTJ_LISTED
-    const std::set<std::string> libraryOnly = {"unregister_for_events",
-                                               "getAllAdaptersIndexString",
-                                               "getFcPhyPortIndicesByAdapter",
-                                               "getEthPhyPortIndicesByAdapter",
-                                               "getAdapterId",
-                                               "getAdapterIdByPort",
-                                               "adapter_getPciFunctionsInfo",
-                                               "getFlashInfo",
-                                               "adapterUpdateFlash",
-                                               "diagLoopbackTest",
-                                               "diagEthLoopbackTest",
-                                               "diagMemoryTest",
-                                               "diagPCILoopbackTest",
-                                               "hba_memoryTest",
-                                               "hba_postTest",
-                                               "hba_loopbackTest",
-                                               "hba_queueTest",
-                                               "eth_loopbackTest",
-                                               "hba_pciLoopbackTest",
-                                               "hba_beaconTest",
-                                               "hba_ledTest",
-                                               "EraseChar",
-                                               "hba_getDynamicPortStatistics",
-                                               "hba_getPortStatistics",
-                                               "hba_resetPortStatistics",
-                                               "hba_getFabricStatistics",
-                                               "hba_resetStatisticsForFabric",
-                                               "hba_getQosStatistics",
-                                               "hba_resetStatisticsForQos",
-                                               "cna_getFcoeStatistics",
-                                               "cna_resetFcoeStatistics",
-                                               "adapter_getDynamicFirmwareStatistics",
-                                               "adapter_resetFirmwareStatistics",
-                                               "hba_getDynamicvHBAStatistics",
-                                               "hba_resetvHBAStatistics",
-                                               "hba_getPortAuthentication",
-                                               "hba_setPortAuthentication",
-                                               "hba_resetPortAuthentication",
-                                               "hba_getPortAuthStatistics",
-                                               "hba_resetPortAuthStatistics",
-                                               "wwn_string_to_uint64",
-                                               "getLunNumberRepresentation",
-                                               "hba_getFcpimProperties",
-                                               "hba_setAdvIoProfile",
-                                               "hba_getAdvIoProfile",
-                                               "hba_clearAdvIoProfile",
-                                               "hba_getAdvancedIoData",
-                                               "hba_resetDataForAdvIoProf",
-                                               kCompleteRemotePortByVF,
-                                               kDynamicAdvancedIoData};
-
-    const std::set<std::string> exported = mapGlobals();
-    ASSERT_FALSE(exported.empty()) << QVTJ_EXPORT_MAP;
-    const std::set<std::string> defined = definedFunctions(QVTJ_LIBRARY_PATH);
-    ASSERT_TRUE(defined.count("init_hba_lib")) << "no symbol table in " << QVTJ_LIBRARY_PATH;
-
-    void *lib = dlopen(QVTJ_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib, nullptr) << dlerror();
-    for (const std::string &name : exported) {
-        EXPECT_TRUE(listed.count(name) || libraryOnly.count(name)) << name << " is no entry point";
-        EXPECT_NE(dlsym(lib, name.c_str()), nullptr) << name << " is in the map but not exported";
-    }
-    for (const std::string &name : libraryOnly)
-        EXPECT_TRUE(exported.count(name)) << name;
-    for (const std::string &name : listed) {
-        if (defined.count(name)) {
-            EXPECT_TRUE(exported.count(name)) << name << " is defined but missing from the map";
-        }
-    }
-    dlclose(lib);
+    const LibraryImage lib(QVTJ_LIBRARY_PATH);
+    ASSERT_TRUE(lib.readable()) << QVTJ_LIBRARY_PATH;
+    const std::set<std::string> selfBound = lib.selfBoundFunctions();
+    for (const std::string &name : selfBound)
+        ADD_FAILURE() << name << " is bound at run time";
 }
 
 }  // namespace

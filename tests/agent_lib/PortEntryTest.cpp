@@ -175,6 +175,30 @@ TEST_F(PortEntry, FunctionSettingsAndAdvancedData)
     EXPECT_EQ(hba_getAdvPortData(&adv), QVT_STATUS_FAILED);
 }
 
+// A virtual fabric's attributes: the drivers keep a single fabric, so nothing
+// is sent and the record reads back zero whatever it held before, with the
+// query's status.
+TEST_F(PortEntry, VirtualFabricAttributes)
+{
+    vfPortInfo_t vf{};
+    vf.vfID = 1;
+    vf.state = 7;
+    strcpy(vf.vf_wwn, "stale");
+    root->clear_journal();
+    EXPECT_EQ(hba_getVfPortAttributes("20:00:0A:7E:51:00:01:01", &vf), QVT_STATUS_CMD_NOTSUPP);
+    EXPECT_EQ(vf.vfID, 1);
+    EXPECT_EQ(vf.state, 0);
+    EXPECT_STREQ(vf.vf_wwn, "00:00:00:00:00:00:00:00");
+    EXPECT_TRUE(root->journal().empty());
+
+    vfPortInfo_t untouched{};
+    untouched.state = 7;
+    EXPECT_EQ(hba_getVfPortAttributes("20:00:0A:7E:51:99:99:99", &untouched), -4);
+    EXPECT_EQ(hba_getVfPortAttributes(nullptr, &untouched), -4);
+    EXPECT_EQ(untouched.state, 7);
+    EXPECT_EQ(hba_getVfPortAttributes("20:00:0A:7E:51:00:01:01", nullptr), -1);
+}
+
 // A request with neither key names no port.
 TEST_F(PortEntry, NoSelectorIsPortNotFound)
 {

@@ -205,14 +205,30 @@ TEST_F(PortSettings, UnstorableNamesSendNothing)
     EXPECT_EQ(setPortAlias(qvttest::object({{"wwn", kFcPort}, {"alias", std::string(63, 'a')}})),
               qvttest::object({{"status", 0}}));
 
-    const std::string longName(128, 'n');
-    for (const std::string &name : {std::string("a,b"), std::string("a;b"), longName}) {
+    // A virtual port's name the file cannot hold fails as a creation (the
+    // access library refuses it unsent); one the driver record cannot carry
+    // is a bad value.
+    const std::string refused = "Unable to create vport." + statusText(QVT_STATUS_EINVAL);
+    const struct {
+        std::string name;
+        int code;
+        std::string message;
+    } names[] = {
+        {"a,b", 1202, refused},
+        {"a;b", 1202, refused},
+        {"a\"b", 1202, refused},
+        {"a\tb", 1202, refused},
+        {std::string(128, 'n'), 50, "Bad Value."},
+        {std::string("a\0b", 3), 50, "Bad Value."},
+    };
+    for (const auto &n : names) {
         const Json::Value r = createVport(qvttest::object({{"pwwn", kFcPort},
                                                            {"vwwn", "20:00:0A:7E:51:0F:00:02"},
                                                            {"nwwn", ""},
                                                            {"vfId", 0},
-                                                           {"symbolicName", name}}));
-        EXPECT_EQ(r["error"]["code"].asInt(), 50) << name;
+                                                           {"symbolicName", n.name}}));
+        EXPECT_EQ(r["error"]["code"].asInt(), n.code) << n.name;
+        EXPECT_EQ(r["error"]["message"].asString(), n.message) << n.name;
     }
     std::vector<vPortInfo_t> all;
     ASSERT_EQ(hba_getAllVports(kFcPort, all), 0);

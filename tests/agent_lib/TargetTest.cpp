@@ -350,6 +350,30 @@ TEST_F(TargetSim, ProfileConfiguration)
     }
 }
 
+// The LUN of the data at one LUN must be a LUN text: a missing, empty or
+// malformed one is refused before anything is asked of the adapter (an
+// empty one would read LUN 0's data).
+TEST_F(TargetSim, AdvancedIoDataAtLunNeedsALunText)
+{
+    const Json::Value nexus =
+        object({{"pPortWwn", kPort1}, {"lPortWwn", kPort1}, {"rPortWwn", kTarget1}});
+    root->clear_journal();
+    for (const char *lun :
+         {static_cast<const char *>(nullptr), "", "LUN1", "0000-0000", "0000-0000-0000-000g"}) {
+        SCOPED_TRACE(lun ? lun : "missing");
+        Json::Value request = nexus;
+        if (lun)
+            request["lunId"] = lun;
+        const Json::Value result = getDynamicAdvancedIoDataAtLun(request);
+        EXPECT_EQ(result["error"]["code"], 50) << result;
+        EXPECT_EQ(result["error"]["message"], "Bad Value.");
+    }
+    EXPECT_TRUE(root->journal().empty());
+    Json::Value badWwn = nexus;
+    badWwn["rPortWwn"] = "50:0A";
+    EXPECT_EQ(getDynamicAdvancedIoDataAtLun(badWwn)["error"]["code"], 52) << "WWNs come first";
+}
+
 // The data of a profiled LUN and nexus, its reset at every level, and the
 // failures.
 TEST_F(TargetSim, ProfileData)

@@ -1,8 +1,10 @@
 // The qvttrc program itself: usage and open-failure texts, exit statuses,
-// and a real file taken by its size.
+// and a real file taken by its size; anything but a regular file is refused.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,8 +48,17 @@ protected:
         EXPECT_EQ(0, rc);
         if (rc != 0)
             return r;
+        // A run that blocks is stopped after a while and fails the test.
         int ws = 0;
-        waitpid(pid, &ws, 0);
+        for (int waited = 0; waitpid(pid, &ws, WNOHANG) == 0; waited++) {
+            if (waited == 1000) {
+                ADD_FAILURE() << "qvttrc did not end";
+                kill(pid, SIGKILL);
+                waitpid(pid, &ws, 0);
+                break;
+            }
+            usleep(10000);
+        }
         r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
         r.out = tmp.read("out");
         r.err = tmp.read("err");
@@ -64,6 +75,8 @@ TEST_F(QvttrcTest, RefusedCommandLines)
     const std::string one_blank = "Usage: qvttrc \"trace file name\"\n";
     std::string helpdesk = make_file("helpdesk.bin", std::string(64, '\0'));
     std::string missing = dir_ + "/missing.bin";
+    std::string fifo = dir_ + "/trace.fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     struct Case {
         std::vector<std::string> args;
         std::string out;
@@ -73,6 +86,9 @@ TEST_F(QvttrcTest, RefusedCommandLines)
         {{helpdesk}, one_blank},
         {{"--help"}, one_blank},
         {{missing}, "qvttrc: unable to open trace file: " + missing + "\n"},
+        {{dir_}, "qvttrc: not a regular file: " + dir_ + "\n"},
+        {{fifo}, "qvttrc: not a regular file: " + fifo + "\n"},
+        {{"/dev/null"}, "qvttrc: not a regular file: /dev/null\n"},
     };
     for (const Case &c : cases) {
         RunResult r = run(c.args);

@@ -32,6 +32,7 @@ TEST_F(Configuration, MissingFileKeepsTheDefaults)
     EXPECT_EQ(srv.timeout, 15u);
     EXPECT_EQ(srv.keepalivetimeout, 15u);
     EXPECT_EQ(srv.keepalivemaxconn, 30u);
+    EXPECT_EQ(srv.uploadspace, 1024u);
     EXPECT_FALSE(srv.secure);
 }
 
@@ -53,6 +54,8 @@ TEST_F(Configuration, ValuesAreApplied)
                        "SecureServer yes#no blank before the comment\n"
                        "SecurePort 8443\n"
                        "AdvertiseServer NO\n"
+                       "UploadSpace 0\n"
+                       "uploadspace 2048\n"
                        "MimeTypes " +
                        dir.root() + "/mime.types\n";
     ASSERT_TRUE(ConfReadServerFile(write(text).c_str(), &srv));
@@ -66,6 +69,7 @@ TEST_F(Configuration, ValuesAreApplied)
     EXPECT_TRUE(srv.secure);
     EXPECT_EQ(srv.secureport, 8443);
     EXPECT_FALSE(srv.advertise);
+    EXPECT_EQ(srv.uploadspace, 2048u);
     EXPECT_STREQ(MIMETypeFromExt("htm"), "text/html");
 }
 
@@ -80,6 +84,8 @@ TEST_F(Configuration, BadLinesEndTheProcessWithTheirMessage)
         {"Port 65536\n", "Invalid port '65536'\n"},
         {"Port x\n", "Invalid port 'x'\n"},
         {"SecurePort 0\n", "Invalid SecurePort '0'\n"},
+        {"UploadSpace -1\n", "Invalid UploadSpace value '-1'\n"},
+        {"UploadSpace lots\n", "Invalid UploadSpace value 'lots'\n"},
         {"SecureServer yes #comment\n", "Invalid boolean value for SecureServer option\n"},
         {"AdvertiseServer maybe\n", "Invalid boolean value for AdvertiseServer option\n"},
         {"Path /no/such/dir\n", "Invalid path '/no/such/dir'\n"},

@@ -11,6 +11,7 @@
 #include "qvt_passthru_records.h"
 #include "qvtl_discovery.h"
 #include "qvtl_platform.h"
+#include "qvtl_special_servers.h"
 #include "qvtl_status.h"
 #include "qvtsim_testing.h"
 #include "sim_control.h"
@@ -115,6 +116,23 @@ TEST_F(Passthru, ScsiCommandDirectionAndRecordResults)
     EXPECT_GE(bsg->sg_fd, 0);
     qvtl_pf_close(bsg->sg_fd);
     bsg->sg_fd = -1;
+}
+
+// The SG_IO header's sense length has 8 bits: larger buffers offer 255.
+TEST(SgIoHeader, SenseLengthIsCappedAt255)
+{
+    const struct {
+        uint32_t snssz;
+        unsigned offered;
+    } cases[] = {{0, 0}, {32, 32}, {255, 255}, {256, 255}, {300, 255}, {0x10020, 255}};
+    for (const auto &c : cases) {
+        qvt_ioctl_scsi_t rec;
+        memset(&rec, 0, sizeof rec);
+        rec.snssz = c.snssz;
+        struct sg_io_hdr hdr;
+        qvtl_construct_sg_io_v3_hdr(&hdr, &rec);
+        EXPECT_EQ(hdr.mx_sb_len, c.offered) << c.snssz;
+    }
 }
 
 TEST_F(Passthru, ElsAndCtRequestsOnBsgNodes)

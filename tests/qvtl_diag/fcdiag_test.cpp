@@ -2,6 +2,7 @@
 // and the switch port's link beacon, and the reading of trace-route replies.
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "ops_fixture.h"
@@ -205,21 +206,26 @@ TEST_F(FcDiag, Echo)
     EXPECT_EQ(rsp[0], 0x02);
     EXPECT_EQ(rsp[7], 0xA5);
 
+    // A remote port that does not answer times out in the driver; an empty
+    // reply is no echo either. The reply length is what arrived (the
+    // buffer's 4 bytes at most), untouched when the exchange failed.
     struct {
-        const char *reply;
+        const char *reply, *control;
         qvt_status_t want;
-        uint32_t len;
+        uint32_t rspsz;
     } cases[] = {
-        {"accept", QVT_STATUS_OK, 4},
-        {"reject", QVT_STATUS_FCPT_LS_RJT, 8},
-        {"none", QVT_STATUS_OK, 0},  // nothing came back, so nothing was rejected
+        {"accept", "", QVT_STATUS_OK, 4},
+        {"reject", "", QVT_STATUS_FCPT_LS_RJT, 4},
+        {"none", "", QVT_STATUS_ETIMER, 4},
+        {"accept", "empty", QVT_STATUS_FAILED, 0},
     };
     for (auto &c : cases) {
-        SCOPED_TRACE(c.reply);
+        SCOPED_TRACE(std::string(c.reply) + " " + c.control);
         set_fn("echo_reply", c.reply);
+        set_control(c.control);
         rspsz = 4;
         EXPECT_EQ(qvtl_fcdiag_fcecho(fc0, 0, fc0->pwwn, rpwwn, rsp, &rspsz), c.want);
-        EXPECT_EQ(rspsz, c.len < 4 ? c.len : 4);
+        EXPECT_EQ(rspsz, c.rspsz);
     }
 }
 

@@ -70,11 +70,22 @@ TEST_F(Servers, RegisterFiles)
 
 TEST_F(Servers, TraceFiles)
 {
+    // A whole ring as the drivers deliver it: head, tail, 4096 records and
+    // ticks that count the reads; records name the driver's or the
+    // firmware's module (bits 15-10 of the word at offset 2).
     std::vector<uint8_t> buf(QVT_DEBUG_TRC_BUFSZ);
     ASSERT_EQ(trace(fc1, 0xC0204325, buf), QVT_STATUS_OK);
-    EXPECT_EQ(u32_at(buf, 0), 0x51560000u);
+    EXPECT_EQ(u32_at(buf, 0), 0u);
+    EXPECT_EQ(u32_at(buf, 4), 8u);
+    EXPECT_EQ(u32_at(buf, 8), 4096u);
+    EXPECT_EQ(u16_at(buf, 32 + 2) >> 10, 4);  // the Linux FC driver
+    uint32_t ticks = u32_at(buf, 16);
+    ASSERT_EQ(trace(fc1, 0xC0204325, buf), QVT_STATUS_OK);
+    EXPECT_EQ(u32_at(buf, 16), ticks + 1);
+    std::fill(buf.begin(), buf.end(), 0);
     ASSERT_EQ(trace(eth0, 0xC0204328, buf), QVT_STATUS_OK);
-    EXPECT_EQ(u32_at(buf, 16), 0x51560001u);
+    EXPECT_EQ(u32_at(buf, 8), 4096u);
+    EXPECT_EQ(u16_at(buf, 32 + 16 + 2) >> 10, 1);  // the firmware
 
     qvtl_t gone = *fc0;
     snprintf(gone.ioc_hwpath, sizeof gone.ioc_hwpath, "0000:99:00.0");

@@ -297,11 +297,11 @@ TEST_F(Ports, VirtualFabricOperationsAreNotSupported)
     uint16_t ids[4] = {7, 7, 7, 7};
     int n = 4;
     qvt_lport_cfg_t cfg{};
-    char attr[64];
-    qvt_status_t results[] = {qvtl_vf_mode_enable(fc0, 1),   qvtl_vf_mode_disable(fc0),
-                              qvtl_vf_add(fc0, 1, &cfg),     qvtl_vf_delete(fc0, 1),
-                              qvtl_vf_list(fc0, ids, &n),    qvtl_vf_list_all(fc0, ids, &n),
-                              qvtl_vf_get_attr(fc0, 1, attr)};
+    qvt_vf_attr_t attr{};
+    qvt_status_t results[] = {qvtl_vf_mode_enable(fc0, 1),    qvtl_vf_mode_disable(fc0),
+                              qvtl_vf_add(fc0, 1, &cfg),      qvtl_vf_delete(fc0, 1),
+                              qvtl_vf_list(fc0, ids, &n),     qvtl_vf_list_all(fc0, ids, &n),
+                              qvtl_vf_get_attr(fc0, 1, &attr)};
     for (qvt_status_t st : results)
         EXPECT_EQ(st, QVT_STATUS_CMD_NOTSUPP);
     EXPECT_EQ(n, 4);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,45 +16,24 @@
 #include "qvtl_ioc.h"
 #include "qvtl_platform.h"
 #include "qvtsim_testing.h"
+#include "RunProgram.h"
 #include "TempRoot.h"
-
-extern char **environ;
 
 namespace {
 
-// Runs `argv` with extra environment entries; returns its output, and its
-// exit status in *status.
+// Runs `argv` with extra environment entries (in the directory `cwd` when
+// given); returns its output (with its standard error when `with_errors`),
+// and its exit status in *status.
 std::string run(const std::vector<std::string> &argv, const std::vector<std::string> &env,
-                int *status)
+                int *status, bool with_errors = false, const char *cwd = nullptr)
 {
-    std::string out_path = std::string(P_tmpdir) + "/qvtsim-out-XXXXXX";
-    int fd = mkstemp(&out_path[0]);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fd, 1);
-    std::vector<char *> args, envp;
-    for (const auto &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    for (char **e = environ; *e; e++)
-        envp.push_back(*e);
-    for (const auto &e : env)
-        envp.push_back(const_cast<char *>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    *status = -1;
-    if (rc == 0 && waitpid(pid, status, 0) == pid && WIFEXITED(*status))
-        *status = WEXITSTATUS(*status);
+    qvttest::RunOptions opt;
+    opt.env = env;
+    opt.merge_stderr = with_errors;
+    if (cwd)
+        opt.cwd = cwd;
     std::string out;
-    char buf[4096];
-    lseek(fd, 0, SEEK_SET);
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0)
-        out.append(buf, (size_t)n);
-    close(fd);
-    unlink(out_path.c_str());
+    *status = qvttest::run_program(argv, opt, &out);
     return out;
 }
 
@@ -81,6 +59,11 @@ TEST(Simulator, InitThenDiscoverThroughTheEnvironment)
           "/.qvtsim/state.json"})
         EXPECT_TRUE(exists(root + p)) << p;
     EXPECT_FALSE(exists(root + "/dev/bsg/fc_host4"));  // reached through /dev/qvt
+    // Trace files hold a whole ring before anything opened them.
+    struct stat trace;
+    ASSERT_EQ(stat((root + "/sys/kernel/debug/rzn/pci_dev:0000:05:00.2/drvtrc").c_str(), &trace),
+              0);
+    EXPECT_EQ(trace.st_size, 65568);
 
     std::string out = run(
         {ENV_PROBE},
@@ -121,6 +104,35 @@ TEST(Simulator, BadTopologyIsRefused)
     run({QVTSIM_TOOL, "init", "--root", root, "--topology", topo}, {}, &status);
     EXPECT_NE(status, 0);
     EXPECT_FALSE(exists(root + "/.qvtsim/state.json"));
+}
+
+// The tool takes a root relative to its working directory, and a state
+// document that is not a JSON object is reported as such, never listed as a
+// host without adapters.
+TEST(Simulator, ToolTakesARelativeRootAndReportsABrokenState)
+{
+    qvttest::TempRoot dir{"qvtsim-root-"};
+    const char *cwd = dir.root().c_str();
+    int status;
+    std::string out = run({QVTSIM_TOOL, "init", "--root", "sim"}, {}, &status, true, cwd);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_TRUE(exists(dir.path("sim/.qvtsim/state.json")));
+    out = run({QVTSIM_TOOL, "list", "--root", "sim"}, {}, &status, true, cwd);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.rfind("adapters: 2\n", 0), 0u) << out;
+
+    for (const char *broken : {"{\"adapters\": [", "", "[1, 2]"}) {
+        SCOPED_TRACE(broken);
+        ASSERT_TRUE(dir.write("sim/.qvtsim/state.json", broken));
+        out = run({QVTSIM_TOOL, "list", "--root", dir.path("sim")}, {}, &status, true);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(out.find("adapters:"), std::string::npos) << out;
+        EXPECT_NE(out.find("state.json"), std::string::npos) << out;
+    }
+    ASSERT_EQ(unlink(dir.path("sim/.qvtsim/state.json").c_str()), 0);
+    out = run({QVTSIM_TOOL, "list", "--root", dir.path("sim")}, {}, &status, true);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("is not a simulated root"), std::string::npos) << out;
 }
 
 // A change one process makes through the drivers is seen by another.

@@ -2,16 +2,11 @@
 // in a private mount namespace sees an hba.conf that names only this
 // library (bind-mounted over /etc/hba.conf; the host's file is never
 // written) and lists the simulated adapters through it.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 
+#include "RunProgram.h"
 #include "snia_fixture.h"
-
-extern char **environ;
 
 namespace snia_test {
 namespace {
@@ -21,41 +16,9 @@ namespace {
 int run(const std::vector<std::string> &argv, const std::vector<std::string> &extra_env,
         std::string *out)
 {
-    std::vector<std::string> env_text(extra_env);
-    for (char **e = environ; *e; e++)
-        env_text.push_back(*e);
-    std::vector<char *> args, env;
-    for (const std::string &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string &e : env_text)
-        env.push_back(const_cast<char *>(e.c_str()));
-    env.push_back(nullptr);
-
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid;
-    int err = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (err != 0) {
-        close(fds[0]);
-        return -1;
-    }
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
-        out->append(buf, (size_t)n);
-    close(fds[0]);
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    qvttest::RunOptions opt;
+    opt.env = extra_env;
+    return qvttest::run_program(argv, opt, out);
 }
 
 TEST(SniaCommonLibrary, ListsTheAdaptersThroughHbaConf)
@@ -77,10 +40,19 @@ TEST(SniaCommonLibrary, ListsTheAdaptersThroughHbaConf)
                   "mount --bind \"$0\" /etc/hba.conf && exec \"$1\"", conf, HBAAPI_CLIENT},
                  {"QVT_ROOT=" + sim.root(), std::string("QVT_PLATFORM=") + sim.library()}, &out);
     ASSERT_EQ(rc, 0) << out;
-    EXPECT_NE(out.find("count 5\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("lab-fc-1 QVS0000101 32\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("lab-cna-1 QVS0000202 4\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("QVS0303 QVS0303 32\n"), std::string::npos) << out;
+    // Every adapter the vendor library names, its ports' WWNs, states,
+    // speeds and remote-port counts, as the common library passes them on.
+    EXPECT_EQ(out, "adapters: 5\n"
+                   "lab-fc-1: QV-7162, serial QVS0000101, 2 ports\n"
+                   "  port 0: WWN 20:00:0A:7E:51:00:01:00, online, 16 Gbit/s, remote ports 3\n"
+                   "  port 1: WWN 20:00:0A:7E:51:00:01:01, online, 16 Gbit/s, remote ports 1\n"
+                   "lab-cna-1: QV-7102, serial QVS0000202, 2 ports\n"
+                   "  port 0: WWN 20:00:0A:7E:51:00:02:00, online, 10 Gbit/s, remote ports 1\n"
+                   "  port 1: WWN 20:00:0A:7E:51:00:02:01, online, 10 Gbit/s, remote ports 0\n"
+                   "QVS0303: QV-7161, serial QVS0303, 1 ports\n"
+                   "  port 0: WWN 20:00:0A:7E:51:00:03:00, online, 16 Gbit/s, remote ports 0\n"
+                   "domain-one: QV-7162, serial QVS0505, 1 ports\n"
+                   "  port 0: WWN 20:00:0A:7E:51:00:05:00, online, 16 Gbit/s, remote ports 0\n");
 }
 
 }  // namespace

@@ -63,6 +63,12 @@ TEST_F(SniaEvents, LogicalPortOnlineReachesThePortCallbackUntilRemoved)
         EXPECT_EQ(events.got[0].first, (HBA_UINT32)HBA_EVENT_PORT_ONLINE);
         EXPECT_EQ(memcmp(&events.port, &kFc1Port0, 8), 0);
     }
+    // The event names the port's FC address, as the port attributes do.
+    HBA_PORTATTRIBUTES attributes;
+    ASSERT_EQ(hba.GetAdapterPortAttributesHandler(1, 0, &attributes), HBA_STATUS_OK);
+    ASSERT_EQ(memcmp(&attributes.PortWWN, &kFc1Port0, 8), 0);
+    EXPECT_NE(attributes.PortFcId, 0u);
+    EXPECT_EQ(events.got[0].second, attributes.PortFcId);
     EXPECT_EQ(hba.RemoveCallbackHandler(cb), HBA_STATUS_OK);
     EXPECT_EQ(hba.RemoveCallbackHandler(cb), HBA_STATUS_ERROR);
 }

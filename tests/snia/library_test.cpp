@@ -78,5 +78,29 @@ TEST(SniaLibraryNoAdapters, LoadReportsNoAdapterAndCountsNone)
     EXPECT_EQ(hba.FreeLibraryHandler(), HBA_STATUS_OK);
 }
 
+// Unloading the library lets go of the simulated platform it attached (the
+// sanitized build checks that nothing is left behind), and a later load in
+// the same process attaches afresh, here to another root.
+TEST(SniaLibraryReload, UnloadedLibraryLoadsAgainOnAnotherRoot)
+{
+    const struct {
+        std::string topology;
+        HBA_UINT32 adapters;
+    } rounds[] = {{lab_topology(), 5},
+                  {R"({"hostname": "empty-host", "adapters": []})", 0},
+                  {lab_topology(), 5}};
+    for (const auto &round : rounds) {
+        Library lib(round.topology);
+        HBA_ENTRYPOINTSV2 hba;
+        memset(&hba, 0, sizeof hba);
+        ASSERT_TRUE(lib.register_v2(&hba));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(hba.LoadLibraryHandler(), HBA_STATUS_OK);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(hba.GetNumberOfAdaptersHandler(), round.adapters);
+        EXPECT_EQ(hba.FreeLibraryHandler(), HBA_STATUS_OK);
+    }
+}
+
 }  // namespace
 }  // namespace snia_test

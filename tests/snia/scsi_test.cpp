@@ -77,20 +77,25 @@ TEST_F(SniaScsi, TargetMappingTooShortForTheCallerSaysHowManyThereAre)
     EXPECT_EQ(reinterpret_cast<unsigned char *>(&beyond)[0], 0xAA) << "written past the room";
 }
 
+// The mapping's REPORT LUNS offers a 256-byte sense buffer, so the
+// target's own sense codes are printed.
 TEST_F(SniaScsi, TargetWhoseLunListFailsIsMappedWithLunZero)
 {
-    for (const char *outcome : {"empty", "busy", "check_condition"}) {
-        SCOPED_TRACE(outcome);
+    const struct {
+        const char *outcome, *printed;
+    } cases[] = {
+        {"empty", ""},
+        {"busy", "Report Luns failed \n\tASC = 00 and ASCQ = 00\n"},
+        {"check_condition", "Report Luns failed \n\tASC = 24 and ASCQ = 00\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.outcome);
         lib->on_function("0000:04:00.0",
-                         [&](Json::Value &fn) { fn["rports"][1]["report_luns"] = outcome; });
+                         [&](Json::Value &fn) { fn["rports"][1]["report_luns"] = c.outcome; });
         MappingV1 map(8);
         testing::internal::CaptureStdout();
         ASSERT_EQ(hba.GetFcpTargetMappingHandler(1, map.get()), HBA_STATUS_OK);
-        const std::string out = testing::internal::GetCapturedStdout();
-        if (std::string(outcome) == "empty")
-            EXPECT_EQ(out, "");
-        else
-            EXPECT_EQ(out.rfind("Report Luns failed \n", 0), 0u) << out;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
         ASSERT_EQ(map.get()->NumberOfEntries, 3u);
         EXPECT_EQ(memcmp(&map.get()->entry[2].FcpId.PortWWN, &kTargetB, 8), 0);
         EXPECT_EQ(map.get()->entry[2].FcpId.FcpLun, 0u);
@@ -187,16 +192,22 @@ TEST_F(SniaScsi, VersionTwoCommandsReportTheScsiStatus)
               HBA_STATUS_ERROR_ILLEGAL_WWN);
 }
 
+// Sense buffers of any size get the sense data, those over 255 bytes too
+// (the pass-through's sense length is 8 bits).
 TEST_F(SniaScsi, FailedReportLunsNamesTheSenseCodes)
 {
     lib->on_function("0000:04:00.0",
                      [](Json::Value &fn) { fn["rports"][1]["report_luns"] = "check_condition"; });
-    uint8_t rsp[64], sense[32];
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(hba.ReportLUNsHandler(1, kTargetB, rsp, sizeof rsp, sense, sizeof sense),
-              HBA_STATUS_SCSI_CHECK_CONDITION);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "report lun scsi status is 2 \n\tASC = 24 and ASCQ = 00\n");
+    for (HBA_UINT32 room : {32u, 255u, 256u, 512u}) {
+        SCOPED_TRACE(room);
+        uint8_t rsp[64];
+        std::vector<uint8_t> sense(room, 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(hba.ReportLUNsHandler(1, kTargetB, rsp, sizeof rsp, sense.data(), room),
+                  HBA_STATUS_SCSI_CHECK_CONDITION);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "report lun scsi status is 2 \n\tASC = 24 and ASCQ = 00\n");
+    }
 }
 
 }  // namespace

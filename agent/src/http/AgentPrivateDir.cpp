@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "AgentUpload.h"
 #include "LeftoverFiles.h"
 
 namespace {
@@ -45,8 +44,10 @@ bool agentPreparePrivateDir(const char *documentRoot)
         }
     }
     g_privateDir = privatePath;
-    // Uploads cut short by a kill leave their temporary files; none is under way yet.
-    removeMkstempLeftovers(g_privateDir, kUploadTempPrefix);
+    // Nothing kept here outlives the process: uploads, temporary files of
+    // uploads cut short by a kill, support-data archives and the scratch
+    // folders of a collection cut short. None is under way yet.
+    removeDirectoryContents(g_privateDir);
     return true;
 }
 

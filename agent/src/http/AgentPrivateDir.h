@@ -7,8 +7,8 @@
 #include <string>
 
 // Makes "private" under the working directory (or tightens an existing one
-// to 0700), removes the temporary files of uploads cut short by a kill and
-// remembers its absolute path. Returns false, after a message on
+// to 0700), removes whatever an earlier run left in it and remembers its
+// absolute path. Returns false, after a message on
 // standard output, when it cannot, or when it would lie inside documentRoot
 // (where static files would serve it without authentication); uploads and
 // the support-data download then fail with an error answer.

@@ -1,19 +1,27 @@
 #include "AgentUpload.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "AgentPrivateDir.h"
 #include "session.h"
 
-const char kUploadTempPrefix[] = ".upload-";
-
 namespace {
+
+// Name prefix of an upload's temporary file in the private directory (an
+// upload name never begins with ".", so it cannot clash).
+const char kUploadTempPrefix[] = ".upload-";
 
 const size_t kMaxUploadName = 255;
 const uint32 kUploadBlock = 4096;
+
+// Held while an upload is put in place and while one is removed, so that a
+// removal never takes the file that another upload of that name just stored.
+std::mutex g_placeMutex;
 
 }  // namespace
 
@@ -27,7 +35,7 @@ bool isValidUploadName(const std::string &name)
     return true;
 }
 
-uint16 receiveUpload(TSession *r, const std::string &target, uint64 length)
+uint16 receiveUpload(TSession *r, const std::string &target, uint64 length, StoredUpload *stored)
 {
     const std::string &dir = agentPrivateDir();
     if (dir.empty())
@@ -54,14 +62,32 @@ uint16 receiveUpload(TSession *r, const std::string &target, uint64 length)
         }
         remaining -= n;
     }
+    struct stat status = {};
+    if (failure == 0 && fstat(fd, &status) != 0)
+        failure = 500;
     if (close(fd) != 0 && failure == 0)
         failure = 500;
-    if (failure == 0 && rename(temp.c_str(), target.c_str()) != 0)
-        failure = 500;
+    if (failure == 0) {
+        std::lock_guard<std::mutex> hold(g_placeMutex);
+        if (rename(temp.c_str(), target.c_str()) != 0)
+            failure = 500;
+    }
     if (failure != 0) {
         unlink(temp.c_str());
         // A short body leaves unread bytes behind; the connection must close.
         r->keepalive = FALSE;
+        return failure;
     }
-    return failure;
+    stored->device = status.st_dev;
+    stored->inode = status.st_ino;
+    return 0;
+}
+
+void removeStoredUpload(const std::string &path, const StoredUpload &stored)
+{
+    std::lock_guard<std::mutex> hold(g_placeMutex);
+    struct stat status;
+    if (lstat(path.c_str(), &status) == 0 && status.st_dev == stored.device &&
+        status.st_ino == stored.inode)
+        unlink(path.c_str());
 }

@@ -3,13 +3,11 @@
 #ifndef AGENT_SRC_HTTP_AGENTUPLOAD_H
 #define AGENT_SRC_HTTP_AGENTUPLOAD_H
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "server.h"
-
-// Name prefix of an upload's temporary file in the private directory (an
-// upload name never begins with ".", so it cannot clash).
-extern const char kUploadTempPrefix[];
 
 // True for an upload file name: 1-255 bytes, not beginning with ".", without
 // "/" and without control characters (NUL included). Blanks, brackets and
@@ -17,11 +15,23 @@ extern const char kUploadTempPrefix[];
 // component inside the private directory.
 bool isValidUploadName(const std::string &name);
 
+// Which file an upload stored: another upload of the same name may replace
+// it while it is in use.
+struct StoredUpload {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
 // Receives the length bytes of the body of r into a new file at target:
 // streamed through a private temporary file beside it that only becomes
-// target once the whole body arrived. Returns 0, or the HTTP status of the
-// failure (400 for a short or slow body, 500 for a local failure); then
-// nothing is left behind and the connection is marked to close.
-uint16 receiveUpload(TSession *r, const std::string &target, uint64 length);
+// target once the whole body arrived. Returns 0 and fills *stored, or the
+// HTTP status of the failure (400 for a short or slow body, 500 for a local
+// failure); then nothing is left behind and the connection is marked to
+// close.
+uint16 receiveUpload(TSession *r, const std::string &target, uint64 length, StoredUpload *stored);
+
+// Removes the upload at path when it is still the file stored: one that a
+// later upload of the same name put there stays for that upload.
+void removeStoredUpload(const std::string &path, const StoredUpload &stored);
 
 #endif

@@ -14,6 +14,7 @@
 #include "AgentHttpAnswer.h"
 #include "AgentPrivateDir.h"
 #include "AgentUpload.h"
+#include "AgentUploadSpace.h"
 #include "CredentialManager.h"
 #include "JsonRpcManager.h"
 #include "QvtjRoutines.h"
@@ -116,6 +117,17 @@ void maskPasswordInRequestLine(TSession *r)
         return;
     free(r->requestline);
     r->requestline = masked;
+}
+
+// The body of the answer to an upload that would pass the upload space.
+std::string uploadSpaceRefusal()
+{
+    char text[160];
+    snprintf(text, sizeof(text),
+             "Upload refused: the uploads kept by the agent would pass their total of %u MiB "
+             "(UploadSpace)",
+             static_cast<unsigned>(uploadSpaceLimit()));
+    return text;
 }
 
 void writeDescriptor(TSession *r, const std::string &host, unsigned port, const std::string &user,
@@ -234,8 +246,18 @@ boolean jsonrpc_tarsel_put_handler(TSession *r)
         ResponseStatus(r, 400);
         return TRUE;
     }
+    // The room is claimed before any of the body is read, so a refused
+    // upload stores nothing (and a client that waits for "100 Continue"
+    // never sends its body).
+    UploadSpaceClaim room;
+    if (!room.take(agentPrivateDir(), fileName, length)) {
+        answerWithLength(r, 507, uploadSpaceRefusal());
+        return TRUE;
+    }
     std::string path = agentPrivateDir() + "/" + fileName;
-    uint16 failure = receiveUpload(r, path, length);
+    StoredUpload stored;
+    uint16 failure = receiveUpload(r, path, length, &stored);
+    room.release();
     if (failure != 0) {
         ResponseStatus(r, failure);
         return TRUE;
@@ -251,6 +273,7 @@ boolean jsonrpc_tarsel_put_handler(TSession *r)
 
     uint16 status = 200;
     std::string joined;
+    bool flashed = false;
     TTable fields;
     TableInit(&fields);
     if (splitQuery(r->query, &fields)) {
@@ -258,6 +281,7 @@ boolean jsonrpc_tarsel_put_handler(TSession *r)
             const char *field = fields.item[i].name;
             if (!startsWith(field, "AdapterWWN"))
                 continue;
+            flashed = true;
             char errorText[128] = "";
             std::string wwn(fields.item[i].value != nullptr ? fields.item[i].value : "");
             int result = libHbaFlashUpgrade(&wwn[0], &path[0], static_cast<uint32_t>(length), 0,
@@ -272,6 +296,10 @@ boolean jsonrpc_tarsel_put_handler(TSession *r)
         }
     }
     TableFree(&fields);
+    // An image sent for named adapters has served once they are flashed; one
+    // without them stays where it is.
+    if (flashed)
+        removeStoredUpload(path, stored);
     if (joined.size() > 1023)
         joined.resize(1023);
     answerWithLength(r, status, joined);

@@ -12,6 +12,7 @@
 #include "AgentLoggerManager.h"
 #include "AgentPrivateDir.h"
 #include "AgentSignals.h"
+#include "AgentUploadSpace.h"
 #include "AgentUrlHandlers.h"
 #include "CredentialManager.h"
 #include "QvtjRoutines.h"
@@ -101,12 +102,18 @@ std::string readPasswordLine()
         printf("\nvltagent: password verification error\n");
     } else if (first.empty()) {
         printf("\nvltagent: an empty password is refused\n");
-    } else if (!CredentialManager::isValidUserName(user)) {
-        printf("\nvltagent: invalid user name\n");
-    } else if (CredentialManager(kAgentPasswordFile).update(user, first)) {
-        printf("\nUpdating password for user %s\n", user);
     } else {
-        printf("\nvltagent: unable to update the password file\n");
+        switch (CredentialManager(kAgentPasswordFile).store(user, first, nullptr)) {
+        case CredentialManager::StoreResult::Stored:
+            printf("\nUpdating password for user %s\n", user);
+            break;
+        case CredentialManager::StoreResult::BadName:
+            printf("\nvltagent: invalid user name. %s\n", kNewUserNameRule);
+            break;
+        default:
+            printf("\nvltagent: unable to update the password file\n");
+            break;
+        }
     }
     fflush(stdout);
     exit(0);
@@ -177,6 +184,7 @@ int main(int argc, char **argv)
     CredentialManager::removeLeftoverTemporaries(kAgentPasswordFile);
     AgentLoggerManager::removeLeftoverTemporary();
     agentPreparePrivateDir(srv.filespath);
+    uploadSpaceSetLimit(srv.uploadspace);
     ServerInit(&srv);
     if (!asDaemon) {
         printBanner();

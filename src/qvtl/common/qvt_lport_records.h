@@ -82,6 +82,15 @@ static_assert(offsetof(qvt_lport_attr_t, fabric_name) == 320, "");
 static_assert(offsetof(qvt_lport_attr_t, fpma_mac) == 344, "");
 static_assert(offsetof(qvt_lport_attr_t, authfail) == 350, "");
 
+// Attributes of one virtual fabric. No driver command carries them (the
+// drivers keep a single fabric), so the layout is the library's own.
+typedef struct qvt_vf_attr_s {
+    uint32_t state;  // virtual fabric state
+    uint32_t rsvd;
+    wwn_t fabric_name;
+} qvt_vf_attr_t;
+static_assert(sizeof(qvt_vf_attr_t) == 16, "");
+
 #define QVT_RPORT_SYMNAME_LEN 255
 typedef struct qvt_rport_symname_s {
     char symname[QVT_RPORT_SYMNAME_LEN];

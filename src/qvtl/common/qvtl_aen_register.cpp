@@ -4,6 +4,7 @@
 #include "qvtl_aen.h"
 #include "qvtl_aen_lists.h"
 #include "qvtl_discovery.h"
+#include "qvtl_lport.h"
 
 namespace {
 
@@ -197,13 +198,21 @@ qvt_status_t qvtl_lport_event(uint16_t inst, qvt_lport_aen_data_t *data,
                 return r.data.lpwwn == 0;
             return data->lpwwn == r.data.lpwwn;
         },
-        [&](qvtl_lport_aen_cbhandle_t &, qvtl_aen_pick<qvtl_lport_aen_cbhandle_t> &p) {
-            // The SNIA form names the logical port's FC address; an event of
-            // no known function ends the delivery. The logical port's
-            // attributes are not read yet, so the address given is 0.
+        [&](qvtl_lport_aen_cbhandle_t &r, qvtl_aen_pick<qvtl_lport_aen_cbhandle_t> &p) {
+            // The SNIA form names the logical port's FC address (0 when its
+            // attributes cannot be read); an event of no known function ends
+            // the delivery. The attributes are asked of the registration's
+            // own FC function: the Ethernet driver numbers its functions
+            // from 0 too.
             if (!snia_form(p.flags) || event == QVT_LPORT_AEN_NEW)
                 return true;
-            return qvtl_adapter_get_ioc_by_inst(inst) != nullptr;
+            qvtl_t *ioc = qvtl_adapter_get_ioc_by_inst(inst);
+            if (!ioc)
+                return false;
+            qvt_lport_attr_t attr;
+            if (qvtl_lport_get_attr(r.qvtl ? r.qvtl : ioc, 0, data->lpwwn, &attr) == QVT_STATUS_OK)
+                p.extra = attr.pid;
+            return true;
         },
         [&](const qvtl_aen_pick<qvtl_lport_aen_cbhandle_t> &p) {
             if (snia_form(p.flags))

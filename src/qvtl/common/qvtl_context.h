@@ -22,7 +22,7 @@ struct qvtl_platform_context {
     std::atomic<bool> attached{false};
     const qvt_platform_ops_t *ops = nullptr;
     void *self = nullptr;
-    void *library = nullptr;  // dlopen handle, kept for the life of the process
+    void *library = nullptr;  // dlopen handle; closed only by qvtl_platform_release
     std::string root = "/";
     int load_errno = 0;  // why the platform failed, when it did
 };

@@ -167,7 +167,9 @@ qvt_status_t qvtl_fcdiag_fcecho(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t
     st = send_els(&call, lpwwn, rpwwn, fchs, req, reqsz, rsp, rspsz);
     if (st != QVT_STATUS_OK)
         return st;
-    if (*rspsz > 0 && static_cast<const uint8_t *>(rsp)[0] == kElsLsRjt)
+    if (*rspsz == 0)
+        return QVT_STATUS_FAILED;  // nothing came back, so nothing was echoed
+    if (static_cast<const uint8_t *>(rsp)[0] == kElsLsRjt)
         return QVT_STATUS_FCPT_LS_RJT;
     return QVT_STATUS_OK;
 }

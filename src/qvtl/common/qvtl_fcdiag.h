@@ -83,8 +83,10 @@ qvt_status_t qvtl_fcdiag_fctraceroute(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn,
 // the remote port `rpwwn`. Returns the attribute reads' or the
 // pass-through's failure, QVT_STATUS_PORT_OFFLINE or
 // QVT_STATUS_RPORT_OFFLINE for a port without an address,
-// QVT_STATUS_FCPT_LS_RJT for an LS_RJT, else QVT_STATUS_OK (the echoed
-// bytes are not compared).
+// QVT_STATUS_FCPT_LS_RJT for an LS_RJT, QVT_STATUS_FAILED for an empty
+// reply (no answer is no echo), else QVT_STATUS_OK (the echoed bytes are
+// not compared). A remote port that never answers times out in the driver
+// (QVT_STATUS_ETIMER).
 qvt_status_t qvtl_fcdiag_fcecho(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t rpwwn, void *rsp,
                                 uint32_t *rspsz);
 

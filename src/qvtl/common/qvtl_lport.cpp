@@ -189,7 +189,7 @@ qvt_status_t qvtl_vf_list_all(qvtl_t *, uint16_t *, int *)
 {
     return QVT_STATUS_CMD_NOTSUPP;
 }
-qvt_status_t qvtl_vf_get_attr(qvtl_t *, uint16_t, void *)
+qvt_status_t qvtl_vf_get_attr(qvtl_t *, uint16_t, qvt_vf_attr_t *)
 {
     return QVT_STATUS_CMD_NOTSUPP;
 }

@@ -123,6 +123,6 @@ qvt_status_t qvtl_vf_add(qvtl_t *qvtl, uint16_t vf_id, qvt_lport_cfg_t *port_cfg
 qvt_status_t qvtl_vf_delete(qvtl_t *qvtl, uint16_t vf_id);
 qvt_status_t qvtl_vf_list(qvtl_t *qvtl, uint16_t *vf_ids, int *nvfs);
 qvt_status_t qvtl_vf_list_all(qvtl_t *qvtl, uint16_t *vf_ids, int *nvfs);
-qvt_status_t qvtl_vf_get_attr(qvtl_t *qvtl, uint16_t vf_id, void *vf_attr);
+qvt_status_t qvtl_vf_get_attr(qvtl_t *qvtl, uint16_t vf_id, qvt_vf_attr_t *vf_attr);
 
 #endif  // QVTL_LPORT_H

@@ -54,7 +54,9 @@ void qvtl_construct_sg_io_v3_hdr(struct sg_io_hdr *hdr, qvt_ioctl_scsi_t *rec)
     hdr->cmdp = rec->cdb.scsi_cdb;
     hdr->dxfer_len = rec->iosz;
     hdr->dxferp = reinterpret_cast<void *>((uintptr_t)rec->iobuf_ptr);
-    hdr->mx_sb_len = (unsigned char)(rec->snssz & 0xFF);
+    // The header's sense length is 8 bits: a larger buffer offers its first
+    // 255 bytes (its low byte alone would offer 0 bytes for 256).
+    hdr->mx_sb_len = (unsigned char)(rec->snssz < 0xFF ? rec->snssz : 0xFF);
     hdr->sbp = reinterpret_cast<unsigned char *>((uintptr_t)rec->snsbuf_pt);
     hdr->timeout = QVT_SG_TIMEOUT_MS;
     hdr->flags = 0;

@@ -290,17 +290,36 @@ const char *qvtl_pf_root(void)
     return ctx().root.c_str();
 }
 
-void qvtl_platform_detach(void)
+// Detaches the platform instance and returns the context to its first-use
+// state; returns the platform library's handle, which the context no longer
+// holds (null when none was loaded).
+static void *detach_platform(void)
 {
     qvtl_platform_context &c = qvtl_ctx().platform;
     std::lock_guard<std::mutex> guard(c.attach_mutex);
     if (c.attached.load() && c.self && c.ops->detach)
         c.ops->detach(c.self);
+    void *library = c.library;
+    c.library = nullptr;
     c.self = nullptr;
     c.ops = nullptr;
     c.root = "/";
     c.load_errno = 0;
     c.attached.store(false);
+    return library;
+}
+
+void qvtl_platform_detach(void)
+{
+    // The library stays loaded: code from it may still be referenced by
+    // descriptors or function pointers the caller holds.
+    detach_platform();
+}
+
+void qvtl_platform_release(void)
+{
+    if (void *library = detach_platform())
+        dlclose(library);
 }
 
 int qvtl_platform_select(const char *root, const char *library)

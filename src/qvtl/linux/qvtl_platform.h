@@ -74,6 +74,13 @@ int qvtl_platform_select(const char *root, const char *library);
  * QVT_PLATFORM. For tests; must not run while other threads use the library. */
 void qvtl_platform_detach(void);
 
+/* Detaches the platform and unloads the platform library it came from, so
+ * that nothing of it is kept; the next call attaches afresh from QVT_ROOT and
+ * QVT_PLATFORM. For the unload of a library that carries this one: nothing of
+ * the library may run meanwhile or hold a descriptor or pointer of the
+ * platform library afterwards. */
+void qvtl_platform_release(void);
+
 /* The operations table of the real system (root applied by the table). */
 const qvt_platform_ops_t *qvtl_platform_system_ops(void);
 

@@ -36,7 +36,6 @@
 #include <json/json.h>
 
 #include "AgentCallbacks.h"
-#include "QvtjEntryPoints.h"
 
 namespace {
 
@@ -165,7 +164,6 @@ extern "C" {
         journal(#name, request);                                                                   \
         return cannedAnswer(#name);                                                                \
     }
-#define FAKE_ENTRY(kind, name, pointer) FAKE_##kind(name)
 #define FAKE_VoidRetInt(name)
 #define FAKE_VoidRetStr(name)
 #define FAKE_FlashUpgrade(name)
@@ -182,7 +180,8 @@ extern "C" {
 // init_hba_lib and register_for_events have work of their own below.
 #define init_hba_lib init_hba_lib_canned
 #define register_for_events register_for_events_canned
-QVTJ_ENTRY_POINTS(FAKE_ENTRY)
+#define QVTJ_ENTRY_POINT(kind, name, pointer) FAKE_##kind(name)
+#include "ConsoleMethods.def"
 #undef init_hba_lib
 #undef register_for_events
 

@@ -135,6 +135,10 @@ void applyOption(TServer *srv, const char *key, char *value, int lineNumber)
         srv->secureport = portValue(value, "Invalid SecurePort '%s'");
     } else if (strcasecmp(key, "sslciphers") == 0) {
         replaceText(&srv->ciphers, value);
+    } else if (strcasecmp(key, "uploadspace") == 0) {
+        if (!ConfReadInt(value, &number, 0, INT32_MAX))
+            TraceExit("Invalid UploadSpace value '%s'", value);
+        srv->uploadspace = uint32(number);
     } else {
         TraceExit("Invalid option '%s' at line %d", key, lineNumber);
     }

@@ -12,11 +12,6 @@ namespace {
 const uint32 kBufferData = CONN_BUFFER_SIZE - 1;
 const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 
-void connThread(void *argument)
-{
-    ConnJob(static_cast<TConn *>(argument));
-}
-
 // Sends file bytes straight from the page cache on a plain socket; FALSE on failure or stall.
 boolean sendFileDirect(TConn *conn, TFile *file, uint64 first, uint64 count)
 {
@@ -47,30 +42,21 @@ boolean sendFileDirect(TConn *conn, TFile *file, uint64 first, uint64 count)
 
 }  // namespace
 
-boolean ConnCreate(TConn *conn, TSocket *socket, TConnJob job)
+void ConnInit(TConn *conn, TServer *srv, const TSocket *socket, const TIPAddr *peer)
 {
+    conn->server = srv;
     conn->socket = *socket;
+    conn->peerip = *peer;
     conn->buffersize = 0;
     conn->bufferpos = 0;
     ConnReadInit(conn);
-    conn->phase = conn_waiting;
-    conn->waitingsince = ClockMilliseconds();
-    conn->evicted = FALSE;
-    conn->job = job;
-    conn->connected = TRUE;
-    if (!ThreadCreate(&conn->thread, connThread, conn)) {
-        conn->connected = FALSE;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-void ConnJob(TConn *conn)
-{
-    conn->connected = TRUE;
-    conn->job(conn);
-    // After this the accept loop may reuse the slot at once: touch nothing of it afterwards.
-    ServerReleaseSlot(conn->server, conn);
+    conn->state = conn_serving;
+    conn->requests = 0;
+    conn->request = nullptr;
+    conn->since = 0;
+    conn->lingered = 0;
+    conn->events = 0;
+    conn->prev = conn->next = nullptr;
 }
 
 void ConnReadInit(TConn *conn)
@@ -87,11 +73,12 @@ void ConnReadInit(TConn *conn)
     conn->bodyread = 0;
     conn->bodystart = 0;
     conn->expectcontinue = FALSE;
+    conn->headoverrun = FALSE;
 }
 
 boolean ConnReadUntil(TConn *conn, uint64 deadline)
 {
-    if (conn->buffersize >= kBufferData)
+    if (conn->buffersize >= kBufferData || deadline == CONN_BUFFERED_ONLY)
         return FALSE;
     int got = SocketReadUntil(&conn->socket, conn->buffer + conn->buffersize,
                               kBufferData - conn->buffersize, deadline);
@@ -219,4 +206,23 @@ boolean ConnWriteFromFile(TConn *conn, TFile *file, uint64 first, uint64 last, v
         sent += uint32(got);
     }
     return sent == count;
+}
+
+void ConnReadNow(TConn *conn, uint32 *wait)
+{
+    *wait = 0;
+    while (conn->buffersize < kBufferData) {
+        int got = SocketReadNow(&conn->socket, conn->buffer + conn->buffersize,
+                                kBufferData - conn->buffersize, wait);
+        if (got <= 0)
+            return;
+        conn->inbytes += uint32(got);
+        conn->buffersize += uint32(got);
+        conn->buffer[conn->buffersize] = '\0';
+    }
+}
+
+boolean ConnUnreadInput(const TConn *conn)
+{
+    return conn->headoverrun || conn->bodyread < conn->bodylength;
 }

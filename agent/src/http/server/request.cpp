@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <strings.h>
 
 namespace {
@@ -102,7 +103,10 @@ boolean fail(TSession *r, uint16 status)
 // arrive in time or the peer left (408, not answered).
 boolean failedLine(TSession *r, uint16 tooLarge)
 {
-    return fail(r, r->conn->buffersize >= CONN_BUFFER_SIZE - 1 ? tooLarge : 408);
+    if (r->conn->buffersize < CONN_BUFFER_SIZE - 1)
+        return fail(r, 408);
+    r->conn->headoverrun = TRUE;
+    return fail(r, tooLarge);
 }
 
 // How the body that follows the head is framed. Only "content-length" is understood; a
@@ -190,8 +194,12 @@ void RequestFree(TSession *r)
 
 boolean RequestRead(TSession *r)
 {
-    // One deadline for the whole head, so a peer trickling lines cannot hold the slot.
-    uint64 deadline = ClockMilliseconds() + uint64(r->server->timeout) * 1000;
+    // One deadline for the whole head, so a peer trickling lines cannot hold the connection.
+    return RequestReadUntil(r, ClockMilliseconds() + uint64(r->server->timeout) * 1000);
+}
+
+boolean RequestReadUntil(TSession *r, uint64 deadline)
+{
     char *line;
     do {
         if (!ConnReadLineUntil(r->conn, &line, TRUE, deadline))
@@ -244,6 +252,29 @@ boolean RequestRead(TSession *r)
     if (r->ranges.size > HTTP_MAX_RANGES)
         ListFree(&r->ranges);
     return readBodyFraming(r);
+}
+
+TSession *RequestParseBuffered(TConn *conn)
+{
+    uint32 from = conn->bufferpos;
+    uint32 length = conn->buffersize - from;
+    boolean full = conn->buffersize >= CONN_BUFFER_SIZE - 1;
+    if (!full && !memchr(conn->buffer + from, '\n', length))
+        return nullptr;
+    TSession *r = new (std::nothrow) TSession;
+    if (!r)
+        return nullptr;
+    // Parsing works in place: a head that goes on is put back as it came.
+    char saved[CONN_BUFFER_SIZE];
+    memcpy(saved, conn->buffer + from, length);
+    RequestInit(r, conn);
+    if (RequestReadUntil(r, CONN_BUFFERED_ONLY) || r->status != 408)
+        return r;
+    RequestFree(r);
+    delete r;
+    memcpy(conn->buffer + from, saved, length);
+    conn->bufferpos = from;
+    return nullptr;
 }
 
 char *RequestHeaderValue(TSession *r, const char *name)

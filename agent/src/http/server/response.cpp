@@ -55,6 +55,7 @@ const Reason reasons[] = {
     {503, "Service Unavailable"},
     {504, "Gateway Timeout"},
     {505, "HTTP Version Not Supported"},
+    {507, "Insufficient Storage"},
 };
 
 const char kServerField[] = "TARSEL/0.4.5 SSL";

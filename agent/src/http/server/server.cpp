@@ -1,25 +1,26 @@
 #include "server.h"
 
+#include "door.h"
 #include "static_files.h"
 #include "trace.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-const uint32 kListenBacklog = 10;
 const uint32 kBindAttempts = 3;
 const uint32 kBindRetryMs = 2000;
-const uint32 kSlotPollMs = 100;
+// How long a slot waits for the next request of a connection it has just answered.
+const uint64 kNextHeadInSlotMs = 2;
 const size_t kLoggedRequestLine = 948;
 const size_t kLoggedUser = 64;
 // An unread request body up to this size is read and dropped so the connection can stay open;
@@ -29,96 +30,6 @@ const uint64 kDiscardedBody = 64 * 1024;
 char *copyOrNull(const char *text)
 {
     return text ? strdup(text) : nullptr;
-}
-
-boolean anySlotFree(TServer *srv)
-{
-    for (uint32 i = 0; i < SERVER_CONNECTION_SLOTS; i++) {
-        if (!srv->slots[i].connected)
-            return TRUE;
-    }
-    return FALSE;
-}
-
-// Waits until a connection ends (or kSlotPollMs pass, or the server stops).
-void waitForFreeSlot(TServer *srv)
-{
-    pthread_mutex_lock(&srv->slotmutex);
-    if (!anySlotFree(srv) && !srv->stopping) {
-        struct timespec until;
-        clock_gettime(CLOCK_MONOTONIC, &until);
-        until.tv_nsec += long(kSlotPollMs) * 1000000L;
-        if (until.tv_nsec >= 1000000000L) {
-            until.tv_sec++;
-            until.tv_nsec -= 1000000000L;
-        }
-        pthread_cond_timedwait(&srv->slotcond, &srv->slotmutex, &until);
-    }
-    pthread_mutex_unlock(&srv->slotmutex);
-}
-
-TConn *takeFreeSlot(TServer *srv)
-{
-    for (uint32 i = 0; i < SERVER_CONNECTION_SLOTS; i++) {
-        TConn *slot = &srv->slots[i];
-        if (slot->inUse && !slot->connected)
-            slot->inUse = FALSE;
-    }
-    for (uint32 i = 0; i < SERVER_CONNECTION_SLOTS; i++) {
-        TConn *slot = &srv->slots[i];
-        if (!slot->inUse && !slot->connected)
-            return slot;
-    }
-    return nullptr;
-}
-
-// TRUE when a connection waits in the listen backlog.
-boolean connectionPending(TServer *srv)
-{
-    struct pollfd pfd = {srv->listensock.socket, POLLIN, 0};
-    return poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLIN);
-}
-
-// Every slot is taken and another connection waits: closes the connection that has waited
-// longest for its handshake, its request head or its next request, so that silent or idle
-// peers cannot keep requests out. A connection whose request is in progress is left alone.
-// One closed connection makes room for one: none is closed while another is still ending.
-void evictLongestWaiting(TServer *srv)
-{
-    pthread_mutex_lock(&srv->slotmutex);
-    TConn *oldest = nullptr;
-    for (uint32 i = 0; i < SERVER_CONNECTION_SLOTS; i++) {
-        TConn *slot = &srv->slots[i];
-        if (!slot->connected)
-            continue;
-        if (slot->evicted) {
-            oldest = nullptr;
-            break;
-        }
-        if (slot->phase == conn_waiting && (!oldest || slot->waitingsince < oldest->waitingsince))
-            oldest = slot;
-    }
-    if (oldest) {
-        // The connection thread closes the descriptor only after it left the waiting phase
-        // under this mutex, so the descriptor is still its own here.
-        oldest->evicted = TRUE;
-        shutdown(oldest->socket.socket, SHUT_RDWR);
-    }
-    pthread_mutex_unlock(&srv->slotmutex);
-}
-
-void waitForAllConnections(TServer *srv)
-{
-    pthread_mutex_lock(&srv->slotmutex);
-    for (;;) {
-        boolean busy = FALSE;
-        for (uint32 i = 0; i < SERVER_CONNECTION_SLOTS; i++)
-            busy = busy || srv->slots[i].connected;
-        if (!busy)
-            break;
-        pthread_cond_wait(&srv->slotcond, &srv->slotmutex);
-    }
-    pthread_mutex_unlock(&srv->slotmutex);
 }
 
 // The request's answer by the URL handlers, newest first, then the default handler.
@@ -174,6 +85,76 @@ boolean finishBody(TSession *r)
     return TRUE;
 }
 
+// Answers a request whose head was read (read TRUE) or refused (read FALSE, status set), logs
+// it and tells whether the connection goes on to a next request.
+boolean answerRequest(TSession *r, boolean read)
+{
+    TConn *conn = r->conn;
+    TServer *srv = r->server;
+    if (read) {
+        if (++conn->requests >= srv->keepalivemaxconn)
+            r->keepalive = FALSE;
+        r->cankeepalive = r->keepalive;
+        if (r->status == 0) {
+            if (r->versionmajor >= 2)
+                ResponseStatus(r, 505);
+            else if (!RequestValidURI(r))
+                ResponseStatus(r, 400);
+            else
+                dispatch(r);
+        }
+    }
+    HTTPWriteEnd(r);
+    if (!r->done)
+        ResponseError(r);
+    SessionLog(r);
+    return r->keepalive && r->cankeepalive && finishBody(r);
+}
+
+// A busy client's next request usually follows its answer at once: the slot waits a moment for
+// its head, unless another connection waits for a slot. TRUE with the head in conn->request.
+boolean nextHeadInSlot(TDoor *door, TConn *conn)
+{
+    uint64 until = ClockMilliseconds() + kNextHeadInSlotMs;
+    for (;;) {
+        uint32 wait;
+        ConnReadNow(conn, &wait);
+        conn->request = RequestParseBuffered(conn);
+        if (conn->request)
+            return TRUE;
+        if (wait == 0 || DoorHasReady(door) ||
+            SocketWaitUntil(&conn->socket, wait == 1, wait == 2, until) != wait)
+            return FALSE;
+    }
+}
+
+// One request slot: answers the requests the waiting room completes, and gives each connection
+// back to wait for its next request, to linger, or to close.
+void slotLoop(TDoor *door)
+{
+    for (TConn *conn = DoorNextRequest(door); conn; conn = DoorNextRequest(door)) {
+        boolean keep;
+        do {
+            TSession *r = conn->request;
+            conn->request = nullptr;
+            // A head parsed from the buffer was read whole (status 0) or refused with its status.
+            keep = answerRequest(r, r->status == 0);
+            RequestFree(r);
+            delete r;
+            if (keep)
+                ConnReadInit(conn);
+        } while (keep && nextHeadInSlot(door, conn));
+        if (keep) {
+            conn->state = conn_head;
+        } else if (ConnUnreadInput(conn) && SocketShutdownWrite(&conn->socket)) {
+            conn->state = conn_linger;
+        } else {
+            conn->state = conn_closed;
+        }
+        DoorRelease(door, conn);
+    }
+}
+
 }  // namespace
 
 boolean ServerCreate(TServer *srv, const char *name, uint16 port, const char *filespath,
@@ -200,14 +181,11 @@ boolean ServerCreate(TServer *srv, const char *name, uint16 port, const char *fi
     srv->certfile = nullptr;
     srv->ciphers = nullptr;
     srv->binding_ip = copyOrNull(binding_ip);
-    pthread_mutex_init(&srv->slotmutex, nullptr);
-    pthread_condattr_t attr;
-    pthread_condattr_init(&attr);
-    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-    pthread_cond_init(&srv->slotcond, &attr);
-    pthread_condattr_destroy(&attr);
+    srv->uploadspace = SERVER_DEFAULT_UPLOAD_SPACE;
+    srv->maxwaiting = SERVER_MAX_WAITING;
     srv->stopping = FALSE;
-    srv->slots = nullptr;
+    pthread_mutex_init(&srv->doormutex, nullptr);
+    srv->door = nullptr;
     srv->filesroot = -1;
     return logfilename ? LogOpen(srv, logfilename) : TRUE;
 }
@@ -253,7 +231,9 @@ boolean ServerInit(TServer *srv)
         TraceMsg("Can't bind to port %d (errno=%d). Retrying...\n", int(port), error);
         ThreadWait(kBindRetryMs);
     }
-    if (!SocketListen(&srv->listensock, kListenBacklog))
+    // The backlog holds connections the waiting room has not taken yet, and with the accept
+    // deferred those that have sent nothing so far: room for as many as it may hold.
+    if (!SocketListen(&srv->listensock, SERVER_MAX_WAITING))
         TraceExit("Can't listen.\n");
 
     if (srv->filesroot < 0 && srv->filespath)
@@ -263,74 +243,41 @@ boolean ServerInit(TServer *srv)
 
 void ServerRunOnDemand(TServer *srv)
 {
-    srv->slots = new TConn[SERVER_CONNECTION_SLOTS]();
+    TDoor *door = DoorCreate(srv);
+    if (!door)
+        TraceExit("Can't create the connection loop.\n");
+    pthread_mutex_lock(&srv->doormutex);
+    srv->door = door;
+    pthread_mutex_unlock(&srv->doormutex);
+    std::vector<std::thread> slots;
     for (uint32 i = 0; i < SERVER_CONNECTION_SLOTS; i++) {
-        srv->slots[i].server = srv;
-        srv->slots[i].inUse = FALSE;
-        srv->slots[i].connected = FALSE;
-    }
-    while (!srv->stopping) {
-        TConn *slot = takeFreeSlot(srv);
-        if (!slot) {
-            // Pending connections wait in the listen backlog until a slot is released.
-            if (!srv->stopping && connectionPending(srv))
-                evictLongestWaiting(srv);
-            waitForFreeSlot(srv);
-            continue;
-        }
-        TSocket accepted;
-        TIPAddr peer;
-        if (!SocketAccept(&srv->listensock, &accepted, &peer)) {
-            int error = SocketError();
-            if (srv->stopping)
-                break;
-            TraceMsg("Socket Error=%d\n", error);
-            // Out of descriptors or memory, or the listening socket is gone: retrying at once
-            // would only spin. Errors of one aborted connection are retried at once.
-            if (error != ECONNABORTED && error != EPROTO && error != EAGAIN)
-                ThreadWait(kSlotPollMs);
-            continue;
-        }
-        slot->peerip = peer;
-        slot->connected = TRUE;
-        slot->inUse = TRUE;
-        if (!ConnCreate(slot, &accepted, ServerFunc)) {
-            slot->connected = FALSE;
-            slot->inUse = FALSE;
-            SocketClose(&accepted);
+        try {
+            slots.emplace_back(slotLoop, door);
+        } catch (const std::exception &) {
+            break;  // fewer slots serve as well, only more slowly
         }
     }
-    waitForAllConnections(srv);
-    delete[] srv->slots;
-    srv->slots = nullptr;
+    if (slots.empty())
+        TraceExit("Can't start the request threads.\n");
+    DoorRun(door);
+    DoorClose(door);
+    for (std::thread &slot : slots)
+        slot.join();
+    pthread_mutex_lock(&srv->doormutex);
+    srv->door = nullptr;
+    pthread_mutex_unlock(&srv->doormutex);
+    DoorFree(door);
 }
 
 void ServerStop(TServer *srv)
 {
-    pthread_mutex_lock(&srv->slotmutex);
+    pthread_mutex_lock(&srv->doormutex);
     srv->stopping = TRUE;
-    pthread_cond_broadcast(&srv->slotcond);
-    pthread_mutex_unlock(&srv->slotmutex);
+    if (srv->door)
+        DoorWake(srv->door);
+    pthread_mutex_unlock(&srv->doormutex);
     if (srv->listensock.socket >= 0)
-        shutdown(srv->listensock.socket, SHUT_RDWR);  // wakes a blocked accept
-}
-
-void ServerReleaseSlot(TServer *srv, TConn *conn)
-{
-    pthread_mutex_lock(&srv->slotmutex);
-    conn->connected = FALSE;
-    pthread_cond_broadcast(&srv->slotcond);
-    pthread_mutex_unlock(&srv->slotmutex);
-}
-
-void ServerSetConnPhase(TConn *conn, TConnPhase phase)
-{
-    TServer *srv = conn->server;
-    pthread_mutex_lock(&srv->slotmutex);
-    conn->phase = phase;
-    if (phase == conn_waiting)
-        conn->waitingsince = ClockMilliseconds();
-    pthread_mutex_unlock(&srv->slotmutex);
+        shutdown(srv->listensock.socket, SHUT_RDWR);
 }
 
 uint16 ServerBoundPort(TServer *srv)
@@ -347,47 +294,20 @@ uint16 ServerBoundPort(TServer *srv)
 void ServerFunc(TConn *conn)
 {
     TServer *srv = conn->server;
-    TSession r;
-    boolean haveSession = FALSE;
     // The handshake, like a request head, must be done within the configured timeout.
     uint64 handshakeDeadline = ClockMilliseconds() + uint64(srv->timeout) * 1000;
     if (SocketSecureUntil(&conn->socket, srv->secure, handshakeDeadline)) {
-        for (uint32 n = 1; n <= srv->keepalivemaxconn; n++) {
-            if (haveSession)
-                RequestFree(&r);
+        for (boolean keep = TRUE; keep;) {
+            TSession r;
             RequestInit(&r, conn);
-            haveSession = TRUE;
             boolean read = RequestRead(&r);
-            ServerSetConnPhase(conn, conn_busy);
-            if (!read) {
-                if (r.status == 408)
-                    break;  // nothing is answered or logged
-            } else {
-                if (n == srv->keepalivemaxconn)
-                    r.keepalive = FALSE;
-                r.cankeepalive = r.keepalive;
-                if (r.status == 0) {
-                    if (r.versionmajor >= 2)
-                        ResponseStatus(&r, 505);
-                    else if (!RequestValidURI(&r))
-                        ResponseStatus(&r, 400);
-                    else
-                        dispatch(&r);
-                }
-            }
-            HTTPWriteEnd(&r);
-            if (!r.done)
-                ResponseError(&r);
-            SessionLog(&r);
-            if (!(r.keepalive && r.cankeepalive) || !finishBody(&r))
-                break;
-            ConnReadInit(conn);
-            ServerSetConnPhase(conn, conn_waiting);
+            // A head that did not arrive in time is neither answered nor logged.
+            keep = (read || r.status != 408) && answerRequest(&r, read);
+            RequestFree(&r);
+            if (keep)
+                ConnReadInit(conn);
         }
     }
-    if (haveSession)
-        RequestFree(&r);
-    ServerSetConnPhase(conn, conn_closing);
     SocketClose(&conn->socket);
 }
 

@@ -1,5 +1,5 @@
 // The HTTP server as a whole: its record, initialisation, URL handlers, the accept loop with
-// its ten connection slots, the per-connection request loop and the access log.
+// its waiting room (door.h) and ten request slots, the request loop and the access log.
 #pragma once
 
 #include "conn.h"
@@ -18,7 +18,16 @@
 // error page), FALSE to let the next handler try.
 typedef boolean (*URIHandler)(TSession *r);
 
+// Requests served at once. A connection holds a slot only while it has a request to serve:
+// its TLS handshake, its request head and the time between requests are waited for outside.
 const uint32 SERVER_CONNECTION_SLOTS = 10;
+// MiB the daemon's uploads may keep together unless the configuration says otherwise.
+const uint32 SERVER_DEFAULT_UPLOAD_SPACE = 1024;
+// Connections waiting at once (handshake, head, between requests, or for a slot) at most;
+// past it the one that has waited longest is closed.
+const uint32 SERVER_MAX_WAITING = 4096;
+
+struct TDoor;
 
 struct TServer {
     TSocket listensock;
@@ -43,13 +52,15 @@ struct TServer {
     char *certfile;
     char *ciphers;
     char *binding_ip;
+    uint32 uploadspace;  // MiB that uploads may keep together ("UploadSpace")
 
-    // Accept loop state: released slots wake the loop at once.
-    pthread_mutex_t slotmutex;
-    pthread_cond_t slotcond;
+    uint32 maxwaiting;  // waiting connections at most (SERVER_MAX_WAITING)
+
+    // Accept loop state.
     std::atomic<boolean> stopping;
-    TConn *slots;
-    TFile filesroot;  // the document directory, opened by ServerInit (-1 before)
+    pthread_mutex_t doormutex;  // guards door against ServerStop while the loop ends
+    TDoor *door;                // the waiting room while the accept loop runs, else null
+    TFile filesroot;            // the document directory, opened by ServerInit (-1 before)
 };
 
 // Fills the record with the arguments and defaults. With a log file name the result is that of
@@ -61,19 +72,18 @@ boolean ServerAddHandler(TServer *srv, URIHandler handler);
 // TLS context (when secure) and listening socket; every failure prints its message and ends
 // the process with exit status 1.
 boolean ServerInit(TServer *srv);
-// The accept loop: at most SERVER_CONNECTION_SLOTS connections at once, each in its own
-// detached thread. Returns only after ServerStop, once every connection has ended.
+// The accept loop in the calling thread: the waiting room holds every connection until its
+// request head is complete, then one of SERVER_CONNECTION_SLOTS threads answers it. Returns
+// only after ServerStop, once every slot has ended and every connection is closed.
 void ServerRunOnDemand(TServer *srv);
-// The request loop of one connection (the job of its TConn).
+// The whole life of one connection driven by the calling thread alone: handshake, then each
+// request read and answered in turn until the connection closes. For connections outside the
+// accept loop (an in-memory transport).
 void ServerFunc(TConn *conn);
 // Releases the server's texts, handler and document lists and closes the access log.
 void ServerFree(TServer *srv);
 // Asks a running accept loop to return (tests and tools); the daemon's loop never stops.
 void ServerStop(TServer *srv);
-// Marks a connection slot free and wakes the accept loop (called as a connection ends).
-void ServerReleaseSlot(TServer *srv, TConn *conn);
-// Records what the connection does now (the accept loop reads it under slotmutex).
-void ServerSetConnPhase(TConn *conn, TConnPhase phase);
 // Port the listening socket is bound to (useful when it was bound to port 0).
 uint16 ServerBoundPort(TServer *srv);
 

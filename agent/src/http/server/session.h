@@ -64,6 +64,13 @@ void RequestFree(TSession *r);
 // (malformed, an unreadable length, or a request line longer than the buffer), 431 (header
 // fields longer than the buffer), 501 ("transfer-encoding") or 408 (not in time).
 boolean RequestRead(TSession *r);
+// The same by a deadline (ClockMilliseconds()); with CONN_BUFFERED_ONLY it parses what the
+// connection's buffer holds and fails with 408 when the head goes on past it.
+boolean RequestReadUntil(TSession *r, uint64 deadline);
+// Parses a request head from what the connection's buffer holds, without reading: a new
+// session (to RequestFree and delete) when the head is complete, well formed or not (its status
+// telling a failure); null when it goes on past the buffered bytes, the buffer then as it was.
+TSession *RequestParseBuffered(TConn *conn);
 // First request header field of that (lower-case) name, or null.
 char *RequestHeaderValue(TSession *r, const char *name);
 // Replaces uri with a %-decoded copy of text. FALSE for a bad escape or a decoded control

@@ -27,20 +27,6 @@ int remainingMs(uint64 deadline)
     return left > 0x7FFFFFFF ? 0x7FFFFFFF : int(left);
 }
 
-int plainRead(TSocket *socket, char *buffer, uint32 length, uint64 deadline)
-{
-    for (;;) {
-        ssize_t got = recv(socket->socket, buffer, length, 0);
-        if (got >= 0)
-            return int(got);
-        if (errno == EINTR)
-            continue;
-        if ((errno != EAGAIN && errno != EWOULDBLOCK) ||
-            SocketWaitUntil(socket, TRUE, FALSE, deadline) != 1)
-            return -1;
-    }
-}
-
 int plainWrite(TSocket *socket, const char *data, uint32 length, uint64 deadline)
 {
     uint32 sent = 0;
@@ -70,6 +56,16 @@ int opsWrite(TSocket *socket, const char *data, uint32 length)
         sent += uint32(n);
     }
     return int(length);
+}
+
+// How long a closing connection may take to send its TLS close-notify.
+const uint64 kCloseNotifyMs = 1000;
+
+boolean closeDescriptor(TSocket *socket)
+{
+    int rc = close(socket->socket);
+    socket->socket = -1;
+    return rc == 0;
 }
 
 // Drops what the peer sent and we never read, so that closing sends FIN rather than RST and
@@ -173,13 +169,39 @@ boolean SocketSecureUntil(TSocket *socket, boolean secure, uint64 deadline)
     return secure ? TLSAccept(socket, deadline) : TRUE;
 }
 
-int SocketReadUntil(TSocket *socket, char *buffer, uint32 length, uint64 deadline)
+boolean SocketSecureStep(TSocket *socket, uint32 *wait)
 {
+    return TLSAcceptStep(socket, wait);
+}
+
+int SocketReadNow(TSocket *socket, char *buffer, uint32 length, uint32 *wait)
+{
+    *wait = 0;
     if (socket->ops)
         return socket->ops->read(socket->opscontext, buffer, length);
     if (socket->ssl)
-        return TLSRead(socket, buffer, length, deadline);
-    return plainRead(socket, buffer, length, deadline);
+        return TLSReadNow(socket, buffer, length, wait);
+    for (;;) {
+        ssize_t got = recv(socket->socket, buffer, length, MSG_DONTWAIT);
+        if (got >= 0)
+            return int(got);
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            *wait = 1;
+        return -1;
+    }
+}
+
+int SocketReadUntil(TSocket *socket, char *buffer, uint32 length, uint64 deadline)
+{
+    uint32 wait;
+    for (;;) {
+        int got = SocketReadNow(socket, buffer, length, &wait);
+        if (got >= 0 || wait == 0 ||
+            SocketWaitUntil(socket, wait == 1, wait == 2, deadline) != wait)
+            return got;
+    }
 }
 
 int SocketWriteUntil(TSocket *socket, const char *data, uint32 length, uint64 deadline)
@@ -270,14 +292,26 @@ uint32 SocketAvailableReadBytes(TSocket *socket)
 boolean SocketClose(TSocket *socket)
 {
     if (socket->ssl)
-        TLSShutdown(socket);
+        TLSShutdown(socket, ClockMilliseconds() + kCloseNotifyMs);
     if (socket->socket < 0)
         return TRUE;
     if (!socket->ops)
         drainUnread(socket->socket);
-    int rc = close(socket->socket);
-    socket->socket = -1;
-    return rc == 0;
+    return closeDescriptor(socket);
+}
+
+boolean SocketCloseNow(TSocket *socket)
+{
+    if (socket->ssl)
+        TLSShutdown(socket, 0);
+    return socket->socket < 0 || closeDescriptor(socket);
+}
+
+boolean SocketShutdownWrite(TSocket *socket)
+{
+    if (socket->ssl)
+        TLSShutdown(socket, ClockMilliseconds() + kCloseNotifyMs);
+    return socket->socket >= 0 && !socket->ops && shutdown(socket->socket, SHUT_WR) == 0;
 }
 
 int SocketError()

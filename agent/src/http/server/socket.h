@@ -54,6 +54,10 @@ boolean SocketAccept(TSocket *listener, TSocket *accepted, TIPAddr *peer);
 boolean SocketSecure(TSocket *socket, boolean secure);
 // The same, finished by the deadline (ClockMilliseconds()); FALSE when it passes.
 boolean SocketSecureUntil(TSocket *socket, boolean secure, uint64 deadline);
+// Advances the TLS handshake as far as the socket allows now, without waiting. TRUE when it is
+// done; FALSE with *wait 1 (readable) or 2 (writable) when it needs the socket ready, or
+// *wait 0 when it failed.
+boolean SocketSecureStep(TSocket *socket, uint32 *wait);
 // Reads up to length bytes, waiting at most the socket's timeout: bytes read, or <= 0.
 int SocketRead(TSocket *socket, char *buffer, uint32 length);
 // Writes all length bytes unless the peer fails or stalls: bytes written, or <= 0.
@@ -65,8 +69,17 @@ uint32 SocketCheckAndWait(TSocket *socket, boolean read, boolean write, uint32 m
 boolean SocketBlocking(TSocket *socket, boolean blocking);
 // Decrypted bytes held by OpenSSL, else the kernel's count; 0 if the query fails.
 uint32 SocketAvailableReadBytes(TSocket *socket);
+// Reads what the socket holds now, without waiting: bytes read, 0 when the peer has closed, or
+// -1 with *wait 1 or 2 when the socket must become readable or writable first (TLS may need
+// to write), *wait 0 on failure.
+int SocketReadNow(TSocket *socket, char *buffer, uint32 length, uint32 *wait);
 // TLS shutdown (if any), then the descriptor is closed.
 boolean SocketClose(TSocket *socket);
+// The same without waiting for anything (a close-notify that cannot go out at once is left out).
+boolean SocketCloseNow(TSocket *socket);
+// Ends our side: TLS close-notify (if any, and the TLS session released), then a TCP shutdown
+// for writing, so the peer reads the end of what it was sent while we may still read from it.
+boolean SocketShutdownWrite(TSocket *socket);
 int SocketError();
 // Sets up the process's TLS server context; prints the reason and returns FALSE on failure.
 boolean SocketSSLInit(const char *keyfile, const char *certfile, const char *ciphers);

@@ -22,15 +22,28 @@ enum class Step {
     Failed
 };
 
-// Classifies the result of an OpenSSL call and waits for the readiness it asks for.
-Step retryAfter(TSocket *socket, int result, uint64 deadline)
+// The readiness an OpenSSL call that did not complete asks for: 1 readable, 2 writable, or 0
+// when it failed.
+uint32 wantedWait(TSocket *socket, int result)
 {
     int error = SSL_get_error(socket->ssl, result);
     if (error == SSL_ERROR_WANT_READ)
-        return SocketWaitUntil(socket, TRUE, FALSE, deadline) == 1 ? Step::Retry : Step::Failed;
+        return 1;
     if (error == SSL_ERROR_WANT_WRITE)
-        return SocketWaitUntil(socket, FALSE, TRUE, deadline) == 2 ? Step::Retry : Step::Failed;
-    return result > 0 ? Step::Done : Step::Failed;
+        return 2;
+    return 0;
+}
+
+// Classifies the result of an OpenSSL call and waits for the readiness it asks for.
+Step retryAfter(TSocket *socket, int result, uint64 deadline)
+{
+    if (result > 0)
+        return Step::Done;
+    uint32 wait = wantedWait(socket, result);
+    if (wait == 0)
+        return Step::Failed;
+    return SocketWaitUntil(socket, wait == 1, wait == 2, deadline) == wait ? Step::Retry
+                                                                           : Step::Failed;
 }
 
 // TLS 1.2 suites offered without a configured list: forward secret (ECDHE, DHE) with an AEAD
@@ -111,6 +124,9 @@ boolean SocketSSLInit(const char *keyfile, const char *certfile, const char *cip
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
     SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION |
                                      SSL_OP_IGNORE_UNEXPECTED_EOF);
+    // Thousands of connections may wait for their request at once: an idle session gives its
+    // record buffers back.
+    SSL_CTX_set_mode(context, SSL_MODE_RELEASE_BUFFERS);
 
     if (SSL_CTX_use_certificate_chain_file(context, certfile) <= 0 ||
         SSL_CTX_use_PrivateKey_file(context, keyfile, SSL_FILETYPE_PEM) <= 0 ||
@@ -141,28 +157,53 @@ boolean SocketSSLInit(const char *keyfile, const char *certfile, const char *cip
     return TRUE;
 }
 
-boolean TLSAccept(TSocket *socket, uint64 deadline)
+boolean TLSAcceptStep(TSocket *socket, uint32 *wait)
 {
-    if (!_SSL_Context)
-        return FALSE;
-    socket->ssl = SSL_new(_SSL_Context);
-    if (!socket->ssl || !SSL_set_fd(socket->ssl, socket->socket)) {
-        ERR_print_errors_fp(stderr);
-        return FALSE;
+    *wait = 0;
+    if (!socket->ssl) {
+        if (!_SSL_Context)
+            return FALSE;
+        socket->ssl = SSL_new(_SSL_Context);
+        if (!socket->ssl || !SSL_set_fd(socket->ssl, socket->socket)) {
+            ERR_print_errors_fp(stderr);
+            return FALSE;
+        }
+        SocketBlocking(socket, FALSE);
+        SSL_set_accept_state(socket->ssl);
     }
-    SocketBlocking(socket, FALSE);
-    SSL_set_accept_state(socket->ssl);
-    int result = retried(socket, deadline, [socket] { return SSL_accept(socket->ssl); });
-    return result > 0;
+    ERR_clear_error();
+    int result = SSL_accept(socket->ssl);
+    if (result > 0)
+        return TRUE;
+    *wait = wantedWait(socket, result);
+    if (*wait == 0)
+        ERR_print_errors_fp(stderr);
+    return FALSE;
 }
 
-int TLSRead(TSocket *socket, char *buffer, uint32 length, uint64 deadline)
+boolean TLSAccept(TSocket *socket, uint64 deadline)
 {
-    int result =
-        retried(socket, deadline, [&] { return SSL_read(socket->ssl, buffer, int(length)); });
+    uint32 wait;
+    while (!TLSAcceptStep(socket, &wait)) {
+        if (wait == 0 || SocketWaitUntil(socket, wait == 1, wait == 2, deadline) != wait)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+int TLSReadNow(TSocket *socket, char *buffer, uint32 length, uint32 *wait)
+{
+    *wait = 0;
+    ERR_clear_error();
+    int result = SSL_read(socket->ssl, buffer, int(length));
     if (result > 0)
         return result;
-    return SSL_get_error(socket->ssl, result) == SSL_ERROR_ZERO_RETURN ? 0 : -1;
+    if (SSL_get_error(socket->ssl, result) == SSL_ERROR_ZERO_RETURN)
+        return 0;
+    *wait = wantedWait(socket, result);
+    if (*wait == 0)
+        ERR_print_errors_fp(stderr);
+    return -1;
 }
 
 int TLSWrite(TSocket *socket, const char *data, uint32 length, uint64 deadline)
@@ -180,12 +221,11 @@ uint32 TLSPending(TSocket *socket)
     return pending > 0 ? uint32(pending) : 0;
 }
 
-void TLSShutdown(TSocket *socket)
+void TLSShutdown(TSocket *socket, uint64 deadline)
 {
-    // Our close-notify is sent within a short deadline; the peer's is not waited for, so a
-    // peer that never answers cannot hold the connection slot.
+    // Our close-notify is sent by the deadline; the peer's is not waited for, so a peer that
+    // never answers cannot hold the connection.
     if (SSL_is_init_finished(socket->ssl)) {
-        uint64 deadline = ClockMilliseconds() + 1000;
         for (;;) {
             ERR_clear_error();
             int result = SSL_shutdown(socket->ssl);

@@ -5,11 +5,17 @@
 
 // The handshake of an accepted socket, finished by the deadline; prints the error queue on failure.
 boolean TLSAccept(TSocket *socket, uint64 deadline);
-// One TLS read: bytes, 0 when the peer closed, -1 on failure or deadline.
-int TLSRead(TSocket *socket, char *buffer, uint32 length, uint64 deadline);
+// Advances the handshake as far as the socket allows now, creating the session on the first
+// call. TRUE when it is done; FALSE with *wait 1 (readable) or 2 (writable) when it needs the
+// socket ready, or *wait 0 when it failed (the error queue printed).
+boolean TLSAcceptStep(TSocket *socket, uint32 *wait);
+// One TLS read without waiting: bytes, 0 when the peer closed, or -1 with *wait 1 or 2 when the
+// socket must become ready first, *wait 0 on failure (the error queue printed).
+int TLSReadNow(TSocket *socket, char *buffer, uint32 length, uint32 *wait);
 // Writes all bytes: length, or -1 on failure or deadline.
 int TLSWrite(TSocket *socket, const char *data, uint32 length, uint64 deadline);
 // Decrypted bytes held by OpenSSL.
 uint32 TLSPending(TSocket *socket);
-// Sends close-notify, then frees the session.
-void TLSShutdown(TSocket *socket);
+// Sends close-notify (by the deadline; a deadline already passed allows no waiting), then frees
+// the session.
+void TLSShutdown(TSocket *socket, uint64 deadline);

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "qvtl_aen.h"
+#include "qvtl_platform.h"
 #include "qvtl_snia.h"
 
 namespace {
@@ -26,6 +27,18 @@ void release_if_unused()
         qvtl_adapter_free();
         qvtl_libexit();
     }
+}
+
+// Runs when the library is unloaded (dlclose, or the end of the process).
+// Once every load has been freed nothing of it runs any more, so the platform
+// it attached goes, with the platform library loaded for it; a later load of
+// this library in the same process attaches afresh. While a load is still
+// open its event thread may be using the platform, which then stays.
+__attribute__((destructor)) void release_platform_at_unload()
+{
+    std::lock_guard<std::mutex> hold(g_load_lock);
+    if (g_snia_loads == 0 && g_oem_loads == 0)
+        qvtl_platform_release();
 }
 
 }  // namespace

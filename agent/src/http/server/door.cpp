@@ -1,0 +1,500 @@
+#include "door.h"
+
+#include "server.h"
+#include "session.h"
+#include "trace.h"
+
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <new>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const int kEventsPerRound = 64;
+// Connections accepted in one go, so that a flood of new ones cannot starve the waiting ones.
+const uint32 kAcceptsPerRound = 64;
+// How long accepting pauses after the process ran out of descriptors or memory.
+const uint64 kAcceptPauseMs = 100;
+// Descriptors left for everything else the process opens (request slots, files, the agent
+// library) when the descriptor limit is what bounds the waiting room.
+const uint64 kReservedDescriptors = 256;
+const uint32 kMinCapacity = 16;
+
+// A list of connections through their prev and next fields, in the order they were appended.
+struct ConnList {
+    TConn *head = nullptr;
+    TConn *tail = nullptr;
+    uint32 size = 0;
+};
+
+void listAppend(ConnList *list, TConn *conn)
+{
+    conn->prev = list->tail;
+    conn->next = nullptr;
+    if (list->tail)
+        list->tail->next = conn;
+    else
+        list->head = conn;
+    list->tail = conn;
+    list->size++;
+}
+
+void listRemove(ConnList *list, TConn *conn)
+{
+    if (conn->prev)
+        conn->prev->next = conn->next;
+    else
+        list->head = conn->next;
+    if (conn->next)
+        conn->next->prev = conn->prev;
+    else
+        list->tail = conn->prev;
+    conn->prev = conn->next = nullptr;
+    list->size--;
+}
+
+boolean isWaitingState(TConnState state)
+{
+    return state == conn_handshake || state == conn_head || state == conn_linger;
+}
+
+// Frees a connection record whose socket is closed, with the head it may still hold.
+void freeConn(TConn *conn)
+{
+    if (conn->request) {
+        RequestFree(conn->request);
+        delete conn->request;
+    }
+    delete conn;
+}
+
+}  // namespace
+
+struct TDoor {
+    TServer *srv;
+    int epoll;
+    int wake;               // eventfd: connections given back, the server stopping
+    uint32 capacity;        // waiting and ready connections at most
+    uint64 timeoutMs;       // the server's timeout
+    uint64 acceptResumeAt;  // 0, or when accepting resumes after a pause
+    // Connections in a waiting state (handshake, head, linger), in the order they entered it.
+    // All share one timeout, so this is also the order of their deadlines.
+    ConnList waiting;
+    ConnList closed;  // closed this round; freed when the round ends (events may still name them)
+    char listenTag;   // epoll tags of the listening socket and the wake event
+    char wakeTag;
+    char scratch[CONN_BUFFER_SIZE];  // bytes dropped by lingering
+
+    // Shared with the request slots, under mutex.
+    pthread_mutex_t mutex;
+    pthread_cond_t readycond;
+    ConnList ready;     // complete heads, in the order they completed
+    ConnList returned;  // given back by the slots, not yet taken in
+    boolean closing;
+};
+
+namespace {
+
+uint64 deadlineOf(const TDoor *door, const TConn *conn)
+{
+    return conn->since + door->timeoutMs;
+}
+
+// Sets the epoll interest of a waiting connection (0 removes it). FALSE when epoll refuses.
+boolean watch(TDoor *door, TConn *conn, uint32 events)
+{
+    if (conn->events == events)
+        return TRUE;
+    struct epoll_event event;
+    memset(&event, 0, sizeof(event));
+    event.events = events;
+    event.data.ptr = conn;
+    int op = events == 0 ? EPOLL_CTL_DEL : conn->events == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
+    if (epoll_ctl(door->epoll, op, conn->socket.socket, &event) != 0 && events != 0)
+        return FALSE;
+    conn->events = events;
+    return TRUE;
+}
+
+uint32 eventsFor(uint32 wait)
+{
+    return wait == 2 ? EPOLLOUT : EPOLLIN;
+}
+
+// Closes a connection of the room (waiting, or ready and already off its queue) without an
+// answer and without waiting.
+void closeConn(TDoor *door, TConn *conn)
+{
+    if (conn->state == conn_closed)
+        return;
+    watch(door, conn, 0);
+    if (isWaitingState(conn->state))
+        listRemove(&door->waiting, conn);
+    SocketCloseNow(&conn->socket);
+    conn->state = conn_closed;
+    listAppend(&door->closed, conn);
+}
+
+// Keeps the room within its capacity: the connection that has waited longest, ready or not,
+// is closed first.
+void makeRoom(TDoor *door)
+{
+    for (;;) {
+        pthread_mutex_lock(&door->mutex);
+        if (door->waiting.size + door->ready.size <= door->capacity) {
+            pthread_mutex_unlock(&door->mutex);
+            return;
+        }
+        TConn *oldest = door->waiting.head;
+        TConn *ready = door->ready.head;
+        if (ready && (!oldest || ready->since < oldest->since)) {
+            listRemove(&door->ready, ready);
+            oldest = ready;
+        }
+        pthread_mutex_unlock(&door->mutex);
+        closeConn(door, oldest);
+    }
+}
+
+// A connection not on the waiting list starts to wait in the given state, with a full timeout
+// before it.
+void enterWaiting(TDoor *door, TConn *conn, TConnState state)
+{
+    conn->state = state;
+    conn->since = ClockMilliseconds();
+    assert(!door->waiting.tail || door->waiting.tail->since <= conn->since);
+    listAppend(&door->waiting, conn);
+    if (!watch(door, conn, EPOLLIN))
+        closeConn(door, conn);
+    else
+        makeRoom(door);
+}
+
+// The head is complete: off to the ready queue for a slot.
+void makeReady(TDoor *door, TConn *conn)
+{
+    watch(door, conn, 0);
+    listRemove(&door->waiting, conn);
+    conn->state = conn_ready;
+    conn->since = ClockMilliseconds();
+    pthread_mutex_lock(&door->mutex);
+    listAppend(&door->ready, conn);
+    pthread_cond_signal(&door->readycond);
+    pthread_mutex_unlock(&door->mutex);
+}
+
+void readHead(TDoor *door, TConn *conn)
+{
+    uint32 wait;
+    ConnReadNow(conn, &wait);
+    conn->request = RequestParseBuffered(conn);
+    if (conn->request)
+        makeReady(door, conn);
+    else if (wait == 0)
+        closeConn(door, conn);  // the peer left, or failed, before its head ended
+    else if (!watch(door, conn, eventsFor(wait)))
+        closeConn(door, conn);
+}
+
+// Reads and drops what the peer of a closing connection still sends, until it closes or the
+// bound is reached.
+void linger(TDoor *door, TConn *conn)
+{
+    for (;;) {
+        uint32 wait;
+        int got = SocketReadNow(&conn->socket, door->scratch, sizeof(door->scratch), &wait);
+        if (got <= 0) {
+            if (wait == 0)
+                closeConn(door, conn);
+            return;
+        }
+        conn->lingered += uint64(got);
+        if (conn->lingered >= CONN_LINGER_BYTES) {
+            closeConn(door, conn);
+            return;
+        }
+    }
+}
+
+// Moves a waiting connection on as far as its socket allows.
+void advance(TDoor *door, TConn *conn)
+{
+    if (conn->state == conn_handshake) {
+        uint32 wait;
+        if (!SocketSecureStep(&conn->socket, &wait)) {
+            if (wait == 0 || !watch(door, conn, eventsFor(wait)))
+                closeConn(door, conn);
+            return;
+        }
+        // The head gets its own timeout, counted from the end of the handshake.
+        listRemove(&door->waiting, conn);
+        enterWaiting(door, conn, conn_head);
+    }
+    if (conn->state == conn_head)
+        readHead(door, conn);
+    else if (conn->state == conn_linger)
+        linger(door, conn);
+}
+
+boolean addTag(TDoor *door, int fd, char *tag)
+{
+    struct epoll_event event;
+    memset(&event, 0, sizeof(event));
+    event.events = EPOLLIN;
+    event.data.ptr = tag;
+    return epoll_ctl(door->epoll, EPOLL_CTL_ADD, fd, &event) == 0;
+}
+
+void pauseAccepting(TDoor *door, uint64 now)
+{
+    door->acceptResumeAt = now + kAcceptPauseMs;
+    epoll_ctl(door->epoll, EPOLL_CTL_DEL, door->srv->listensock.socket, nullptr);
+}
+
+void resumeAccepting(TDoor *door, uint64 now)
+{
+    if (door->acceptResumeAt == 0 || now < door->acceptResumeAt)
+        return;
+    door->acceptResumeAt = 0;
+    addTag(door, door->srv->listensock.socket, &door->listenTag);
+}
+
+void acceptWaiting(TDoor *door)
+{
+    TServer *srv = door->srv;
+    for (uint32 i = 0; i < kAcceptsPerRound && !srv->stopping; i++) {
+        TSocket accepted;
+        TIPAddr peer;
+        if (!SocketAccept(&srv->listensock, &accepted, &peer)) {
+            int error = SocketError();
+            if (error == EAGAIN || error == EWOULDBLOCK || srv->stopping)
+                return;
+            TraceMsg("Socket Error=%d\n", error);
+            // Errors of one aborted connection are passed over; out of descriptors or memory,
+            // accepting again at once would only spin.
+            if (error != ECONNABORTED && error != EPROTO && error != EINTR) {
+                pauseAccepting(door, ClockMilliseconds());
+                return;
+            }
+            continue;
+        }
+        TConn *conn = new (std::nothrow) TConn;
+        if (!conn) {
+            SocketCloseNow(&accepted);
+            continue;
+        }
+        ConnInit(conn, srv, &accepted, &peer);
+        enterWaiting(door, conn, srv->secure ? conn_handshake : conn_head);
+        // With the accept deferred, the first bytes are usually there already.
+        advance(door, conn);
+    }
+}
+
+// Takes in the connections the request slots gave back.
+void takeReturned(TDoor *door)
+{
+    pthread_mutex_lock(&door->mutex);
+    ConnList returned = door->returned;
+    door->returned = ConnList();
+    pthread_mutex_unlock(&door->mutex);
+    while (TConn *conn = returned.head) {
+        listRemove(&returned, conn);
+        enterWaiting(door, conn, conn->state);
+        // Bytes of a pipelined request, or held by TLS, raise no event: look at once.
+        advance(door, conn);
+    }
+}
+
+void drainWake(TDoor *door)
+{
+    uint64 count;
+    ssize_t got = read(door->wake, &count, sizeof(count));
+    (void)got;
+}
+
+// Gives up on the connections whose time has passed: nothing is answered.
+void expire(TDoor *door, uint64 now)
+{
+    while (door->waiting.head && deadlineOf(door, door->waiting.head) <= now)
+        closeConn(door, door->waiting.head);
+}
+
+// Milliseconds until the next deadline or resumption of accepting; -1 for none.
+int nextWait(TDoor *door, uint64 now)
+{
+    uint64 next = UINT64_MAX;
+    if (door->waiting.head)
+        next = deadlineOf(door, door->waiting.head);
+    if (door->acceptResumeAt != 0 && door->acceptResumeAt < next)
+        next = door->acceptResumeAt;
+    if (next == UINT64_MAX)
+        return -1;
+    if (next <= now)
+        return 0;
+    return next - now > 0x7FFFFFFF ? 0x7FFFFFFF : int(next - now);
+}
+
+void freeClosed(TDoor *door)
+{
+    while (TConn *conn = door->closed.head) {
+        listRemove(&door->closed, conn);
+        freeConn(conn);
+    }
+}
+
+void closeList(TDoor *door, ConnList *list)
+{
+    while (TConn *conn = list->head) {
+        listRemove(list, conn);
+        conn->state = conn_serving;  // off every list of the room
+        closeConn(door, conn);
+    }
+}
+
+uint32 capacityFor(uint32 wanted)
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return wanted;
+    uint64 usable =
+        limit.rlim_cur > kReservedDescriptors ? limit.rlim_cur - kReservedDescriptors : 0;
+    if (usable < kMinCapacity)
+        usable = kMinCapacity;
+    return usable < wanted ? uint32(usable) : wanted;
+}
+
+}  // namespace
+
+TDoor *DoorCreate(TServer *srv)
+{
+    TDoor *door = new (std::nothrow) TDoor;
+    if (!door)
+        return nullptr;
+    door->srv = srv;
+    door->capacity = capacityFor(srv->maxwaiting);
+    door->timeoutMs = uint64(srv->timeout) * 1000;
+    door->acceptResumeAt = 0;
+    door->closing = FALSE;
+    door->epoll = epoll_create1(EPOLL_CLOEXEC);
+    door->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    int listener = srv->listensock.socket;
+    int flags = fcntl(listener, F_GETFL);
+    if (door->epoll < 0 || door->wake < 0 || flags < 0 ||
+        fcntl(listener, F_SETFL, flags | O_NONBLOCK) != 0 ||
+        !addTag(door, listener, &door->listenTag) || !addTag(door, door->wake, &door->wakeTag)) {
+        if (door->epoll >= 0)
+            close(door->epoll);
+        if (door->wake >= 0)
+            close(door->wake);
+        delete door;
+        return nullptr;
+    }
+    // A peer that connects and says nothing stays with the kernel for a timeout before it is
+    // accepted at all (and then waits one more here).
+    int defer = int(srv->timeout);
+    setsockopt(listener, IPPROTO_TCP, TCP_DEFER_ACCEPT, &defer, sizeof(defer));
+    pthread_mutex_init(&door->mutex, nullptr);
+    pthread_cond_init(&door->readycond, nullptr);
+    return door;
+}
+
+void DoorRun(TDoor *door)
+{
+    TServer *srv = door->srv;
+    struct epoll_event events[kEventsPerRound];
+    while (!srv->stopping) {
+        takeReturned(door);
+        int count =
+            epoll_wait(door->epoll, events, kEventsPerRound, nextWait(door, ClockMilliseconds()));
+        for (int i = 0; i < count; i++) {
+            void *tag = events[i].data.ptr;
+            if (tag == &door->listenTag)
+                acceptWaiting(door);
+            else if (tag == &door->wakeTag)
+                drainWake(door);
+            else
+                advance(door, static_cast<TConn *>(tag));
+        }
+        uint64 now = ClockMilliseconds();
+        expire(door, now);
+        resumeAccepting(door, now);
+        freeClosed(door);
+    }
+}
+
+void DoorWake(TDoor *door)
+{
+    uint64 one = 1;
+    ssize_t written = write(door->wake, &one, sizeof(one));
+    (void)written;
+}
+
+TConn *DoorNextRequest(TDoor *door)
+{
+    pthread_mutex_lock(&door->mutex);
+    while (!door->closing && !door->ready.head)
+        pthread_cond_wait(&door->readycond, &door->mutex);
+    TConn *conn = door->closing ? nullptr : door->ready.head;
+    if (conn) {
+        listRemove(&door->ready, conn);
+        conn->state = conn_serving;
+    }
+    pthread_mutex_unlock(&door->mutex);
+    return conn;
+}
+
+void DoorRelease(TDoor *door, TConn *conn)
+{
+    assert(!conn->request);
+    if (conn->state == conn_head || conn->state == conn_linger) {
+        pthread_mutex_lock(&door->mutex);
+        boolean taken = !door->closing;
+        if (taken)
+            listAppend(&door->returned, conn);
+        pthread_mutex_unlock(&door->mutex);
+        if (taken) {
+            DoorWake(door);
+            return;
+        }
+    }
+    SocketClose(&conn->socket);
+    freeConn(conn);
+}
+
+boolean DoorHasReady(TDoor *door)
+{
+    pthread_mutex_lock(&door->mutex);
+    boolean ready = door->ready.head != nullptr;
+    pthread_mutex_unlock(&door->mutex);
+    return ready;
+}
+
+void DoorClose(TDoor *door)
+{
+    pthread_mutex_lock(&door->mutex);
+    door->closing = TRUE;
+    pthread_cond_broadcast(&door->readycond);
+    pthread_mutex_unlock(&door->mutex);
+}
+
+void DoorFree(TDoor *door)
+{
+    closeList(door, &door->waiting);
+    closeList(door, &door->ready);
+    closeList(door, &door->returned);
+    freeClosed(door);
+    close(door->epoll);
+    close(door->wake);
+    pthread_cond_destroy(&door->readycond);
+    pthread_mutex_destroy(&door->mutex);
+    delete door;
+}

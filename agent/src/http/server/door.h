@@ -1,0 +1,33 @@
+// The server's waiting room: every connection that has no request for a slot yet. One thread
+// (the accept loop's) holds any number of them, up to a bound, in one epoll set: it accepts
+// them, runs their TLS handshakes, reads their request heads and lingers over closing ones,
+// each within the server's timeout. A connection whose head is complete joins the ready
+// queue, from which the request slots take it; a slot gives a kept connection back to wait
+// for its next request. So silent, slow or idle peers never hold a request slot.
+#pragma once
+
+#include "conn.h"
+
+struct TDoor;
+
+// Sets the listening socket up for the waiting room (non-blocking, deferred accept) and makes
+// the room; null when the event set cannot be made.
+TDoor *DoorCreate(TServer *srv);
+// The accept loop: runs until the server is stopping.
+void DoorRun(TDoor *door);
+// Wakes DoorRun (the server is stopping); any thread.
+void DoorWake(TDoor *door);
+// A request slot's next connection, its head parsed into conn->request (state conn_serving);
+// blocks until there is one. Null once the room is closing.
+TConn *DoorNextRequest(TDoor *door);
+// A request slot is done with the connection: conn_head gives it back to wait for its next
+// request, conn_linger to linger until it closes (SocketShutdownWrite done); any other state,
+// or a closing room, closes it here. The slot must not touch the record afterwards.
+void DoorRelease(TDoor *door, TConn *conn);
+// TRUE when a complete head waits for a slot.
+boolean DoorHasReady(TDoor *door);
+// Tells the request slots to end: DoorNextRequest returns null from now on.
+void DoorClose(TDoor *door);
+// Closes every connection the room still holds and frees it; after DoorRun has returned and
+// every request slot has ended.
+void DoorFree(TDoor *door);

@@ -1,0 +1,198 @@
+#include "attack_load.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <chrono>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often an attacker looks at its stop flag.
+const int kTickMs = 100;
+// A head that never ends: a request line, then header lines for as long as the peer listens.
+const char kEndlessHead[] = "GET / HTTP/1.1\r\nHost: localhost\r\n";
+const char kEndlessLine[] = "X-Wait: 1\r\n";
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A blocking TCP connection from source to the loopback port; -1 on failure.
+int connectFrom(const std::string &source, uint16_t port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, source.c_str(), &local.sin_addr);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(port);
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    if (bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr *>(&remote), sizeof(remote)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+SSL_CTX *clientContext()
+{
+    static SSL_CTX *context = [] {
+        SSL_CTX *c = SSL_CTX_new(TLS_client_method());
+        SSL_CTX_set_verify(c, SSL_VERIFY_NONE, nullptr);
+        return c;
+    }();
+    return context;
+}
+
+// A client TLS session over fd with reads and writes limited to seconds each; null on failure.
+SSL *shakeHands(int fd, double seconds)
+{
+    timeval limit{};
+    limit.tv_sec = long(seconds);
+    limit.tv_usec = long((seconds - double(limit.tv_sec)) * 1e6);
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+    SSL *ssl = SSL_new(clientContext());
+    if (ssl && SSL_set_fd(ssl, fd) == 1 && SSL_connect(ssl) == 1)
+        return ssl;
+    SSL_free(ssl);
+    ERR_clear_error();
+    return nullptr;
+}
+
+// TRUE while the server keeps the connection: nothing to read, or bytes but no end. Over TLS
+// the session's reads wait at most kTickMs (SO_RCVTIMEO), so records without data (session
+// tickets) are taken in without blocking.
+bool stillOpen(int fd, SSL *ssl)
+{
+    pollfd pfd = {fd, POLLIN, 0};
+    if (poll(&pfd, 1, 0) == 0)
+        return true;
+    char scratch[256];
+    if (ssl) {
+        int got = SSL_read(ssl, scratch, sizeof(scratch));
+        int error = SSL_get_error(ssl, got);
+        ERR_clear_error();
+        return got > 0 || error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE;
+    }
+    ssize_t got = recv(fd, scratch, sizeof(scratch), MSG_DONTWAIT);
+    return got > 0 || (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+}
+
+bool sendByte(int fd, SSL *ssl, char byte)
+{
+    if (ssl) {
+        bool sent = SSL_write(ssl, &byte, 1) == 1;
+        ERR_clear_error();
+        return sent;
+    }
+    return send(fd, &byte, 1, MSG_NOSIGNAL) == 1;
+}
+
+}  // namespace
+
+Attackers::Attackers(const AttackTarget &target, AttackKind kind, int count,
+                     const std::string &source)
+    : target_(target), kind_(kind), source_(source)
+{
+    signal(SIGPIPE, SIG_IGN);  // TLS writes to a dropped connection
+    for (int i = 0; i < count; i++)
+        threads_.emplace_back([this] { run(); });
+}
+
+Attackers::~Attackers()
+{
+    stop_ = true;
+    for (std::thread &t : threads_)
+        t.join();
+}
+
+void Attackers::run()
+{
+    while (!stop_) {
+        int fd = connectFrom(source_, target_.port);
+        if (fd < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
+            continue;
+        }
+        connections_++;
+        SSL *ssl = nullptr;
+        if (kind_ == AttackKind::SlowHead && target_.tls) {
+            ssl = shakeHands(fd, 5);
+            timeval tick = {0, kTickMs * 1000};
+            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof(tick));
+        }
+        bool open = kind_ == AttackKind::Silent || !target_.tls || ssl;
+        std::string head = kEndlessHead;
+        size_t next = 0;
+        Clock::time_point lastByte = Clock::now() - std::chrono::seconds(1);
+        while (open && !stop_) {
+            if (kind_ == AttackKind::SlowHead && secondsSince(lastByte) >= 1.0) {
+                if (next == head.size())
+                    head += kEndlessLine;
+                open = sendByte(fd, ssl, head[next++]);
+                lastByte = Clock::now();
+            }
+            pollfd pfd = {fd, POLLIN, 0};
+            poll(&pfd, 1, kTickMs);
+            open = open && stillOpen(fd, ssl);
+        }
+        SSL_free(ssl);
+        close(fd);
+    }
+}
+
+ProbeResult Probe(const AttackTarget &target, const std::string &source, const std::string &request,
+                  double limitSeconds)
+{
+    signal(SIGPIPE, SIG_IGN);
+    ProbeResult result;
+    Clock::time_point start = Clock::now();
+    int fd = connectFrom(source, target.port);
+    if (fd < 0) {
+        result.seconds = secondsSince(start);
+        return result;
+    }
+    SSL *ssl = nullptr;
+    if (target.tls)
+        ssl = shakeHands(fd, limitSeconds);
+    bool sent =
+        target.tls
+            ? ssl && SSL_write(ssl, request.data(), int(request.size())) == int(request.size())
+            : send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size());
+    while (sent && secondsSince(start) < limitSeconds) {
+        pollfd pfd = {fd, POLLIN, 0};
+        int left = int((limitSeconds - secondsSince(start)) * 1000) + 1;
+        if (!(ssl && SSL_pending(ssl) > 0) && poll(&pfd, 1, left) <= 0)
+            break;
+        char buffer[16384];
+        int got =
+            ssl ? SSL_read(ssl, buffer, sizeof(buffer)) : int(recv(fd, buffer, sizeof(buffer), 0));
+        if (got <= 0)
+            break;
+        result.response.append(buffer, size_t(got));
+    }
+    result.seconds = secondsSince(start);
+    if (ssl)
+        ERR_clear_error();
+    SSL_free(ssl);
+    close(fd);
+    return result;
+}

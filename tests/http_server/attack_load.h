@@ -1,0 +1,51 @@
+// Unauthenticated load on an HTTP or HTTPS port: attackers that hold connections without ever
+// finishing a request, and a prober that times one legitimate request at a time. Used by the
+// daemon's attack tests and by bench/http.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct AttackTarget {
+    uint16_t port = 0;
+    bool tls = false;
+};
+
+enum class AttackKind {
+    Silent,   // connect, send nothing, connect again once dropped
+    SlowHead  // connect (and shake hands over TLS), then send a head one byte per second
+};
+
+// Attacker threads from one local address, until destroyed.
+class Attackers {
+public:
+    Attackers(const AttackTarget &target, AttackKind kind, int count, const std::string &source);
+    ~Attackers();
+    Attackers(const Attackers &) = delete;
+    Attackers &operator=(const Attackers &) = delete;
+    // Connections opened so far, all attackers together.
+    long connections() const { return connections_; }
+
+private:
+    void run();
+
+    AttackTarget target_;
+    AttackKind kind_;
+    std::string source_;
+    std::atomic<bool> stop_{false};
+    std::atomic<long> connections_{0};
+    std::vector<std::thread> threads_;
+};
+
+struct ProbeResult {
+    std::string response;  // everything read until the server closed (decrypted over TLS)
+    double seconds = 0;    // from connect to the end of the response
+};
+
+// Sends one request from the local address source on a connection of its own and reads the
+// answer until the server closes the connection or limitSeconds pass.
+ProbeResult Probe(const AttackTarget &target, const std::string &source, const std::string &request,
+                  double limitSeconds);
