@@ -28,8 +28,11 @@ ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-san -j"$jobs" --timeout 600
 
+# Each target for a few seconds from its seed corpus; scripts/fuzz-long.sh runs
+# them for minutes by hand. The ThreadSanitizer build (scripts/tsan.sh) is run by
+# hand too: it would take CI past its time on two cores.
 echo "== fuzz targets (short runs)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DQVT_FUZZ=ON \
-  -DQVT_FUZZ_SECONDS="${QVT_FUZZ_SECONDS:-20}" >/dev/null
+  -DQVT_FUZZ_SECONDS="${QVT_FUZZ_SECONDS:-15}" >/dev/null
 cmake --build build-fuzz -j"$jobs"
 ctest --test-dir build-fuzz -L fuzz -j"$jobs" --no-tests=ignore

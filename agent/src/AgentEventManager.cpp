@@ -31,7 +31,8 @@ void copyField(char (&field)[N], const Json::Value &event, const char *key)
     memcpy(field, text.data(), text.size() < N ? text.size() : N);
 }
 
-// A numeric member as a 32-bit unsigned, 0 when absent or not a number.
+// A numeric member as a 32-bit unsigned, 0 when absent, not a number or
+// beyond 64 bits.
 uint32_t numberField(const Json::Value &event, const char *key)
 {
     const Json::Value &v = event[key];
@@ -39,8 +40,12 @@ uint32_t numberField(const Json::Value &event, const char *key)
         return static_cast<uint32_t>(v.asLargestInt());
     if (v.isBool())
         return v.asBool() ? 1 : 0;
-    if (v.isDouble())
-        return static_cast<uint32_t>(static_cast<int64_t>(v.asDouble()));
+    if (v.isDouble()) {
+        // Outside the 64-bit range (or not a number) the conversion is undefined.
+        const double d = v.asDouble();
+        if (d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+            return static_cast<uint32_t>(static_cast<int64_t>(d));
+    }
     return 0;
 }
 

@@ -605,6 +605,25 @@ TEST_F(AgentTest, EventFieldsAreKeptWithinTheirSlotsAndLoggedAsText)
     EXPECT_NE(std::string::npos, agent->readFile("log/syslog-events.log").find("hba: "));
 }
 
+// Numbers the daemon cannot hold in 32 bits: fractions are cut, numbers
+// beyond 64 bits read as 0 (their conversion would be undefined; the
+// sanitized daemon stops on it).
+TEST_F(AgentTest, EventNumbersOutOfRangeReadAsZero)
+{
+    startAgent();
+    if (!hasMethod("event.getEventLog"))
+        GTEST_SKIP() << "the console's methods are not built in";
+    Json::Value event = libraryEvent();
+    event["eventCategory"] = 1e99;
+    event["eventId"] = -1e300;
+    event["eventSeverity"] = 3.75;
+    agent->fireEvents(1, event);
+    Json::Value e = agent->rpc("event.getEventLog", params(1))["result"][0];
+    EXPECT_EQ(0u, e["eventCategory"].asUInt());
+    EXPECT_EQ(0u, e["eventID"].asUInt());
+    EXPECT_EQ(3u, e["eventSeverity"].asUInt());
+}
+
 TEST_F(AgentTest, EventLogRefusesASequenceNumberThatIsNotANumber)
 {
     startAgent();

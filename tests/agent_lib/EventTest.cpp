@@ -125,6 +125,26 @@ TEST_F(AgentEvents, EventJsonByCategory)
     EXPECT_EQ(received[4]["eventData"].asString(), "QVS012345678");
 }
 
+// An event number above 16 bits names no message row: it must not borrow the
+// row (and the format arguments) of the event its low bits name.
+TEST_F(AgentEvents, EventNumberBeyondSixteenBitsHasNoMessage)
+{
+    qvt_ioc_aen_data_t ioc{};
+    ioc.pwwn = wwnOf("20:00:0A:7E:51:00:01:01");
+    ioc.ioc_type = QVT_IOC_TYPE_FC;
+    hba_IocEventCallback(nullptr, (qvt_ioc_aen_event_t)0x10001, &ioc, {});
+    qvt_port_aen_data_t port{};
+    port.pwwn = ioc.pwwn;
+    hba_PPortEventCallback(nullptr, (qvt_port_aen_event_t)0x2000D, &port, {});
+
+    ASSERT_EQ(received.size(), 2u);
+    for (const Json::Value &e : received) {
+        EXPECT_EQ(e["eventMsg"].asString(), "");
+        EXPECT_EQ(e["eventIdValue"].asString(), "");
+    }
+    EXPECT_EQ(received[0]["eventId"].asUInt(), 0x10001u);
+}
+
 // Registered functions give their events a base port and adapter serial.
 TEST_F(AgentEvents, RegisteredPortEventNamesItsAdapter)
 {

@@ -40,27 +40,13 @@ TServer *fuzzServer()
     return srv;
 }
 
-void runConnection(const uint8_t *data, size_t size, size_t piece)
-{
-    std::unique_ptr<TConn> conn(new TConn());
-    conn->server = fuzzServer();
-    MemoryTransport transport = {reinterpret_cast<const char *>(data), size, 0, piece, 0};
-    conn->socket.socket = -1;
-    conn->socket.ssl = nullptr;
-    conn->socket.timeout = 1000;
-    conn->socket.ops = MemoryTransportOps();
-    conn->socket.opscontext = &transport;
-    conn->buffersize = conn->bufferpos = 0;
-    conn->buffer[0] = '\0';
-    ServerFunc(conn.get());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    runConnection(data, size, 0);
-    runConnection(data, size, 7);  // the same bytes arriving in small pieces
+    const char *bytes = reinterpret_cast<const char *>(data);
+    RunMemoryConnection(fuzzServer(), bytes, size, 0);
+    RunMemoryConnection(fuzzServer(), bytes, size, 7);  // the same bytes arriving in small pieces
 
     std::string text(reinterpret_cast<const char *>(data), size);
     std::string copy = text.c_str();

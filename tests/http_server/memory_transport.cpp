@@ -1,6 +1,7 @@
 #include "memory_transport.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -40,4 +41,19 @@ const TSocketOps kOps = {memoryRead, memoryWrite, memoryWait, memoryAvailable};
 const TSocketOps *MemoryTransportOps()
 {
     return &kOps;
+}
+
+void RunMemoryConnection(TServer *srv, const char *data, size_t size, size_t piece)
+{
+    std::unique_ptr<TConn> conn(new TConn());
+    conn->server = srv;
+    MemoryTransport transport = {data, size, 0, piece, 0};
+    conn->socket.socket = -1;
+    conn->socket.ssl = nullptr;
+    conn->socket.timeout = 1000;
+    conn->socket.ops = MemoryTransportOps();
+    conn->socket.opscontext = &transport;
+    conn->buffersize = conn->bufferpos = 0;
+    conn->buffer[0] = '\0';
+    ServerFunc(conn.get());
 }

@@ -16,3 +16,7 @@ struct MemoryTransport {
 
 // Operations for TSocket.ops with a MemoryTransport as TSocket.opscontext.
 const TSocketOps *MemoryTransportOps();
+
+// Runs one connection of srv over `size` bytes at `data` arriving in pieces of at most
+// `piece` bytes (0: as they come): the server's request loop to the peer's close.
+void RunMemoryConnection(TServer *srv, const char *data, size_t size, size_t piece);

@@ -1,5 +1,6 @@
-// VPD images as the adapter hands them over: no input may make a walk leave
-// the 512-byte image or write beyond the pair array.
+// VPD images as the adapter hands them over: no input may make a walk (the
+// listing, the firmware-version and keyword searches) leave the 512-byte
+// image or write beyond the pair array.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint16_t off = 0;
     int len = 0;
     qvtl_vpd_find_fw_ver_offset(image, &off, &len);
+    search_vpd_keyword("V0", image, &off, &len);
     qvtl_vpd_update_checksum(image);
     return 0;
 }

@@ -51,6 +51,11 @@ struct EventText {
 
     EventText(uint32_t c, uint32_t e) : category(c), event(e)
     {
+        // Rows are keyed by category << 16 | event: a number above 16 bits
+        // would name another event's row, whose message takes other
+        // arguments than the caller formats it with.
+        if (e > 0xFFFF)
+            return;
         const hbaEventCategoryIndices_t &idx = agtEventState().eventCatIndices[c];
         const uint32_t id = c << 16 | e;
         for (uint32_t r = idx.min; idx.max && r <= idx.max && r < (uint32_t)kAenMessageRows; r++)
