@@ -153,7 +153,8 @@ Json::Value clearLogsForPort(const Json::Value &request)
         std::list<std::string> errors;
         bool failed = false;
         for (const std::string &index : indices) {
-            if (!checkIndexStr(index, result, "Invalid MAC - %s", "Invalid WWN - %s", AGT_LOG_WARN))
+            if (!checkIndexStr(index, result, "Invalid MAC - %s", "Invalid WWN - %s", AGT_LOG_WARN,
+                               AGT_LOG_WARN))
                 return result;
             const int rc = adapter_clearPortLog(index.c_str(), errors);
             if (rc != 0) {
