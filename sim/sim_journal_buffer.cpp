@@ -193,8 +193,9 @@ void JournalBuffer::unlock()
 void JournalBuffer::recover_locked()
 {
     // The holder died. Lines it was copying were never counted; a write it
-    // had begun either completed (its lines are in the file) or is cut off
-    // (its lines, still waiting when they came from the buffer, go again).
+    // had begun either completed (its lines are in the file) or was cut
+    // short: the file goes back to its size before, and lines that came from
+    // the buffer, still counted there, are written again.
     if (area_->writing.load()) {
         struct stat st;
         if (::stat(path_.c_str(), &st) == 0 && (uint64_t)st.st_ino == area_->note_ino) {

@@ -496,6 +496,31 @@ TEST(Journal, ClearDropsWrittenAndWaitingLines)
     }
 }
 
+// A process that exits, or releases the root, leaves its lines in the file
+// itself, for readers of the file that do not go through the simulator.
+TEST(Journal, NormalStopWritesTheLinesOut)
+{
+    qvtsim::SimRoot sim(topology());
+    sim.activate();
+    for (bool exits : {true, false}) {
+        fflush(nullptr);  // nothing of this process's output is written twice
+        Child child([&] {
+            for (int i = 0; i < 5; i++)
+                if (send_tagged(0x600, (uint16_t)i) != QVT_STATUS_OK)
+                    return false;
+            if (exits)
+                exit(0);
+            qvtl_platform_detach();
+            return true;  // leaves without the exit's handlers
+        });
+        ASSERT_TRUE(child.started());
+        ASSERT_EQ(child.wait(), 0);
+        std::string text = sim.read("/.qvtsim/journal.jsonl");
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << "exits: " << exits;
+        sim.clear_journal();
+    }
+}
+
 // Processes killed while their threads journal, the journal rotating and
 // its writes cut off at any point, leave only whole lines, each thread's in
 // its order without a gap or a repeat, and a journal that goes on. Attribute
