@@ -496,27 +496,40 @@ TEST(Journal, ClearDropsWrittenAndWaitingLines)
     }
 }
 
-// A process that exits, or releases the root, leaves its lines in the file
-// itself, for readers of the file that do not go through the simulator.
-TEST(Journal, NormalStopWritesTheLinesOut)
+// Readers of the file itself find every line of a process that exited or
+// released the root; of one that ended at once (_exit, as the agent stops),
+// once `qvtsim journal --flush` wrote the waiting lines out.
+TEST(Journal, StoppedProcessesLinesReachTheFile)
 {
     qvtsim::SimRoot sim(topology());
     sim.activate();
-    for (bool exits : {true, false}) {
+    enum Stop {
+        exits,
+        releases,
+        ends_at_once
+    };
+    for (Stop stop : {exits, releases, ends_at_once}) {
         fflush(nullptr);  // nothing of this process's output is written twice
         Child child([&] {
             for (int i = 0; i < 5; i++)
                 if (send_tagged(0x600, (uint16_t)i) != QVT_STATUS_OK)
                     return false;
-            if (exits)
+            if (stop == exits)
                 exit(0);
-            qvtl_platform_detach();
+            if (stop == releases)
+                qvtl_platform_detach();
             return true;  // leaves without the exit's handlers
         });
         ASSERT_TRUE(child.started());
         ASSERT_EQ(child.wait(), 0);
+        if (stop == ends_at_once) {
+            std::string out;
+            ASSERT_EQ(qvttest::run_program(
+                          {QVTSIM_TOOL, "journal", "--root", sim.root(), "--flush"}, {}, &out),
+                      0);
+        }
         std::string text = sim.read("/.qvtsim/journal.jsonl");
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << "exits: " << exits;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << "stop " << stop;
         sim.clear_journal();
     }
 }
