@@ -417,21 +417,31 @@ NodeKind device_kind(const std::string &path, int *host)
     return NodeKind::file;
 }
 
-bool path_of_absent_driver(Instance &inst, const std::string &path)
+const char *driver_of_path(const std::string &path)
 {
-    bool fc = under(path, "/sys/bus/pci/drivers/qvt") || path == "/dev/qvt" ||
-              path == "/dev/qvtipfc" || starts_with(path, "/dev/bsg/fc_host") ||
-              starts_with(path, "/dev/fc_host");
-    bool eth = under(path, "/sys/bus/pci/drivers/rzn") || path == "/dev/rzn";
-    if (!fc && !eth)
-        return false;
+    if (under(path, "/sys/bus/pci/drivers/qvt") || path == "/dev/qvt" || path == "/dev/qvtipfc" ||
+        starts_with(path, "/dev/bsg/fc_host") || starts_with(path, "/dev/fc_host"))
+        return "qvt";
+    if (under(path, "/sys/bus/pci/drivers/rzn") || path == "/dev/rzn")
+        return "rzn";
+    return nullptr;
+}
+
+bool driver_absent(Instance &inst, const char *driver)
+{
     bool absent = false;
     inst.store.read_state([&](const Json::Value &state) {
         for (const Json::Value &d : member(member(state, "control"), "absent"))
-            if (d.asString() == (fc ? "qvt" : "rzn"))
+            if (d.isString() && strcmp(d.asCString(), driver) == 0)
                 absent = true;
     });
     return absent;
+}
+
+bool path_of_absent_driver(Instance &inst, const std::string &path)
+{
+    const char *driver = driver_of_path(path);
+    return driver && driver_absent(inst, driver);
 }
 
 int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, void *arg)
