@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim_device_pool.h"
+#include "sim_listing_cache.h"
 #include "sim_open_node.h"
 #include "sim_reply_cache.h"
 #include "sim_store.h"
@@ -51,7 +52,8 @@ struct Instance {
     ReplyCache replies;
     OpenNodes nodes;
 
-    DevicePool devices;  // descriptors of device nodes opened for their ioctls
+    DevicePool devices;     // descriptors of device nodes opened for their ioctls
+    ListingCache listings;  // directory listings served
 
     std::string host_path(const char *path) const
     {

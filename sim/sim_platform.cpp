@@ -275,20 +275,22 @@ int sim_flock(void *, int fd, int op)
     return ::flock(fd, op);
 }
 
+// An open directory: a listing, shared with the process's kept listings.
 struct SimDir {
-    std::vector<qvt_platform_dirent_t> entries;
+    std::shared_ptr<const Listing> entries;
     size_t next = 0;
 };
 
-void *sim_opendir(void *self, const char *path)
+// Reads the listing of directory `path` (`host` under the root): sorted by
+// name, a driver's directory with its functions in topology order first.
+// Null with errno when it cannot be read.
+std::shared_ptr<const Listing> read_listing(Instance *inst, const std::string &host,
+                                            const char *path)
 {
-    Instance *inst = as_inst(self);
-    if (hidden(inst, path))
-        return nullptr;
-    DIR *d = ::opendir(inst->host_path(path).c_str());
+    DIR *d = ::opendir(host.c_str());
     if (!d)
         return nullptr;
-    std::vector<qvt_platform_dirent_t> all;
+    Listing all;
     while (struct dirent *e = ::readdir(d)) {
         qvt_platform_dirent_t ent{};
         snprintf(ent.name, sizeof ent.name, "%s", e->d_name);
@@ -300,12 +302,7 @@ void *sim_opendir(void *self, const char *path)
               [](const qvt_platform_dirent_t &a, const qvt_platform_dirent_t &b) {
                   return strcmp(a.name, b.name) < 0;
               });
-    auto *dir = new (std::nothrow) SimDir;
-    if (!dir) {
-        errno = ENOMEM;
-        return nullptr;
-    }
-    // A driver's directory lists its functions in topology order first.
+    auto listing = std::make_shared<Listing>();
     std::string p = path ? path : "";
     if (p == "/sys/bus/pci/drivers/qvt" || p == "/sys/bus/pci/drivers/rzn") {
         bool rzn = p.substr(p.size() - 3) == "rzn";
@@ -319,22 +316,57 @@ void *sim_opendir(void *self, const char *path)
                     return fn.pci() == e.name;
                 });
                 if (it != all.end()) {
-                    dir->entries.push_back(*it);
+                    listing->push_back(*it);
                     all.erase(it);
                 }
             }
         });
     }
-    dir->entries.insert(dir->entries.end(), all.begin(), all.end());
+    listing->insert(listing->end(), all.begin(), all.end());
+    return listing;
+}
+
+// Lists a directory from the process's kept listing while the directory and
+// the state are unchanged, else reads it (and keeps it once it has settled).
+void *sim_opendir(void *self, const char *path)
+{
+    Instance *inst = as_inst(self);
+    if (hidden(inst, path))
+        return nullptr;
+    std::string host = inst->host_path(path);
+    SharedArea *shared = inst->store.mapped_shared();
+    std::shared_ptr<const Listing> listing;
+    struct timespec taken;
+    struct stat st;
+    bool checked = false;
+    uint64_t generation = 0;
+    if (shared && clock_gettime(CLOCK_REALTIME_COARSE, &taken) == 0) {
+        generation = shared->generation();  // before the listing and the state it reads
+        if (::stat(host.c_str(), &st) != 0)
+            return nullptr;  // errno as opendir(3) sets it
+        checked = S_ISDIR(st.st_mode);
+        if (checked)
+            listing = inst->listings.find(host, generation, st);
+    }
+    if (!listing) {
+        listing = read_listing(inst, host, path);
+        if (!listing)
+            return nullptr;
+        if (checked)
+            inst->listings.keep(host, generation, st, taken, listing);
+    }
+    auto *dir = new (std::nothrow) SimDir{std::move(listing)};
+    if (!dir)
+        errno = ENOMEM;
     return dir;
 }
 
 int sim_readdir(void *, void *d, qvt_platform_dirent_t *ent)
 {
     auto *dir = static_cast<SimDir *>(d);
-    if (dir->next >= dir->entries.size())
+    if (dir->next >= dir->entries->size())
         return 0;
-    *ent = dir->entries[dir->next++];
+    *ent = (*dir->entries)[dir->next++];
     return 1;
 }
 

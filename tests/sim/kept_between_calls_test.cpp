@@ -5,10 +5,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +122,102 @@ TEST(KeptDescriptors, NotReusedAfterAStateChangeElsewhere)
     errno = 0;
     EXPECT_EQ(qvtl_pf_open("/dev/qvt", O_RDWR | O_NONBLOCK), -1);
     EXPECT_EQ(errno, ENOENT);
+}
+
+// The names a directory lists through the platform, in order.
+std::vector<std::string> listing(const char *path)
+{
+    std::vector<std::string> names;
+    void *dir = qvtl_pf_opendir(path);
+    if (!dir)
+        return names;
+    qvt_platform_dirent_t ent;
+    while (qvtl_pf_readdir(dir, &ent) == 1)
+        if (strcmp(ent.name, ".") != 0 && strcmp(ent.name, "..") != 0)
+            names.push_back(ent.name);
+    qvtl_pf_closedir(dir);
+    return names;
+}
+
+// Sets a directory's modification time a minute back, as a directory laid
+// out long ago, so that its listing is kept.
+void age(const std::string &host_path)
+{
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 60;
+    times[1] = times[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, host_path.c_str(), times, 0), 0);
+}
+
+bool touch(const std::string &host_path)
+{
+    return std::ofstream(host_path).good();
+}
+
+// A directory listed again shows what was added or removed in between, by
+// another process or by writing the tree directly, whether its listing was
+// kept (an old directory) or not (one just changed).
+TEST(KeptListings, FollowChangesToTheDirectory)
+{
+    qvtsim::SimRoot sim(kTopology);
+    sim.activate();
+    const std::string dir = "/etc/probe.d", host = sim.path(dir);
+    ASSERT_EQ(mkdir(host.c_str(), 0755), 0);
+    ASSERT_TRUE(touch(host + "/a"));
+
+    struct Case {
+        const char *what;
+        bool aged;
+        std::function<bool()> change;
+        std::vector<std::string> listed;
+    };
+    const std::vector<Case> cases = {
+        {"added here, fresh directory", false, [&] { return touch(host + "/b"); }, {"a", "b"}},
+        {"added by another process",
+         true,
+         [&] { return in_child([&] { return touch(host + "/c"); }); },
+         {"a", "b", "c"}},
+        {"removed", true, [&] { return unlink((host + "/a").c_str()) == 0; }, {"b", "c"}},
+        {"renamed",
+         true,
+         [&] { return rename((host + "/b").c_str(), (host + "/d").c_str()) == 0; },
+         {"c", "d"}},
+    };
+    for (const Case &c : cases) {
+        if (c.aged)
+            age(host);
+        std::vector<std::string> before = listing(dir.c_str());
+        EXPECT_EQ(listing(dir.c_str()), before) << c.what;  // served again
+        ASSERT_TRUE(c.change()) << c.what;
+        EXPECT_EQ(listing(dir.c_str()), c.listed) << c.what;
+    }
+}
+
+// A driver's directory lists its functions in topology order: a state
+// change in another process that reorders them shows in the next listing,
+// though the directory itself did not change.
+TEST(KeptListings, FollowTheStateGeneration)
+{
+    qvtsim::SimRoot sim(kTopology);
+    sim.activate();
+    const char *dir = "/sys/bus/pci/drivers/qvt";
+    age(sim.path(dir));
+    std::vector<std::string> first = listing(dir);
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(first[0], "0000:09:00.0");
+    EXPECT_EQ(listing(dir), first);
+    ASSERT_TRUE(in_child([&] {
+        return qvtsim::update_state(sim.root(), [](Json::Value &state) {
+            Json::Value &fns = state["functions"];
+            std::swap(fns[0], fns[1]);
+            return true;
+        });
+    }));
+    std::vector<std::string> second = listing(dir);
+    ASSERT_GE(second.size(), 2u);
+    EXPECT_EQ(second[0], "0000:09:00.1");
+    EXPECT_EQ(second[1], "0000:09:00.0");
 }
 
 }  // namespace
