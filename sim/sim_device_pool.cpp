@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <cassert>
-#include <functional>
-#include <thread>
 
 namespace qvtsim {
 
@@ -18,8 +16,9 @@ namespace {
 // one node mostly take and put different slots.
 size_t first_slot()
 {
+    static std::atomic<size_t> threads{0};
     static thread_local const size_t first =
-        std::hash<std::thread::id>()(std::this_thread::get_id()) % DevicePool::Node::kSlots;
+        threads.fetch_add(1, std::memory_order_relaxed) % DevicePool::Node::kSlots;
     return first;
 }
 
@@ -39,9 +38,9 @@ DevicePool::~DevicePool()
             continue;
         if (n->marker >= 0)
             ::close(n->marker);
-        for (std::atomic<int> &slot : n->idle)
-            if (slot.load(std::memory_order_relaxed) >= 0)
-                ::close(slot.load(std::memory_order_relaxed));
+        for (Node::Slot &slot : n->idle)
+            if (slot.fd.load(std::memory_order_relaxed) >= 0)
+                ::close(slot.fd.load(std::memory_order_relaxed));
         delete n;
     }
 }
@@ -85,8 +84,8 @@ DevicePool::Node *DevicePool::add(int flags, const OpenNode &open, const char *d
     made->open = open;
     made->nonblock = (flags & O_NONBLOCK) != 0;
     made->driver = driver;
-    for (std::atomic<int> &slot : made->idle)
-        slot.store(-1, std::memory_order_relaxed);
+    for (Node::Slot &slot : made->idle)
+        slot.fd.store(-1, std::memory_order_relaxed);
     for (size_t i = hash(open.path.data(), open.path.size(), made->nonblock);; i++) {
         std::atomic<Node *> &entry = table_[i & (kTableSize - 1)];
         Node *n = entry.load(std::memory_order_acquire);
@@ -107,7 +106,7 @@ int DevicePool::take_idle(Node &node, uint64_t generation)
 {
     size_t first = first_slot();
     for (size_t k = 0; k < Node::kSlots; k++) {
-        std::atomic<int> &slot = node.idle[(first + k) % Node::kSlots];
+        std::atomic<int> &slot = node.idle[(first + k) % Node::kSlots].fd;
         int fd = slot.load(std::memory_order_relaxed);
         if (fd < 0 || !slot.compare_exchange_strong(fd, -1, std::memory_order_acquire))
             continue;
@@ -173,12 +172,12 @@ bool DevicePool::close(int fd, uint64_t generation, int *rc)
     uintptr_t s = fds_[fd].state.load(std::memory_order_acquire);
     if (!s)
         return false;
-    if (!(s & kHanded) ||
-        !fds_[fd].state.compare_exchange_strong(s, s & ~kHanded, std::memory_order_acq_rel)) {
+    if (!(s & kHanded)) {
         errno = EBADF;  // waiting idle: the caller closed it already
         *rc = -1;
         return true;
     }
+    fds_[fd].state.store(s & ~kHanded, std::memory_order_relaxed);  // the caller's alone
     Node &node = *reinterpret_cast<Node *>(s & ~kHanded);
     bool keep = fds_[fd].generation.load(std::memory_order_relaxed) == generation;
     if (keep && idle_.fetch_add(1, std::memory_order_relaxed) >= kIdleDescriptors) {
@@ -188,7 +187,7 @@ bool DevicePool::close(int fd, uint64_t generation, int *rc)
     if (keep) {
         size_t first = first_slot();
         for (size_t k = 0; k < Node::kSlots; k++) {
-            std::atomic<int> &slot = node.idle[(first + k) % Node::kSlots];
+            std::atomic<int> &slot = node.idle[(first + k) % Node::kSlots].fd;
             int empty = -1;
             if (slot.load(std::memory_order_relaxed) < 0 &&
                 slot.compare_exchange_strong(empty, fd, std::memory_order_release)) {

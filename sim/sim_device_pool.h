@@ -37,8 +37,13 @@ public:
         bool nonblock;       // opened with O_NONBLOCK
         const char *driver;  // the driver whose absence hides it, or null
 
+        // Closed descriptors, -1 for none; a slot to a cache line, as each
+        // thread mostly puts and takes its own.
         static const size_t kSlots = 16;
-        std::atomic<int> idle[kSlots];  // closed descriptors, -1 for none
+        struct alignas(64) Slot {
+            std::atomic<int> fd;
+        };
+        Slot idle[kSlots];
 
         std::mutex marker_mutex;  // the slow path: no idle descriptor
         int marker = -1;
@@ -81,11 +86,11 @@ private:
     // A descriptor's state: its node with kHanded set while the caller has
     // it, the node alone while it waits idle, 0 when it is not pooled.
     static const uintptr_t kHanded = 1;
-    struct Fd {
+    struct alignas(64) Fd {  // a cache line each: threads hold neighbouring numbers
         std::atomic<uintptr_t> state{0};
         std::atomic<uint64_t> generation{0};
     };
-    static const int kMaxFds = 8192;
+    static const int kMaxFds = 4096;
     static const size_t kTableSize = 2048;  // a power of two; at most half in use
 
     static size_t hash(const char *path, size_t len, bool nonblock);
@@ -96,7 +101,7 @@ private:
     std::unique_ptr<std::atomic<Node *>[]> table_;
     std::atomic<size_t> nodes_{0};
     std::unique_ptr<Fd[]> fds_;
-    std::atomic<size_t> idle_{0};  // descriptors waiting in any node's slots
+    alignas(64) std::atomic<size_t> idle_{0};  // descriptors waiting in any node's slots
 };
 
 }  // namespace qvtsim

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -68,7 +69,7 @@ int addressed_function(const StateView &s, Transport t, int host, uint16_t qvtd_
 struct Request {
     Transport transport;
     const char *transport_text = nullptr;  // journal name when not the transport's own
-    std::string node;
+    const std::string *node;               // the node's plain path
     uint32_t request;                      // ioctl request as received
     uint32_t code;                         // library code, 0 when unknown
     uint32_t number = 0;                   // bsg vendor command number
@@ -87,7 +88,8 @@ struct Request {
     // header's places, except in the event fetch.
     size_t status_at = offsetof(qvt_ioctl_gen_t, status);
     size_t instance_at = offsetof(qvt_ioctl_gen_t, qvtd_num);
-    std::vector<std::pair<const char *, int64_t>> extra;  // further journal fields
+    std::array<std::pair<const char *, int64_t>, 3> extra;  // further journal fields
+    size_t extras = 0;
 };
 
 // The event fetch on the character and Ethernet devices: the instance at
@@ -107,7 +109,7 @@ JournalLine journal_start(const Request &rq, const CommandRow *row, bool payload
 {
     JournalLine line;
     line.num("pid", current_pid())
-        .str("node", rq.node)
+        .str("node", *rq.node)
         .str("transport", rq.transport_text ? rq.transport_text : transport_name(rq.transport))
         .num("request", rq.request)
         .num("code", rq.code);
@@ -124,8 +126,8 @@ JournalLine journal_start(const Request &rq, const CommandRow *row, bool payload
     }
     if (rq.data && payload)
         line.hex("data", rq.data, rq.data_len);
-    for (const auto &e : rq.extra)
-        line.num(e.first, e.second);
+    for (size_t i = 0; i < rq.extras; i++)
+        line.num(rq.extra[i].first, rq.extra[i].second);
     return line;
 }
 
@@ -139,20 +141,21 @@ int serve(Instance &inst, Request &rq)
     std::vector<uint64_t> copy;  // the payload, aligned for the handler
     bool counted = false;        // a status forced for a number of answers
     auto body = [&](const Json::Value &state, Json::Value *edit) {
-        const Json::Value &control = member(state, "control");
-        const Json::Value &force = member(control, "force");
-        const Json::Value &forced =
-            force.empty() ? member(force, "") : member(force, code_key(rq.code).c_str());
+        static const Json::Value kNone;
+        const ControlFacts &facts = inst.store.facts();
+        const Json::Value &forced = facts.forced ? member(member(member(state, "control"), "force"),
+                                                          code_key(rq.code).c_str())
+                                                 : kNone;
         if (forced.isMember("count") && !edit) {
             counted = true;  // answered again under the exclusive lock
             return false;
         }
         uint32_t status = QVT_STATUS_OK;
         bool changed = false;
-        const bool journal = member(control, "journal").asBool();
+        const bool journal = facts.journal;
         JournalLine line;
         if (journal)
-            line = journal_start(rq, row, inst.store.journal_payload(state));
+            line = journal_start(rq, row, facts.journal_payload);
         if (forced["errno"].asInt() > 0) {
             err = forced["errno"].asInt();
             result = -1;
@@ -201,11 +204,11 @@ int serve(Instance &inst, Request &rq)
             memcpy(rq.payload + rq.status_at, &status, sizeof status);
         if (journal) {
             // A pass-through's reply exists only once it is answered.
-            if (rq.reply && inst.store.journal_payload(state))
+            if (rq.reply && facts.journal_payload)
                 line.hex("reply", rq.reply, rq.reply_len);
             inst.store.journal(line.num("status", status).num("errno", err).finish(), state);
         }
-        delay_ms = member(control, "delay_ms").asUInt();
+        delay_ms = facts.delay_ms;
         return changed;
     };
     bool ok = row && !row->read_only
@@ -256,7 +259,7 @@ int serve_frame(Instance &inst, const OpenNode &node, struct sg_io_v4 *hdr, cons
     }
     Request rq;
     rq.transport = Transport::bsg;
-    rq.node = node.path;
+    rq.node = &node.path;
     rq.request = SG_IO;
     rq.code = QVT_IOCMD_FC_PASSTHRU;
     rq.host = node.host;
@@ -267,7 +270,8 @@ int serve_frame(Instance &inst, const OpenNode &node, struct sg_io_v4 *hdr, cons
         rq.data = reinterpret_cast<const void *>((uintptr_t)hdr->dout_xferp);
         rq.data_len = hdr->dout_xfer_len;
     }
-    rq.extra = {{"dout_xfer_len", hdr->dout_xfer_len}, {"din_xfer_len", hdr->din_xfer_len}};
+    rq.extra = {{{"dout_xfer_len", hdr->dout_xfer_len}, {"din_xfer_len", hdr->din_xfer_len}}};
+    rq.extras = 2;
     uint64_t rec_dpwwn;
     memcpy(&rec_dpwwn, rq.payload + QVT_BSG_FCPT_OFF_DPWWN, 8);
     std::string path = node.path;
@@ -300,7 +304,7 @@ int serve_frame_chr(Instance &inst, const OpenNode &node, uint8_t *arg)
     memcpy(&rec, arg, sizeof rec);
     Request rq;
     rq.transport = Transport::chr;
-    rq.node = node.path;
+    rq.node = &node.path;
     rq.request = QVT_IOCMD_FC_PASSTHRU;
     rq.code = QVT_IOCMD_FC_PASSTHRU;
     rq.host = node.host;
@@ -346,25 +350,34 @@ int serve_scsi(Instance &inst, const OpenNode &node, struct sg_io_hdr *hdr)
     char tail;
     if (sscanf(node.path.c_str(), "/dev/sg%d%c", &sg, &tail) != 1)
         sg = -1;
-    std::vector<uint8_t> cdb(hdr->cmdp, hdr->cmdp + hdr->cmd_len);
+    uint8_t cdb[256];  // the journal's copy, as received
+    memcpy(cdb, hdr->cmdp, hdr->cmd_len);
     Request rq;
     rq.transport = Transport::chr;
     rq.transport_text = "sg";
-    rq.node = node.path;
+    rq.node = &node.path;
     rq.request = SG_IO;
     rq.code = QVT_IOCMD_SCSI_PASSTHRU;
     rq.host = -1;
-    rq.payload = cdb.data();
-    rq.len = cdb.size();
+    rq.payload = cdb;
+    rq.len = hdr->cmd_len;
     rq.status_in_payload = false;
     if (hdr->dxfer_direction == SG_DXFER_TO_DEV && hdr->dxferp && hdr->dxfer_len) {
         rq.data = hdr->dxferp;
         rq.data_len = hdr->dxfer_len;
     }
-    rq.extra = {{"direction", hdr->dxfer_direction},
-                {"dxfer_len", hdr->dxfer_len},
-                {"timeout", hdr->timeout}};
-    rq.answer = [hdr, sg, &rq](const Json::Value &state) {
+    rq.extra = {{{"direction", hdr->dxfer_direction},
+                 {"dxfer_len", hdr->dxfer_len},
+                 {"timeout", hdr->timeout}}};
+    rq.extras = 3;
+    struct Exchange {
+        Instance &inst;
+        struct sg_io_hdr *hdr;
+        int sg;
+        Request &rq;
+    } ex{inst, hdr, sg, rq};
+    rq.answer = [&ex](const Json::Value &state) {
+        struct sg_io_hdr *hdr = ex.hdr;
         ScsiExchange x;
         x.cdb = hdr->cmdp;
         x.cdb_len = hdr->cmd_len;
@@ -373,7 +386,7 @@ int serve_scsi(Instance &inst, const OpenNode &node, struct sg_io_hdr *hdr)
         x.data_len = hdr->dxferp ? hdr->dxfer_len : 0;
         x.sense = hdr->sbp;
         x.sense_cap = hdr->mx_sb_len;
-        answer_scsi(state, scsi_device_by_sg(state, sg), x);
+        answer_scsi(state, scsi_device_by_sg(state, ex.sg), x);
         hdr->status = x.status;
         hdr->masked_status = (unsigned char)(x.status >> 1);
         hdr->host_status = x.host_status;
@@ -381,8 +394,8 @@ int serve_scsi(Instance &inst, const OpenNode &node, struct sg_io_hdr *hdr)
         hdr->resid = (int)(hdr->dxfer_len - x.data_in);
         hdr->sb_len_wr = x.sense_len;
         if (x.data_in) {
-            rq.reply = x.data;
-            rq.reply_len = x.data_in;
+            ex.rq.reply = x.data;
+            ex.rq.reply_len = x.data_in;
         }
         return (uint32_t)x.status;
     };
@@ -429,13 +442,7 @@ const char *driver_of_path(const std::string &path)
 
 bool driver_absent(Instance &inst, const char *driver)
 {
-    bool absent = false;
-    inst.store.read_state([&](const Json::Value &state) {
-        for (const Json::Value &d : member(member(state, "control"), "absent"))
-            if (d.isString() && strcmp(d.asCString(), driver) == 0)
-                absent = true;
-    });
-    return absent;
+    return inst.store.driver_absent(ControlFacts::driver_bit(driver));
 }
 
 bool path_of_absent_driver(Instance &inst, const std::string &path)
@@ -451,7 +458,7 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
         return -1;
     }
     Request rq;
-    rq.node = node.path;
+    rq.node = &node.path;
     rq.request = (uint32_t)request;
     rq.host = node.host;
     switch (node.kind) {

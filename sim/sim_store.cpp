@@ -300,10 +300,38 @@ bool Store::refresh_locked()
         return false;
     }
     state_.swap(v);
-    index_.build(state_);
+    derive_locked();
     loaded_ = true;
     generation_ = gen;
+    publish_locked();
     return true;
+}
+
+void Store::derive_locked()
+{
+    index_.build(state_);
+    facts_.build(state_);
+    facts_.journal_payload = journal_payload(state_);
+}
+
+void Store::publish_locked()
+{
+    const uint64_t mask = ~0ull >> 3;
+    absent_at_.store(((generation_ & mask) << 3) | kAbsentKnown | facts_.absent,
+                     std::memory_order_release);
+}
+
+bool Store::driver_absent(unsigned driver)
+{
+    if (!attach())
+        return false;
+    const uint64_t mask = ~0ull >> 3;
+    uint64_t known = absent_at_.load(std::memory_order_acquire);
+    if ((known & kAbsentKnown) && (known >> 3) == (shared_.generation() & mask))
+        return (known & driver) != 0;
+    bool absent = false;
+    read_state([&](const Json::Value &) { absent = (facts_.absent & driver) != 0; });
+    return absent;
 }
 
 bool Store::save_locked()
@@ -341,8 +369,10 @@ bool Store::with_state(const std::function<bool(Json::Value &)> &fn)
                 throw;
             }
             if (changed) {
-                index_.build(state_);
+                derive_locked();
                 ok = save_locked();
+                if (ok)
+                    publish_locked();
             }
         }
         err = errno;

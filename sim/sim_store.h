@@ -71,6 +71,12 @@ public:
     // this store sees.
     const FunctionIndex &index() const { return index_; }
     uint64_t generation() const { return generation_; }
+    // The control object's facts of the state a callback of this store sees.
+    const ControlFacts &facts() const { return facts_; }
+    // Whether the current state marks the driver absent (a ControlFacts
+    // driver bit); without a lock while no process changed the state since
+    // this one read it.
+    bool driver_absent(unsigned driver);
 
     // Appends one line (with its newline) to the journal, rotating it past
     // its limit; call it inside a command's lock, with the state it sees, so
@@ -86,6 +92,8 @@ private:
     bool lock(short type, off_t start = 0);
     void unlock(off_t start = 0);
     bool refresh_locked();  // re-reads the document when the generation moved
+    void derive_locked();   // the index and facts of a new document
+    void publish_locked();  // what driver_absent() reads without a lock
     bool save_locked();
     uint64_t journal_max(const Json::Value &state) const;
     void rotate_journal(uint64_t max);
@@ -99,6 +107,11 @@ private:
     std::shared_mutex cache_mutex_;  // the parsed document of this process
     Json::Value state_;
     FunctionIndex index_;
+    ControlFacts facts_;
+    // The absent drivers of generation_: (generation << 3) | kAbsentKnown |
+    // driver bits, 0 before the first document was read.
+    static const uint64_t kAbsentKnown = 4;
+    std::atomic<uint64_t> absent_at_{0};
     bool loaded_ = false;
     uint64_t generation_ = 0;
 
