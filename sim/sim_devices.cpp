@@ -337,6 +337,51 @@ int serve_frame_chr(Instance &inst, const OpenNode &node, uint8_t *arg)
     return serve(inst, rq);
 }
 
+// The most data-in bytes of a SCSI answer kept for the same command again.
+const uint32_t kKeptScsiData = 4096;
+
+// Answers a SCSI command to LUN node `sg` into `x`: the outcome kept for the
+// same command, transfer shape and state, else the target model's (kept
+// when small). The outcome is the status bytes, the sense and the data read.
+void answer_sg(Instance &inst, const Json::Value &state, int sg, ScsiExchange &x)
+{
+    // What the answer depends on besides the state: the CDB, the direction
+    // and the buffers' sizes.
+    uint8_t request[256 + 10];
+    size_t n = x.cdb_len;
+    memcpy(request, x.cdb, n);
+    int32_t direction = x.direction;
+    memcpy(request + n, &direction, 4);
+    memcpy(request + n + 4, &x.data_len, 4);
+    request[n + 8] = x.data != nullptr;
+    request[n + 9] = x.sense ? x.sense_cap : 0;
+    n += 10;
+    const ReplyCache::Key key{QVT_IOCMD_SCSI_PASSTHRU, sg, -1, n};
+    const size_t kHead = 8;  // status, host, driver, sense length, data-in bytes
+    static thread_local std::vector<uint8_t> outcome;
+    if (sg >= 0 && inst.replies.find_reply(key, inst.store.generation(), request, outcome) &&
+        outcome.size() >= kHead) {
+        x.status = outcome[0];
+        x.host_status = outcome[1];
+        x.driver_status = outcome[2];
+        x.sense_len = outcome[3];
+        memcpy(&x.data_in, &outcome[4], 4);
+        if (x.sense_len)
+            memcpy(x.sense, &outcome[kHead], x.sense_len);
+        if (x.data_in)
+            memcpy(x.data, &outcome[kHead + x.sense_len], x.data_in);
+        return;
+    }
+    answer_scsi(state, scsi_device_by_sg(state, sg), x);
+    if (sg < 0 || x.data_in > kKeptScsiData)
+        return;
+    outcome.assign({x.status, x.host_status, x.driver_status, x.sense_len, 0, 0, 0, 0});
+    memcpy(&outcome[4], &x.data_in, 4);
+    outcome.insert(outcome.end(), x.sense, x.sense + x.sense_len);
+    outcome.insert(outcome.end(), x.data, x.data + x.data_in);
+    inst.replies.keep_reply(key, inst.store.generation(), request, outcome);
+}
+
 // A SCSI command on a SCSI generic node "/dev/sgN": the CDB is journalled
 // with the data written (the reply: the data read), and the LUN's target
 // model answers. The journal's status is the SCSI status byte.
@@ -386,7 +431,7 @@ int serve_scsi(Instance &inst, const OpenNode &node, struct sg_io_hdr *hdr)
         x.data_len = hdr->dxferp ? hdr->dxfer_len : 0;
         x.sense = hdr->sbp;
         x.sense_cap = hdr->mx_sb_len;
-        answer_scsi(state, scsi_device_by_sg(state, ex.sg), x);
+        answer_sg(ex.inst, state, ex.sg, x);
         hdr->status = x.status;
         hdr->masked_status = (unsigned char)(x.status >> 1);
         hdr->host_status = x.host_status;

@@ -5,16 +5,32 @@
 
 namespace qvtsim {
 
+const ReplyCache::Entry *ReplyCache::match(Shard &s, const Key &key, uint64_t generation,
+                                           const uint8_t *request)
+{
+    auto it = s.entries.find(key);
+    if (it == s.entries.end() || it->second.generation != generation ||
+        memcmp(it->second.request.data(), request, key.len) != 0)
+        return nullptr;
+    return &it->second;
+}
+
+ReplyCache::Entry &ReplyCache::slot(Shard &s, const Key &key)
+{
+    if (s.entries.size() >= kMaxEntriesPerShard && !s.entries.count(key))
+        s.entries.clear();  // a bound on memory; replies are made again as asked
+    return s.entries[key];
+}
+
 bool ReplyCache::find(const Key &key, uint64_t generation, uint8_t *payload, uint32_t *status)
 {
     Shard &s = shard(key);
     std::shared_lock<std::shared_mutex> reader(s.mutex);
-    auto it = s.entries.find(key);
-    if (it == s.entries.end() || it->second.generation != generation ||
-        memcmp(it->second.request.data(), payload, key.len) != 0)
+    const Entry *e = match(s, key, generation, payload);
+    if (!e)
         return false;
-    memcpy(payload, it->second.reply.data(), key.len);
-    *status = it->second.status;
+    memcpy(payload, e->reply.data(), key.len);
+    *status = e->status;
     return true;
 }
 
@@ -23,13 +39,35 @@ void ReplyCache::keep(const Key &key, uint64_t generation, const uint8_t *reques
 {
     Shard &s = shard(key);
     std::unique_lock<std::shared_mutex> writer(s.mutex);
-    if (s.entries.size() >= kMaxEntriesPerShard && !s.entries.count(key))
-        s.entries.clear();  // a bound on memory; replies are made again as asked
-    Entry &e = s.entries[key];
+    Entry &e = slot(s, key);
     e.generation = generation;
     e.request.assign(request, request + key.len);
     e.reply.assign(reply, reply + key.len);
     e.status = status;
+}
+
+bool ReplyCache::find_reply(const Key &key, uint64_t generation, const uint8_t *request,
+                            std::vector<uint8_t> &reply)
+{
+    Shard &s = shard(key);
+    std::shared_lock<std::shared_mutex> reader(s.mutex);
+    const Entry *e = match(s, key, generation, request);
+    if (!e)
+        return false;
+    reply.assign(e->reply.begin(), e->reply.end());
+    return true;
+}
+
+void ReplyCache::keep_reply(const Key &key, uint64_t generation, const uint8_t *request,
+                            const std::vector<uint8_t> &reply)
+{
+    Shard &s = shard(key);
+    std::unique_lock<std::shared_mutex> writer(s.mutex);
+    Entry &e = slot(s, key);
+    e.generation = generation;
+    e.request.assign(request, request + key.len);
+    e.reply = reply;
+    e.status = 0;
 }
 
 }  // namespace qvtsim

@@ -20,8 +20,8 @@ class ReplyCache {
 public:
     struct Key {
         uint32_t code;
-        int fn;
-        int transport;
+        int fn;         // the addressed function (-1: none), or the node of a SCSI LUN
+        int transport;  // Transport, or -1 for a SCSI command
         size_t len;
         bool operator==(const Key &o) const
         {
@@ -36,12 +36,25 @@ public:
     void keep(const Key &key, uint64_t generation, const uint8_t *request, const uint8_t *reply,
               uint32_t status);
 
+    // The same for a request whose reply has a length of its own (`key.len`
+    // is the request's): the reply kept for `request` under `generation`
+    // into `reply`; false when there is none.
+    bool find_reply(const Key &key, uint64_t generation, const uint8_t *request,
+                    std::vector<uint8_t> &reply);
+    void keep_reply(const Key &key, uint64_t generation, const uint8_t *request,
+                    const std::vector<uint8_t> &reply);
+
 private:
     struct Entry {
         uint64_t generation;
         std::vector<uint8_t> request, reply;
         uint32_t status;
     };
+    struct Shard;
+    // The entry of `key` made under `generation` for `request`, or null;
+    // call with the shard's lock held.
+    const Entry *match(Shard &s, const Key &key, uint64_t generation, const uint8_t *request);
+    Entry &slot(Shard &s, const Key &key);  // under the shard's exclusive lock
     struct Hash {
         size_t operator()(const Key &k) const
         {
