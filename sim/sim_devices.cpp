@@ -186,7 +186,8 @@ int serve(Instance &inst, Request &rq)
                 memcpy(&qvtd_num, rq.payload + rq.instance_at, 2);
             StateView view(state, &inst.store.index());
             int fn = addressed_function(view, rq.transport, rq.host, qvtd_num);
-            ReplyCache::Key key{rq.code, fn, (int)rq.transport, rq.len};
+            const ReplyCache::Key key =
+                ReplyCache::key_of(rq.code, fn, (int)rq.transport, rq.payload, rq.len);
             if (edit || !inst.replies.find(key, inst.store.generation(), rq.payload, &status)) {
                 copy.assign((rq.len + 7) / 8 + 1, 0);
                 memcpy(copy.data(), rq.payload, rq.len);
@@ -356,7 +357,7 @@ void answer_sg(Instance &inst, const Json::Value &state, int sg, ScsiExchange &x
     request[n + 8] = x.data != nullptr;
     request[n + 9] = x.sense ? x.sense_cap : 0;
     n += 10;
-    const ReplyCache::Key key{QVT_IOCMD_SCSI_PASSTHRU, sg, -1, n};
+    const ReplyCache::Key key = ReplyCache::key_of(QVT_IOCMD_SCSI_PASSTHRU, sg, -1, request, n);
     const size_t kHead = 8;  // status, host, driver, sense length, data-in bytes
     static thread_local std::vector<uint8_t> outcome;
     if (sg >= 0 && inst.replies.find_reply(key, inst.store.generation(), request, outcome) &&

@@ -53,7 +53,7 @@ struct Instance {
     OpenNodes nodes;
 
     DevicePool devices;     // descriptors of device nodes opened for their ioctls
-    ListingCache listings;  // directory listings served
+    ListingCache listings;  // SCSI device folders listed
 
     std::string host_path(const char *path) const
     {

@@ -1,18 +1,15 @@
 #ifndef QVTSIM_LISTING_CACHE_H
 #define QVTSIM_LISTING_CACHE_H
 
-// Directory listings a process served, kept so that listing a directory
-// again costs one stat(2) instead of an open, reads and a sort. A kept
-// listing serves while the state generation it was made under holds (the
-// driver directories list in topology order) and the directory's status is
-// the one taken before it was read: any entry added, removed or renamed,
-// by this process, another one or a test writing the tree directly, moves
-// the directory's modification time. A listing is kept only when that time
-// lies two seconds or more before the moment its status was taken, so that
-// a later change cannot carry the same timestamp.
-
-#include <sys/stat.h>
-#include <time.h>
+// Listings of the simulated SCSI device folders (/sys/class/scsi_device and
+// everything below it), which the access library reads on every SCSI
+// command, kept so that listing one again costs no system call. Those
+// folders are the simulator's own: `qvtsim init` lays them out (and moves
+// the state generation) and only the devices' delete files and their hosts'
+// scan files change them afterwards, each moving the root's tree epoch
+// (sim_shared.h) once its change is made. A kept listing, or a folder found
+// missing, serves while the generation and the tree epoch it was read under
+// hold, in every process of the root.
 
 #include <cstdint>
 #include <memory>
@@ -29,25 +26,35 @@ typedef std::vector<qvt_platform_dirent_t> Listing;
 
 class ListingCache {
 public:
-    // The listing kept for directory `host_path` under `generation` with
-    // status `st`; null when there is none.
-    std::shared_ptr<const Listing> find(const std::string &host_path, uint64_t generation,
-                                        const struct stat &st);
-    // Keeps `listing`, read after `st` was taken at `taken` (the coarse
-    // real-time clock) under `generation`, when the directory had settled.
-    void keep(const std::string &host_path, uint64_t generation, const struct stat &st,
-              const struct timespec &taken, std::shared_ptr<const Listing> listing);
+    // Whether listings of plain path `path` are kept.
+    static bool kept(const char *path);
+
+    // When a listing was read: the state generation and the tree epoch,
+    // both taken before it.
+    struct Stamp {
+        uint64_t generation;
+        uint64_t tree;
+        bool operator==(const Stamp &o) const
+        {
+            return generation == o.generation && tree == o.tree;
+        }
+    };
+    // The outcome of listing a folder: its entries, or the errno of a
+    // missing folder (entries null).
+    struct Outcome {
+        std::shared_ptr<const Listing> entries;
+        int err = 0;
+    };
+    // The outcome kept for `path` under `stamp`; false when none is.
+    bool find(const std::string &path, const Stamp &stamp, Outcome &out);
+    // Keeps the outcome of reading `path` under `stamp` (a missing folder
+    // only: other failures are read again).
+    void keep(const std::string &path, const Stamp &stamp, const Outcome &outcome);
 
 private:
     struct Entry {
-        uint64_t generation;
-        dev_t dev;
-        ino_t ino;
-        nlink_t nlink;
-        off_t size;
-        struct timespec mtime, ctime;
-        std::shared_ptr<const Listing> listing;
-        bool matches(uint64_t generation, const struct stat &st) const;
+        Stamp stamp;
+        Outcome outcome;
     };
     static const size_t kShards = 16;
     static const size_t kMaxEntriesPerShard = 256;

@@ -326,36 +326,31 @@ std::shared_ptr<const Listing> read_listing(Instance *inst, const std::string &h
     return listing;
 }
 
-// Lists a directory from the process's kept listing while the directory and
-// the state are unchanged, else reads it (and keeps it once it has settled).
+// Lists a directory: a SCSI device folder from the process's kept listing
+// while the state and the tree are unchanged, anything else as it is now.
 void *sim_opendir(void *self, const char *path)
 {
     Instance *inst = as_inst(self);
     if (hidden(inst, path))
         return nullptr;
     std::string host = inst->host_path(path);
-    SharedArea *shared = inst->store.mapped_shared();
-    std::shared_ptr<const Listing> listing;
-    struct timespec taken;
-    struct stat st;
-    bool checked = false;
-    uint64_t generation = 0;
-    if (shared && clock_gettime(CLOCK_REALTIME_COARSE, &taken) == 0) {
-        generation = shared->generation();  // before the listing and the state it reads
-        if (::stat(host.c_str(), &st) != 0)
-            return nullptr;  // errno as opendir(3) sets it
-        checked = S_ISDIR(st.st_mode);
-        if (checked)
-            listing = inst->listings.find(host, generation, st);
+    SharedArea *shared = ListingCache::kept(path) ? inst->store.mapped_shared() : nullptr;
+    // Taken before the listing is read: a change after it moves them.
+    ListingCache::Stamp stamp{0, 0};
+    if (shared)
+        stamp = ListingCache::Stamp{shared->generation(), shared->tree_epoch()};
+    ListingCache::Outcome outcome;
+    if (!shared || !inst->listings.find(path, stamp, outcome)) {
+        outcome.entries = read_listing(inst, host, path);
+        outcome.err = outcome.entries ? 0 : errno;
+        if (shared)
+            inst->listings.keep(path, stamp, outcome);
     }
-    if (!listing) {
-        listing = read_listing(inst, host, path);
-        if (!listing)
-            return nullptr;
-        if (checked)
-            inst->listings.keep(host, generation, st, taken, listing);
+    if (!outcome.entries) {
+        errno = outcome.err;
+        return nullptr;
     }
-    auto *dir = new (std::nothrow) SimDir{std::move(listing)};
+    auto *dir = new (std::nothrow) SimDir{std::move(outcome.entries)};
     if (!dir)
         errno = ENOMEM;
     return dir;

@@ -5,6 +5,18 @@
 
 namespace qvtsim {
 
+ReplyCache::Key ReplyCache::key_of(uint32_t code, int fn, int transport, const uint8_t *request,
+                                   size_t len)
+{
+    // Requests differ in their header and addresses, near the front; the
+    // whole request is compared on a match.
+    const size_t kHeadBytes = 64;
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (size_t i = 0; i < len && i < kHeadBytes; i++)
+        h = (h ^ request[i]) * 1099511628211ull;
+    return Key{code, fn, transport, len, h};
+}
+
 const ReplyCache::Entry *ReplyCache::match(Shard &s, const Key &key, uint64_t generation,
                                            const uint8_t *request)
 {

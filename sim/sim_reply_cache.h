@@ -22,12 +22,18 @@ public:
         uint32_t code;
         int fn;         // the addressed function (-1: none), or the node of a SCSI LUN
         int transport;  // Transport, or -1 for a SCSI command
-        size_t len;
+        size_t len;     // bytes of the request
+        uint64_t head;  // a hash of the request's first bytes, where requests differ
         bool operator==(const Key &o) const
         {
-            return code == o.code && fn == o.fn && transport == o.transport && len == o.len;
+            return code == o.code && fn == o.fn && transport == o.transport && len == o.len &&
+                   head == o.head;
         }
     };
+    // The key of a request of `len` bytes, so that requests of one command
+    // to one function that differ (another remote port, another CDB) are
+    // kept side by side.
+    static Key key_of(uint32_t code, int fn, int transport, const uint8_t *request, size_t len);
 
     // Fills `payload` and `status` from a reply made under `generation` for
     // the same request bytes; false when there is none.
@@ -59,18 +65,18 @@ private:
         size_t operator()(const Key &k) const
         {
             return std::hash<uint64_t>()(((uint64_t)k.code << 32) ^ ((uint64_t)k.fn << 8) ^
-                                         ((uint64_t)k.transport << 4) ^ k.len);
+                                         ((uint64_t)k.transport << 4) ^ k.len ^ k.head);
         }
     };
-    // Shards by function, so that commands on different ports do not wait
-    // for one another; lookups of one shard run in parallel.
-    static const size_t kShards = 16;
-    static const size_t kMaxEntriesPerShard = 512;
+    // Shards by key, so that different commands do not wait for one
+    // another; lookups of one shard run in parallel.
+    static const size_t kShards = 64;
+    static const size_t kMaxEntriesPerShard = 128;
     struct alignas(64) Shard {
         std::shared_mutex mutex;
         std::unordered_map<Key, Entry, Hash> entries;
     };
-    Shard &shard(const Key &k) { return shards_[(size_t)(k.fn + 1) % kShards]; }
+    Shard &shard(const Key &k) { return shards_[(Hash()(k) >> 7) % kShards]; }
     Shard shards_[kShards];
 };
 

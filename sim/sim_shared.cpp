@@ -14,7 +14,8 @@ namespace qvtsim {
 struct SharedArea::Area {
     std::atomic<uint64_t> generation;
     std::atomic<uint64_t> journal_epoch;
-    std::atomic<uint64_t> reserved[6];
+    std::atomic<uint64_t> tree_epoch;
+    std::atomic<uint64_t> reserved[5];
     std::atomic<uint64_t> counters[kMaxFunctions][kCounterKinds];
 };
 static_assert(std::atomic<uint64_t>::is_always_lock_free, "counters shared between processes");
@@ -75,6 +76,16 @@ uint64_t SharedArea::journal_epoch() const
 void SharedArea::bump_journal_epoch()
 {
     area_->journal_epoch.fetch_add(1, std::memory_order_acq_rel);
+}
+
+uint64_t SharedArea::tree_epoch() const
+{
+    return area_->tree_epoch.load(std::memory_order_acquire);
+}
+
+void SharedArea::bump_tree_epoch()
+{
+    area_->tree_epoch.fetch_add(1, std::memory_order_acq_rel);
 }
 
 uint64_t SharedArea::count_read(size_t fn, Counter k)

@@ -4,7 +4,7 @@
 // A small file beside the state (.qvtsim/shared) that every process of a
 // root maps: the state's generation (bumped by every change, so a process
 // re-reads the state document only after a real change), the journal's
-// epoch, and the read counters of every function (advanced in place, so a
+// epoch, the epoch of the SCSI device folders, and the read counters of every function (advanced in place, so a
 // read never rewrites the state).
 
 #include <atomic>
@@ -35,6 +35,9 @@ public:
     void bump_generation();
     uint64_t journal_epoch() const;
     void bump_journal_epoch();
+    // Moves once the simulator changed the SCSI device folders after init.
+    uint64_t tree_epoch() const;
+    void bump_tree_epoch();
 
     // The reads of a counter so far, counting this one.
     uint64_t count_read(size_t fn, Counter k);

@@ -6,13 +6,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <dirent.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +20,7 @@
 #include "qvt_ioc_records.h"
 #include "qvtl_platform.h"
 #include "qvtsim_testing.h"
+#include "sim_topology.h"
 
 namespace {
 
@@ -124,11 +125,12 @@ TEST(KeptDescriptors, NotReusedAfterAStateChangeElsewhere)
     EXPECT_EQ(errno, ENOENT);
 }
 
-// The names a directory lists through the platform, in order.
-std::vector<std::string> listing(const char *path)
+// The names a directory lists through the platform, in order; empty when
+// it cannot be listed.
+std::vector<std::string> listing(const std::string &path)
 {
     std::vector<std::string> names;
-    void *dir = qvtl_pf_opendir(path);
+    void *dir = qvtl_pf_opendir(path.c_str());
     if (!dir)
         return names;
     qvt_platform_dirent_t ent;
@@ -139,85 +141,75 @@ std::vector<std::string> listing(const char *path)
     return names;
 }
 
-// Sets a directory's modification time a minute back, as a directory laid
-// out long ago, so that its listing is kept.
-void age(const std::string &host_path)
+// What the folder holds now, read directly, in name order.
+std::vector<std::string> holds(const std::string &host_path)
 {
-    struct timespec times[2];
-    clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 60;
-    times[1] = times[0];
-    ASSERT_EQ(utimensat(AT_FDCWD, host_path.c_str(), times, 0), 0);
+    std::vector<std::string> names;
+    if (DIR *d = opendir(host_path.c_str())) {
+        while (struct dirent *e = readdir(d))
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
-bool touch(const std::string &host_path)
+// Writes `text` to a simulated sysfs file through the platform.
+bool write_through(const std::string &path, const char *text)
 {
-    return std::ofstream(host_path).good();
+    int fd = qvtl_pf_open(path.c_str(), O_WRONLY);
+    if (fd < 0)
+        return false;
+    bool ok = qvtl_pf_write(fd, text, strlen(text)) == (ssize_t)strlen(text);
+    return qvtl_pf_close(fd) == 0 && ok;
 }
 
-// A directory listed again shows what was added or removed in between, by
-// another process or by writing the tree directly, whether its listing was
-// kept (an old directory) or not (one just changed).
-TEST(KeptListings, FollowChangesToTheDirectory)
+// The SCSI device folders list what they hold after the simulator changed
+// them in another process: a device deleted, the root laid out again, its
+// host scanned again. Each listing is read twice
+// (the second one is served again) and against the folder itself.
+TEST(KeptListings, FollowTheSimulatorsChangesElsewhere)
 {
-    qvtsim::SimRoot sim(kTopology);
+    qvtsim::SimRoot sim;
     sim.activate();
-    const std::string dir = "/etc/probe.d", host = sim.path(dir);
-    ASSERT_EQ(mkdir(host.c_str(), 0755), 0);
-    ASSERT_TRUE(touch(host + "/a"));
+    const std::string devices = "/sys/class/scsi_device";
+    ASSERT_FALSE(holds(sim.path(devices)).empty());
+    const std::string dev = holds(sim.path(devices))[0];
+    const std::string generic = devices + "/" + dev + "/device/scsi_generic";
+    const std::string host = dev.substr(0, dev.find(':'));
 
     struct Case {
         const char *what;
-        bool aged;
         std::function<bool()> change;
-        std::vector<std::string> listed;
+        bool device_listed;
     };
+    auto remove = [&] { return write_through(devices + "/" + dev + "/device/delete", "1"); };
     const std::vector<Case> cases = {
-        {"added here, fresh directory", false, [&] { return touch(host + "/b"); }, {"a", "b"}},
-        {"added by another process",
-         true,
-         [&] { return in_child([&] { return touch(host + "/c"); }); },
-         {"a", "b", "c"}},
-        {"removed", true, [&] { return unlink((host + "/a").c_str()) == 0; }, {"b", "c"}},
-        {"renamed",
-         true,
-         [&] { return rename((host + "/b").c_str(), (host + "/d").c_str()) == 0; },
-         {"c", "d"}},
+        {"deleted", remove, false},
+        {"laid out again",
+         [&] {
+             std::string err;
+             return qvtsim::init_root(sim.root(), qvtsim::default_topology(), err);
+         },
+         true},
+        {"deleted again", remove, false},
+        {"scanned again",
+         [&] { return write_through("/sys/class/scsi_host/host" + host + "/scan", "- - -"); },
+         true},
     };
     for (const Case &c : cases) {
-        if (c.aged)
-            age(host);
-        std::vector<std::string> before = listing(dir.c_str());
-        EXPECT_EQ(listing(dir.c_str()), before) << c.what;  // served again
-        ASSERT_TRUE(c.change()) << c.what;
-        EXPECT_EQ(listing(dir.c_str()), c.listed) << c.what;
+        for (int twice = 0; twice < 2; twice++) {
+            EXPECT_EQ(listing(devices), holds(sim.path(devices))) << c.what;
+            EXPECT_EQ(listing(generic), holds(sim.path(generic))) << c.what;
+        }
+        ASSERT_TRUE(in_child(c.change)) << c.what;
+        std::vector<std::string> now = listing(devices);
+        EXPECT_EQ(now, holds(sim.path(devices))) << c.what;
+        EXPECT_EQ(std::find(now.begin(), now.end(), dev) != now.end(), c.device_listed) << c.what;
+        EXPECT_EQ(listing(generic), holds(sim.path(generic))) << c.what;
+        EXPECT_EQ(listing(generic).empty(), !c.device_listed) << c.what;
     }
-}
-
-// A driver's directory lists its functions in topology order: a state
-// change in another process that reorders them shows in the next listing,
-// though the directory itself did not change.
-TEST(KeptListings, FollowTheStateGeneration)
-{
-    qvtsim::SimRoot sim(kTopology);
-    sim.activate();
-    const char *dir = "/sys/bus/pci/drivers/qvt";
-    age(sim.path(dir));
-    std::vector<std::string> first = listing(dir);
-    ASSERT_GE(first.size(), 2u);
-    EXPECT_EQ(first[0], "0000:09:00.0");
-    EXPECT_EQ(listing(dir), first);
-    ASSERT_TRUE(in_child([&] {
-        return qvtsim::update_state(sim.root(), [](Json::Value &state) {
-            Json::Value &fns = state["functions"];
-            std::swap(fns[0], fns[1]);
-            return true;
-        });
-    }));
-    std::vector<std::string> second = listing(dir);
-    ASSERT_GE(second.size(), 2u);
-    EXPECT_EQ(second[0], "0000:09:00.1");
-    EXPECT_EQ(second[1], "0000:09:00.0");
 }
 
 }  // namespace
