@@ -21,7 +21,7 @@ bool ListingCache::kept(const char *path)
 bool ListingCache::find(const std::string &path, const Stamp &stamp, Outcome &out)
 {
     Shard &s = shard(path);
-    std::shared_lock<std::shared_mutex> reader(s.mutex);
+    std::shared_lock<ReaderGate> reader(s.mutex);
     auto it = s.entries.find(path);
     if (it == s.entries.end() || !(it->second.stamp == stamp))
         return false;
@@ -34,7 +34,7 @@ void ListingCache::keep(const std::string &path, const Stamp &stamp, const Outco
     if (!outcome.entries && outcome.err != ENOENT && outcome.err != ENOTDIR)
         return;
     Shard &s = shard(path);
-    std::unique_lock<std::shared_mutex> writer(s.mutex);
+    std::unique_lock<ReaderGate> writer(s.mutex);
     if (s.entries.size() >= kMaxEntriesPerShard && !s.entries.count(path))
         s.entries.clear();  // a bound on memory; listings are read again as asked
     s.entries[path] = Entry{stamp, outcome};

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "qvt_platform_ops.h"
+#include "sim_reader_gate.h"
 
 namespace qvtsim {
 
@@ -59,7 +60,7 @@ private:
     static const size_t kShards = 16;
     static const size_t kMaxEntriesPerShard = 256;
     struct alignas(64) Shard {
-        std::shared_mutex mutex;
+        ReaderGate mutex;
         std::unordered_map<std::string, Entry> entries;
     };
     Shard &shard(const std::string &path)

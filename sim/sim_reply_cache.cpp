@@ -37,7 +37,7 @@ ReplyCache::Entry &ReplyCache::slot(Shard &s, const Key &key)
 bool ReplyCache::find(const Key &key, uint64_t generation, uint8_t *payload, uint32_t *status)
 {
     Shard &s = shard(key);
-    std::shared_lock<std::shared_mutex> reader(s.mutex);
+    std::shared_lock<ReaderGate> reader(s.mutex);
     const Entry *e = match(s, key, generation, payload);
     if (!e)
         return false;
@@ -50,7 +50,7 @@ void ReplyCache::keep(const Key &key, uint64_t generation, const uint8_t *reques
                       const uint8_t *reply, uint32_t status)
 {
     Shard &s = shard(key);
-    std::unique_lock<std::shared_mutex> writer(s.mutex);
+    std::unique_lock<ReaderGate> writer(s.mutex);
     Entry &e = slot(s, key);
     e.generation = generation;
     e.request.assign(request, request + key.len);
@@ -62,7 +62,7 @@ bool ReplyCache::find_reply(const Key &key, uint64_t generation, const uint8_t *
                             std::vector<uint8_t> &reply)
 {
     Shard &s = shard(key);
-    std::shared_lock<std::shared_mutex> reader(s.mutex);
+    std::shared_lock<ReaderGate> reader(s.mutex);
     const Entry *e = match(s, key, generation, request);
     if (!e)
         return false;
@@ -74,7 +74,7 @@ void ReplyCache::keep_reply(const Key &key, uint64_t generation, const uint8_t *
                             const std::vector<uint8_t> &reply)
 {
     Shard &s = shard(key);
-    std::unique_lock<std::shared_mutex> writer(s.mutex);
+    std::unique_lock<ReaderGate> writer(s.mutex);
     Entry &e = slot(s, key);
     e.generation = generation;
     e.request.assign(request, request + key.len);

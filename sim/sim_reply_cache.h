@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sim_reader_gate.h"
+
 namespace qvtsim {
 
 class ReplyCache {
@@ -68,12 +70,12 @@ private:
                                          ((uint64_t)k.transport << 4) ^ k.len ^ k.head);
         }
     };
-    // Shards by key, so that different commands do not wait for one
-    // another; lookups of one shard run in parallel.
-    static const size_t kShards = 64;
-    static const size_t kMaxEntriesPerShard = 128;
+    // Shards by key, so that a reply kept waits for the lookups of its
+    // shard only; lookups run in parallel and share no lock word.
+    static const size_t kShards = 16;
+    static const size_t kMaxEntriesPerShard = 512;
     struct alignas(64) Shard {
-        std::shared_mutex mutex;
+        ReaderGate mutex;
         std::unordered_map<Key, Entry, Hash> entries;
     };
     Shard &shard(const Key &k) { return shards_[(Hash()(k) >> 7) % kShards]; }

@@ -356,7 +356,7 @@ bool Store::with_state(const std::function<bool(Json::Value &)> &fn)
     bool ok;
     int err = 0;
     {
-        std::unique_lock<std::shared_mutex> guard(cache_mutex_);
+        std::unique_lock<ReaderGate> guard(cache_mutex_);
         ok = refresh_locked();
         if (ok) {
             bool changed;
@@ -391,7 +391,7 @@ bool Store::read_state(const std::function<void(const Json::Value &)> &fn)
         // the changer holds its lock until then: an unmoved generation means
         // this copy is the current state, and a moved one is re-read under
         // the lock, after the change.
-        std::shared_lock<std::shared_mutex> reader(cache_mutex_);
+        std::shared_lock<ReaderGate> reader(cache_mutex_);
         if (loaded_ && generation_ == shared_.generation()) {
             fn(state_);
             return true;
@@ -403,12 +403,12 @@ bool Store::read_state(const std::function<void(const Json::Value &)> &fn)
     int err = 0;
     try {
         {
-            std::unique_lock<std::shared_mutex> writer(cache_mutex_);
+            std::unique_lock<ReaderGate> writer(cache_mutex_);
             ok = refresh_locked();
             err = errno;
         }
         // No change can come in between: this process holds the shared lock.
-        std::shared_lock<std::shared_mutex> reader(cache_mutex_);
+        std::shared_lock<ReaderGate> reader(cache_mutex_);
         if (ok)
             fn(state_);
     } catch (...) {

@@ -24,6 +24,7 @@
 #include <shared_mutex>
 #include <string>
 
+#include "sim_reader_gate.h"
 #include "sim_shared.h"
 
 namespace qvtsim {
@@ -104,7 +105,7 @@ private:
     std::mutex attach_mutex_;
     std::atomic<bool> attached_{false};
 
-    std::shared_mutex cache_mutex_;  // the parsed document of this process
+    ReaderGate cache_mutex_;  // the parsed document of this process
     Json::Value state_;
     FunctionIndex index_;
     ControlFacts facts_;
