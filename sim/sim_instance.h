@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "sim_device_pool.h"
-#include "sim_listing_cache.h"
 #include "sim_open_node.h"
 #include "sim_reply_cache.h"
+#include "sim_scsi_tree_cache.h"
 #include "sim_store.h"
 
 namespace qvtsim {
@@ -52,8 +52,8 @@ struct Instance {
     ReplyCache replies;
     OpenNodes nodes;
 
-    DevicePool devices;     // descriptors of device nodes opened for their ioctls
-    ListingCache listings;  // SCSI device folders listed
+    DevicePool devices;       // descriptors of device nodes opened for their ioctls
+    ScsiTreeCache scsi_tree;  // what the SCSI device folders list and stat
 
     std::string host_path(const char *path) const
     {

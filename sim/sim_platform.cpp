@@ -96,6 +96,17 @@ bool forced_failure(Instance *inst, const char *op)
     return err > 0;
 }
 
+// The stamp of an outcome for `path` kept in the SCSI tree cache, taken
+// before the outcome is read; false when outcomes of `path` are not kept.
+bool scsi_tree_stamp(Instance *inst, const char *path, ScsiTreeCache::Stamp *stamp)
+{
+    SharedArea *shared = ScsiTreeCache::kept(path) ? inst->store.mapped_shared() : nullptr;
+    if (!shared)
+        return false;
+    *stamp = ScsiTreeCache::Stamp{shared->generation(), shared->tree_epoch()};
+    return true;
+}
+
 void *sim_attach(const char *root)
 {
     std::string r = root ? root : "";
@@ -218,12 +229,27 @@ off_t sim_lseek(void *, int fd, off_t off, int whence)
     return ::lseek(fd, off, whence);
 }
 
+// A SCSI device folder's status from the process's kept one while the
+// state and the tree are unchanged; anything else as it is now.
 int sim_stat(void *self, const char *path, struct stat *st)
 {
     Instance *inst = as_inst(self);
     if (hidden(inst, path))
         return -1;
-    return ::stat(inst->host_path(path).c_str(), st);
+    ScsiTreeCache::Stamp stamp;
+    if (!scsi_tree_stamp(inst, path, &stamp))
+        return ::stat(inst->host_path(path).c_str(), st);
+    ScsiTreeCache::Status outcome;
+    if (!inst->scsi_tree.find(path, stamp, outcome)) {
+        outcome.err = ::stat(inst->host_path(path).c_str(), &outcome.st) == 0 ? 0 : errno;
+        inst->scsi_tree.keep(path, stamp, outcome);
+    }
+    if (outcome.err) {
+        errno = outcome.err;
+        return -1;
+    }
+    *st = outcome.st;
+    return 0;
 }
 
 int sim_fstat(void *, int fd, struct stat *st)
@@ -333,18 +359,14 @@ void *sim_opendir(void *self, const char *path)
     Instance *inst = as_inst(self);
     if (hidden(inst, path))
         return nullptr;
-    std::string host = inst->host_path(path);
-    SharedArea *shared = ListingCache::kept(path) ? inst->store.mapped_shared() : nullptr;
-    // Taken before the listing is read: a change after it moves them.
-    ListingCache::Stamp stamp{0, 0};
-    if (shared)
-        stamp = ListingCache::Stamp{shared->generation(), shared->tree_epoch()};
-    ListingCache::Outcome outcome;
-    if (!shared || !inst->listings.find(path, stamp, outcome)) {
-        outcome.entries = read_listing(inst, host, path);
+    ScsiTreeCache::Stamp stamp;
+    bool kept = scsi_tree_stamp(inst, path, &stamp);
+    ScsiTreeCache::Listed outcome;
+    if (!kept || !inst->scsi_tree.find(path, stamp, outcome)) {
+        outcome.entries = read_listing(inst, inst->host_path(path), path);
         outcome.err = outcome.entries ? 0 : errno;
-        if (shared)
-            inst->listings.keep(path, stamp, outcome);
+        if (kept)
+            inst->scsi_tree.keep(path, stamp, outcome);
     }
     if (!outcome.entries) {
         errno = outcome.err;

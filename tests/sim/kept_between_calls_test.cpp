@@ -1,12 +1,14 @@
 // What a process of the simulator keeps from one call to the next: closed
-// device descriptors handed out again, and directory listings served again.
-// Neither may outlive what it stands for.
+// device descriptors it hands out again, and what the SCSI device folders
+// list and stat, which it serves again. Neither may outlive what it stands
+// for.
 #include <gtest/gtest.h>
 
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,6 +157,18 @@ std::vector<std::string> holds(const std::string &host_path)
     return names;
 }
 
+// The inode of a path through the platform and directly; 0 when missing.
+ino_t inode_through(const std::string &path)
+{
+    struct stat st;
+    return qvtl_pf_stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+ino_t inode_of(const std::string &host_path)
+{
+    struct stat st;
+    return stat(host_path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 // Writes `text` to a simulated sysfs file through the platform.
 bool write_through(const std::string &path, const char *text)
 {
@@ -165,18 +179,19 @@ bool write_through(const std::string &path, const char *text)
     return qvtl_pf_close(fd) == 0 && ok;
 }
 
-// The SCSI device folders list what they hold after the simulator changed
-// them in another process: a device deleted, the root laid out again, its
-// host scanned again. Each listing is read twice
-// (the second one is served again) and against the folder itself.
-TEST(KeptListings, FollowTheSimulatorsChangesElsewhere)
+// The SCSI device folders list what they hold, and a device folder's status
+// is its own, after the simulator changed them in another process: a device
+// deleted, the root laid out again, its host scanned again. Each is read
+// twice (the second one is served again) and against the folder itself.
+TEST(KeptScsiTree, FollowTheSimulatorsChangesElsewhere)
 {
     qvtsim::SimRoot sim;
     sim.activate();
     const std::string devices = "/sys/class/scsi_device";
     ASSERT_FALSE(holds(sim.path(devices)).empty());
     const std::string dev = holds(sim.path(devices))[0];
-    const std::string generic = devices + "/" + dev + "/device/scsi_generic";
+    const std::string folder = devices + "/" + dev;
+    const std::string generic = folder + "/device/scsi_generic";
     const std::string host = dev.substr(0, dev.find(':'));
 
     struct Case {
@@ -202,6 +217,7 @@ TEST(KeptListings, FollowTheSimulatorsChangesElsewhere)
         for (int twice = 0; twice < 2; twice++) {
             EXPECT_EQ(listing(devices), holds(sim.path(devices))) << c.what;
             EXPECT_EQ(listing(generic), holds(sim.path(generic))) << c.what;
+            EXPECT_EQ(inode_through(folder), inode_of(sim.path(folder))) << c.what;
         }
         ASSERT_TRUE(in_child(c.change)) << c.what;
         std::vector<std::string> now = listing(devices);
@@ -209,6 +225,8 @@ TEST(KeptListings, FollowTheSimulatorsChangesElsewhere)
         EXPECT_EQ(std::find(now.begin(), now.end(), dev) != now.end(), c.device_listed) << c.what;
         EXPECT_EQ(listing(generic), holds(sim.path(generic))) << c.what;
         EXPECT_EQ(listing(generic).empty(), !c.device_listed) << c.what;
+        EXPECT_EQ(inode_through(folder), inode_of(sim.path(folder))) << c.what;
+        EXPECT_EQ(inode_through(folder) != 0, c.device_listed) << c.what;
     }
 }
 
