@@ -27,11 +27,22 @@ const ReplyCache::Entry *ReplyCache::match(Shard &s, const Key &key, uint64_t ge
     return &it->second;
 }
 
-ReplyCache::Entry &ReplyCache::slot(Shard &s, const Key &key)
+void ReplyCache::put(Shard &s, const Key &key, uint64_t generation, const uint8_t *request,
+                     const uint8_t *reply, size_t reply_len, uint32_t status)
 {
-    if (s.entries.size() >= kMaxEntriesPerShard && !s.entries.count(key))
+    auto it = s.entries.find(key);
+    if (it != s.entries.end()) {
+        s.bytes -= it->second.request.size() + it->second.reply.size();
+    } else if (s.entries.size() >= kMaxEntriesPerShard || s.bytes >= kMaxBytesPerShard) {
         s.entries.clear();  // a bound on memory; replies are made again as asked
-    return s.entries[key];
+        s.bytes = 0;
+    }
+    Entry &e = s.entries[key];
+    e.generation = generation;
+    e.request.assign(request, request + key.len);
+    e.reply.assign(reply, reply + reply_len);
+    e.status = status;
+    s.bytes += key.len + reply_len;
 }
 
 bool ReplyCache::find(const Key &key, uint64_t generation, uint8_t *payload, uint32_t *status)
@@ -51,11 +62,7 @@ void ReplyCache::keep(const Key &key, uint64_t generation, const uint8_t *reques
 {
     Shard &s = shard(key);
     std::unique_lock<ReaderGate> writer(s.mutex);
-    Entry &e = slot(s, key);
-    e.generation = generation;
-    e.request.assign(request, request + key.len);
-    e.reply.assign(reply, reply + key.len);
-    e.status = status;
+    put(s, key, generation, request, reply, key.len, status);
 }
 
 bool ReplyCache::find_reply(const Key &key, uint64_t generation, const uint8_t *request,
@@ -75,11 +82,7 @@ void ReplyCache::keep_reply(const Key &key, uint64_t generation, const uint8_t *
 {
     Shard &s = shard(key);
     std::unique_lock<ReaderGate> writer(s.mutex);
-    Entry &e = slot(s, key);
-    e.generation = generation;
-    e.request.assign(request, request + key.len);
-    e.reply = reply;
-    e.status = 0;
+    put(s, key, generation, request, reply.data(), reply.size(), 0);
 }
 
 }  // namespace qvtsim

@@ -62,7 +62,9 @@ private:
     // The entry of `key` made under `generation` for `request`, or null;
     // call with the shard's lock held.
     const Entry *match(Shard &s, const Key &key, uint64_t generation, const uint8_t *request);
-    Entry &slot(Shard &s, const Key &key);  // under the shard's exclusive lock
+    // Keeps an entry (under the shard's exclusive lock).
+    void put(Shard &s, const Key &key, uint64_t generation, const uint8_t *request,
+             const uint8_t *reply, size_t reply_len, uint32_t status);
     struct Hash {
         size_t operator()(const Key &k) const
         {
@@ -74,9 +76,11 @@ private:
     // shard only; lookups run in parallel and share no lock word.
     static const size_t kShards = 16;
     static const size_t kMaxEntriesPerShard = 512;
+    static const size_t kMaxBytesPerShard = 1 << 20;
     struct alignas(64) Shard {
         ReaderGate mutex;
         std::unordered_map<Key, Entry, Hash> entries;
+        size_t bytes = 0;  // of the requests and replies kept
     };
     Shard &shard(const Key &k) { return shards_[(Hash()(k) >> 7) % kShards]; }
     Shard shards_[kShards];
