@@ -6,6 +6,7 @@
 #include <linux/bsg.h>
 #include <scsi/sg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -33,15 +34,16 @@ namespace qvtsim {
 
 namespace {
 
-bool starts_with(const std::string &s, const char *prefix)
+bool starts_with(const char *s, const char *prefix)
 {
-    return s.compare(0, strlen(prefix), prefix) == 0;
+    return strncmp(s, prefix, strlen(prefix)) == 0;
 }
 
 // `path` is `dir` itself or lies under it.
-bool under(const std::string &path, const std::string &dir)
+bool under(const char *path, const char *dir)
 {
-    return path == dir || (starts_with(path, dir.c_str()) && path[dir.size()] == '/');
+    size_t n = strlen(dir);
+    return strncmp(path, dir, n) == 0 && (path[n] == '\0' || path[n] == '/');
 }
 
 // Bytes a command exchanges on the character and Ethernet devices: what its
@@ -338,6 +340,17 @@ int serve_frame_chr(Instance &inst, const OpenNode &node, uint8_t *arg)
     return serve(inst, rq);
 }
 
+// N of a SCSI generic node "/dev/sgN", -1 for any other path.
+int sg_number(const std::string &path)
+{
+    static const char kPrefix[] = "/dev/sg";
+    const size_t n = sizeof kPrefix - 1;
+    if (path.compare(0, n, kPrefix) != 0 || path.size() == n || path.size() > n + 9 ||
+        path.find_first_not_of("0123456789", n) != std::string::npos)
+        return -1;
+    return atoi(path.c_str() + n);
+}
+
 // The most data-in bytes of a SCSI answer kept for the same command again.
 const uint32_t kKeptScsiData = 4096;
 
@@ -392,10 +405,7 @@ int serve_scsi(Instance &inst, const OpenNode &node, struct sg_io_hdr *hdr)
         errno = EINVAL;
         return -1;
     }
-    int sg = -1;
-    char tail;
-    if (sscanf(node.path.c_str(), "/dev/sg%d%c", &sg, &tail) != 1)
-        sg = -1;
+    int sg = sg_number(node.path);
     uint8_t cdb[256];  // the journal's copy, as received
     memcpy(cdb, hdr->cmdp, hdr->cmd_len);
     Request rq;
@@ -476,12 +486,13 @@ NodeKind device_kind(const std::string &path, int *host)
     return NodeKind::file;
 }
 
-const char *driver_of_path(const std::string &path)
+const char *driver_of_path(const char *path)
 {
-    if (under(path, "/sys/bus/pci/drivers/qvt") || path == "/dev/qvt" || path == "/dev/qvtipfc" ||
-        starts_with(path, "/dev/bsg/fc_host") || starts_with(path, "/dev/fc_host"))
+    if (under(path, "/sys/bus/pci/drivers/qvt") || strcmp(path, "/dev/qvt") == 0 ||
+        strcmp(path, "/dev/qvtipfc") == 0 || starts_with(path, "/dev/bsg/fc_host") ||
+        starts_with(path, "/dev/fc_host"))
         return "qvt";
-    if (under(path, "/sys/bus/pci/drivers/rzn") || path == "/dev/rzn")
+    if (under(path, "/sys/bus/pci/drivers/rzn") || strcmp(path, "/dev/rzn") == 0)
         return "rzn";
     return nullptr;
 }
@@ -491,7 +502,7 @@ bool driver_absent(Instance &inst, const char *driver)
     return inst.store.driver_absent(ControlFacts::driver_bit(driver));
 }
 
-bool path_of_absent_driver(Instance &inst, const std::string &path)
+bool path_of_absent_driver(Instance &inst, const char *path)
 {
     const char *driver = driver_of_path(path);
     return driver && driver_absent(inst, driver);

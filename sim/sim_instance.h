@@ -64,11 +64,11 @@ struct Instance {
 };
 
 // The driver ("qvt" or "rzn") whose absence hides `path`, null for none.
-const char *driver_of_path(const std::string &path);
+const char *driver_of_path(const char *path);
 // Whether the state marks `driver` absent.
 bool driver_absent(Instance &inst, const char *driver);
 // Whether `path` belongs to a driver that the state marks absent.
-bool path_of_absent_driver(Instance &inst, const std::string &path);
+bool path_of_absent_driver(Instance &inst, const char *path);
 // The device kind of a plain path (file for anything else) and its host.
 NodeKind device_kind(const std::string &path, int *host);
 // Serves an ioctl on a simulated device node: -1 with errno, or 0.

@@ -156,7 +156,7 @@ int sim_open(void *self, const char *path, int flags, mode_t mode)
     NodeKind kind = device_kind(plain, &host);
     if (shared && DevicePool::poolable(kind, flags)) {
         DevicePool::Node *node =
-            inst->devices.add(flags, OpenNode{kind, host, plain}, driver_of_path(plain));
+            inst->devices.add(flags, OpenNode{kind, host, plain}, driver_of_path(plain.c_str()));
         if (node)
             return open_device(inst, *node, flags, *shared);
     }
