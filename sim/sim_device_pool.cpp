@@ -8,6 +8,8 @@
 
 #include <cassert>
 
+#include "sim_hash.h"
+
 namespace qvtsim {
 
 namespace {
@@ -45,25 +47,29 @@ DevicePool::~DevicePool()
     }
 }
 
+// Opened read-write for ioctls, with nothing that changes the file.
+static bool for_ioctls(int flags)
+{
+    return (flags & ~(O_NONBLOCK | O_CLOEXEC)) == O_RDWR;
+}
+
 bool DevicePool::poolable(NodeKind kind, int flags)
 {
     bool device = kind == NodeKind::fc_chr || kind == NodeKind::fc_bsg ||
                   kind == NodeKind::fc_rpt || kind == NodeKind::scsi_sg || kind == NodeKind::eth;
-    return device && (flags & ~(O_NONBLOCK | O_CLOEXEC)) == O_RDWR;
+    return device && for_ioctls(flags);
 }
 
 size_t DevicePool::hash(const char *path, size_t len, bool nonblock)
 {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (size_t i = 0; i < len; i++)
-        h = (h ^ (unsigned char)path[i]) * 1099511628211ull;
-    h = (h ^ (nonblock ? 1u : 0u)) * 1099511628211ull;
+    const unsigned char mode = nonblock ? 1 : 0;
+    uint64_t h = hash_bytes(&mode, 1, hash_bytes(path, len));
     return (size_t)(h ^ (h >> 29));
 }
 
 DevicePool::Node *DevicePool::find(const char *path, int flags)
 {
-    if (!path || (flags & ~(O_NONBLOCK | O_CLOEXEC)) != O_RDWR)
+    if (!path || !for_ioctls(flags))
         return nullptr;
     size_t len = strlen(path);
     bool nonblock = (flags & O_NONBLOCK) != 0;

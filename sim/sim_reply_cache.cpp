@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "sim_hash.h"
+
 namespace qvtsim {
 
 ReplyCache::Key ReplyCache::key_of(uint32_t code, int fn, int transport, const uint8_t *request,
@@ -11,10 +13,7 @@ ReplyCache::Key ReplyCache::key_of(uint32_t code, int fn, int transport, const u
     // Requests differ in their header and addresses, near the front; the
     // whole request is compared on a match.
     const size_t kHeadBytes = 64;
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (size_t i = 0; i < len && i < kHeadBytes; i++)
-        h = (h ^ request[i]) * 1099511628211ull;
-    return Key{code, fn, transport, len, h};
+    return Key{code, fn, transport, len, hash_bytes(request, len < kHeadBytes ? len : kHeadBytes)};
 }
 
 const ReplyCache::Entry *ReplyCache::match(Shard &s, const Key &key, uint64_t generation,
