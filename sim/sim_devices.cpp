@@ -6,10 +6,12 @@
 #include <linux/bsg.h>
 #include <scsi/sg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -32,15 +34,16 @@ namespace qvtsim {
 
 namespace {
 
-bool starts_with(const std::string &s, const char *prefix)
+bool starts_with(const char *s, const char *prefix)
 {
-    return s.compare(0, strlen(prefix), prefix) == 0;
+    return strncmp(s, prefix, strlen(prefix)) == 0;
 }
 
 // `path` is `dir` itself or lies under it.
-bool under(const std::string &path, const std::string &dir)
+bool under(const char *path, const char *dir)
 {
-    return path == dir || (starts_with(path, dir.c_str()) && path[dir.size()] == '/');
+    size_t n = strlen(dir);
+    return strncmp(path, dir, n) == 0 && (path[n] == '\0' || path[n] == '/');
 }
 
 // Bytes a command exchanges on the character and Ethernet devices: what its
@@ -68,7 +71,7 @@ int addressed_function(const StateView &s, Transport t, int host, uint16_t qvtd_
 struct Request {
     Transport transport;
     const char *transport_text = nullptr;  // journal name when not the transport's own
-    std::string node;
+    const std::string *node;               // the node's plain path
     uint32_t request;                      // ioctl request as received
     uint32_t code;                         // library code, 0 when unknown
     uint32_t number = 0;                   // bsg vendor command number
@@ -87,7 +90,8 @@ struct Request {
     // header's places, except in the event fetch.
     size_t status_at = offsetof(qvt_ioctl_gen_t, status);
     size_t instance_at = offsetof(qvt_ioctl_gen_t, qvtd_num);
-    std::vector<std::pair<const char *, int64_t>> extra;  // further journal fields
+    std::array<std::pair<const char *, int64_t>, 3> extra;  // further journal fields
+    size_t extras = 0;
 };
 
 // The event fetch on the character and Ethernet devices: the instance at
@@ -107,7 +111,7 @@ JournalLine journal_start(const Request &rq, const CommandRow *row, bool payload
 {
     JournalLine line;
     line.num("pid", current_pid())
-        .str("node", rq.node)
+        .str("node", *rq.node)
         .str("transport", rq.transport_text ? rq.transport_text : transport_name(rq.transport))
         .num("request", rq.request)
         .num("code", rq.code);
@@ -124,8 +128,8 @@ JournalLine journal_start(const Request &rq, const CommandRow *row, bool payload
     }
     if (rq.data && payload)
         line.hex("data", rq.data, rq.data_len);
-    for (const auto &e : rq.extra)
-        line.num(e.first, e.second);
+    for (size_t i = 0; i < rq.extras; i++)
+        line.num(rq.extra[i].first, rq.extra[i].second);
     return line;
 }
 
@@ -139,20 +143,21 @@ int serve(Instance &inst, Request &rq)
     std::vector<uint64_t> copy;  // the payload, aligned for the handler
     bool counted = false;        // a status forced for a number of answers
     auto body = [&](const Json::Value &state, Json::Value *edit) {
-        const Json::Value &control = member(state, "control");
-        const Json::Value &force = member(control, "force");
-        const Json::Value &forced =
-            force.empty() ? member(force, "") : member(force, code_key(rq.code).c_str());
+        static const Json::Value kNone;
+        const ControlFacts &facts = inst.store.facts();
+        const Json::Value &forced = facts.forced ? member(member(member(state, "control"), "force"),
+                                                          code_key(rq.code).c_str())
+                                                 : kNone;
         if (forced.isMember("count") && !edit) {
             counted = true;  // answered again under the exclusive lock
             return false;
         }
         uint32_t status = QVT_STATUS_OK;
         bool changed = false;
-        const bool journal = member(control, "journal").asBool();
+        const bool journal = facts.journal;
         JournalLine line;
         if (journal)
-            line = journal_start(rq, row, inst.store.journal_payload(state));
+            line = journal_start(rq, row, facts.journal_payload);
         if (forced["errno"].asInt() > 0) {
             err = forced["errno"].asInt();
             result = -1;
@@ -183,7 +188,8 @@ int serve(Instance &inst, Request &rq)
                 memcpy(&qvtd_num, rq.payload + rq.instance_at, 2);
             StateView view(state, &inst.store.index());
             int fn = addressed_function(view, rq.transport, rq.host, qvtd_num);
-            ReplyCache::Key key{rq.code, fn, (int)rq.transport, rq.len};
+            const ReplyCache::Key key =
+                ReplyCache::key_of(rq.code, fn, (int)rq.transport, rq.payload, rq.len);
             if (edit || !inst.replies.find(key, inst.store.generation(), rq.payload, &status)) {
                 copy.assign((rq.len + 7) / 8 + 1, 0);
                 memcpy(copy.data(), rq.payload, rq.len);
@@ -201,11 +207,11 @@ int serve(Instance &inst, Request &rq)
             memcpy(rq.payload + rq.status_at, &status, sizeof status);
         if (journal) {
             // A pass-through's reply exists only once it is answered.
-            if (rq.reply && inst.store.journal_payload(state))
+            if (rq.reply && facts.journal_payload)
                 line.hex("reply", rq.reply, rq.reply_len);
             inst.store.journal(line.num("status", status).num("errno", err).finish(), state);
         }
-        delay_ms = member(control, "delay_ms").asUInt();
+        delay_ms = facts.delay_ms;
         return changed;
     };
     bool ok = row && !row->read_only
@@ -256,7 +262,7 @@ int serve_frame(Instance &inst, const OpenNode &node, struct sg_io_v4 *hdr, cons
     }
     Request rq;
     rq.transport = Transport::bsg;
-    rq.node = node.path;
+    rq.node = &node.path;
     rq.request = SG_IO;
     rq.code = QVT_IOCMD_FC_PASSTHRU;
     rq.host = node.host;
@@ -267,7 +273,8 @@ int serve_frame(Instance &inst, const OpenNode &node, struct sg_io_v4 *hdr, cons
         rq.data = reinterpret_cast<const void *>((uintptr_t)hdr->dout_xferp);
         rq.data_len = hdr->dout_xfer_len;
     }
-    rq.extra = {{"dout_xfer_len", hdr->dout_xfer_len}, {"din_xfer_len", hdr->din_xfer_len}};
+    rq.extra = {{{"dout_xfer_len", hdr->dout_xfer_len}, {"din_xfer_len", hdr->din_xfer_len}}};
+    rq.extras = 2;
     uint64_t rec_dpwwn;
     memcpy(&rec_dpwwn, rq.payload + QVT_BSG_FCPT_OFF_DPWWN, 8);
     std::string path = node.path;
@@ -300,7 +307,7 @@ int serve_frame_chr(Instance &inst, const OpenNode &node, uint8_t *arg)
     memcpy(&rec, arg, sizeof rec);
     Request rq;
     rq.transport = Transport::chr;
-    rq.node = node.path;
+    rq.node = &node.path;
     rq.request = QVT_IOCMD_FC_PASSTHRU;
     rq.code = QVT_IOCMD_FC_PASSTHRU;
     rq.host = node.host;
@@ -333,6 +340,62 @@ int serve_frame_chr(Instance &inst, const OpenNode &node, uint8_t *arg)
     return serve(inst, rq);
 }
 
+// N of a SCSI generic node "/dev/sgN", -1 for any other path.
+int sg_number(const std::string &path)
+{
+    static const char kPrefix[] = "/dev/sg";
+    const size_t n = sizeof kPrefix - 1;
+    if (path.compare(0, n, kPrefix) != 0 || path.size() == n || path.size() > n + 9 ||
+        path.find_first_not_of("0123456789", n) != std::string::npos)
+        return -1;
+    return atoi(path.c_str() + n);
+}
+
+// The most data-in bytes of a SCSI answer kept for the same command again.
+const uint32_t kKeptScsiData = 4096;
+
+// Answers a SCSI command to LUN node `sg` into `x`: the outcome kept for the
+// same command, transfer shape and state, else the target model's (kept
+// when small). The outcome is the status bytes, the sense and the data read.
+void answer_sg(Instance &inst, const Json::Value &state, int sg, ScsiExchange &x)
+{
+    // What the answer depends on besides the state: the CDB, the direction
+    // and the buffers' sizes.
+    uint8_t request[256 + 10];
+    size_t n = x.cdb_len;
+    memcpy(request, x.cdb, n);
+    int32_t direction = x.direction;
+    memcpy(request + n, &direction, 4);
+    memcpy(request + n + 4, &x.data_len, 4);
+    request[n + 8] = x.data != nullptr;
+    request[n + 9] = x.sense ? x.sense_cap : 0;
+    n += 10;
+    const ReplyCache::Key key = ReplyCache::key_of(QVT_IOCMD_SCSI_PASSTHRU, sg, -1, request, n);
+    const size_t kHead = 8;  // status, host, driver, sense length, data-in bytes
+    static thread_local std::vector<uint8_t> outcome;
+    if (sg >= 0 && inst.replies.find_reply(key, inst.store.generation(), request, outcome) &&
+        outcome.size() >= kHead) {
+        x.status = outcome[0];
+        x.host_status = outcome[1];
+        x.driver_status = outcome[2];
+        x.sense_len = outcome[3];
+        memcpy(&x.data_in, &outcome[4], 4);
+        if (x.sense_len)
+            memcpy(x.sense, &outcome[kHead], x.sense_len);
+        if (x.data_in)
+            memcpy(x.data, &outcome[kHead + x.sense_len], x.data_in);
+        return;
+    }
+    answer_scsi(state, scsi_device_by_sg(state, sg), x);
+    if (sg < 0 || x.data_in > kKeptScsiData)
+        return;
+    outcome.assign({x.status, x.host_status, x.driver_status, x.sense_len, 0, 0, 0, 0});
+    memcpy(&outcome[4], &x.data_in, 4);
+    outcome.insert(outcome.end(), x.sense, x.sense + x.sense_len);
+    outcome.insert(outcome.end(), x.data, x.data + x.data_in);
+    inst.replies.keep_reply(key, inst.store.generation(), request, outcome);
+}
+
 // A SCSI command on a SCSI generic node "/dev/sgN": the CDB is journalled
 // with the data written (the reply: the data read), and the LUN's target
 // model answers. The journal's status is the SCSI status byte.
@@ -342,29 +405,35 @@ int serve_scsi(Instance &inst, const OpenNode &node, struct sg_io_hdr *hdr)
         errno = EINVAL;
         return -1;
     }
-    int sg = -1;
-    char tail;
-    if (sscanf(node.path.c_str(), "/dev/sg%d%c", &sg, &tail) != 1)
-        sg = -1;
-    std::vector<uint8_t> cdb(hdr->cmdp, hdr->cmdp + hdr->cmd_len);
+    int sg = sg_number(node.path);
+    uint8_t cdb[256];  // the journal's copy, as received
+    memcpy(cdb, hdr->cmdp, hdr->cmd_len);
     Request rq;
     rq.transport = Transport::chr;
     rq.transport_text = "sg";
-    rq.node = node.path;
+    rq.node = &node.path;
     rq.request = SG_IO;
     rq.code = QVT_IOCMD_SCSI_PASSTHRU;
     rq.host = -1;
-    rq.payload = cdb.data();
-    rq.len = cdb.size();
+    rq.payload = cdb;
+    rq.len = hdr->cmd_len;
     rq.status_in_payload = false;
     if (hdr->dxfer_direction == SG_DXFER_TO_DEV && hdr->dxferp && hdr->dxfer_len) {
         rq.data = hdr->dxferp;
         rq.data_len = hdr->dxfer_len;
     }
-    rq.extra = {{"direction", hdr->dxfer_direction},
-                {"dxfer_len", hdr->dxfer_len},
-                {"timeout", hdr->timeout}};
-    rq.answer = [hdr, sg, &rq](const Json::Value &state) {
+    rq.extra = {{{"direction", hdr->dxfer_direction},
+                 {"dxfer_len", hdr->dxfer_len},
+                 {"timeout", hdr->timeout}}};
+    rq.extras = 3;
+    struct Exchange {
+        Instance &inst;
+        struct sg_io_hdr *hdr;
+        int sg;
+        Request &rq;
+    } ex{inst, hdr, sg, rq};
+    rq.answer = [&ex](const Json::Value &state) {
+        struct sg_io_hdr *hdr = ex.hdr;
         ScsiExchange x;
         x.cdb = hdr->cmdp;
         x.cdb_len = hdr->cmd_len;
@@ -373,7 +442,7 @@ int serve_scsi(Instance &inst, const OpenNode &node, struct sg_io_hdr *hdr)
         x.data_len = hdr->dxferp ? hdr->dxfer_len : 0;
         x.sense = hdr->sbp;
         x.sense_cap = hdr->mx_sb_len;
-        answer_scsi(state, scsi_device_by_sg(state, sg), x);
+        answer_sg(ex.inst, state, ex.sg, x);
         hdr->status = x.status;
         hdr->masked_status = (unsigned char)(x.status >> 1);
         hdr->host_status = x.host_status;
@@ -381,8 +450,8 @@ int serve_scsi(Instance &inst, const OpenNode &node, struct sg_io_hdr *hdr)
         hdr->resid = (int)(hdr->dxfer_len - x.data_in);
         hdr->sb_len_wr = x.sense_len;
         if (x.data_in) {
-            rq.reply = x.data;
-            rq.reply_len = x.data_in;
+            ex.rq.reply = x.data;
+            ex.rq.reply_len = x.data_in;
         }
         return (uint32_t)x.status;
     };
@@ -417,21 +486,26 @@ NodeKind device_kind(const std::string &path, int *host)
     return NodeKind::file;
 }
 
-bool path_of_absent_driver(Instance &inst, const std::string &path)
+const char *driver_of_path(const char *path)
 {
-    bool fc = under(path, "/sys/bus/pci/drivers/qvt") || path == "/dev/qvt" ||
-              path == "/dev/qvtipfc" || starts_with(path, "/dev/bsg/fc_host") ||
-              starts_with(path, "/dev/fc_host");
-    bool eth = under(path, "/sys/bus/pci/drivers/rzn") || path == "/dev/rzn";
-    if (!fc && !eth)
-        return false;
-    bool absent = false;
-    inst.store.read_state([&](const Json::Value &state) {
-        for (const Json::Value &d : member(member(state, "control"), "absent"))
-            if (d.asString() == (fc ? "qvt" : "rzn"))
-                absent = true;
-    });
-    return absent;
+    if (under(path, "/sys/bus/pci/drivers/qvt") || strcmp(path, "/dev/qvt") == 0 ||
+        strcmp(path, "/dev/qvtipfc") == 0 || starts_with(path, "/dev/bsg/fc_host") ||
+        starts_with(path, "/dev/fc_host"))
+        return "qvt";
+    if (under(path, "/sys/bus/pci/drivers/rzn") || strcmp(path, "/dev/rzn") == 0)
+        return "rzn";
+    return nullptr;
+}
+
+bool driver_absent(Instance &inst, const char *driver)
+{
+    return inst.store.driver_absent(ControlFacts::driver_bit(driver));
+}
+
+bool path_of_absent_driver(Instance &inst, const char *path)
+{
+    const char *driver = driver_of_path(path);
+    return driver && driver_absent(inst, driver);
 }
 
 int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, void *arg)
@@ -441,7 +515,7 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
         return -1;
     }
     Request rq;
-    rq.node = node.path;
+    rq.node = &node.path;
     rq.request = (uint32_t)request;
     rq.host = node.host;
     switch (node.kind) {

@@ -96,6 +96,17 @@ bool forced_failure(Instance *inst, const char *op)
     return err > 0;
 }
 
+// The stamp of an outcome for `path` kept in the SCSI tree cache, taken
+// before the outcome is read; false when outcomes of `path` are not kept.
+bool scsi_tree_stamp(Instance *inst, const char *path, ScsiTreeCache::Stamp *stamp)
+{
+    SharedArea *shared = ScsiTreeCache::kept(path) ? inst->store.mapped_shared() : nullptr;
+    if (!shared)
+        return false;
+    *stamp = ScsiTreeCache::Stamp{shared->generation(), shared->tree_epoch()};
+    return true;
+}
+
 void *sim_attach(const char *root)
 {
     std::string r = root ? root : "";
@@ -114,123 +125,48 @@ void sim_detach(void *self)
     delete as_inst(self);
 }
 
-// Whether an open of a node of `kind` with `flags` may be served by a
-// duplicate of a kept marker descriptor: a simulated device opened
-// read-write for its ioctls, with nothing that changes the file.
-bool marker_reusable(NodeKind kind, int flags)
+// Opens a device node for its ioctls through the process's pool: no system
+// call when a descriptor of the node waits idle. -1 with errno as open(2).
+int open_device(Instance *inst, DevicePool::Node &node, int flags, SharedArea &shared)
 {
-    bool device = kind == NodeKind::fc_chr || kind == NodeKind::fc_bsg ||
-                  kind == NodeKind::fc_rpt || kind == NodeKind::scsi_sg || kind == NodeKind::eth;
-    return device && (flags & ~(O_NONBLOCK | O_CLOEXEC)) == O_RDWR;
-}
-
-// Opens a device node's marker file: a duplicate of the descriptor this
-// process keeps for `key` when it was opened under the current state
-// generation, else a fresh open whose duplicate is kept. Returns the
-// descriptor, or -1 with errno as open(2) sets it.
-int open_marker(Instance *inst, const std::string &key, const std::string &host, int flags)
-{
-    SharedArea *shared = inst->store.mapped_shared();
-    if (!shared)
-        return ::open(host.c_str(), flags | O_CLOEXEC);
-    uint64_t generation = shared->generation();
-    {
-        std::shared_lock<std::shared_mutex> reader(inst->markers_mutex);
-        auto it = inst->markers.find(key);
-        if (it != inst->markers.end() && it->second.generation == generation)
-            return ::fcntl(it->second.fd, F_DUPFD_CLOEXEC, 0);
-    }
-    int fd = ::open(host.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
+    if (node.driver && driver_absent(*inst, node.driver)) {
+        errno = ENOENT;
         return -1;
-    int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (kept >= 0) {
-        std::unique_lock<std::shared_mutex> writer(inst->markers_mutex);
-        auto it = inst->markers.find(key);
-        if (it == inst->markers.end()) {
-            inst->markers.emplace(key, Instance::Marker{kept, generation});
-        } else {
-            ::close(it->second.fd);  // opened under an older generation
-            it->second = Instance::Marker{kept, generation};
-        }
     }
+    bool pooled = false;
+    int fd = inst->devices.open(node, inst->root, flags, shared.generation(), &pooled);
+    if (fd >= 0 && !pooled)
+        inst->nodes.set(fd, node.open);
     return fd;
-}
-
-// A descriptor of `key` that a command closed under `generation`, handed
-// out again; -1 when none waits. Descriptors of an older generation are
-// closed for good on the way.
-int take_idle(Instance *inst, const std::string &key, uint64_t generation)
-{
-    std::lock_guard<std::mutex> guard(inst->idle_mutex);
-    for (size_t i = 0; i < inst->idle.size(); ++i) {
-        Instance::Idle &d = inst->idle[i];
-        if (d.key != key)
-            continue;
-        int fd = d.fd;
-        bool current = d.generation == generation;
-        inst->idle.erase(inst->idle.begin() + static_cast<std::ptrdiff_t>(i));
-        if (current) {
-            inst->reusable[fd] = Instance::Reusable{key, generation};
-            return fd;
-        }
-        inst->nodes.take(fd);
-        ::close(fd);
-        break;
-    }
-    return -1;
-}
-
-// Keeps a closed descriptor handed out by sim_open for a later open of its
-// node; false when it is not one of them or no room is left.
-bool keep_idle(Instance *inst, int fd)
-{
-    std::lock_guard<std::mutex> guard(inst->idle_mutex);
-    auto it = inst->reusable.find(fd);
-    if (it == inst->reusable.end())
-        return false;
-    Instance::Reusable r = std::move(it->second);
-    inst->reusable.erase(it);
-    if (inst->idle.size() >= Instance::kIdleDescriptors)
-        return false;
-    inst->idle.push_back(Instance::Idle{fd, std::move(r.key), r.generation});
-    return true;
 }
 
 int sim_open(void *self, const char *path, int flags, mode_t mode)
 {
     Instance *inst = as_inst(self);
+    SharedArea *shared = inst->store.mapped_shared();
+    if (shared) {
+        DevicePool::Node *node = inst->devices.find(path, flags);
+        if (node)
+            return open_device(inst, *node, flags, *shared);
+    }
     if (hidden(inst, path))
         return -1;
     int host = -1;
-    NodeKind kind = device_kind(path ? path : "", &host);
-    int fd;
-    if (marker_reusable(kind, flags)) {
-        std::string key = path;
-        key += (flags & O_NONBLOCK) ? "\nn" : "\nb";
-        SharedArea *shared = inst->store.mapped_shared();
-        uint64_t generation = shared ? shared->generation() : 0;
-        if (shared) {
-            fd = take_idle(inst, key, generation);
-            if (fd >= 0)
-                return fd;  // its node is still recorded
-        }
-        fd = open_marker(inst, key, inst->host_path(path), flags);
-        if (fd >= 0 && shared) {
-            inst->nodes.set(fd, OpenNode{kind, host, path});
-            std::lock_guard<std::mutex> guard(inst->idle_mutex);
-            inst->reusable[fd] = Instance::Reusable{std::move(key), generation};
-            return fd;
-        }
-    } else {
-        fd = ::open(inst->host_path(path).c_str(), flags | O_CLOEXEC, mode);
+    std::string plain = path ? path : "";
+    NodeKind kind = device_kind(plain, &host);
+    if (shared && DevicePool::poolable(kind, flags)) {
+        DevicePool::Node *node =
+            inst->devices.add(flags, OpenNode{kind, host, plain}, driver_of_path(plain.c_str()));
+        if (node)
+            return open_device(inst, *node, flags, *shared);
     }
-    if (fd >= 0 && kind == NodeKind::file && is_special_file(path)) {
+    int fd = ::open(inst->host_path(path).c_str(), flags | O_CLOEXEC, mode);
+    if (fd >= 0 && kind == NodeKind::file && is_special_file(plain)) {
         kind = NodeKind::special;
-        special_file_opened(*inst, path, fd);
+        special_file_opened(*inst, plain, fd);
     }
     if (fd >= 0 && kind != NodeKind::file)
-        inst->nodes.set(fd, OpenNode{kind, host, path});
+        inst->nodes.set(fd, OpenNode{kind, host, plain});
     return fd;
 }
 
@@ -243,8 +179,10 @@ std::string event_socket_path(Instance *inst, uint32_t port)
 int sim_close(void *self, int fd)
 {
     Instance *inst = as_inst(self);
-    if (keep_idle(inst, fd))
-        return 0;
+    SharedArea *shared = inst->store.mapped_shared();
+    int rc;
+    if (shared && inst->devices.close(fd, shared->generation(), &rc))
+        return rc;
     OpenNode node = inst->nodes.take(fd);
     // A bound event socket's path goes with it.
     if (node.kind == NodeKind::netlink && node.path.rfind('/', 0) == 0)
@@ -255,6 +193,8 @@ int sim_close(void *self, int fd)
 int sim_ioctl(void *self, int fd, unsigned long request, void *arg)
 {
     Instance *inst = as_inst(self);
+    if (const OpenNode *device = inst->devices.opened(fd))
+        return device_ioctl(*inst, *device, request, arg);
     OpenNode node = inst->node(fd);
     if (node.kind == NodeKind::ethtool && request == SIOCETHTOOL)
         return ethtool_ioctl(*inst, arg);
@@ -289,12 +229,27 @@ off_t sim_lseek(void *, int fd, off_t off, int whence)
     return ::lseek(fd, off, whence);
 }
 
+// A SCSI device folder's status from the process's kept one while the
+// state and the tree are unchanged; anything else as it is now.
 int sim_stat(void *self, const char *path, struct stat *st)
 {
     Instance *inst = as_inst(self);
     if (hidden(inst, path))
         return -1;
-    return ::stat(inst->host_path(path).c_str(), st);
+    ScsiTreeCache::Stamp stamp;
+    if (!scsi_tree_stamp(inst, path, &stamp))
+        return ::stat(inst->host_path(path).c_str(), st);
+    ScsiTreeCache::Status outcome;
+    if (!inst->scsi_tree.find(path, stamp, outcome)) {
+        outcome.err = ::stat(inst->host_path(path).c_str(), &outcome.st) == 0 ? 0 : errno;
+        inst->scsi_tree.keep(path, stamp, outcome);
+    }
+    if (outcome.err) {
+        errno = outcome.err;
+        return -1;
+    }
+    *st = outcome.st;
+    return 0;
 }
 
 int sim_fstat(void *, int fd, struct stat *st)
@@ -346,20 +301,22 @@ int sim_flock(void *, int fd, int op)
     return ::flock(fd, op);
 }
 
+// An open directory: a listing, shared with the process's kept listings.
 struct SimDir {
-    std::vector<qvt_platform_dirent_t> entries;
+    std::shared_ptr<const Listing> entries;
     size_t next = 0;
 };
 
-void *sim_opendir(void *self, const char *path)
+// Reads the listing of directory `path` (`host` under the root): sorted by
+// name, a driver's directory with its functions in topology order first.
+// Null with errno when it cannot be read.
+std::shared_ptr<const Listing> read_listing(Instance *inst, const std::string &host,
+                                            const char *path)
 {
-    Instance *inst = as_inst(self);
-    if (hidden(inst, path))
-        return nullptr;
-    DIR *d = ::opendir(inst->host_path(path).c_str());
+    DIR *d = ::opendir(host.c_str());
     if (!d)
         return nullptr;
-    std::vector<qvt_platform_dirent_t> all;
+    Listing all;
     while (struct dirent *e = ::readdir(d)) {
         qvt_platform_dirent_t ent{};
         snprintf(ent.name, sizeof ent.name, "%s", e->d_name);
@@ -371,12 +328,7 @@ void *sim_opendir(void *self, const char *path)
               [](const qvt_platform_dirent_t &a, const qvt_platform_dirent_t &b) {
                   return strcmp(a.name, b.name) < 0;
               });
-    auto *dir = new (std::nothrow) SimDir;
-    if (!dir) {
-        errno = ENOMEM;
-        return nullptr;
-    }
-    // A driver's directory lists its functions in topology order first.
+    auto listing = std::make_shared<Listing>();
     std::string p = path ? path : "";
     if (p == "/sys/bus/pci/drivers/qvt" || p == "/sys/bus/pci/drivers/rzn") {
         bool rzn = p.substr(p.size() - 3) == "rzn";
@@ -390,22 +342,48 @@ void *sim_opendir(void *self, const char *path)
                     return fn.pci() == e.name;
                 });
                 if (it != all.end()) {
-                    dir->entries.push_back(*it);
+                    listing->push_back(*it);
                     all.erase(it);
                 }
             }
         });
     }
-    dir->entries.insert(dir->entries.end(), all.begin(), all.end());
+    listing->insert(listing->end(), all.begin(), all.end());
+    return listing;
+}
+
+// Lists a directory: a SCSI device folder from the process's kept listing
+// while the state and the tree are unchanged, anything else as it is now.
+void *sim_opendir(void *self, const char *path)
+{
+    Instance *inst = as_inst(self);
+    if (hidden(inst, path))
+        return nullptr;
+    ScsiTreeCache::Stamp stamp;
+    bool kept = scsi_tree_stamp(inst, path, &stamp);
+    ScsiTreeCache::Listed outcome;
+    if (!kept || !inst->scsi_tree.find(path, stamp, outcome)) {
+        outcome.entries = read_listing(inst, inst->host_path(path), path);
+        outcome.err = outcome.entries ? 0 : errno;
+        if (kept)
+            inst->scsi_tree.keep(path, stamp, outcome);
+    }
+    if (!outcome.entries) {
+        errno = outcome.err;
+        return nullptr;
+    }
+    auto *dir = new (std::nothrow) SimDir{std::move(outcome.entries)};
+    if (!dir)
+        errno = ENOMEM;
     return dir;
 }
 
 int sim_readdir(void *, void *d, qvt_platform_dirent_t *ent)
 {
     auto *dir = static_cast<SimDir *>(d);
-    if (dir->next >= dir->entries.size())
+    if (dir->next >= dir->entries->size())
         return 0;
-    *ent = dir->entries[dir->next++];
+    *ent = (*dir->entries)[dir->next++];
     return 1;
 }
 

@@ -13,7 +13,8 @@ namespace qvtsim {
 
 struct SharedArea::Area {
     std::atomic<uint64_t> generation;
-    std::atomic<uint64_t> reserved[7];
+    std::atomic<uint64_t> tree_epoch;
+    std::atomic<uint64_t> reserved[6];
     std::atomic<uint64_t> counters[kMaxFunctions][kCounterKinds];
     alignas(4096) unsigned char journal[kJournalAreaBytes];
 };
@@ -70,6 +71,16 @@ void SharedArea::bump_generation()
 void *SharedArea::journal_area()
 {
     return area_->journal;
+}
+
+uint64_t SharedArea::tree_epoch() const
+{
+    return area_->tree_epoch.load(std::memory_order_acquire);
+}
+
+void SharedArea::bump_tree_epoch()
+{
+    area_->tree_epoch.fetch_add(1, std::memory_order_acq_rel);
 }
 
 uint64_t SharedArea::count_read(size_t fn, Counter k)

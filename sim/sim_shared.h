@@ -3,9 +3,10 @@
 
 // A small file beside the state (.qvtsim/shared) that every process of a
 // root maps: the state's generation (bumped by every change, so a process
-// re-reads the state document only after a real change), the read counters
-// of every function (advanced in place, so a read never rewrites the state)
-// and the journal's buffer (sim_journal_buffer.h).
+// re-reads the state document only after a real change), the epoch of the
+// SCSI device folders, the read counters of every function (advanced in
+// place, so a read never rewrites the state) and the journal's buffer
+// (sim_journal_buffer.h).
 
 #include <atomic>
 #include <cstddef>
@@ -38,6 +39,9 @@ public:
     void bump_generation();
     // The journal buffer's bytes (zeros in a new file).
     void *journal_area();
+    // Moves once the simulator changed the SCSI device folders after init.
+    uint64_t tree_epoch() const;
+    void bump_tree_epoch();
 
     // The reads of a counter so far, counting this one.
     uint64_t count_read(size_t fn, Counter k);

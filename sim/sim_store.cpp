@@ -294,10 +294,38 @@ bool Store::refresh_locked()
         return false;
     }
     state_.swap(v);
-    index_.build(state_);
+    derive_locked();
     loaded_ = true;
     generation_ = gen;
+    publish_locked();
     return true;
+}
+
+void Store::derive_locked()
+{
+    index_.build(state_);
+    facts_.build(state_);
+    facts_.journal_payload = journal_payload(state_);
+}
+
+void Store::publish_locked()
+{
+    const uint64_t mask = ~0ull >> 3;
+    absent_at_.store(((generation_ & mask) << 3) | kAbsentKnown | facts_.absent,
+                     std::memory_order_release);
+}
+
+bool Store::driver_absent(unsigned driver)
+{
+    if (!attach())
+        return false;
+    const uint64_t mask = ~0ull >> 3;
+    uint64_t known = absent_at_.load(std::memory_order_acquire);
+    if ((known & kAbsentKnown) && (known >> 3) == (shared_.generation() & mask))
+        return (known & driver) != 0;
+    bool absent = false;
+    read_state([&](const Json::Value &) { absent = (facts_.absent & driver) != 0; });
+    return absent;
 }
 
 bool Store::save_locked()
@@ -322,7 +350,7 @@ bool Store::with_state(const std::function<bool(Json::Value &)> &fn)
     bool ok;
     int err = 0;
     {
-        std::unique_lock<std::shared_mutex> guard(cache_mutex_);
+        std::unique_lock<ReaderGate> guard(cache_mutex_);
         ok = refresh_locked();
         if (ok) {
             bool changed;
@@ -335,8 +363,10 @@ bool Store::with_state(const std::function<bool(Json::Value &)> &fn)
                 throw;
             }
             if (changed) {
-                index_.build(state_);
+                derive_locked();
                 ok = save_locked();
+                if (ok)
+                    publish_locked();
             }
         }
         err = errno;
@@ -355,7 +385,7 @@ bool Store::read_state(const std::function<void(const Json::Value &)> &fn)
         // the changer holds its lock until then: an unmoved generation means
         // this copy is the current state, and a moved one is re-read under
         // the lock, after the change.
-        std::shared_lock<std::shared_mutex> reader(cache_mutex_);
+        std::shared_lock<ReaderGate> reader(cache_mutex_);
         if (loaded_ && generation_ == shared_.generation()) {
             fn(state_);
             return true;
@@ -367,12 +397,12 @@ bool Store::read_state(const std::function<void(const Json::Value &)> &fn)
     int err = 0;
     try {
         {
-            std::unique_lock<std::shared_mutex> writer(cache_mutex_);
+            std::unique_lock<ReaderGate> writer(cache_mutex_);
             ok = refresh_locked();
             err = errno;
         }
         // No change can come in between: this process holds the shared lock.
-        std::shared_lock<std::shared_mutex> reader(cache_mutex_);
+        std::shared_lock<ReaderGate> reader(cache_mutex_);
         if (ok)
             fn(state_);
     } catch (...) {

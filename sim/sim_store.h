@@ -25,6 +25,7 @@
 #include <string>
 
 #include "sim_journal_buffer.h"
+#include "sim_reader_gate.h"
 #include "sim_shared.h"
 
 namespace qvtsim {
@@ -72,6 +73,12 @@ public:
     // this store sees.
     const FunctionIndex &index() const { return index_; }
     uint64_t generation() const { return generation_; }
+    // The control object's facts of the state a callback of this store sees.
+    const ControlFacts &facts() const { return facts_; }
+    // Whether the current state marks the driver absent (a ControlFacts
+    // driver bit); without a lock while no process changed the state since
+    // this one read it.
+    bool driver_absent(unsigned driver);
 
     // Appends one line (with its newline) to the journal's shared buffer
     // (sim_journal_buffer.h), which goes to the file, rotating it past its
@@ -88,6 +95,8 @@ private:
     bool lock(short type);
     void unlock();
     bool refresh_locked();  // re-reads the document when the generation moved
+    void derive_locked();   // the index and facts of a new document
+    void publish_locked();  // what driver_absent() reads without a lock
     bool save_locked();
     uint64_t journal_max(const Json::Value &state) const;
     bool open_journal();
@@ -98,9 +107,14 @@ private:
     std::mutex attach_mutex_;
     std::atomic<bool> attached_{false};
 
-    std::shared_mutex cache_mutex_;  // the parsed document of this process
+    ReaderGate cache_mutex_;  // the parsed document of this process
     Json::Value state_;
     FunctionIndex index_;
+    ControlFacts facts_;
+    // The absent drivers of generation_: (generation << 3) | kAbsentKnown |
+    // driver bits, 0 before the first document was read.
+    static const uint64_t kAbsentKnown = 4;
+    std::atomic<uint64_t> absent_at_{0};
     bool loaded_ = false;
     uint64_t generation_ = 0;
 

@@ -440,6 +440,27 @@ int FunctionIndex::by_pci(const std::string &pci) const
     return it == pci_.end() ? -1 : it->second;
 }
 
+unsigned ControlFacts::driver_bit(const char *driver)
+{
+    if (strcmp(driver, "qvt") == 0)
+        return kQvt;
+    return strcmp(driver, "rzn") == 0 ? (unsigned)kRzn : 0u;
+}
+
+void ControlFacts::build(const Json::Value &state)
+{
+    const Json::Value &control = member(state, "control");
+    absent = 0;
+    for (const Json::Value &d : member(control, "absent"))
+        if (d.isString())
+            absent |= driver_bit(d.asCString());
+    const Json::Value &on = member(control, "journal");
+    journal = on.isConvertibleTo(Json::booleanValue) && on.asBool();
+    forced = !member(control, "force").empty();
+    const Json::Value &delay = member(control, "delay_ms");
+    delay_ms = delay.isConvertibleTo(Json::uintValue) ? delay.asUInt() : 0;
+}
+
 int StateView::find_by_pci(const std::string &pci) const
 {
     if (index_)

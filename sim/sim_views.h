@@ -266,6 +266,25 @@ private:
     std::unordered_map<std::string, int> pci_;
 };
 
+// What every command looks up in the state's control object, read once per
+// state document.
+struct ControlFacts {
+    // Drivers the state marks absent ("absent": ["qvt", "rzn"]).
+    enum Driver : unsigned {
+        kQvt = 1,
+        kRzn = 2
+    };
+    unsigned absent = 0;
+    bool journal = false;         // "journal": commands are journalled
+    bool forced = false;          // "force" names a code (forced results)
+    unsigned delay_ms = 0;        // "delay_ms": each command's answer waits
+    bool journal_payload = true;  // set by the store, which knows the environment
+
+    void build(const Json::Value &state);
+    // The bit of driver "qvt" or "rzn", 0 for any other name.
+    static unsigned driver_bit(const char *driver);
+};
+
 // The whole state.
 class StateView {
 public:

@@ -215,10 +215,13 @@ ssize_t scsi_sysfs_write(Instance &inst, const std::string &path, const char *te
         char tail[8];
         if (path.compare(0, strlen(kScsiHost), kScsiHost) == 0) {
             if (t != "- - -" ||
-                sscanf(path.c_str(), "/sys/class/scsi_host/host%d/scan%1s", &h, tail) != 1)
+                sscanf(path.c_str(), "/sys/class/scsi_host/host%d/scan%1s", &h, tail) != 1) {
                 err = EINVAL;
-            else if (!lay_out_scsi_devices(inst.root, state, h))
-                err = errno ? errno : EIO;
+            } else {
+                if (!lay_out_scsi_devices(inst.root, state, h))
+                    err = errno ? errno : EIO;
+                inst.store.shared().bump_tree_epoch();  // once the folders changed
+            }
         } else if (t != "1" ||
                    sscanf(path.c_str(), "/sys/class/scsi_device/%d:%d:%d:%d/device/delete%1s", &h,
                           &b, &tg, &l, tail) != 4) {
@@ -232,6 +235,7 @@ ssize_t scsi_sysfs_write(Instance &inst, const std::string &path, const char *te
                     d["lun"].asInt() == l && d["sg"].asInt() >= 0)
                     ::unlink((inst.root + "/dev/sg" + std::to_string(d["sg"].asInt())).c_str());
             remove_tree(base);
+            inst.store.shared().bump_tree_epoch();  // once the folders changed
         }
         journal(inst, state, path, text, len, err);
     });
