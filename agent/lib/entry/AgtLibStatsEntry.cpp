@@ -85,7 +85,7 @@ Json::Value agtRunStatsEntry(const StatsEntry &e, const Json::Value &request)
         if (e.reset)
             result["status"] = 0;
         else if (rows.isArray() && !rows.empty())
-            result = rows;
+            result.swap(rows);
         return result;
     });
 }

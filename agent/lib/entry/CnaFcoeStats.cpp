@@ -29,7 +29,7 @@ Json::Value getDynamicFcoeStatistics(const Json::Value &request)
             return result;
         }
         if (rows.isArray() && !rows.empty())
-            result = rows;
+            result.swap(rows);
         return result;
     });
 }
