@@ -84,7 +84,7 @@ void callHandler(JsonRpcManager::Method handler, const Json::Value &params, Json
         Json::Value &result = reply[kResult];
         handler(params, result);
         if (result.isObject() && result.isMember("error")) {
-            Json::Value error = result["error"];
+            Json::Value error = result[kError];
             reply.removeMember("result");
             reply[kError] = std::move(error);
         }
@@ -148,7 +148,7 @@ void JsonRpcManager::process(const std::string &data, response &outResponse)
         if (!root.isObject())
             throw std::runtime_error("The request is not a JSON object");
         if (root.isMember("id"))
-            reply[kId] = root["id"];
+            reply[kId] = root[kId];
         reply[kVersion] = "1.1";
         const Json::Value &method = root[kMethod];
         if (!method.isNull() && !method.isString())
@@ -177,7 +177,7 @@ void JsonRpcManager::process(const std::string &data, response &outResponse)
         // A result too deep to write: answer with the error alone.
         Json::Value failed;
         if (reply.isMember("id"))
-            failed[kId] = reply["id"];
+            failed[kId] = reply[kId];
         failed[kVersion] = "1.1";
         failed[kError] = errorObject("JSONRPCError", 200, e.what());
         outResponse.data = Json::StyledWriter().write(failed);

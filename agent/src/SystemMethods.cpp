@@ -3,8 +3,10 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "JsonRpcManager.h"
+#include "JsonValues.h"
 
 namespace {
 
@@ -30,17 +32,17 @@ const std::string &kernelVersionLine()
 
 void VersionMethod::execute(const Json::Value &, Json::Value &response)
 {
-    response["version"] = kernelVersionLine();
+    response["version"_key] = kernelVersionLine();
 }
 
 void SystemDescription::execute(const Json::Value &, Json::Value &response)
 {
-    Json::Value &procs = response["procs"];
+    Json::Value &procs = response["procs"_key];
     procs = Json::Value(Json::arrayValue);
     for (const std::string &name : JsonRpcManager::instance().getMethods()) {
         Json::Value proc;
-        proc["name"] = name;
-        proc["idempotent"] = false;
-        procs.append(proc);
+        proc["name"_key] = name;
+        proc["idempotent"_key] = false;
+        procs.append(std::move(proc));
     }
 }

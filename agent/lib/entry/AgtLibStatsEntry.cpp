@@ -83,7 +83,7 @@ Json::Value agtRunStatsEntry(const StatsEntry &e, const Json::Value &request)
         }
         logCut(AGT_LOG_TRACE, e.logWidth, e.successLog, 0);
         if (e.reset)
-            result["status"] = 0;
+            result["status"_key] = 0;
         else if (rows.isArray() && !rows.empty())
             result.swap(rows);
         return result;
