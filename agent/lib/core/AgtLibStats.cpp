@@ -109,7 +109,16 @@ void getStatsInJsonFormat(const qvtl_stats_t *table, const void *record, size_t 
 void agtAppendStatsRow(Json::Value &rows, int id, Json::Value &&name, Json::Value &&value)
 {
     static const Json::StaticString kId("id"), kName("name"), kValue("value");
-    Json::Value &element = rows.append(Json::Value(Json::objectValue));
+    // Copying a row that has its three members is cheaper than inserting them
+    // one by one; the members are then only found and set.
+    static const Json::Value kRow = [] {
+        Json::Value row(Json::objectValue);
+        row[kId] = 0;
+        row[kName] = Json::Value();
+        row[kValue] = Json::Value();
+        return row;
+    }();
+    Json::Value &element = rows.append(kRow);
     element[kId] = id;
     element[kName] = std::move(name);
     element[kValue] = std::move(value);

@@ -1,6 +1,7 @@
 #include "CnaAdapter.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AgtLibEntry.h"
@@ -51,7 +52,7 @@ Json::Value groupList(const cnaCeeCfg_t &cfg)
         o["pgID"_key] = g.pgId;
         o["percentBandwidth"_key] = g.weightPercentage;
         o["pfcStatusString"_key] = agtFieldValue(g.pfcStatusStr);
-        v.append(o);
+        v.append(std::move(o));
     }
     return v;
 }
@@ -63,7 +64,7 @@ Json::Value priorityGroupMap(const cnaCeeCfg_t &cfg)
         Json::Value o(Json::objectValue);
         o["ceePriorityGroupID"_key] = p.pgId;
         o["ceePriority"_key] = p.priority;
-        v.append(o);
+        v.append(std::move(o));
     }
     return v;
 }
@@ -97,7 +98,7 @@ Json::Value getLldp(const Json::Value &request)
         o["portID"_key] = agtFieldValue(l.portId);
         o["sysDescription"_key] = agtFieldValue(l.sysDescr);
         o["timeToLive"_key] = l.timeToLive;
-        result.append(o);
+        result.append(std::move(o));
         return result;
     });
 }

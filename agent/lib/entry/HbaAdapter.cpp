@@ -4,6 +4,7 @@
 #include <cstring>
 #include <list>
 #include <string>
+#include <utility>
 
 #include "AgtLibAdapterAttr.h"
 #include "AgtLibCommon.h"
@@ -27,25 +28,25 @@ std::string indexText(const Json::Value &request, const char *key)
 
 void addOemMembers(const hbaOemInfo_t &o, Json::Value &d)
 {
-    auto optional = [&](const char *name, const auto &field) {
+    auto optional = [&](Json::StaticString name, const auto &field) {
         if (field[0] != '\0')
             d[name] = agtFieldValue(field);
     };
     // The keyword fields the keyword VPD forms (ids 3, 5, 6, 7) share.
     auto keywordMembers = [&] {
-        optional("fruNum", o.fru);
-        optional("fabricGeography", o.fabricGeography);
-        optional("location", o.location);
-        optional("mfgId", o.mfgId);
-        optional("pciGeography", o.pciGeography);
-        optional("vendor1Data", o.vend1Data);
-        optional("vendor2Data", o.vend2Data);
-        optional("vendor3Data", o.vend3Data);
-        optional("vendor4Data", o.vend4Data);
-        optional("vendor5Data", o.vend5Data);
-        optional("vendor6Data", o.vend6Data);
-        optional("vendor7Data", o.vend7Data);
-        optional("extCapability", o.extCapability);
+        optional("fruNum"_key, o.fru);
+        optional("fabricGeography"_key, o.fabricGeography);
+        optional("location"_key, o.location);
+        optional("mfgId"_key, o.mfgId);
+        optional("pciGeography"_key, o.pciGeography);
+        optional("vendor1Data"_key, o.vend1Data);
+        optional("vendor2Data"_key, o.vend2Data);
+        optional("vendor3Data"_key, o.vend3Data);
+        optional("vendor4Data"_key, o.vend4Data);
+        optional("vendor5Data"_key, o.vend5Data);
+        optional("vendor6Data"_key, o.vend6Data);
+        optional("vendor7Data"_key, o.vend7Data);
+        optional("extCapability"_key, o.extCapability);
     };
     switch (o.oemId) {
     case 1:
@@ -61,18 +62,18 @@ void addOemMembers(const hbaOemInfo_t &o, Json::Value &d)
     case 5:
     case 7:
         if (o.oemId == 5)
-            optional("edc", o.edc);
+            optional("edc"_key, o.edc);
         else
-            optional("ecLevel", o.ecl);
+            optional("ecLevel"_key, o.ecl);
         keywordMembers();
         break;
     case 6:
         // Two VPD forms give this id: the fixed layout fills only "edc",
         // the keyword form the keyword fields; each member only when set.
-        optional("edc", o.edc);
+        optional("edc"_key, o.edc);
         keywordMembers();
-        optional("mdc", o.mdc);
-        optional("pw", o.pw);
+        optional("mdc"_key, o.mdc);
+        optional("pw"_key, o.pw);
         break;
     default:
         break;
@@ -103,7 +104,7 @@ Json::Value trunkData(const hbaInfo_t &info)
             e["deskewValue"_key] = std::to_string(static_cast<int>(m.deskew)) + " nsec";
         else
             e["deskewValue"_key] = "--";
-        d["trunkPortList"_key].append(e);
+        d["trunkPortList"_key].append(std::move(e));
     }
     return d;
 }
@@ -193,7 +194,7 @@ Json::Value getGlobalInfo(const Json::Value & /*request*/)
             e["numOfPorts"_key] = a.numOfPorts;
             for (const char *k :
                  {"portHasFc", "portHasEth", "portHasFcoe", "portWwn", "portMac", "fcoeMac"})
-                e[k] = Json::Value(Json::arrayValue);
+                e[Json::StaticString(k)] = Json::Value(Json::arrayValue);
             for (const hbaPortSummary_t &p : a.ports) {
                 e["portHasFc"_key].append(p.portHasFc);
                 e["portHasEth"_key].append(p.portHasEth);
@@ -205,7 +206,7 @@ Json::Value getGlobalInfo(const Json::Value & /*request*/)
             e["fc"_key] = a.fc;
             e["fcoe"_key] = a.fcoe;
             e["ethPort"_key] = a.ethPort;
-            result["adapter"_key].append(e);
+            result["adapter"_key].append(std::move(e));
         }
         return result;
     });

@@ -5,6 +5,7 @@
 
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AgtLibCommon.h"
@@ -130,7 +131,7 @@ Json::Value getLunMaskData(const Json::Value &request)
             o["lportWwn"_key] = agtFieldValue(e.lp_wwn);
             o["rportWwn"_key] = agtFieldValue(e.rp_wwn);
             o["lunNumber"_key] = agtFieldValue(e.lun);
-            result.append(o);
+            result.append(std::move(o));
         }
         AGT_LOG(AGT_LOG_TRACE, "getLunMaskData() is returned.");
         return result;

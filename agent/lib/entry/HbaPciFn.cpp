@@ -3,6 +3,7 @@
 #include <cstring>
 #include <list>
 #include <string>
+#include <utility>
 
 #include "AgtLibEntry.h"
 #include "AgtLibPciFn.h"
@@ -26,7 +27,7 @@ void getPciFnObj(const std::list<adapterPciFnInfo_t> &list, Json::Value &value)
         o["minBandwidth"_key] = r.minBandwidth;
         o["maxBandwidth"_key] = r.maxBandwidth;
         o["pciFunctionEnable"_key] = r.pciFnEnable;
-        value.append(o);
+        value.append(std::move(o));
     }
 }
 

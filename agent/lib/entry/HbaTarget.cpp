@@ -3,6 +3,7 @@
 #include "HbaTarget.h"
 
 #include <list>
+#include <utility>
 #include <vector>
 
 #include "AgtLibCommon.h"
@@ -147,7 +148,7 @@ Json::Value getAllRemotePorts(const Json::Value &request)
         for (const std::string &rport : rports) {
             Json::Value entry(Json::objectValue);
             entry["remotePortWwn"_key] = rport;
-            result.append(entry);
+            result.append(std::move(entry));
         }
         AGT_LOG(AGT_LOG_TRACE, "Returned array of remote ports %u",
                 static_cast<unsigned>(rports.size()));

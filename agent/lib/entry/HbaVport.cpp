@@ -4,6 +4,7 @@
 
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AgtLibCommon.h"
@@ -97,7 +98,7 @@ Json::Value getAllVPorts(const Json::Value &request)
         for (const vPortInfo_t &info : list) {
             Json::Value one;
             qvtj_fillVportInfo(info, one);
-            result.append(one);
+            result.append(std::move(one));
         }
         AGT_LOG(AGT_LOG_TRACE, "Array of vPortInfo_t is returned: %d",
                 static_cast<int>(list.size()));
