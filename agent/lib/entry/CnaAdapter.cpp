@@ -121,7 +121,7 @@ Json::Value getCee(const Json::Value &request)
             result["errorReason"_key] = agtFieldValue(info.errReason);
         Json::Value local(Json::objectValue);
         local["ceeFcoePriorityList"_key] = Json::Value();
-        result["localCeeData"_key] = local;
+        result["localCeeData"_key] = std::move(local);
         result["remoteCeeData"_key] = ceeData(info.remoteCeeCfg, false);
         if (info.operCeeFlag)
             result["operationalCeeData"_key] = ceeData(info.operCeeCfg, true);

@@ -6,6 +6,7 @@
 #include <exception>
 #include <list>
 #include <string>
+#include <utility>
 
 #include "AgtLibEntry.h"
 #include "AgtLibEthPort.h"
@@ -84,7 +85,7 @@ Json::Value getEthPortByEthMac(const Json::Value &request)
             addVnicKeys(vnic, eth);
             pcifn["bandwidth"_key] = agtFieldValue(vnic.bandwidth);
         }
-        eth["pcifnData"_key] = pcifn;
+        eth["pcifnData"_key] = std::move(pcifn);
 
         pxeBoot_t pxe{};
         Json::Value pxeData;
@@ -92,9 +93,9 @@ Json::Value getEthPortByEthMac(const Json::Value &request)
             pxeData["pxeBootEnabled"_key] = pxe.pxeBootEnabled;
             pxeData["vlanId"_key] = pxe.vlanID;
         }
-        eth["pxeData"_key] = pxeData;
+        eth["pxeData"_key] = std::move(pxeData);
         eth["bootOption"_key] = 1;
-        result["ethData"_key] = eth;
+        result["ethData"_key] = std::move(eth);
         return result;
     });
 }

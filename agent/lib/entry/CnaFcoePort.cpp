@@ -4,6 +4,7 @@
 
 #include <list>
 #include <string>
+#include <utility>
 
 #include "AgtLibCommon.h"
 #include "AgtLibEntry.h"
@@ -77,7 +78,7 @@ Json::Value getFcoeByPort(const Json::Value &request)
         }
         hbaAddFunctionKeys(fn, data);
         result["ifType"_key] = "-";
-        result["fcoePortData"_key] = data;
+        result["fcoePortData"_key] = std::move(data);
         return result;
     });
 }

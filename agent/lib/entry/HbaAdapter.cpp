@@ -259,9 +259,9 @@ Json::Value getHbaByWwn(const Json::Value &request)
         pci["initialNegotiatedNumOfPCILanes"_key] = info.pci.initNegNumLanes;
 
         result["hbaData"_key] = hbaData(info);
-        result["firmware"_key] = fw;
-        result["driver"_key] = drv;
-        result["pcieInfo"_key] = pci;
+        result["firmware"_key] = std::move(fw);
+        result["driver"_key] = std::move(drv);
+        result["pcieInfo"_key] = std::move(pci);
         AGT_LOG(AGT_LOG_TRACE, "hbainfo is returned");
         return result;
     });

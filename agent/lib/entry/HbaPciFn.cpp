@@ -49,8 +49,8 @@ Json::Value getAdapterPciFnData(const Json::Value &request)
         Json::Value a, c;
         getPciFnObj(active, a);
         getPciFnObj(configured, c);
-        result["activePciFunctions"_key] = a;
-        result["configuredPciFunctions"_key] = c;
+        result["activePciFunctions"_key] = std::move(a);
+        result["configuredPciFunctions"_key] = std::move(c);
         return result;
     });
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "AgtLibCommon.h"
 #include "AgtLibEntry.h"
@@ -49,7 +50,7 @@ void addFcKeys(const hbaPortInfo_t &info, Json::Value &r)
     r["wwnSource"_key] = agtFieldValue(ext.wwnSource);
     Json::Value speeds(Json::arrayValue);
     speeds.append(Json::UInt(std.PortSupportedSpeed));
-    r["supportedPortSpeeds"_key] = speeds;
+    r["supportedPortSpeeds"_key] = std::move(speeds);
     r["supportedClassOfService"_key] =
         agtClassOfServiceText(std.PortSupportedClassofService, "none");
     r["fabricName"_key] = hba_wwn_to_std_str(std.FabricName);
@@ -71,14 +72,14 @@ void addFcKeys(const hbaPortInfo_t &info, Json::Value &r)
     op["qosBwHigh"_key] = ext.opQosPara.qosBwHigh;
     op["qosBwMed"_key] = ext.opQosPara.qosBwMed;
     op["qosBwLow"_key] = ext.opQosPara.qosBwLow;
-    r["qosOperParam"_key] = op;
+    r["qosOperParam"_key] = std::move(op);
     r["media"_key] = agtFieldValue(ext.media);
     Json::Value cfg;
     cfg["priorityLevels"_key] = agtFieldValue(ext.cfgQosPara.priorityLevels);
     cfg["qosBwHigh"_key] = ext.cfgQosPara.qosBwHigh;
     cfg["qosBwMed"_key] = ext.cfgQosPara.qosBwMed;
     cfg["qosBwLow"_key] = ext.cfgQosPara.qosBwLow;
-    r["qosConfigParam"_key] = cfg;
+    r["qosConfigParam"_key] = std::move(cfg);
     r["fcCreditRecovery"_key] = ext.fcCreditRecovery;
     r["ioExecutionThrottleOperational"_key] = ext.throttleCurrentValue;
     r["ioExecutionThrottleValue"_key] = ext.throttleConfValue;

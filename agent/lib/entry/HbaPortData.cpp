@@ -3,6 +3,7 @@
 #include "HbaPortData.h"
 
 #include <string>
+#include <utility>
 
 #include "AgtLibBootOverSan.h"
 #include "AgtLibCommon.h"
@@ -71,7 +72,7 @@ Json::Value getFcByFcWwn(const Json::Value &request)
         fc["fcPortWwn"_key] = agtFieldValue(info.pwwn_str);
         fc["nodeWwn"_key] = agtFieldValue(info.nwwn_str);
         hbaAddFunctionKeys(info, fc);
-        result["fcPortData"_key] = fc;
+        result["fcPortData"_key] = std::move(fc);
         return result;
     });
 }
@@ -132,7 +133,7 @@ Json::Value getBootOverSanByPort(const Json::Value &request)
         if (cfg.isPreboot)
             for (const bosBootLun_t &entry : cfg.preBootBosBootLun)
                 luns.append(bootLunObject(entry));
-        result["remotePortLunArray"_key] = luns;
+        result["remotePortLunArray"_key] = std::move(luns);
         if (cfg.isPreboot) {
             result["preBootBIOSEnable"_key] = cfg.prebootBosEnable;
             result["preBootBIOSSpeed"_key] = cfg.prebootBosSpeed;

@@ -177,15 +177,15 @@ Json::Value getCompleteRemotePort(const Json::Value &request)
             return result;
         }
         result["deviceData"_key] = deviceData(target);
-        result["fcpimProperties"_key] = nexus;
+        result["fcpimProperties"_key] = std::move(nexus);
         Json::Value lunList(Json::arrayValue);
         for (const hbaLunInfo_t &lun : luns)
             lunList.append(lunObject(lun));
-        result["lunList"_key] = lunList;
+        result["lunList"_key] = std::move(lunList);
         Json::Value log(Json::arrayValue);
         for (const std::string &text : resultLog)
             log.append(text);
-        result["resultLogList"_key] = log;
+        result["resultLogList"_key] = std::move(log);
         AGT_LOG(AGT_LOG_TRACE, "returned complete RPort of hbaTargetInfo_t and lunInfo.");
         return result;
     });
