@@ -9,6 +9,7 @@
 #include <json/json.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "AgtLibCommon.h"
@@ -17,6 +18,16 @@
 #include "FixedText.h"
 #include "HbaAgentError.h"
 #include "IndexString.h"
+
+// The text of a fixed-size record field (agtFieldText) as a JSON string,
+// made from the field itself.
+template <typename Byte, size_t N>
+Json::Value agtFieldValue(const Byte (&field)[N])
+{
+    static_assert(sizeof(Byte) == 1, "a text field is an array of bytes");
+    const char *text = reinterpret_cast<const char *>(field);
+    return Json::Value(text, text + strnlen(text, N));
+}
 
 // Checks an index string by the 17-character rule (a MAC, else a WWN); on a
 // bad text logs it with macLog at `level` or wwnLog at `wwnLevel`, writes

@@ -29,7 +29,7 @@ Json::Value getDynamicFcoeStatistics(const Json::Value &request)
             return result;
         }
         if (rows.isArray() && !rows.empty())
-            result = rows;
+            result.swap(rows);
         return result;
     });
 }
@@ -49,7 +49,7 @@ Json::Value resetFcoeStatistics(const Json::Value &request)
             return result;
         }
         AGT_LOG(AGT_LOG_TRACE, "resetFcoeStatistics Succeeded.");
-        result["status"] = 0;
+        result["status"_key] = 0;
         return result;
     });
 }
