@@ -368,8 +368,9 @@ TEST(Journal, OneOrderAcrossProcessesAndThreads)
         for (int turn = process; turn < kTurns; turn += 2) {
             if (turn > 0 && read(in, &token, 1) != 1)
                 return false;
-            if (send_tagged(kTurnTag, (uint16_t)turn) != QVT_STATUS_OK ||
-                write(out, &token, 1) != 1)
+            if (send_tagged(kTurnTag, (uint16_t)turn) != QVT_STATUS_OK)
+                return false;
+            if (turn + 1 < kTurns && write(out, &token, 1) != 1)
                 return false;
         }
         return failures.load() == 0;
