@@ -370,8 +370,6 @@ TEST(Journal, OneOrderAcrossProcessesAndThreads)
                 return false;
             if (send_tagged(kTurnTag, (uint16_t)turn) != QVT_STATUS_OK)
                 return false;
-            // The last turn hands over to nobody: the other process may have
-            // ended, and a write to its closed pipe would kill this one.
             if (turn + 1 < kTurns && write(out, &token, 1) != 1)
                 return false;
         }
