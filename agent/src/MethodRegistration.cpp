@@ -2,14 +2,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 
+#include <log4cxx/helpers/transcoder.h>
 #include <log4cxx/logger.h>
+#include <log4cxx/spi/loggingevent.h>
 
 #include "AgentEventManager.h"
 #include "CredentialManager.h"
 #include "DiscoveryMethods.h"
 #include "JsonRpcManager.h"
+#include "LineCombiner.h"
 #include "QvtjRoutines.h"
 
 namespace {
@@ -24,6 +29,25 @@ const log4cxx::LevelPtr &levelFor(int level)
         log4cxx::Level::getWarn(),  log4cxx::Level::getError(), log4cxx::Level::getFatal(),
     };
     return level >= 1 && level <= 5 ? levels[level] : levels[0];
+}
+
+// The library's lines reach the appenders through one writer at a time: a
+// request thread that finds the appenders busy leaves its line to the thread
+// writing (see LineCombiner.h) instead of sleeping on the appenders' locks.
+// Each line is made in its own thread, so its time, thread name and context
+// are those of the call. Never destroyed: library threads may log until exit.
+LineCombiner<log4cxx::spi::LoggingEventPtr> &libraryLines()
+{
+    static auto *lines =
+        new LineCombiner<log4cxx::spi::LoggingEventPtr>([](log4cxx::spi::LoggingEventPtr &event) {
+            try {
+                log4cxx::helpers::Pool pool;
+                qvtjLogger->callAppenders(event, pool);
+            } catch (...) {
+                // An appender that fails loses its line, as forcedLog would.
+            }
+        });
+    return *lines;
 }
 
 }  // namespace
@@ -42,8 +66,14 @@ void logMsg(int level, const char *file, int line, const char *msg)
         text.append(prefix, static_cast<size_t>(n));
         if (msg != nullptr)
             text += msg;
-        // The level was asked just now: the line goes straight to the appenders.
-        qvtjLogger->forcedLog(logLevel, text, log4cxx::spi::LocationInfo::getLocationUnavailable());
+        // The level was asked just now: the line goes to the appenders as
+        // forcedLog would send it.
+        LOG4CXX_DECODE_CHAR(message, text);
+        auto event = std::make_shared<log4cxx::spi::LoggingEvent>(
+            qvtjLogger->getName(), logLevel, message,
+            log4cxx::spi::LocationInfo::getLocationUnavailable());
+        event->getMDCCopy();  // the calling thread's context, whoever writes the line
+        libraryLines().submit(std::move(event));
     } catch (...) {
         // The library's threads must never see an exception from logging.
     }
