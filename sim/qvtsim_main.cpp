@@ -6,7 +6,7 @@
 //   qvtsim unforce --root DIR
 //   qvtsim delay   --root DIR --ms N
 //   qvtsim driver  --root DIR --name qvt|rzn (--absent | --present)
-//   qvtsim journal --root DIR [--clear]
+//   qvtsim journal --root DIR [--clear | --flush]   print, clear, or write out the waiting lines
 //   qvtsim event   --root DIR --hex BYTES     one netlink message to every listener
 //   qvtsim event   --root DIR --fn PCI --category C --event E [--set FIELD=VALUE]...
 //                  [--queue APP] [--sender PID] [--vendor ID]
@@ -30,6 +30,7 @@
 #include "qvt_ids.h"
 #include "sim_control.h"
 #include "sim_events.h"
+#include "sim_journal_buffer.h"
 #include "sim_store.h"
 #include "sim_topology.h"
 
@@ -44,7 +45,7 @@ int usage()
             "       qvtsim unforce --root DIR\n"
             "       qvtsim delay --root DIR --ms N\n"
             "       qvtsim driver --root DIR --name qvt|rzn (--absent | --present)\n"
-            "       qvtsim journal --root DIR [--clear]\n"
+            "       qvtsim journal --root DIR [--clear | --flush]\n"
             "       qvtsim event --root DIR --hex BYTES\n"
             "       qvtsim event --root DIR --fn PCI --category C --event E\n"
             "                    [--set FIELD=VALUE]... [--queue APP] [--sender PID]\n"
@@ -276,11 +277,17 @@ int main(int argc, char **argv)
         if (msg.empty() || hex.size() % 2)
             return usage();
         printf("delivered to %d listeners\n", qvtsim::send_event(root, msg));
-    } else if (verb == "journal") {
-        if (opt.count("clear")) {
-            qvtsim::clear_journal(root);
-            return 0;
+    } else if (verb == "journal" && opt.count("clear")) {
+        qvtsim::clear_journal(root);
+    } else if (verb == "journal" && opt.count("flush")) {
+        // For readers of the files themselves: every command answered so far.
+        ok = access(qvtsim::state_path(root).c_str(), F_OK) == 0;
+        if (ok && !qvtsim::flush_journal(root)) {
+            fprintf(stderr, "qvtsim: cannot write the journal of %s: %s\n", root.c_str(),
+                    strerror(errno));
+            return 1;
         }
+    } else if (verb == "journal") {
         for (const auto &e : qvtsim::read_journal(root))
             printf("%d %s %s request 0x%08X code 0x%08X status %u errno %d\n", e.pid,
                    e.transport.c_str(), e.node.c_str(), e.request, e.code, e.status, e.err);

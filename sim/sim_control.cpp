@@ -13,18 +13,15 @@
 #include <sstream>
 
 #include "sim_codec.h"
-#include "sim_shared.h"
+#include "sim_journal_buffer.h"
 #include "sim_store.h"
 
 namespace qvtsim {
 
 namespace {
 
-void read_journal_file(const std::string &path, std::vector<JournalEntry> &out)
+void parse_journal(const std::string &text, std::vector<JournalEntry> &out)
 {
-    std::string text;
-    if (!read_file(path, text))
-        return;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
@@ -165,20 +162,38 @@ int send_event(const std::string &root, const std::vector<uint8_t> &message, uin
     return delivered;
 }
 
+std::string journal_text(const std::string &root)
+{
+    std::string text;
+    auto read = [&] {
+        std::string part;
+        text.clear();
+        if (read_file(journal_path(root) + ".1", part))
+            text = std::move(part);
+        if (read_file(journal_path(root), part))
+            text += part;
+    };
+    // Read with the buffer's lines written and none coming in meanwhile, so
+    // the files hold every line answered so far and no rotation splits them.
+    if (!with_journal_buffer(root, [&](JournalBuffer &b) { return b.with_lines_written(read); }))
+        read();
+    return text;
+}
+
 std::vector<JournalEntry> read_journal(const std::string &root)
 {
     std::vector<JournalEntry> out;
-    read_journal_file(journal_path(root) + ".1", out);
-    read_journal_file(journal_path(root), out);
+    parse_journal(journal_text(root), out);
     return out;
 }
 
 void clear_journal(const std::string &root)
 {
-    remove_journal(root);
-    SharedArea shared;
-    if (shared.map(root))
-        shared.bump_journal_epoch();  // writers continue in a new file
+    if (!with_journal_buffer(root, [](JournalBuffer &b) {
+            b.clear();
+            return true;
+        }))
+        remove_journal(root);
 }
 
 }  // namespace qvtsim

@@ -50,7 +50,12 @@ bool set_sleep_ms_per_second(const std::string &root, unsigned ms);
 // (0: the kernel; else a user process). Returns how many received it.
 int send_event(const std::string &root, const std::vector<uint8_t> &message, uint32_t sender = 0);
 
+// The journal's lines, oldest first (its previous file, then the current
+// one): every command answered before the call, by any process of the root.
 std::vector<JournalEntry> read_journal(const std::string &root);
+// The same as the files' text: whole lines, each with its newline.
+std::string journal_text(const std::string &root);
+// Removes every line, waiting or written.
 void clear_journal(const std::string &root);
 
 }  // namespace qvtsim

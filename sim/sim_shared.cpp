@@ -1,4 +1,4 @@
-// The mapped generation, journal epoch and read counters of a root.
+// The mapped generation, read counters and journal buffer of a root.
 #include "sim_shared.h"
 
 #include <errno.h>
@@ -13,10 +13,10 @@ namespace qvtsim {
 
 struct SharedArea::Area {
     std::atomic<uint64_t> generation;
-    std::atomic<uint64_t> journal_epoch;
     std::atomic<uint64_t> tree_epoch;
-    std::atomic<uint64_t> reserved[5];
+    std::atomic<uint64_t> reserved[6];
     std::atomic<uint64_t> counters[kMaxFunctions][kCounterKinds];
+    alignas(4096) unsigned char journal[kJournalAreaBytes];
 };
 static_assert(std::atomic<uint64_t>::is_always_lock_free, "counters shared between processes");
 
@@ -68,14 +68,9 @@ void SharedArea::bump_generation()
     area_->generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
-uint64_t SharedArea::journal_epoch() const
+void *SharedArea::journal_area()
 {
-    return area_->journal_epoch.load(std::memory_order_acquire);
-}
-
-void SharedArea::bump_journal_epoch()
-{
-    area_->journal_epoch.fetch_add(1, std::memory_order_acq_rel);
+    return area_->journal;
 }
 
 uint64_t SharedArea::tree_epoch() const

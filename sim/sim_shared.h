@@ -3,9 +3,10 @@
 
 // A small file beside the state (.qvtsim/shared) that every process of a
 // root maps: the state's generation (bumped by every change, so a process
-// re-reads the state document only after a real change), the journal's
-// epoch, the epoch of the SCSI device folders, and the read counters of every function (advanced in place, so a
-// read never rewrites the state).
+// re-reads the state document only after a real change), the epoch of the
+// SCSI device folders, the read counters of every function (advanced in
+// place, so a read never rewrites the state) and the journal's buffer
+// (sim_journal_buffer.h).
 
 #include <atomic>
 #include <cstddef>
@@ -18,6 +19,9 @@ namespace qvtsim {
 
 const size_t kMaxFunctions = 4096;
 const size_t kCounterKinds = (size_t)kLastCounter + 1;
+// Bytes of the shared file kept for the journal's buffer: its lines and
+// their bookkeeping.
+const size_t kJournalAreaBytes = (256u << 10) + 4096;
 
 class SharedArea {
 public:
@@ -33,8 +37,8 @@ public:
 
     uint64_t generation() const;
     void bump_generation();
-    uint64_t journal_epoch() const;
-    void bump_journal_epoch();
+    // The journal buffer's bytes (zeros in a new file).
+    void *journal_area();
     // Moves once the simulator changed the SCSI device folders after init.
     uint64_t tree_epoch() const;
     void bump_tree_epoch();

@@ -157,26 +157,20 @@ void count_fork()
 }
 const int g_fork_handler = pthread_atfork(nullptr, nullptr, count_fork);
 
-// Descriptors of the calling thread, one slot per store: its lock
-// descriptor (OFD locks belong to the open file, so each thread needs its
-// own to exclude the others) and its journal descriptor (each thread appends
-// through its own open file, so journal lines never wait on one shared file
-// position; O_APPEND keeps every line whole and in the order written).
+// The lock descriptors of the calling thread, one slot per store: OFD locks
+// belong to the open file, so each thread needs its own to exclude the
+// others.
 struct ThreadLocks {
     struct Slot {
         uint64_t store = 0;
         uint64_t forks = 0;
         int fd = -1;
-        int journal_fd = -1;
-        uint64_t journal_epoch = 0;  // the journal epoch journal_fd was opened under
 
-        // Closes the descriptors and frees the slot.
+        // Closes the descriptor and frees the slot.
         void clear()
         {
             if (fd >= 0)
                 ::close(fd);
-            if (journal_fd >= 0)
-                ::close(journal_fd);
             *this = Slot();
         }
     };
@@ -190,7 +184,7 @@ struct ThreadLocks {
 };
 thread_local ThreadLocks t_locks;
 
-// The calling thread's slot of store `store`, made (with no descriptors)
+// The calling thread's slot of store `store`, made (with no descriptor)
 // when it has none; a slot inherited over a fork is closed and made again.
 ThreadLocks::Slot &thread_slot(uint64_t store)
 {
@@ -257,7 +251,7 @@ int Store::lock_fd()
     return s.fd;
 }
 
-bool Store::lock(short type, off_t start)
+bool Store::lock(short type)
 {
     int fd = lock_fd();
     if (fd < 0)
@@ -266,7 +260,7 @@ bool Store::lock(short type, off_t start)
     memset(&fl, 0, sizeof fl);
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
-    fl.l_start = start;
+    fl.l_start = 0;
     fl.l_len = 1;
     while (::fcntl(fd, F_OFD_SETLKW, &fl) != 0)
         if (errno != EINTR)
@@ -274,14 +268,14 @@ bool Store::lock(short type, off_t start)
     return true;
 }
 
-void Store::unlock(off_t start)
+void Store::unlock()
 {
     int fd = lock_fd();
     struct flock fl;
     memset(&fl, 0, sizeof fl);
     fl.l_type = F_UNLCK;
     fl.l_whence = SEEK_SET;
-    fl.l_start = start;
+    fl.l_start = 0;
     fl.l_len = 1;
     ::fcntl(fd, F_OFD_SETLK, &fl);
 }
@@ -441,48 +435,25 @@ bool Store::journal_payload(const Json::Value &state) const
     return !on.isBool() || on.asBool();
 }
 
-void Store::journal(const std::string &line, const Json::Value &state)
+bool Store::open_journal()
 {
-    ThreadLocks::Slot &slot = thread_slot(id_);
-    uint64_t epoch = shared_.journal_epoch();
-    if (slot.journal_fd < 0 || epoch != slot.journal_epoch) {
-        // This thread's first line, or the journal was cleared or rotated:
-        // continue in the current file.
-        if (slot.journal_fd >= 0)
-            ::close(slot.journal_fd);
-        slot.journal_fd =
-            ::open(journal_path(root_).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        if (slot.journal_fd < 0)
-            return;
-        slot.journal_epoch = epoch;
+    if (journal_open_.load(std::memory_order_acquire))
+        return true;
+    if (!attach())
+        return false;
+    std::lock_guard<std::mutex> guard(journal_mutex_);
+    if (!journal_open_.load(std::memory_order_relaxed)) {
+        if (!journal_.open(shared_, root_))
+            return false;
+        journal_open_.store(true, std::memory_order_release);
     }
-    ssize_t n = ::write(slot.journal_fd, line.data(), line.size());
-    if (n <= 0)
-        return;
-    // The size is looked at after every 64 KiB this process wrote, or sooner
-    // under a smaller limit, so a line costs one write.
-    uint64_t max = journal_max(state);
-    uint64_t step = max / 4 < 65536 ? max / 4 : 65536;
-    if (journal_unchecked_.fetch_add((uint64_t)n) + (uint64_t)n < step)
-        return;
-    journal_unchecked_.store(0);
-    struct stat st;
-    if (::fstat(slot.journal_fd, &st) == 0 && (uint64_t)st.st_size > max)
-        rotate_journal(max);
+    return true;
 }
 
-void Store::rotate_journal(uint64_t max)
+void Store::journal(const std::string &line, const Json::Value &state)
 {
-    std::lock_guard<std::mutex> guard(journal_mutex_);
-    if (!lock(F_WRLCK, 1))
-        return;
-    // Another process may have rotated already: look at the file by name.
-    struct stat st;
-    std::string path = journal_path(root_);
-    if (::stat(path.c_str(), &st) == 0 && (uint64_t)st.st_size > max &&
-        ::rename(path.c_str(), (path + ".1").c_str()) == 0)
-        shared_.bump_journal_epoch();
-    unlock(1);
+    if (open_journal())
+        journal_.append(line.data(), line.size(), journal_max(state));
 }
 
 }  // namespace qvtsim

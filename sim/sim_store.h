@@ -24,6 +24,7 @@
 #include <shared_mutex>
 #include <string>
 
+#include "sim_journal_buffer.h"
 #include "sim_reader_gate.h"
 #include "sim_shared.h"
 
@@ -79,9 +80,10 @@ public:
     // this one read it.
     bool driver_absent(unsigned driver);
 
-    // Appends one line (with its newline) to the journal, rotating it past
-    // its limit; call it inside a command's lock, with the state it sees, so
-    // lines keep the commands' order.
+    // Appends one line (with its newline) to the journal's shared buffer
+    // (sim_journal_buffer.h), which goes to the file, rotating it past its
+    // limit, when it fills and whenever a reader asks; call it while serving
+    // the command, with the state it sees, before answering.
     void journal(const std::string &line, const Json::Value &state);
     // Whether journal lines carry payload bytes (QVTSIM_JOURNAL_PAYLOAD=0 or
     // control "journal_payload": false switch them off).
@@ -90,14 +92,14 @@ public:
 private:
     bool attach();
     int lock_fd();
-    bool lock(short type, off_t start = 0);
-    void unlock(off_t start = 0);
+    bool lock(short type);
+    void unlock();
     bool refresh_locked();  // re-reads the document when the generation moved
     void derive_locked();   // the index and facts of a new document
     void publish_locked();  // what driver_absent() reads without a lock
     bool save_locked();
     uint64_t journal_max(const Json::Value &state) const;
-    void rotate_journal(uint64_t max);
+    bool open_journal();
 
     std::string root_;
     uint64_t id_;  // tells this store's thread descriptors from another's
@@ -116,10 +118,11 @@ private:
     bool loaded_ = false;
     uint64_t generation_ = 0;
 
-    std::mutex journal_mutex_;                    // one rotation at a time in this process
-    std::atomic<uint64_t> journal_unchecked_{0};  // bytes written since the last size check
-    uint64_t journal_max_env_ = 0;                // 0: not set in the environment
-    int journal_payload_env_ = -1;                // -1: not set in the environment
+    std::mutex journal_mutex_;  // opens the journal's buffer once
+    std::atomic<bool> journal_open_{false};
+    uint64_t journal_max_env_ = 0;  // 0: not set in the environment
+    int journal_payload_env_ = -1;  // -1: not set in the environment
+    JournalBuffer journal_;         // destroyed (written out) before shared_ is unmapped
 };
 
 // This process's id, without a system call per command.

@@ -13,6 +13,7 @@
 #include "qvt_defs.h"
 #include "qvt_ids.h"
 #include "qvt_ioc_records.h"
+#include "sim_control.h"
 #include "sim_defaults.h"
 #include "sim_flash.h"
 #include "sim_host_tools.h"
@@ -268,8 +269,7 @@ bool init_root(const std::string &root, const std::string &topology_text, std::s
     // Processes already on this root re-read the new state and journal.
     shared.reset_all();
     shared.bump_generation();
-    remove_journal(root);
-    shared.bump_journal_epoch();
+    clear_journal(root);
     return true;
 }
 

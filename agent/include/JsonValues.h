@@ -1,7 +1,8 @@
 // Reading JSON values with the agent's own conversion rules, shared by the
 // daemon (positional parameters) and the agent library (request members).
 // The rules and the error texts do not depend on what a particular jsoncpp
-// version does in asString/asInt/asUInt/asBool.
+// version does in asString/asInt/asUInt/asBool. And the names of the members
+// that the code writes.
 #ifndef AGENT_INCLUDE_JSONVALUES_H
 #define AGENT_INCLUDE_JSONVALUES_H
 
@@ -51,5 +52,14 @@ enum class JsonBoolRule {
 
 // Returns v as a flag by `rule`.
 bool jsonBool(const Json::Value &v, JsonBoolRule rule);
+
+// A member name written as a literal (result["wwn"_key] = ...): a literal
+// lives as long as its module stays loaded (the agent library is never
+// unloaded), so the object keeps the name by pointer instead of two copies
+// of its own.
+inline Json::StaticString operator""_key(const char *name, size_t)
+{
+    return Json::StaticString(name);
+}
 
 #endif

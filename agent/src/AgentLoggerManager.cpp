@@ -13,6 +13,7 @@
 
 #include "HbaAgentError.h"
 #include "RpcParams.h"
+#include "JsonValues.h"
 
 RecursiveMutex logFileCfgMutex;
 
@@ -212,7 +213,7 @@ Json::Value AgentLoggerManager::getSyslogHostNames()
 
 Json::Value AgentLoggerManager::setSyslogHostNames(const Json::Value &request)
 {
-    const Json::Value &hostNames = request["hostNames"];
+    const Json::Value &hostNames = request["hostNames"_key];
     LOG4CXX_TRACE(logger, "inside the setSyslogHostNames");
     std::list<std::string> names;
     if (!hostNames.isNull() && !hostNames.isArray())
@@ -224,7 +225,7 @@ Json::Value AgentLoggerManager::setSyslogHostNames(const Json::Value &request)
             failWith(std::string());
     setHostNames(names);
     Json::Value result;
-    result["status"] = 0;
+    result["status"_key] = 0;
     LOG4CXX_TRACE(logger, "setSyslogHostNames is successfull.");
     return result;
 }

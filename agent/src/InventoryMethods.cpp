@@ -7,6 +7,7 @@
 #include "IndexString.h"
 #include "QvtjRoutines.h"
 #include "RpcParams.h"
+#include "JsonValues.h"
 
 #include <strings.h>
 
@@ -27,7 +28,7 @@ const char *indexKey(const std::string &index)
 // Builds {"mac"|"wwn": params[0]} for the methods that accept either.
 Json::Value indexRequest(const Json::Value &params, const char *handler)
 {
-    const std::string index = P::build(params, handler)["index"].asString();
+    const std::string index = P::build(params, handler)["index"_key].asString();
     Json::Value request;
     request[indexKey(index)] = index;
     return request;
@@ -88,10 +89,10 @@ void DiscoveryMethods::getAllHbasByHost(const Json::Value &request, Json::Value 
              P::toBool(P::member(adapter, "ethPort")));
         Json::Value one;
         if (byMac) {
-            one["mac"] = P::toText(P::member(adapter, "mac"));
+            one["mac"_key] = P::toText(P::member(adapter, "mac"));
             response.append(libGetHbaByMac(one));
         } else {
-            one["wwn"] = P::toText(P::member(adapter, "wwn"));
+            one["wwn"_key] = P::toText(P::member(adapter, "wwn"));
             response.append(libGetHbaByWwn(one));
         }
     }
@@ -99,7 +100,7 @@ void DiscoveryMethods::getAllHbasByHost(const Json::Value &request, Json::Value 
 
 void DiscoveryMethods::getAllPortsByHba(const Json::Value &request, Json::Value &response)
 {
-    const std::string wanted = P::build(request, __func__)["adapter"].asString();
+    const std::string wanted = P::build(request, __func__)["adapter"_key].asString();
     const Json::Value summary = libGetGlobalInfo(request);
     const int adapters = P::toInt(P::member(summary, "numOfAdapters"));
     const Json::Value &list = P::member(summary, "adapter");
@@ -122,11 +123,11 @@ void DiscoveryMethods::getAllPortsByHba(const Json::Value &request, Json::Value 
     for (Json::ArrayIndex j = 0; j < ports; ++j) {
         Json::Value one;
         if (P::toBool(P::element(hasFc, j)))
-            one["wwn"] = P::toText(P::element(P::member(*adapter, "portWwn"), j));
+            one["wwn"_key] = P::toText(P::element(P::member(*adapter, "portWwn"), j));
         else if (P::toBool(P::element(hasEth, j)))
-            one["mac"] = P::toText(P::element(P::member(*adapter, "portMac"), j));
+            one["mac"_key] = P::toText(P::element(P::member(*adapter, "portMac"), j));
         else if (P::toBool(P::element(hasFcoe, j)))
-            one["mac"] = P::toText(P::element(P::member(*adapter, "fcoeMac"), j));
+            one["mac"_key] = P::toText(P::element(P::member(*adapter, "fcoeMac"), j));
         try {
             response.append(libGetPortByWwn(one));
         } catch (HbaAgentError &) {
@@ -191,7 +192,7 @@ void DiscoveryMethods::setAlias(const Json::Value &request, Json::Value &respons
 
 void DiscoveryMethods::setAliases(const Json::Value &request, Json::Value &response)
 {
-    const Json::Value entries = P::build(request, __func__)["aliases"];
+    const Json::Value entries = P::build(request, __func__)["aliases"_key];
 
     // Every entry is checked before the first alias changes.
     std::vector<JsonReqFP> setters;

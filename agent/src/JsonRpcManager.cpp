@@ -14,51 +14,89 @@ namespace {
 const char kParseErrorPrefix[] =
     "There was an error parsing the JSON text comprising the Procedure Call:\n";
 
+const Json::StaticString kId("id"), kVersion("version"), kResult("result"), kError("error"),
+    kMethod("method"), kParams("params"), kName("name"), kCode("code"), kMessage("message");
+
+// Writers whose text grew past this are not kept: a thread keeps no more room
+// than ordinary replies need.
+const size_t kKeptWriterBytes = 1 << 20;
+
 Json::Value errorObject(const char *name, int code, const std::string &message)
 {
     Json::Value error(Json::objectValue);
-    error["name"] = name;
-    error["code"] = code;
-    error["message"] = message;
+    error[kName] = name;
+    error[kCode] = code;
+    error[kMessage] = message;
     return error;
 }
 
-// Parses body with comments allowed. Returns false with the reader's
-// formatted messages in errors. The reader's own depth guard throws for very
-// deep nesting; that becomes a parse error like any other.
-bool parseRequest(const std::string &body, Json::Value &root, std::string &errors)
-{
-    try {
-        Json::Reader reader;
-        if (reader.parse(body, root, true))
-            return true;
-        errors = reader.getFormattedErrorMessages();
-    } catch (const std::exception &e) {
-        errors = std::string("* ") + e.what() + "\n";
+// A request thread's reader and writer, kept from one request to the next so
+// that their buffers keep their room. One that threw is replaced by a fresh
+// one: nothing of a failed parse or write reaches the next request.
+class ThreadCodec {
+public:
+    static ThreadCodec &mine()
+    {
+        thread_local ThreadCodec codec;
+        return codec;
     }
-    return false;
-}
+
+    // Parses [begin, end) with comments allowed. Returns false with the
+    // reader's formatted messages in errors. The reader's own depth guard
+    // throws for very deep nesting; that becomes a parse error like any other.
+    bool parse(const char *begin, const char *end, Json::Value &root, std::string &errors)
+    {
+        try {
+            if (reader_->parse(begin, end, root, true))
+                return true;
+            errors = reader_->getFormattedErrorMessages();
+        } catch (const std::exception &e) {
+            reader_ = std::make_unique<Json::Reader>();
+            errors = std::string("* ") + e.what() + "\n";
+        }
+        return false;
+    }
+
+    // The styled text of value; throws as the writer does.
+    std::string write(const Json::Value &value)
+    {
+        std::string text;
+        try {
+            text = writer_->write(value);
+        } catch (...) {
+            writer_ = std::make_unique<Json::StyledWriter>();
+            throw;
+        }
+        if (text.size() > kKeptWriterBytes)
+            writer_ = std::make_unique<Json::StyledWriter>();
+        return text;
+    }
+
+private:
+    std::unique_ptr<Json::Reader> reader_ = std::make_unique<Json::Reader>();
+    std::unique_ptr<Json::StyledWriter> writer_ = std::make_unique<Json::StyledWriter>();
+};
 
 // Runs the handler and fills reply's "result" or "error" by the dispatcher's rules.
 void callHandler(JsonRpcManager::Method handler, const Json::Value &params, Json::Value &reply)
 {
     try {
-        Json::Value &result = reply["result"];
+        Json::Value &result = reply[kResult];
         handler(params, result);
         if (result.isObject() && result.isMember("error")) {
-            Json::Value error = result["error"];
+            Json::Value error = result[kError];
             reply.removeMember("result");
-            reply["error"] = error;
+            reply[kError] = std::move(error);
         }
     } catch (const HbaAgentError &e) {
         reply.removeMember("result");
-        reply["error"] = errorObject("USERDEFINEDError", e.getErrorCode(), e.getErrorString());
+        reply[kError] = errorObject("USERDEFINEDError", e.getErrorCode(), e.getErrorString());
     } catch (const std::exception &e) {
         reply.removeMember("result");
-        reply["error"] = errorObject("JSONRPCError", 200, e.what());
+        reply[kError] = errorObject("JSONRPCError", 200, e.what());
     } catch (...) {
         reply.removeMember("result");
-        reply["error"] = errorObject("UnCaughtError", 5000, "Unknown error that was not caught");
+        reply[kError] = errorObject("UnCaughtError", 5000, "Unknown error that was not caught");
     }
 }
 
@@ -94,9 +132,10 @@ std::vector<std::string> JsonRpcManager::getMethods() const
 
 void JsonRpcManager::process(const std::string &data, response &outResponse)
 {
+    ThreadCodec &codec = ThreadCodec::mine();
     Json::Value root;
     std::string parseErrors;
-    if (!parseRequest(data, root, parseErrors)) {
+    if (!codec.parse(data.data(), data.data() + data.size(), root, parseErrors)) {
         outResponse.code = 500;
         outResponse.data = kParseErrorPrefix + parseErrors;
         return;
@@ -109,36 +148,38 @@ void JsonRpcManager::process(const std::string &data, response &outResponse)
         if (!root.isObject())
             throw std::runtime_error("The request is not a JSON object");
         if (root.isMember("id"))
-            reply["id"] = root["id"];
-        reply["version"] = "1.1";
-        const Json::Value &method = root["method"];
+            reply[kId] = root[kId];
+        reply[kVersion] = "1.1";
+        const Json::Value &method = root[kMethod];
         if (!method.isNull() && !method.isString())
             throw std::runtime_error("The member \"method\" is not a string");
         std::string name = method.asString();
-        Json::Value params = root.isMember("params") ? root["params"] : Json::Value();
+        // The request is not read again: its parameters are taken, not copied.
+        Json::Value params;
+        if (root.isMember("params"))
+            params.swap(root[kParams]);
 
         auto found = m_methods.find(name);
         if (found == m_methods.end())
-            reply["error"] = errorObject("JSONRPCError", 105, "Procedure not found");
+            reply[kError] = errorObject("JSONRPCError", 105, "Procedure not found");
         else
             callHandler(found->second, params, reply);
     } catch (const std::exception &e) {
         reply.removeMember("result");
-        reply["version"] = "1.1";
-        reply["error"] = errorObject("JSONRPCError", 200, e.what());
+        reply[kVersion] = "1.1";
+        reply[kError] = errorObject("JSONRPCError", 200, e.what());
     }
 
     outResponse.code = 200;
     try {
-        Json::StyledWriter writer;
-        outResponse.data = writer.write(reply);
+        outResponse.data = codec.write(reply);
     } catch (const std::exception &e) {
         // A result too deep to write: answer with the error alone.
         Json::Value failed;
         if (reply.isMember("id"))
-            failed["id"] = reply["id"];
-        failed["version"] = "1.1";
-        failed["error"] = errorObject("JSONRPCError", 200, e.what());
+            failed[kId] = reply[kId];
+        failed[kVersion] = "1.1";
+        failed[kError] = errorObject("JSONRPCError", 200, e.what());
         outResponse.data = Json::StyledWriter().write(failed);
     }
 }

@@ -54,7 +54,9 @@ public:
     static void execute(const Json::Value &request, Json::Value &response);
 };
 
-// Built-in method "system.describe": {"procs": [{"name", "idempotent"}...]}.
+// Built-in method "system.describe": {"procs": [{"name", "idempotent"}...]},
+// the methods registered when it is first called (registration ends with
+// the start-up).
 class SystemDescription {
 public:
     static void execute(const Json::Value &request, Json::Value &response);

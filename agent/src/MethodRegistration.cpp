@@ -1,6 +1,7 @@
 #include "MethodRegistration.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <log4cxx/logger.h>
@@ -15,22 +16,14 @@ namespace {
 
 log4cxx::LoggerPtr qvtjLogger = log4cxx::Logger::getLogger("Qvtj");
 
-log4cxx::LevelPtr levelFor(int level)
+// The level of a library level number; the levels are looked up once.
+const log4cxx::LevelPtr &levelFor(int level)
 {
-    switch (level) {
-    case 1:
-        return log4cxx::Level::getDebug();
-    case 2:
-        return log4cxx::Level::getInfo();
-    case 3:
-        return log4cxx::Level::getWarn();
-    case 4:
-        return log4cxx::Level::getError();
-    case 5:
-        return log4cxx::Level::getFatal();
-    default:
-        return log4cxx::Level::getTrace();
-    }
+    static const log4cxx::LevelPtr levels[] = {
+        log4cxx::Level::getTrace(), log4cxx::Level::getDebug(), log4cxx::Level::getInfo(),
+        log4cxx::Level::getWarn(),  log4cxx::Level::getError(), log4cxx::Level::getFatal(),
+    };
+    return level >= 1 && level <= 5 ? levels[level] : levels[0];
 }
 
 }  // namespace
@@ -38,15 +31,19 @@ log4cxx::LevelPtr levelFor(int level)
 void logMsg(int level, const char *file, int line, const char *msg)
 {
     try {
-        log4cxx::LevelPtr logLevel = levelFor(level);
+        const log4cxx::LevelPtr &logLevel = levelFor(level);
         if (!qvtjLogger->isEnabledFor(logLevel))
             return;
         char prefix[32];
-        snprintf(prefix, sizeof(prefix), "%s:%d ", file != nullptr ? file : "", line);
-        std::string text(prefix);
+        int n = snprintf(prefix, sizeof(prefix), "%s:%d ", file != nullptr ? file : "", line);
+        n = n < 0 ? 0 : n < static_cast<int>(sizeof(prefix)) ? n : sizeof(prefix) - 1;
+        std::string text;
+        text.reserve(static_cast<size_t>(n) + (msg != nullptr ? strlen(msg) : 0));
+        text.append(prefix, static_cast<size_t>(n));
         if (msg != nullptr)
             text += msg;
-        qvtjLogger->log(logLevel, text);
+        // The level was asked just now: the line goes straight to the appenders.
+        qvtjLogger->forcedLog(logLevel, text, log4cxx::spi::LocationInfo::getLocationUnavailable());
     } catch (...) {
         // The library's threads must never see an exception from logging.
     }

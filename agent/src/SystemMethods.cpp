@@ -3,8 +3,11 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "JsonRpcManager.h"
+#include "JsonValues.h"
 
 namespace {
 
@@ -30,17 +33,23 @@ const std::string &kernelVersionLine()
 
 void VersionMethod::execute(const Json::Value &, Json::Value &response)
 {
-    response["version"] = kernelVersionLine();
+    response["version"_key] = kernelVersionLine();
 }
 
 void SystemDescription::execute(const Json::Value &, Json::Value &response)
 {
-    Json::Value &procs = response["procs"];
-    procs = Json::Value(Json::arrayValue);
-    for (const std::string &name : JsonRpcManager::instance().getMethods()) {
-        Json::Value proc;
-        proc["name"] = name;
-        proc["idempotent"] = false;
-        procs.append(proc);
-    }
+    // Methods are registered only during start-up, so the list is made once
+    // and copied; its names are kept by pointer into the names kept here.
+    static const std::vector<std::string> names = JsonRpcManager::instance().getMethods();
+    static const Json::Value procs = [] {
+        Json::Value list(Json::arrayValue);
+        for (const std::string &name : names) {
+            Json::Value proc;
+            proc["name"_key] = Json::StaticString(name.c_str());
+            proc["idempotent"_key] = false;
+            list.append(std::move(proc));
+        }
+        return list;
+    }();
+    response["procs"_key] = procs;
 }

@@ -334,6 +334,9 @@ fi
 
 echo
 echo "== 3. Simulator journal under the agent's simulated root"
+# The agent ends at once (_exit): its last lines still wait in the journal's
+# buffer until the simulator writes them out.
+"$build/sim/qvtsim" journal --root "$tree/sim-root" --flush >/dev/null 2>&1 || true
 journal_bytes=0
 journal_lines=0
 for f in "$tree/sim-root/.qvtsim"/journal.jsonl*; do

@@ -42,6 +42,7 @@ TEST_F(AgtLibLog, SilentWithoutCallback)
 {
     registerLogMsgCb(nullptr);
     EXPECT_EQ(agtGetLogMsgCb(), nullptr);
+    EXPECT_FALSE(agtLogOn(AGT_LOG_ERROR));
     AGT_LOG(AGT_LOG_ERROR, "dropped %d", 1);
     EXPECT_TRUE(gLines.empty());
 }
@@ -87,6 +88,7 @@ TEST_F(AgtLibLog, LevelsThatAreOffAreNotFormattedAndTheOthersAreAsBefore)
                  {AGT_LOG_ERROR, true}};
     for (const Case &c : cases) {
         gLines.clear();
+        EXPECT_EQ(agtLogOn(c.level), c.logged) << c.level;
         AGT_LOG(c.level, "value %d of %s", 42, "port");
         AGT_LOG_LONG(c.level, "long %s", std::string(300, 'y').c_str());
         if (!c.logged) {
@@ -102,6 +104,7 @@ TEST_F(AgtLibLog, LevelsThatAreOffAreNotFormattedAndTheOthersAreAsBefore)
     // Without a query every level is formatted, as before.
     registerLogLevelCb(nullptr);
     gLines.clear();
+    EXPECT_TRUE(agtLogOn(AGT_LOG_DEBUG));
     AGT_LOG(AGT_LOG_DEBUG, "debug %s", "again");
     ASSERT_EQ(gLines.size(), 1u);
     EXPECT_EQ(gLines[0].text, "debug again");

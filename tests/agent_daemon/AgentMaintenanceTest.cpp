@@ -16,6 +16,7 @@
 
 #include "AgentHarness.h"
 #include "BootPackageFixture.h"
+#include "sim_control.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
     std::vector<uint32_t> flashWrites() const
     {
         std::vector<uint32_t> types;
-        std::istringstream in(agent->readFile("sim-root/.qvtsim/journal.jsonl"));
+        std::istringstream in(qvtsim::journal_text(agent->path("sim-root")));
         std::string line;
         while (std::getline(in, line)) {
             Json::Value e;

@@ -374,7 +374,7 @@ TEST_F(AgentStatisticsTest, AuthenticationSetReadAndSecretKeptOutOfSight)
     EXPECT_EQ(std::string::npos, allText(*agent, "log").find(secret));
     const std::string conf = agent->readFile("sim-root/etc/qvt.conf");
     EXPECT_EQ(std::string::npos, conf.find(secret));
-    EXPECT_EQ(std::string::npos, agent->readFile("sim-root/.qvtsim/journal.jsonl").find(secret));
+    EXPECT_EQ(std::string::npos, qvtsim::journal_text(agent->path("sim-root")).find(secret));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "AgtLibHost.h"
 #include "HbaHost.h"
+#include "LogCapture.h"
 #include "TempRoot.h"
 
 namespace {
@@ -114,6 +115,30 @@ TEST_F(HostInfoTest, MissingDmidecodeLeavesMakerAndModelEmpty)
     EXPECT_EQ(host["hostManufacturer"].asString(), "");
     EXPECT_EQ(host["hostModel"].asString(), "");
     EXPECT_EQ(host["osMajorVersion"].asString(), "8.2");
+}
+
+// The release lines are read once per start, like the version number; the
+// host name and kernel data, and the line about a missing release file, come
+// with every request.
+TEST_F(HostInfoTest, ReleaseLinesOncePerStartTheRestPerRequest)
+{
+    ASSERT_TRUE(
+        root.write("/etc/redhat-release", "Red Hat Enterprise Linux release 8.2 (Ootpa)\n"));
+    Json::Value first = collect();
+    ASSERT_TRUE(root.write("/etc/redhat-release", "Red Hat Enterprise Linux release 9.1 (Plow)\n"));
+    Json::Value again = getHost(Json::Value());
+    EXPECT_EQ(again["osType"], first["osType"]);
+    EXPECT_EQ(again["osBaseRelease"], first["osBaseRelease"]);
+    EXPECT_EQ(again["hostName"].asString(), un.nodename);
+    EXPECT_EQ(collect()["osType"].asString(),
+              std::string("Red Hat Enterprise Linux release 9.1 (Plow), ") + un.machine);
+
+    std::filesystem::remove_all(root.root() + "/etc");
+    collect();
+    LogCapture log;
+    getHost(Json::Value());
+    getHost(Json::Value());
+    EXPECT_EQ(log.count(4, "Unable to find the relase file"), 2u);
 }
 
 // Release text is data: whatever it holds, nothing of it is run.

@@ -22,13 +22,15 @@ public:
     }
     ~LogCapture() { registerLogMsgCb(nullptr); }
 
-    bool has(int level, const std::string &text) const
+    bool has(int level, const std::string &text) const { return count(level, text) > 0; }
+
+    size_t count(int level, const std::string &text) const
     {
         std::lock_guard<std::mutex> g(mutex());
+        size_t n = 0;
         for (const LogLine &l : lines())
-            if (l.level == level && l.text == text)
-                return true;
-        return false;
+            n += l.level == level && l.text == text ? 1 : 0;
+        return n;
     }
 
 private:

@@ -292,3 +292,33 @@ TEST_F(MethodEdgeTest, DescribeListsEveryMethodInByteOrder)
 }
 
 }  // namespace
+
+// A request thread keeps its reader and writer: what one request left in
+// them (a parse that threw, a long reply) never shows in the next.
+TEST_F(MethodEdgeTest, ThreadKeepsNothingOfOneRequestForTheNext)
+{
+    harness();
+    auto process = [](const std::string &body) {
+        JsonRpcManager::response r;
+        JsonRpcManager::instance().process(body, r);
+        return r;
+    };
+    const std::string version = "{\"method\": \"os.version\", \"id\": 4}";
+    const JsonRpcManager::response small = process(version);
+    ASSERT_EQ(200, small.code);
+    EXPECT_EQ(Json::StyledWriter().write(parseJson(small.data)), small.data);
+
+    EXPECT_EQ(500, process(std::string(5000, '[')).code);
+    const std::string broken = "{\"method\": \"os.version\",\n \"id\": }";
+    Json::Reader fresh;
+    Json::Value ignored;
+    ASSERT_FALSE(fresh.parse(broken, ignored));
+    const JsonRpcManager::response failed = process(broken);
+    EXPECT_EQ(500, failed.code);
+    EXPECT_EQ(failed.data, "There was an error parsing the JSON text comprising the Procedure "
+                           "Call:\n" +
+                               fresh.getFormattedErrorMessages());
+
+    EXPECT_GT(process("{\"method\": \"system.describe\", \"id\": 5}").data.size(), 4000u);
+    EXPECT_EQ(small.data, process(version).data);
+}

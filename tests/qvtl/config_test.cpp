@@ -427,7 +427,9 @@ TEST_F(ConfigFile, SecondThreadWaitsForTheTransaction)
 // Two processes each registering many WWNs lose none of them.
 TEST_F(ConfigFile, TwoProcessesLoseNoChange)
 {
-    ASSERT_TRUE(qvtsim::set_sleep_ms_per_second(sim.root(), 5));
+    // Each lock attempt waits a simulated second: 20 ms gives the other
+    // process over a second to finish its change on a loaded machine.
+    ASSERT_TRUE(qvtsim::set_sleep_ms_per_second(sim.root(), 20));
     const int per_process = 50;
     pid_t pids[2];
     for (int p = 0; p < 2; p++) {

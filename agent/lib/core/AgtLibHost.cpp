@@ -119,6 +119,70 @@ std::string agtSuseVersion(const std::string &releaseText)
     return second == std::string::npos ? joined : joined.substr(0, second);
 }
 
+namespace {
+
+// What getOsName gives from the release files.
+struct ReleaseLines {
+    bool found = false;    // there is a release file
+    bool baseSet = false;  // osBaseRelease has a line
+    char osType[sizeof hostInfo_t::osType] = {};
+    char osBaseRelease[sizeof hostInfo_t::osBaseRelease] = {};
+};
+
+// The release lines of the last library start; they change only with the
+// distribution, so they are read once per start, as its version number is.
+ReleaseLines gReleaseLines;
+bool gReleaseLinesRead = false;
+
+// The release lines as the files hold them now; on SUSE the service pack
+// comes from gHostInfo.
+ReleaseLines readReleaseLines()
+{
+    const AgtHostEnv &env = agtHostEnv();
+    const std::string oracle = env.path("/etc/oracle-release");
+    const std::string redhat = env.path("/etc/redhat-release");
+    const std::string suse = env.path("/etc/SuSE-release");
+
+    std::string releaseFile;
+    std::string baseFile;
+    bool isSuse = false;
+    if (fileReadable(oracle)) {
+        releaseFile = oracle;
+        if (fileReadable(redhat))
+            baseFile = redhat;
+    } else if (fileReadable(redhat)) {
+        releaseFile = redhat;
+    } else if (fileReadable(suse)) {
+        releaseFile = suse;
+        isSuse = true;
+    }
+
+    ReleaseLines r;
+    std::string line;
+    if (!baseFile.empty() && readFirstLine(baseFile, sizeof r.osBaseRelease - 1, &line)) {
+        agtCopyText(r.osBaseRelease, line);
+        r.baseSet = true;
+    }
+    if (releaseFile.empty())
+        return r;
+    r.found = true;
+    if (readFirstLine(releaseFile, sizeof r.osType - 1, &line))
+        agtCopyText(r.osType, line);
+
+    if (isSuse && gHostInfo.osPatch[0] != '\0') {
+        // The service-pack text is 7 characters at most.
+        std::string sp = (std::string(", SP") + gHostInfo.osPatch).substr(0, 7);
+        strncat(r.osType, sp.c_str(), sizeof r.osType - strlen(r.osType) - 1);
+    }
+    if (baseFile.empty()) {
+        agtCopyText(r.osBaseRelease, r.osType);
+        r.baseSet = true;
+    }
+    return r;
+}
+
+}  // namespace
+
 void getSystemDetails()
 {
     memset(&gHostInfo, 0, sizeof gHostInfo);
@@ -140,49 +204,25 @@ void getSystemDetails()
     if (point != nullptr)
         agtCopyText(gHostInfo.osPatch, point + 1);
 
+    gReleaseLines = readReleaseLines();
+    gReleaseLinesRead = true;
     AGT_LOG(AGT_LOG_DEBUG, "getSystemDetails  END");
 }
 
 void getOsName(hostInfo_t *info)
 {
-    const AgtHostEnv &env = agtHostEnv();
-    const std::string oracle = env.path("/etc/oracle-release");
-    const std::string redhat = env.path("/etc/redhat-release");
-    const std::string suse = env.path("/etc/SuSE-release");
-
-    std::string releaseFile;
-    std::string baseFile;
-    bool isSuse = false;
-    if (fileReadable(oracle)) {
-        releaseFile = oracle;
-        if (fileReadable(redhat))
-            baseFile = redhat;
-    } else if (fileReadable(redhat)) {
-        releaseFile = redhat;
-    } else if (fileReadable(suse)) {
-        releaseFile = suse;
-        isSuse = true;
-    }
-
-    std::string line;
-    if (!baseFile.empty() && readFirstLine(baseFile, sizeof info->osBaseRelease - 1, &line))
-        agtCopyText(info->osBaseRelease, line);
-
+    ReleaseLines fresh;
+    if (!gReleaseLinesRead)
+        fresh = readReleaseLines();  // before the first start
+    const ReleaseLines &r = gReleaseLinesRead ? gReleaseLines : fresh;
+    if (r.baseSet)
+        agtCopyField(info->osBaseRelease, r.osBaseRelease);
     memset(info->osType, 0, sizeof info->osType);
-    if (releaseFile.empty()) {
+    if (!r.found) {
         AGT_LOG(AGT_LOG_ERROR, "Unable to find the relase file");
         return;
     }
-    if (readFirstLine(releaseFile, sizeof info->osType - 1, &line))
-        agtCopyText(info->osType, line);
-
-    if (isSuse && gHostInfo.osPatch[0] != '\0') {
-        // The service-pack text is 7 characters at most.
-        std::string sp = (std::string(", SP") + gHostInfo.osPatch).substr(0, 7);
-        strncat(info->osType, sp.c_str(), sizeof info->osType - strlen(info->osType) - 1);
-    }
-    if (baseFile.empty())
-        agtCopyText(info->osBaseRelease, info->osType);
+    agtCopyField(info->osType, r.osType);
 }
 
 int hba_getHostInfo(hostInfo_t *info)

@@ -1,7 +1,8 @@
 // Host information: operating system, release, kernel, host name, machine and
-// the server's maker and model. The slow parts (maker and model from
-// dmidecode, the distribution's version number) are collected once per
-// library start into gHostInfo; the rest is read afresh for every request.
+// the server's maker and model. What changes only with the server or the
+// distribution (maker and model from dmidecode, the distribution's version
+// number and release lines) is collected once per library start; the kernel
+// data and the host name are read afresh for every request.
 //
 // Release files are read under the platform root and dmidecode is run from
 // it by absolute path with an argument vector; nothing goes through a shell.
@@ -38,13 +39,14 @@ AgtHostEnv &agtHostEnv();
 extern hostInfo_t gHostInfo;
 
 // Collects maker, model, distribution version and patch level into gHostInfo
-// (zeroed first). Commands that cannot run or print nothing leave their
-// fields empty.
+// (zeroed first), then the release lines getOsName answers with. Commands
+// that cannot run or print nothing leave their fields empty.
 void getSystemDetails();
 
-// Fills osType and osBaseRelease from the release files (first lines); on
-// SUSE appends ", SP<patch>" from gHostInfo. Logs and leaves osType empty
-// when there is no release file.
+// Fills osType and osBaseRelease from the release files (first lines) as the
+// last getSystemDetails read them (before any, as they are now); on SUSE
+// appends ", SP<patch>" from gHostInfo. Logs and leaves osType empty when
+// there is no release file, on every call.
 void getOsName(hostInfo_t *info);
 
 // Copies gHostInfo into *info and adds the kernel data, host name and release

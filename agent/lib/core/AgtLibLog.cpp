@@ -20,15 +20,24 @@ const char *unitName(const char *file)
     return slash ? slash + 1 : file;
 }
 
+// The callback, or null when there is none or the level is off.
+logMsgCallback *callbackFor(int level)
+{
+    logMsgCallback *cb = logMsgCb.load(std::memory_order_acquire);
+    if (cb == nullptr)
+        return nullptr;
+    logLevelCallback *on = logLevelCb.load(std::memory_order_acquire);
+    return on != nullptr && on(level) == 0 ? nullptr : cb;
+}
+
 template <size_t N>
 void forward(int level, const char *file, int line, const char *fmt, va_list ap)
 {
-    logMsgCallback *cb = logMsgCb.load(std::memory_order_acquire);
-    if (cb == nullptr || fmt == nullptr)
+    if (fmt == nullptr)
         return;
-    logLevelCallback *on = logLevelCb.load(std::memory_order_acquire);
-    if (on != nullptr && on(level) == 0)
-        return;  // a level that is off: nothing to format
+    logMsgCallback *cb = callbackFor(level);
+    if (cb == nullptr)
+        return;  // no callback, or a level that is off: nothing to format
     char text[N];
     vsnprintf(text, sizeof text, fmt, ap);
     cb(level, unitName(file), line, text);
@@ -49,6 +58,11 @@ extern "C" void registerLogLevelCb(logLevelCallback *cb)
 logMsgCallback *agtGetLogMsgCb()
 {
     return logMsgCb.load(std::memory_order_acquire);
+}
+
+bool agtLogOn(int level)
+{
+    return callbackFor(level) != nullptr;
 }
 
 void agtLogMsg(int level, const char *file, int line, const char *fmt, ...)

@@ -18,6 +18,11 @@ enum AgtLogLevel {
 // The registered callback, or null.
 logMsgCallback *agtGetLogMsgCb();
 
+// True when a line of `level` would be handed to the callback: one is
+// registered and the registered level query (if any) says the level is on.
+// For lines whose text is made before agtLogMsg is called.
+bool agtLogOn(int level);
+
 // Formats the text (printf style) into a 256-byte buffer, cutting longer
 // texts, and hands it to the callback with the source unit (file name without
 // its directories) and line. Does nothing, formatting nothing, when no

@@ -2,14 +2,15 @@
 
 #include "AgtLibCommon.h"
 #include "AgtLibLog.h"
-#include "FixedText.h"
 #include "qvtl_lport.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -32,21 +33,30 @@ size_t counter_width(qvtl_field_type type)
 }
 
 // Decimal text of the counter of `width` bytes at `at` (unaligned reads are fine).
-std::string counter_text(const unsigned char *at, size_t width)
+Json::Value counter_text(const unsigned char *at, size_t width)
 {
     if (width == sizeof(uint16_t)) {
         uint16_t v;
         memcpy(&v, at, sizeof v);
-        return uint32_to_str(v);
+        return agtDecimalText(v);
     }
     if (width == sizeof(uint32_t)) {
         uint32_t v;
         memcpy(&v, at, sizeof v);
-        return uint32_to_str(v);
+        return agtDecimalText(v);
     }
     uint64_t v;
     memcpy(&v, at, sizeof v);
-    return uint64_to_str(v);
+    return agtDecimalText(v);
+}
+
+// The row's display text: kept by pointer when it ends inside the descriptor
+// (the tables outlive the rows), else its whole width copied.
+Json::Value row_name(const qvtl_stats_desc_t &row)
+{
+    if (memchr(row.desc, '\0', sizeof row.desc) != nullptr)
+        return Json::Value(Json::StaticString(row.desc));
+    return Json::Value(row.desc, row.desc + sizeof row.desc);
 }
 
 // True when a union member row is excluded by the filter.
@@ -56,9 +66,9 @@ bool filtered_out(const qvtl_stats_desc_t &row, const char *filter)
         return false;
     if (row.qvtl_stats == nullptr)
         return true;
-    const std::string name =
-        agtFieldText(row.qvtl_stats->struct_name, sizeof row.qvtl_stats->struct_name);
-    return name.find(filter) == std::string::npos;
+    const char *text = row.qvtl_stats->struct_name;
+    const std::string_view name(text, strnlen(text, sizeof row.qvtl_stats->struct_name));
+    return name.find(filter) == std::string_view::npos;
 }
 
 void walk(const qvtl_stats_t *table, const unsigned char *record, size_t size, size_t base,
@@ -80,8 +90,7 @@ void walk(const qvtl_stats_t *table, const unsigned char *record, size_t size, s
         const size_t width = counter_width(row.type);
         if (width == 0 || width > size - at)
             continue;
-        agtAppendStatsRow(output, {row.id, agtFieldText(row.desc, sizeof row.desc),
-                                   counter_text(record + at, width)});
+        agtAppendStatsRow(output, row.id, row_name(row), counter_text(record + at, width));
     }
 }
 
@@ -97,13 +106,34 @@ void getStatsInJsonFormat(const qvtl_stats_t *table, const void *record, size_t 
     walk(table, static_cast<const unsigned char *>(record), record_size, base, filter, output, 0);
 }
 
-void agtAppendStatsRow(Json::Value &rows, const AgtStatsRow &row)
+void agtAppendStatsRow(Json::Value &rows, int id, Json::Value &&name, Json::Value &&value)
 {
     static const Json::StaticString kId("id"), kName("name"), kValue("value");
-    Json::Value &element = rows.append(Json::Value(Json::objectValue));
-    element[kId] = row.id;
-    element[kName] = row.name;
-    element[kValue] = row.value;
+    // Copying a row that has its three members is cheaper than inserting them
+    // one by one; the members are then only found and set.
+    static const Json::Value kRow = [] {
+        Json::Value row(Json::objectValue);
+        row[kId] = 0;
+        row[kName] = Json::Value();
+        row[kValue] = Json::Value();
+        return row;
+    }();
+    Json::Value &element = rows.append(kRow);
+    element[kId] = id;
+    element[kName] = std::move(name);
+    element[kValue] = std::move(value);
+}
+
+void agtAppendStatsRow(Json::Value &rows, const AgtStatsRow &row)
+{
+    agtAppendStatsRow(rows, row.id, Json::Value(row.name), Json::Value(row.value));
+}
+
+Json::Value agtDecimalText(uint64_t value)
+{
+    char text[24];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    return Json::Value(text, end.ptr);
 }
 
 void agtAppendThroughputRow(const qvtl_stats_t *table, const qvt_itnim_iostats_t &iostats,
@@ -111,7 +141,8 @@ void agtAppendThroughputRow(const qvtl_stats_t *table, const qvt_itnim_iostats_t
 {
     const uint32_t total = qvtl_itnim_get_iothroughput(table, &iostats);
     AGT_LOG(AGT_LOG_TRACE, "After qvtl_itnim_get_iothroughput. retVal = %u", total);
-    agtAppendStatsRow(rows, {0, "Total data transfered in bytes", uint32_to_str(total)});
+    agtAppendStatsRow(rows, 0, Json::StaticString("Total data transfered in bytes"),
+                      agtDecimalText(total));
 }
 
 namespace {

@@ -17,7 +17,9 @@
 
 // Appends one {"id": row id, "name": row text, "value": decimal text} object per
 // counter of `table`, read from `record` at `base` + the row's offset, walking
-// embedded records and unions depth first. `output` becomes an array on the
+// embedded records and unions depth first. A row's name that ends inside its
+// descriptor is kept by pointer: the tables must outlive the rows (the access
+// library's are constant and never freed). `output` becomes an array on the
 // first append; when nothing is appended (null table or record, no counters)
 // it is left exactly as it was, and so is an `output` that is neither null nor
 // an array. With a non-null `filter`, a union member is walked only when its
@@ -39,18 +41,25 @@ void getStatsInJsonFormat(const qvtl_stats_t *table, const Record &record, unsig
 }
 
 // One row of a dynamic-statistics array, for the rows that no descriptor
-// table gives (fixed tables, sums): the data layer names them, the core
-// writes them.
+// table gives and that the data layer (which builds no JSON) names.
 struct AgtStatsRow {
     int id;
     std::string name;
     std::string value;  // decimal text
 };
 
-// Appends {"id", "name", "value"}, the one shape of every statistics row, to
-// `rows`, which becomes an array on the first append. The row is built in
-// place, its member names shared, not copied.
+// Appends {"id": id, "name": name, "value": value}, the one shape of every
+// statistics row, to `rows`, which becomes an array on the first append. The
+// row is built in place: its member names are shared, and name and value are
+// moved in, so a name made from a Json::StaticString (a literal or a
+// descriptor table's text) is kept by pointer, not copied.
+void agtAppendStatsRow(Json::Value &rows, int id, Json::Value &&name, Json::Value &&value);
+
+// The same for a row named by the data layer; its texts are copied.
 void agtAppendStatsRow(Json::Value &rows, const AgtStatsRow &row);
+
+// The decimal text of `value` ("%llu"), as a JSON string.
+Json::Value agtDecimalText(uint64_t value);
 
 // Appends {"id": 0, "name": "Total data transfered in bytes", "value": the
 // 32-bit sum of the block's read and written bytes}.

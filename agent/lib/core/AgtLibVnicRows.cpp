@@ -1,10 +1,11 @@
 #include "AgtLibVnicRows.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <utility>
 
-#include "AgtLibCommon.h"
 #include "AgtLibStats.h"
 
 namespace {
@@ -86,26 +87,56 @@ const Counter<vnicStatsRxq> kRxqRows[] = {
 
 constexpr int kTxfRoom = 8, kTxqRoom = 8, kRxfRoom = 16, kRxpRoom = 16, kRxqRoom = 2;
 
-void addRow(Json::Value &out, int id, const std::string &name, const std::string &value)
+// Row names made of a prefix ("Tx Function 0 - ") and a suffix, written
+// into one buffer: a row's name costs its one JSON text.
+class RowNames {
+public:
+    // Starts the names with the prefix `fmt` formats with a, b and c.
+    RowNames(const char *fmt, int a = 0, int b = 0, int c = 0)
+    {
+        const int n = snprintf(text_, sizeof text_, fmt, a, b, c);
+        prefix_ = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof text_ - 1);
+    }
+
+    // The prefix followed by `suffix`, cut to the buffer.
+    Json::Value operator()(const char *suffix)
+    {
+        const size_t room = sizeof text_ - 1 - prefix_;
+        const size_t n = strnlen(suffix, room);
+        memcpy(text_ + prefix_, suffix, n);
+        return Json::Value(text_, text_ + prefix_ + n);
+    }
+
+private:
+    char text_[128];
+    size_t prefix_ = 0;
+};
+
+void addRow(Json::Value &out, int id, const char *name, uint64_t value)
 {
-    agtAppendStatsRow(out, {id, name, value});
+    agtAppendStatsRow(out, id, Json::StaticString(name), agtDecimalText(value));
 }
 
 template <typename Record, size_t N>
-void addRows(Json::Value &out, const std::string &prefix, const Record &rec,
-             const Counter<Record> (&rows)[N])
+void addRows(Json::Value &out, RowNames names, const Record &rec, const Counter<Record> (&rows)[N])
 {
     for (const Counter<Record> &c : rows)
-        addRow(out, 0, prefix + c.suffix, uint64_to_str(rec.*c.member));
+        agtAppendStatsRow(out, 0, names(c.suffix), agtDecimalText(rec.*c.member));
 }
 
 // The eight priorities of one pause counter, joined by ", ".
-std::string priorities(const uint64_t (&v)[8])
+Json::Value priorities(const uint64_t (&v)[8])
 {
-    std::string s;
-    for (int i = 0; i < 8; ++i)
-        s += (i ? ", " : "") + uint64_to_str(v[i]);
-    return s;
+    char text[8 * 22];
+    char *at = text;
+    for (int i = 0; i < 8; ++i) {
+        if (i) {
+            *at++ = ',';
+            *at++ = ' ';
+        }
+        at = std::to_chars(at, text + sizeof text, v[i]).ptr;
+    }
+    return Json::Value(text, at);
 }
 
 // A driver count: its low 32 bits as a signed number, negative read as 0,
@@ -120,36 +151,33 @@ int count(uint64_t raw, int room)
     return n < room ? n : room;
 }
 
-std::string label(const char *fmt, int a, int b = 0, int c = 0)
-{
-    char buf[96];
-    snprintf(buf, sizeof buf, fmt, a, b, c);
-    return buf;
-}
-
 }  // namespace
 
 void cnaAppendVnicRows(const vnicStats &s, Json::Value &out)
 {
-    addRow(out, 0, "Link toggle count", uint64_to_str(s.link_toggle));
-    addRow(out, 0, "CEE toggle count", uint64_to_str(s.cee_toggle));
+    addRow(out, 0, "Link toggle count", s.link_toggle);
+    addRow(out, 0, "CEE toggle count", s.cee_toggle);
     const vnicStatsBpc &b = s.bpc_stats;
-    addRow(out, 0, "BPC stats - Tx Pause", priorities(b.tx_pause));
-    addRow(out, 0, "BPC stats - Tx Zero Pause", priorities(b.tx_zero_pause));
-    addRow(out, 0, "BPC stats - Tx First Pause", priorities(b.tx_first_pause));
-    addRow(out, 0, "BPC stats - Rx Pause", priorities(b.rx_pause));
-    addRow(out, 0, "BPC stats - Rx Zero Pause", priorities(b.rx_zero_pause));
-    addRow(out, 0, "BPC stats - Rx First Pause", priorities(b.rx_first_pause));
-    addRows(out, "", s.rad_stats, kRadRows);
+    const std::pair<const char *, const uint64_t(&)[8]> pauses[] = {
+        {"BPC stats - Tx Pause", b.tx_pause},
+        {"BPC stats - Tx Zero Pause", b.tx_zero_pause},
+        {"BPC stats - Tx First Pause", b.tx_first_pause},
+        {"BPC stats - Rx Pause", b.rx_pause},
+        {"BPC stats - Rx Zero Pause", b.rx_zero_pause},
+        {"BPC stats - Rx First Pause", b.rx_first_pause},
+    };
+    for (const auto &pause : pauses)
+        agtAppendStatsRow(out, 0, Json::StaticString(pause.first), priorities(pause.second));
+    addRows(out, RowNames(""), s.rad_stats, kRadRows);
 
     int txq = 0;  // next entry of txq_stats
     const int txf = count(s.num_txf, kTxfRoom);
     for (int f = 0; f < txf; ++f) {
         const vnicStatsTxf &fn = s.txf_stats[f];
-        addRows(out, label("Tx Function %d - ", f), fn, kTxfRows);
+        addRows(out, RowNames("Tx Function %d - ", f), fn, kTxfRows);
         const int queues = count(fn.num_txq, kTxqRoom);
         for (int q = 0; q < queues && txq < kTxqRoom; ++q, ++txq)
-            addRows(out, label("Tx Function %d - Tx Queue %d - ", f, q), s.txq_stats[txq],
+            addRows(out, RowNames("Tx Function %d - Tx Queue %d - ", f, q), s.txq_stats[txq],
                     kTxqRows);
     }
 
@@ -157,17 +185,17 @@ void cnaAppendVnicRows(const vnicStats &s, Json::Value &out)
     const int rxf = count(s.num_rxf, kRxfRoom);
     for (int f = 0; f < rxf; ++f) {
         const vnicStatsRxf &fn = s.rxf_stats[f];
-        addRows(out, label("Rx Function %d - ", f), fn, kRxfRows);
+        addRows(out, RowNames("Rx Function %d - ", f), fn, kRxfRows);
         const int paths = count(fn.num_rxp, kRxpRoom);
         for (int p = 0; p < paths && rxp < kRxpRoom; ++p, ++rxp) {
             const vnicStatsRxp &path = s.rxp_stats[rxp];
-            addRow(out, 0, label("Rx Function %d - Rx Path %d - tcq producer index", f, p),
-                   uint64_to_str(path.cq_prod_idx));
-            addRow(out, 0, label("Rx Function %d - Rx Path %d - tcq hw index", f, p),
-                   uint64_to_str(path.cq_hw_idx));
+            RowNames pathNames("Rx Function %d - Rx Path %d - ", f, p);
+            agtAppendStatsRow(out, 0, pathNames("tcq producer index"),
+                              agtDecimalText(path.cq_prod_idx));
+            agtAppendStatsRow(out, 0, pathNames("tcq hw index"), agtDecimalText(path.cq_hw_idx));
             const int queues = count(path.num_rxq, kRxqRoom);
             for (int k = 0; k < queues; ++k)
-                addRows(out, label("Rx Function %d - Rx Path %d - Rx Queue %d - ", f, p, k),
+                addRows(out, RowNames("Rx Function %d - Rx Path %d - Rx Queue %d - ", f, p, k),
                         path.rxq_stats[k], kRxqRows);
         }
     }
@@ -189,10 +217,10 @@ void cnaAppendVnicGraphRows(const vnicStats &s, Json::Value &out)
         rxOctets += s.rxf_stats[f].ucast_octets;
         rxDrops += s.rxf_stats[f].frame_drops;
     }
-    addRow(out, 12006, "Txf ucast packets", uint64_to_str(txPackets));
-    addRow(out, 12005, "Txf ucast octets", uint64_to_str(txOctets));
-    addRow(out, 12007, "Txf errors", uint64_to_str(txErrors));
-    addRow(out, 12009, "Rxf ucast packets", uint64_to_str(rxPackets));
-    addRow(out, 12008, "Rxf ucast octets", uint64_to_str(rxOctets));
-    addRow(out, 12010, "Rxf frame drops", uint64_to_str(rxDrops));
+    addRow(out, 12006, "Txf ucast packets", txPackets);
+    addRow(out, 12005, "Txf ucast octets", txOctets);
+    addRow(out, 12007, "Txf errors", txErrors);
+    addRow(out, 12009, "Rxf ucast packets", rxPackets);
+    addRow(out, 12008, "Rxf ucast octets", rxOctets);
+    addRow(out, 12010, "Rxf frame drops", rxDrops);
 }

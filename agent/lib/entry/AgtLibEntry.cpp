@@ -28,7 +28,8 @@ bool agtReadField(const Json::Value &request, const AgtRequestField &field, AgtR
         updateErrorDetails(ErrorBadMac(), error);
         return false;
     case AgtField::Index:
-        return checkIndexStr(out.text, error, field.log, field.wwnLog, field.level);
+        return checkIndexStr(out.text, error, field.log, field.wwnLog, field.level,
+                             field.wwnLevel < 0 ? field.level : AgtLogLevel(field.wwnLevel));
     default:
         return true;
     }

@@ -9,6 +9,7 @@
 #include <json/json.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "AgtLibCommon.h"
@@ -18,11 +19,23 @@
 #include "HbaAgentError.h"
 #include "IndexString.h"
 
+// The text of a fixed-size record field (agtFieldText) as a JSON string,
+// made from the field itself.
+template <typename Byte, size_t N>
+Json::Value agtFieldValue(const Byte (&field)[N])
+{
+    static_assert(sizeof(Byte) == 1, "a text field is an array of bytes");
+    const char *text = reinterpret_cast<const char *>(field);
+    return Json::Value(text, text + strnlen(text, N));
+}
+
 // Checks an index string by the 17-character rule (a MAC, else a WWN); on a
-// bad text logs it with macLog or wwnLog at `level`, writes ErrorBadMac or
-// ErrorBadWwn into result and returns false. result is untouched otherwise.
+// bad text logs it with macLog at `level` or wwnLog at `wwnLevel`, writes
+// ErrorBadMac or ErrorBadWwn into result and returns false. result is
+// untouched otherwise. For texts that are not a request member of their own
+// (the elements of a list); members go through agtReadRequest.
 inline bool checkIndexStr(const std::string &s, Json::Value &result, const char *macLog,
-                          const char *wwnLog, AgtLogLevel level = AGT_LOG_ERROR)
+                          const char *wwnLog, AgtLogLevel level, AgtLogLevel wwnLevel)
 {
     if (s.size() == 17) {
         if (validateMAC(s) != 0) {
@@ -31,7 +44,7 @@ inline bool checkIndexStr(const std::string &s, Json::Value &result, const char 
             return false;
         }
     } else if (validateWWN(s) != 0) {
-        AGT_LOG(level, wwnLog, s.c_str());
+        AGT_LOG(wwnLevel, wwnLog, s.c_str());
         updateErrorDetails(ErrorBadWwn(), result);
         return false;
     }
@@ -56,6 +69,7 @@ struct AgtRequestField {
     const char *log = nullptr;
     AgtLogLevel level = AGT_LOG_WARN;
     const char *wwnLog = nullptr;  // Index: the line of a malformed WWN
+    int wwnLevel = -1;             // Index: that line's level; -1 is `level`
     bool optional = false;         // a missing (null) member is not checked
     bool orElse = false;           // read only when the row before was missing
 };
@@ -71,6 +85,16 @@ constexpr AgtRequestField agtIndexField(const char *member, const char *macLog =
 {
     return {
         .member = member, .kind = AgtField::Index, .log = macLog, .level = level, .wwnLog = wwnLog};
+}
+// An index row whose malformed-MAC and malformed-WWN lines have levels of
+// their own.
+constexpr AgtRequestField agtIndexFieldLevels(const char *member, const char *macLog,
+                                              AgtLogLevel macLevel, const char *wwnLog,
+                                              AgtLogLevel wwnLevel)
+{
+    AgtRequestField field = agtIndexField(member, macLog, wwnLog, macLevel);
+    field.wwnLevel = wwnLevel;
+    return field;
 }
 constexpr AgtRequestField agtWwnField(const char *member, const char *log = kAgtBadWwnLine,
                                       AgtLogLevel level = AGT_LOG_WARN)

@@ -11,10 +11,13 @@
 namespace {
 
 // Formats one of the table's fixed lines with the texts as arguments (never
-// as the format), cut to `width` bytes, and logs it.
+// as the format), cut to `width` bytes, and logs it; nothing when the level
+// is off.
 void logCut(AgtLogLevel level, size_t width, const char *format, const std::string &a,
             const std::string &b, const std::string &c)
 {
+    if (!agtLogOn(level))
+        return;
     char line[256];
     snprintf(line, width < sizeof line ? width : sizeof line, format, a.c_str(), b.c_str(),
              c.c_str());
@@ -23,6 +26,8 @@ void logCut(AgtLogLevel level, size_t width, const char *format, const std::stri
 
 void logCut(AgtLogLevel level, size_t width, const char *format, int value)
 {
+    if (!agtLogOn(level))
+        return;
     char line[256];
     snprintf(line, width < sizeof line ? width : sizeof line, format, value);
     AGT_LOG(level, "%s", line);
@@ -83,9 +88,9 @@ Json::Value agtRunStatsEntry(const StatsEntry &e, const Json::Value &request)
         }
         logCut(AGT_LOG_TRACE, e.logWidth, e.successLog, 0);
         if (e.reset)
-            result["status"] = 0;
+            result["status"_key] = 0;
         else if (rows.isArray() && !rows.empty())
-            result = rows;
+            result.swap(rows);
         return result;
     });
 }

@@ -1,6 +1,7 @@
 #include "CnaAdapter.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AgtLibEntry.h"
@@ -8,6 +9,7 @@
 #include "AgtLibResult.h"
 #include "CnaEntry.h"
 #include "FixedText.h"
+#include "JsonValues.h"
 
 namespace {
 
@@ -47,10 +49,10 @@ Json::Value groupList(const cnaCeeCfg_t &cfg)
     Json::Value v(Json::arrayValue);
     for (const cnaCeePgroup_t &g : cfg.ceePgroupList) {
         Json::Value o(Json::objectValue);
-        o["pgID"] = g.pgId;
-        o["percentBandwidth"] = g.weightPercentage;
-        o["pfcStatusString"] = agtFieldText(g.pfcStatusStr);
-        v.append(o);
+        o["pgID"_key] = g.pgId;
+        o["percentBandwidth"_key] = g.weightPercentage;
+        o["pfcStatusString"_key] = agtFieldValue(g.pfcStatusStr);
+        v.append(std::move(o));
     }
     return v;
 }
@@ -60,9 +62,9 @@ Json::Value priorityGroupMap(const cnaCeeCfg_t &cfg)
     Json::Value v(Json::arrayValue);
     for (const cnaCeePriority_t &p : cfg.ceePriorityList) {
         Json::Value o(Json::objectValue);
-        o["ceePriorityGroupID"] = p.pgId;
-        o["ceePriority"] = p.priority;
-        v.append(o);
+        o["ceePriorityGroupID"_key] = p.pgId;
+        o["ceePriority"_key] = p.priority;
+        v.append(std::move(o));
     }
     return v;
 }
@@ -70,11 +72,11 @@ Json::Value priorityGroupMap(const cnaCeeCfg_t &cfg)
 Json::Value ceeData(const cnaCeeCfg_t &cfg, bool withIscsi)
 {
     Json::Value v(Json::objectValue);
-    v["ceePriorityGroupList"] = groupList(cfg);
-    v["ceePriorityList"] = priorityGroupMap(cfg);
-    v["ceeFcoePriorityList"] = priorityList(cfg.fcoePriorityTable);
+    v["ceePriorityGroupList"_key] = groupList(cfg);
+    v["ceePriorityList"_key] = priorityGroupMap(cfg);
+    v["ceeFcoePriorityList"_key] = priorityList(cfg.fcoePriorityTable);
     if (withIscsi)
-        v["ceeIscsiPriorityList"] = priorityList(cfg.iScsiPriorityTable);
+        v["ceeIscsiPriorityList"_key] = priorityList(cfg.iScsiPriorityTable);
     return v;
 }
 
@@ -89,14 +91,14 @@ Json::Value getLldp(const Json::Value &request)
             return result;
         const cnaLldpInfo_t &l = info.remoteLldp;
         Json::Value o(Json::objectValue);
-        o["description"] = agtFieldText(l.portDescr);
-        o["sysCapabilities"] = agtFieldText(l.sysCap);
-        o["sysName"] = agtFieldText(l.sysName);
-        o["chassisID"] = agtFieldText(l.chassisName);
-        o["portID"] = agtFieldText(l.portId);
-        o["sysDescription"] = agtFieldText(l.sysDescr);
-        o["timeToLive"] = l.timeToLive;
-        result.append(o);
+        o["description"_key] = agtFieldValue(l.portDescr);
+        o["sysCapabilities"_key] = agtFieldValue(l.sysCap);
+        o["sysName"_key] = agtFieldValue(l.sysName);
+        o["chassisID"_key] = agtFieldValue(l.chassisName);
+        o["portID"_key] = agtFieldValue(l.portId);
+        o["sysDescription"_key] = agtFieldValue(l.sysDescr);
+        o["timeToLive"_key] = l.timeToLive;
+        result.append(std::move(o));
         return result;
     });
 }
@@ -108,21 +110,21 @@ Json::Value getCee(const Json::Value &request)
         cnaInfo_t info{};
         if (!readCee<ErrorCee>(request, result, info))
             return result;
-        result["state"] = agtFieldText(info.ceeStateStr);
-        result["status"] = agtFieldText(info.ceeStatusStr);
-        result["ceeStatus"] = info.ceeStatus;
-        result["FCoELLStatus"] = agtFieldText(info.lls_fcoe);
-        result["DCBCXPversion"] = agtFieldText(info.dcbx_version);
+        result["state"_key] = agtFieldValue(info.ceeStateStr);
+        result["status"_key] = agtFieldValue(info.ceeStatusStr);
+        result["ceeStatus"_key] = info.ceeStatus;
+        result["FCoELLStatus"_key] = agtFieldValue(info.lls_fcoe);
+        result["DCBCXPversion"_key] = agtFieldValue(info.dcbx_version);
         if (info.ceeUp)
-            result["networkPriority"] = info.nwPriority;
+            result["networkPriority"_key] = info.nwPriority;
         if (info.errReason[0] != '\0')
-            result["errorReason"] = agtFieldText(info.errReason);
+            result["errorReason"_key] = agtFieldValue(info.errReason);
         Json::Value local(Json::objectValue);
-        local["ceeFcoePriorityList"] = Json::Value();
-        result["localCeeData"] = local;
-        result["remoteCeeData"] = ceeData(info.remoteCeeCfg, false);
+        local["ceeFcoePriorityList"_key] = Json::Value();
+        result["localCeeData"_key] = std::move(local);
+        result["remoteCeeData"_key] = ceeData(info.remoteCeeCfg, false);
         if (info.operCeeFlag)
-            result["operationalCeeData"] = ceeData(info.operCeeCfg, true);
+            result["operationalCeeData"_key] = ceeData(info.operCeeCfg, true);
         return result;
     });
 }

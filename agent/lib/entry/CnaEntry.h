@@ -26,7 +26,7 @@ inline bool cnaRequestMac(const Json::Value &request, Json::Value &result, std::
         agtReadRequest(request, {agtMacField("mac", "mac %s is not in proper format", level)});
     mac = req[0].text;
     if (!req.ok())
-        result["error"] = req.error["error"];
+        result["error"_key] = req.error["error"_key];
     return req.ok();
 }
 
@@ -84,7 +84,7 @@ Json::Value cnaResetByMac(const char *entry, const char *name, const Json::Value
             updateErrorDetails(error, result);
             return result;
         }
-        result["status"] = 0;
+        result["status"_key] = 0;
         return result;
     });
 }

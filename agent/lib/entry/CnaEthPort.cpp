@@ -6,6 +6,7 @@
 #include <exception>
 #include <list>
 #include <string>
+#include <utility>
 
 #include "AgtLibEntry.h"
 #include "AgtLibEthPort.h"
@@ -13,6 +14,7 @@
 #include "AgtLibLookup.h"
 #include "CnaEntry.h"
 #include "FixedText.h"
+#include "JsonValues.h"
 
 namespace {
 
@@ -24,23 +26,23 @@ void setValidBit(hbaPortInfo_t &info, int bit)
 
 void addVnicKeys(const vnicInfo_t &v, Json::Value &eth)
 {
-    eth["status"] = agtFieldText(v.stateStr);
-    eth["mtu"] = v.mtu;
-    eth["defaultNwPriority"] = v.def_nw_prio;
-    eth["totalTxFunctions"] = v.num_txf;
-    eth["totalRxFunctions"] = v.num_rxf;
+    eth["status"_key] = agtFieldValue(v.stateStr);
+    eth["mtu"_key] = v.mtu;
+    eth["defaultNwPriority"_key] = v.def_nw_prio;
+    eth["totalTxFunctions"_key] = v.num_txf;
+    eth["totalRxFunctions"_key] = v.num_rxf;
     if (v.iscsi_prio != 0xffff)
-        eth["iSCSIPriority"] = v.iscsi_prio;
-    eth["txIPv4HeaderChecksum"] = agtFieldText(v.txIPv4HeaderChecksumState);
-    eth["txTCPChecksum"] = agtFieldText(v.txTCPChecksumState);
-    eth["txUDPChecksum"] = agtFieldText(v.txUDPChecksumState);
-    eth["lso"] = agtFieldText(v.LSOState);
-    eth["rxIPv4HeaderChecksum"] = agtFieldText(v.rxIPv4HeaderChecksumState);
-    eth["rxTCPChecksum"] = agtFieldText(v.rxTCPChecksumState);
-    eth["rxUDPChecksum"] = agtFieldText(v.rxUDPChecksumState);
-    eth["minBandwidth"] = v.minBandwidth;
-    eth["maxBandwidth"] = v.maxBandwidth;
-    eth["defaultFn"] = v.defFunc;
+        eth["iSCSIPriority"_key] = v.iscsi_prio;
+    eth["txIPv4HeaderChecksum"_key] = agtFieldValue(v.txIPv4HeaderChecksumState);
+    eth["txTCPChecksum"_key] = agtFieldValue(v.txTCPChecksumState);
+    eth["txUDPChecksum"_key] = agtFieldValue(v.txUDPChecksumState);
+    eth["lso"_key] = agtFieldValue(v.LSOState);
+    eth["rxIPv4HeaderChecksum"_key] = agtFieldValue(v.rxIPv4HeaderChecksumState);
+    eth["rxTCPChecksum"_key] = agtFieldValue(v.rxTCPChecksumState);
+    eth["rxUDPChecksum"_key] = agtFieldValue(v.rxUDPChecksumState);
+    eth["minBandwidth"_key] = v.minBandwidth;
+    eth["maxBandwidth"_key] = v.maxBandwidth;
+    eth["defaultFn"_key] = v.defFunc;
 }
 
 }  // namespace
@@ -62,16 +64,16 @@ Json::Value getEthPortByEthMac(const Json::Value &request)
         }
         const hbaExtPortAttributes_t &ext = info.ext_attribs;
         Json::Value eth(Json::objectValue);
-        eth["ifType"] = "eth";
-        eth["ethLogLevel"] = ext.ethLogLevel;
-        eth["ethDev"] = agtFieldText(ext.osEthDevice);
-        eth["macAddress"] = agtFieldText(info.eth_mac_str);
-        eth["hardwarePath"] = agtFieldText(ext.ethHwPath);
-        eth["currMacAddress"] = agtFieldText(ext.currentEthMacStr);
-        eth["ethFactoryMacAddress"] = agtFieldText(ext.factoryEthMacStr);
-        eth["ethPortStateMOFValue"] = ext.ethPortStateMOFValue;
+        eth["ifType"_key] = "eth";
+        eth["ethLogLevel"_key] = ext.ethLogLevel;
+        eth["ethDev"_key] = agtFieldValue(ext.osEthDevice);
+        eth["macAddress"_key] = agtFieldValue(info.eth_mac_str);
+        eth["hardwarePath"_key] = agtFieldValue(ext.ethHwPath);
+        eth["currMacAddress"_key] = agtFieldValue(ext.currentEthMacStr);
+        eth["ethFactoryMacAddress"_key] = agtFieldValue(ext.factoryEthMacStr);
+        eth["ethPortStateMOFValue"_key] = ext.ethPortStateMOFValue;
         Json::Value pcifn(Json::objectValue);
-        pcifn["pcifnNumber"] = agtFieldText(info.pciFunctionIndex);
+        pcifn["pcifnNumber"_key] = agtFieldValue(info.pciFunctionIndex);
 
         mac_str_t ethMac;
         agtCopyField(ethMac, info.eth_mac_str);
@@ -81,19 +83,19 @@ Json::Value getEthPortByEthMac(const Json::Value &request)
             AGT_LOG(AGT_LOG_WARN, "cna_getVNICInfo returned error: %d", vnicRc);
         } else {
             addVnicKeys(vnic, eth);
-            pcifn["bandwidth"] = agtFieldText(vnic.bandwidth);
+            pcifn["bandwidth"_key] = agtFieldValue(vnic.bandwidth);
         }
-        eth["pcifnData"] = pcifn;
+        eth["pcifnData"_key] = std::move(pcifn);
 
         pxeBoot_t pxe{};
         Json::Value pxeData;
         if (cna_getPXEBootAttributes(ethMac, pxe) == 0) {
-            pxeData["pxeBootEnabled"] = pxe.pxeBootEnabled;
-            pxeData["vlanId"] = pxe.vlanID;
+            pxeData["pxeBootEnabled"_key] = pxe.pxeBootEnabled;
+            pxeData["vlanId"_key] = pxe.vlanID;
         }
-        eth["pxeData"] = pxeData;
-        eth["bootOption"] = 1;
-        result["ethData"] = eth;
+        eth["pxeData"_key] = std::move(pxeData);
+        eth["bootOption"_key] = 1;
+        result["ethData"_key] = std::move(eth);
         return result;
     });
 }
@@ -116,7 +118,7 @@ Json::Value getAllEthPortByEthMac(const Json::Value &request)
             char line[130];
             try {
                 Json::Value one(Json::objectValue);
-                one["mac"] = mac;
+                one["mac"_key] = mac;
                 result.append(getEthPortByEthMac(one));
             } catch (const HbaAgentError &e) {
                 ++failures;
@@ -162,10 +164,10 @@ Json::Value setEthPort(const Json::Value &request)
             // Names are compared as texts; anything else names nothing.
             const std::string name = props[i].isString() ? props[i].asString() : std::string();
             if (name == "ethLogLevel" && port.isMember("ethLogLevel")) {
-                ext.ethLogLevel = jsonInt(port["ethLogLevel"]);
+                ext.ethLogLevel = jsonInt(port["ethLogLevel"_key]);
                 setValidBit(info, ETH_VALID_LOG_LEVEL_BIT);
             } else if (name == "pxeData" && port.isMember("pxeData")) {
-                const Json::Value &pxe = port["pxeData"];
+                const Json::Value &pxe = port["pxeData"_key];
                 if (!pxe.isObject()) {
                     AGT_LOG(AGT_LOG_WARN, "Error in processing PxeBoot Object!");
                     updateErrorDetails(ErrorBadJsonObject(), result);
@@ -192,7 +194,7 @@ Json::Value setEthPort(const Json::Value &request)
             updateErrorDetails(error, result);
             return result;
         }
-        result["status"] = 0;
+        result["status"_key] = 0;
         AGT_LOG(AGT_LOG_TRACE, "setEthPort Succeeded.");
         return result;
     });

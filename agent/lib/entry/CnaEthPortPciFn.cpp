@@ -40,12 +40,13 @@ Json::Value setPciFnType(const Json::Value &request)
                 return result;
             }
         }
-        const std::string index = request["indexStr"].asString();
+        const auto req = agtReadRequest(
+            request, {agtIndexField("indexStr", kAgtBadMacLine, kAgtBadWwnLine, AGT_LOG_ERROR)});
+        if (!req.ok())
+            return req.error;
+        const std::string &index = req[0].text;
         const std::string fnText = request["pciFnNumber"].asString();
         const std::string type = request["type"].asString();
-        if (!checkIndexStr(index, result, "mac %s is not in proper format ",
-                           "wwn %s is not in proper format "))
-            return result;
         const int fn = getPciFn(fnText);
         if (fn == kAgtNoPciFn) {
             char line[128];

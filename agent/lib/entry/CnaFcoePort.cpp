@@ -4,6 +4,7 @@
 
 #include <list>
 #include <string>
+#include <utility>
 
 #include "AgtLibCommon.h"
 #include "AgtLibEntry.h"
@@ -22,21 +23,21 @@ void addPortKeys(const hbaPortInfo_t &info, Json::Value &d)
 {
     const HBA_PORTATTRIBUTES &std = info.std_attribs;
     const hbaExtPortAttributes_t &ext = info.ext_attribs;
-    d["mtu"] = Json::UInt(std.PortMaxFrameSize);
-    d["maxFrameSize"] = Json::UInt(std.PortMaxFrameSize);
-    d["trlState"] = ext.rateLimit;
-    d["trlDefaultSpeed"] = ext.trlDefSpeed;
-    d["nodeWwn"] = hba_wwn_to_std_str(std.NodeWWN);
-    d["supportedClasses"] = agtClassOfServiceText(std.PortSupportedClassofService, "None");
-    d["symbolicName"] = agtFieldText(std.PortSymbolicName);
-    d["portWwn"] = agtFieldText(info.wwn_str);
-    d["fcoePortWwn"] = agtFieldText(info.wwn_str);
-    d["beaconState"] = ext.beaconing;
-    d["hardwarePath"] = agtFieldText(ext.hwPath);
-    d["fcoeMacAddress"] = agtFieldText(info.fcoe_mac_str);
-    d["vlanId"] = agtFieldText(info.vlanIdStr);
+    d["mtu"_key] = Json::UInt(std.PortMaxFrameSize);
+    d["maxFrameSize"_key] = Json::UInt(std.PortMaxFrameSize);
+    d["trlState"_key] = ext.rateLimit;
+    d["trlDefaultSpeed"_key] = ext.trlDefSpeed;
+    d["nodeWwn"_key] = hba_wwn_to_std_str(std.NodeWWN);
+    d["supportedClasses"_key] = agtClassOfServiceText(std.PortSupportedClassofService, "None");
+    d["symbolicName"_key] = agtFieldValue(std.PortSymbolicName);
+    d["portWwn"_key] = agtFieldValue(info.wwn_str);
+    d["fcoePortWwn"_key] = agtFieldValue(info.wwn_str);
+    d["beaconState"_key] = ext.beaconing;
+    d["hardwarePath"_key] = agtFieldValue(ext.hwPath);
+    d["fcoeMacAddress"_key] = agtFieldValue(info.fcoe_mac_str);
+    d["vlanId"_key] = agtFieldValue(info.vlanIdStr);
     if (info.mz)
-        d["fcoeFactoryMacAddress"] = agtFieldText(ext.factoryFcoeMacStr);
+        d["fcoeFactoryMacAddress"_key] = agtFieldValue(ext.factoryFcoeMacStr);
 }
 
 }  // namespace
@@ -76,8 +77,8 @@ Json::Value getFcoeByPort(const Json::Value &request)
             return result;
         }
         hbaAddFunctionKeys(fn, data);
-        result["ifType"] = "-";
-        result["fcoePortData"] = data;
+        result["ifType"_key] = "-";
+        result["fcoePortData"_key] = std::move(data);
         return result;
     });
 }
@@ -109,7 +110,7 @@ Json::Value setFcoeByPort(const Json::Value &request)
             if (!n.isString())
                 throw JsonConversionError("a property name is not a text");
             if (!listed && n.asString() == "portStatus" && port.isMember("portStatus")) {
-                enable = jsonBool(port["portStatus"], JsonBoolRule::Typed);
+                enable = jsonBool(port["portStatus"_key], JsonBoolRule::Typed);
                 listed = true;
             }
         }
@@ -129,7 +130,7 @@ Json::Value setFcoeByPort(const Json::Value &request)
             return result;
         }
         AGT_LOG(AGT_LOG_TRACE, "CnaFcoePort::cna_setFcoePort Succeeded.");
-        result["status"] = 0;
+        result["status"_key] = 0;
         return result;
     });
 }

@@ -9,33 +9,27 @@
 
 namespace {
 
-const char kBadMac[] = "Mac %s is not in proper format ";
-const char kBadWwn[] = "wwn %s is not in proper format ";
-
-// Checks the index text (MAC of 17 characters, logged at WARN; else WWN,
-// logged at ERROR).
-bool checkIndex(const std::string &index, Json::Value &result)
-{
-    const AgtLogLevel level = index.size() == 17 ? AGT_LOG_WARN : AGT_LOG_ERROR;
-    return checkIndexStr(index, result, kBadMac, kBadWwn, level);
-}
+// The index row: a malformed MAC is logged at WARN, a malformed WWN at ERROR.
+constexpr AgtRequestField kIndex[] = {agtIndexFieldLevels(
+    "indexStr", "Mac %s is not in proper format ", AGT_LOG_WARN, kAgtBadWwnLine, AGT_LOG_ERROR)};
 
 }  // namespace
 
 Json::Value getDynamicFcoeStatistics(const Json::Value &request)
 {
     return agtGuardedEntry("getDynamicFcoeStatistics", [&] {
-        const std::string index = jsonText(jsonMember(request, "indexStr"));
+        const auto req = agtReadRequest(request, kIndex);
+        if (!req.ok())
+            return req.error;
+        const std::string &index = req[0].text;
         Json::Value result;
-        if (!checkIndex(index, result))
-            return result;
         Json::Value rows;
         if (cna_getFcoeStatistics(index.c_str(), rows) != 0) {
             updateErrorDetails(ErrorFetchFcoeStats(), result);
             return result;
         }
         if (rows.isArray() && !rows.empty())
-            result = rows;
+            result.swap(rows);
         return result;
     });
 }
@@ -43,10 +37,11 @@ Json::Value getDynamicFcoeStatistics(const Json::Value &request)
 Json::Value resetFcoeStatistics(const Json::Value &request)
 {
     return agtGuardedEntry("resetFcoeStatistics", [&] {
-        const std::string index = jsonText(jsonMember(request, "indexStr"));
+        const auto req = agtReadRequest(request, kIndex);
+        if (!req.ok())
+            return req.error;
+        const std::string &index = req[0].text;
         Json::Value result;
-        if (!checkIndex(index, result))
-            return result;
         const int rc = cna_resetFcoeStatistics(index.c_str());
         if (rc != 0) {
             AGT_LOG(AGT_LOG_WARN, "cna_resetFcoeStatistics returned error: %d", rc);
@@ -54,7 +49,7 @@ Json::Value resetFcoeStatistics(const Json::Value &request)
             return result;
         }
         AGT_LOG(AGT_LOG_TRACE, "resetFcoeStatistics Succeeded.");
-        result["status"] = 0;
+        result["status"_key] = 0;
         return result;
     });
 }

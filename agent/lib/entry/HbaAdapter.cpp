@@ -4,6 +4,7 @@
 #include <cstring>
 #include <list>
 #include <string>
+#include <utility>
 
 #include "AgtLibAdapterAttr.h"
 #include "AgtLibCommon.h"
@@ -27,52 +28,52 @@ std::string indexText(const Json::Value &request, const char *key)
 
 void addOemMembers(const hbaOemInfo_t &o, Json::Value &d)
 {
-    auto optional = [&](const char *name, const auto &field) {
+    auto optional = [&](Json::StaticString name, const auto &field) {
         if (field[0] != '\0')
-            d[name] = agtFieldText(field);
+            d[name] = agtFieldValue(field);
     };
     // The keyword fields the keyword VPD forms (ids 3, 5, 6, 7) share.
     auto keywordMembers = [&] {
-        optional("fruNum", o.fru);
-        optional("fabricGeography", o.fabricGeography);
-        optional("location", o.location);
-        optional("mfgId", o.mfgId);
-        optional("pciGeography", o.pciGeography);
-        optional("vendor1Data", o.vend1Data);
-        optional("vendor2Data", o.vend2Data);
-        optional("vendor3Data", o.vend3Data);
-        optional("vendor4Data", o.vend4Data);
-        optional("vendor5Data", o.vend5Data);
-        optional("vendor6Data", o.vend6Data);
-        optional("vendor7Data", o.vend7Data);
-        optional("extCapability", o.extCapability);
+        optional("fruNum"_key, o.fru);
+        optional("fabricGeography"_key, o.fabricGeography);
+        optional("location"_key, o.location);
+        optional("mfgId"_key, o.mfgId);
+        optional("pciGeography"_key, o.pciGeography);
+        optional("vendor1Data"_key, o.vend1Data);
+        optional("vendor2Data"_key, o.vend2Data);
+        optional("vendor3Data"_key, o.vend3Data);
+        optional("vendor4Data"_key, o.vend4Data);
+        optional("vendor5Data"_key, o.vend5Data);
+        optional("vendor6Data"_key, o.vend6Data);
+        optional("vendor7Data"_key, o.vend7Data);
+        optional("extCapability"_key, o.extCapability);
     };
     switch (o.oemId) {
     case 1:
-        d["ecLevel"] = agtFieldText(o.ecl);
-        d["fruNum"] = agtFieldText(o.fru);
+        d["ecLevel"_key] = agtFieldValue(o.ecl);
+        d["fruNum"_key] = agtFieldValue(o.fru);
         break;
     case 2:
-        d["edc"] = agtFieldText(o.edc);
-        d["mdc"] = agtFieldText(o.mdc);
-        d["misc"] = agtFieldText(o.misc);
+        d["edc"_key] = agtFieldValue(o.edc);
+        d["mdc"_key] = agtFieldValue(o.mdc);
+        d["misc"_key] = agtFieldValue(o.misc);
         break;
     case 3:
     case 5:
     case 7:
         if (o.oemId == 5)
-            optional("edc", o.edc);
+            optional("edc"_key, o.edc);
         else
-            optional("ecLevel", o.ecl);
+            optional("ecLevel"_key, o.ecl);
         keywordMembers();
         break;
     case 6:
         // Two VPD forms give this id: the fixed layout fills only "edc",
         // the keyword form the keyword fields; each member only when set.
-        optional("edc", o.edc);
+        optional("edc"_key, o.edc);
         keywordMembers();
-        optional("mdc", o.mdc);
-        optional("pw", o.pw);
+        optional("mdc"_key, o.mdc);
+        optional("pw"_key, o.pw);
         break;
     default:
         break;
@@ -83,27 +84,27 @@ Json::Value trunkData(const hbaInfo_t &info)
 {
     const fcTrunkAttr_t &t = info.trunkingAttr;
     Json::Value d;
-    d["state"] = agtFieldText(t.trunkStateStr);
-    d["portAddress"] = agtFieldText(t.portAddr);
-    d["trunkPortID"] = agtFieldText(t.trunkPortId);
-    d["trunkSpeed"] = t.trunkSpeed;
-    d["trunkPortList"] = Json::Value(Json::arrayValue);
+    d["state"_key] = agtFieldValue(t.trunkStateStr);
+    d["portAddress"_key] = agtFieldValue(t.portAddr);
+    d["trunkPortID"_key] = agtFieldValue(t.trunkPortId);
+    d["trunkSpeed"_key] = t.trunkSpeed;
+    d["trunkPortList"_key] = Json::Value(Json::arrayValue);
     size_t members =
         info.numOfPorts < t.trunkInformation.size() ? info.numOfPorts : t.trunkInformation.size();
     for (size_t p = 0; p < members; ++p) {
         const trunkPortInfo_t &m = t.trunkInformation[p];
         Json::Value e;
-        e["id"] = agtFieldText(m.portId);
-        e["portState"] = agtFieldText(m.portState);
-        e["linkState"] = agtFieldText(m.linkState);
-        e["speed"] = m.speed;
-        e["flowCTLMode"] = agtFieldText(m.flowCtrl);
-        e["remoteWWN"] = agtFieldText(m.remoteWWN);
+        e["id"_key] = agtFieldValue(m.portId);
+        e["portState"_key] = agtFieldValue(m.portState);
+        e["linkState"_key] = agtFieldValue(m.linkState);
+        e["speed"_key] = m.speed;
+        e["flowCTLMode"_key] = agtFieldValue(m.flowCtrl);
+        e["remoteWWN"_key] = agtFieldValue(m.remoteWWN);
         if (m.deskew != 0)
-            e["deskewValue"] = std::to_string(static_cast<int>(m.deskew)) + " nsec";
+            e["deskewValue"_key] = std::to_string(static_cast<int>(m.deskew)) + " nsec";
         else
-            e["deskewValue"] = "--";
-        d["trunkPortList"].append(e);
+            e["deskewValue"_key] = "--";
+        d["trunkPortList"_key].append(std::move(e));
     }
     return d;
 }
@@ -115,43 +116,43 @@ Json::Value hbaData(const hbaInfo_t &i)
     const std::string type = agtFieldText(i.adapterType);
     Json::Value d;
     if (i.cna || i.ethPort)
-        d["hbaMAC"] = agtFieldText(i.mac_str);
-    d["isCNA"] = i.cna;
-    d["hasEthPort"] = i.ethPort;
-    d["cardMode"] = mezz + type;
-    d["cardType"] = mezz + (type.compare(0, 3, "HBA") == 0 ? std::string("FC") : type);
-    d["adapterMode"] = type;
-    d["wwn"] = agtFieldText(i.wwn_str);
-    d["isMezz"] = i.mezz;
-    d["manufacturer"] = agtFieldText(s.Manufacturer);
-    d["model"] = agtFieldText(s.Model);
-    d["modelDescription"] = agtFieldText(s.ModelDescription);
-    d["hardwareVersion"] = agtFieldText(s.HardwareVersion);
-    d["serialNumber"] = agtFieldText(s.SerialNumber);
-    d["chipName"] = agtFieldText(i.chipName);
-    d["chipRevision"] = agtFieldText(i.chipRev);
-    d["alias"] = agtFieldText(i.alias);
-    d["hardwarePath"] = agtFieldText(i.hwPath);
+        d["hbaMAC"_key] = agtFieldValue(i.mac_str);
+    d["isCNA"_key] = i.cna;
+    d["hasEthPort"_key] = i.ethPort;
+    d["cardMode"_key] = mezz + type;
+    d["cardType"_key] = mezz + (type.compare(0, 3, "HBA") == 0 ? std::string("FC") : type);
+    d["adapterMode"_key] = type;
+    d["wwn"_key] = agtFieldValue(i.wwn_str);
+    d["isMezz"_key] = i.mezz;
+    d["manufacturer"_key] = agtFieldValue(s.Manufacturer);
+    d["model"_key] = agtFieldValue(s.Model);
+    d["modelDescription"_key] = agtFieldValue(s.ModelDescription);
+    d["hardwareVersion"_key] = agtFieldValue(s.HardwareVersion);
+    d["serialNumber"_key] = agtFieldValue(s.SerialNumber);
+    d["chipName"_key] = agtFieldValue(i.chipName);
+    d["chipRevision"_key] = agtFieldValue(i.chipRev);
+    d["alias"_key] = agtFieldValue(i.alias);
+    d["hardwarePath"_key] = agtFieldValue(i.hwPath);
     if (i.juncTmpStatus)
-        d["junctionTempValueStr"] = agtFieldText(i.juncTmpValue);
+        d["junctionTempValueStr"_key] = agtFieldValue(i.juncTmpValue);
     if (i.brdTmpStatus)
-        d["boardTempSensorStr"] = agtFieldText(i.boardTmpSensorValue);
-    d["hbaStatus"] = i.hbaStatus;
+        d["boardTempSensorStr"_key] = agtFieldValue(i.boardTmpSensorValue);
+    d["hbaStatus"_key] = i.hbaStatus;
     const hbaOemInfo_t &o = i.oemInfo;
-    d["oemInfo"] = agtFieldText(o.oemInfo);
-    d["oem"] = agtFieldText(o.oemName);
-    d["partNum"] = agtFieldText(o.partNumber);
-    d["oemSerialNum"] = agtFieldText(o.sn);
-    d["productDescr"] = agtFieldText(o.description);
-    d["uuid"] = agtFieldText(o.uuid);
+    d["oemInfo"_key] = agtFieldValue(o.oemInfo);
+    d["oem"_key] = agtFieldValue(o.oemName);
+    d["partNum"_key] = agtFieldValue(o.partNumber);
+    d["oemSerialNum"_key] = agtFieldValue(o.sn);
+    d["productDescr"_key] = agtFieldValue(o.description);
+    d["uuid"_key] = agtFieldValue(o.uuid);
     addOemMembers(o, d);
-    d["portCount"] = i.numOfPorts;
-    d["trunkingSupported"] = i.trunkCapable;
+    d["portCount"_key] = i.numOfPorts;
+    d["trunkingSupported"_key] = i.trunkCapable;
     if (i.trunkCapable) {
         bool enabled = i.trunkingAttr.trunkState != 0;
-        d["enableTrunking"] = enabled;
+        d["enableTrunking"_key] = enabled;
         if (enabled)
-            d["trunkData"] = trunkData(i);
+            d["trunkData"_key] = trunkData(i);
     }
     return d;
 }
@@ -168,7 +169,7 @@ Json::Value indexStrings(const char *name, const Json::Value &request, qvtj_port
         std::list<std::string> list;
         if (getPhyPortIndexStringsByAdapter(s.c_str(), kind, list) == 0)
             for (const std::string &t : list)
-                result["indexStrings"].append(t);
+                result["indexStrings"_key].append(t);
         return result;
     });
 }
@@ -182,30 +183,30 @@ Json::Value getGlobalInfo(const Json::Value & /*request*/)
         hbaGlobalInfo_t g{};
         hba_getGlobalInfo(&g);
         Json::Value result;
-        result["numOfAdapters"] = static_cast<int>(g.numOfAdapters);
+        result["numOfAdapters"_key] = static_cast<int>(g.numOfAdapters);
         for (const hbaAdapterInfo_t &a : g.adapterList) {
             Json::Value e;
-            e["cna"] = a.cna;
-            e["mezz"] = a.mezz;
-            e["index"] = a.index;
-            e["mac"] = agtFieldText(a.mac_str);
-            e["wwn"] = agtFieldText(a.wwn_str);
-            e["numOfPorts"] = a.numOfPorts;
+            e["cna"_key] = a.cna;
+            e["mezz"_key] = a.mezz;
+            e["index"_key] = a.index;
+            e["mac"_key] = agtFieldValue(a.mac_str);
+            e["wwn"_key] = agtFieldValue(a.wwn_str);
+            e["numOfPorts"_key] = a.numOfPorts;
             for (const char *k :
                  {"portHasFc", "portHasEth", "portHasFcoe", "portWwn", "portMac", "fcoeMac"})
-                e[k] = Json::Value(Json::arrayValue);
+                e[Json::StaticString(k)] = Json::Value(Json::arrayValue);
             for (const hbaPortSummary_t &p : a.ports) {
-                e["portHasFc"].append(p.portHasFc);
-                e["portHasEth"].append(p.portHasEth);
-                e["portHasFcoe"].append(p.portHasFcoe);
-                e["portWwn"].append(p.portHasFc ? agtFieldText(p.portWwn) : std::string());
-                e["portMac"].append(p.portHasEth ? agtFieldText(p.portMac) : std::string());
-                e["fcoeMac"].append(p.portHasFcoe ? agtFieldText(p.fcoeMac) : std::string());
+                e["portHasFc"_key].append(p.portHasFc);
+                e["portHasEth"_key].append(p.portHasEth);
+                e["portHasFcoe"_key].append(p.portHasFcoe);
+                e["portWwn"_key].append(p.portHasFc ? agtFieldText(p.portWwn) : std::string());
+                e["portMac"_key].append(p.portHasEth ? agtFieldText(p.portMac) : std::string());
+                e["fcoeMac"_key].append(p.portHasFcoe ? agtFieldText(p.fcoeMac) : std::string());
             }
-            e["fc"] = a.fc;
-            e["fcoe"] = a.fcoe;
-            e["ethPort"] = a.ethPort;
-            result["adapter"].append(e);
+            e["fc"_key] = a.fc;
+            e["fcoe"_key] = a.fcoe;
+            e["ethPort"_key] = a.ethPort;
+            result["adapter"_key].append(std::move(e));
         }
         return result;
     });
@@ -225,42 +226,42 @@ Json::Value getHbaByWwn(const Json::Value &request)
             return result;
         }
         Json::Value fw;
-        fw["version"] = agtFieldText(info.std_attribs.FirmwareVersion);
-        fw["biosVersion"] = agtFieldText(info.firmware.biosVersion);
-        fw["name"] = agtFieldText(info.firmware.name);
-        fw["efiVersion"] = agtFieldText(info.firmware.efiVersion);
-        fw["openBootVersion"] = agtFieldText(info.firmware.obVersion);
-        fw["status"] = agtFieldText(info.firmware.status);
+        fw["version"_key] = agtFieldValue(info.std_attribs.FirmwareVersion);
+        fw["biosVersion"_key] = agtFieldValue(info.firmware.biosVersion);
+        fw["name"_key] = agtFieldValue(info.firmware.name);
+        fw["efiVersion"_key] = agtFieldValue(info.firmware.efiVersion);
+        fw["openBootVersion"_key] = agtFieldValue(info.firmware.obVersion);
+        fw["status"_key] = agtFieldValue(info.firmware.status);
 
         Json::Value drv;
         if (info.ethPort) {
-            drv["networkDriverName"] = agtFieldText(info.rznDriverName);
-            drv["networkDriverVersion"] = agtFieldText(info.rznDriverVersion);
+            drv["networkDriverName"_key] = agtFieldValue(info.rznDriverName);
+            drv["networkDriverVersion"_key] = agtFieldValue(info.rznDriverVersion);
         }
         if (info.fc || info.fcoe) {
-            drv["storageDriverName"] = agtFieldText(info.qvtDriverName);
-            drv["storageDriverVersion"] = agtFieldText(info.qvtDriverVersion);
+            drv["storageDriverName"_key] = agtFieldValue(info.qvtDriverName);
+            drv["storageDriverVersion"_key] = agtFieldValue(info.qvtDriverVersion);
         }
-        drv["version"] = agtFieldText(info.std_attribs.DriverVersion);
-        drv["name"] = agtFieldText(info.std_attribs.DriverName);
-        drv["countFCPContext"] = info.driver.numberOfFcpContext;
-        drv["autoMap"] = info.driver.autoMapMode;
-        drv["ipofcStatus"] = info.driver.ipofcState;
+        drv["version"_key] = agtFieldValue(info.std_attribs.DriverVersion);
+        drv["name"_key] = agtFieldValue(info.std_attribs.DriverName);
+        drv["countFCPContext"_key] = info.driver.numberOfFcpContext;
+        drv["autoMap"_key] = info.driver.autoMapMode;
+        drv["ipofcStatus"_key] = info.driver.ipofcState;
 
         Json::Value pci;
-        pci["vendorID"] = info.pci.vendor_id;
-        pci["deviceID"] = info.pci.device_id;
-        pci["subSystemID"] = info.pci.ssid;
-        pci["subSystemVendorID"] = info.pci.ssvid;
-        pci["pciDeviceFunction"] = info.pci.pcifn;
-        pci["gen"] = info.pci.gen;
-        pci["currentNumOfPCILanes"] = info.pci.numLanes;
-        pci["initialNegotiatedNumOfPCILanes"] = info.pci.initNegNumLanes;
+        pci["vendorID"_key] = info.pci.vendor_id;
+        pci["deviceID"_key] = info.pci.device_id;
+        pci["subSystemID"_key] = info.pci.ssid;
+        pci["subSystemVendorID"_key] = info.pci.ssvid;
+        pci["pciDeviceFunction"_key] = info.pci.pcifn;
+        pci["gen"_key] = info.pci.gen;
+        pci["currentNumOfPCILanes"_key] = info.pci.numLanes;
+        pci["initialNegotiatedNumOfPCILanes"_key] = info.pci.initNegNumLanes;
 
-        result["hbaData"] = hbaData(info);
-        result["firmware"] = fw;
-        result["driver"] = drv;
-        result["pcieInfo"] = pci;
+        result["hbaData"_key] = hbaData(info);
+        result["firmware"_key] = std::move(fw);
+        result["driver"_key] = std::move(drv);
+        result["pcieInfo"_key] = std::move(pci);
         AGT_LOG(AGT_LOG_TRACE, "hbainfo is returned");
         return result;
     });
@@ -285,7 +286,7 @@ Json::Value getAdvAdapterData(const Json::Value &request)
             updateErrorDetails(ErrorAdapter(), result);
             return result;
         }
-        result["flashedBiosVersion"] = agtFieldText(adv.flashBiosVersion);
+        result["flashedBiosVersion"_key] = agtFieldValue(adv.flashBiosVersion);
         return result;
     });
 }
@@ -297,7 +298,7 @@ Json::Value getAllAdaptersIndexString(const Json::Value & /*request*/)
         std::list<std::string> list;
         getAdapterIndexStrings(list);
         for (const std::string &s : list)
-            result["indexStrings"].append(s);
+            result["indexStrings"_key].append(s);
         return result;
     });
 }
@@ -316,7 +317,7 @@ Json::Value getAdapterId(const Json::Value &request)
 {
     return agtGuardedEntry("getAdapterId", [&] {
         Json::Value result;
-        result["adapterId"] = getAdapterIdByIndexStr(indexText(request, "indexStr").c_str());
+        result["adapterId"_key] = getAdapterIdByIndexStr(indexText(request, "indexStr").c_str());
         return result;
     });
 }
@@ -325,7 +326,8 @@ Json::Value getAdapterIdByPort(const Json::Value &request)
 {
     return agtGuardedEntry("getAdapterIdByPort", [&] {
         Json::Value result;
-        result["adapterId"] = getAdapterIdByPortIndexStr(indexText(request, "indexStr").c_str());
+        result["adapterId"_key] =
+            getAdapterIdByPortIndexStr(indexText(request, "indexStr").c_str());
         return result;
     });
 }

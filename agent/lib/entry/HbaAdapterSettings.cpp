@@ -76,11 +76,14 @@ Json::Value setAdapterState(const Json::Value &request)
 Json::Value setAdapterMode(const Json::Value &request)
 {
     return agtGuardedEntry("setAdapterMode", [&] {
-        Json::Value result;
-        std::string index = jsonText(jsonMember(request, "indexStr"));
-        std::string mode = jsonText(jsonMember(request, "adapterMode"));
-        if (!checkIndexStr(index, result, kBadMac, kBadWwn, AGT_LOG_WARN))
-            return result;
+        // The mode is read first, as it always was: a mode of the wrong type
+        // is the error even when the index is malformed too.
+        const auto req = agtReadRequest(request, {{.member = "adapterMode", .kind = AgtField::Text},
+                                                  agtIndexField("indexStr", kBadMac, kBadWwn)});
+        if (!req.ok())
+            return req.error;
+        const std::string &mode = req[0].text;
+        const std::string &index = req[1].text;
         std::string errStr;
         int rc = hba_setAdapterMode(index.c_str(), mode.c_str(), errStr);
         if (rc != 0) {

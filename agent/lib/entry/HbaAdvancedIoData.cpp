@@ -1,6 +1,7 @@
 // Advanced IO data entry points: the IO-profile latencies per size class and
 // the nexus IO counters of a physical port, logical port, nexus or LUN.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AgtLibCommon.h"
@@ -75,8 +76,8 @@ Json::Value getDynamicAdvancedIoData(const std::string &pwwn, const std::string 
             bucket["ioSizeStr"] = c.ioSizeStr;
             Json::Value stats(Json::arrayValue);
             stats.append(statRow(1, "ioCompletionStr", c.ioComps));
-            bucket["ioCompletionStats"] = stats;
-            completions.append(bucket);
+            bucket["ioCompletionStats"] = std::move(stats);
+            completions.append(std::move(bucket));
         }
         Json::Value latencies(Json::arrayValue);
         for (const hbaFcpimIoData_t &d : data.fcpimIo) {
@@ -86,13 +87,13 @@ Json::Value getDynamicAdvancedIoData(const std::string &pwwn, const std::string 
             stats.append(statRow(1, "ioLatencyMinStr", d.ioLatencyMin));
             stats.append(statRow(2, "ioLatencyMaxStr", d.ioLatencyMax));
             stats.append(statRow(3, "ioLatencyAvgStr", d.ioLatencyAvg));
-            bucket["iopStats"] = stats;
-            latencies.append(bucket);
+            bucket["iopStats"] = std::move(stats);
+            latencies.append(std::move(bucket));
         }
-        result["fcpimIoCompletionData"] = completions;
-        result["fcpimIoData"] = latencies;
+        result["fcpimIoCompletionData"] = std::move(completions);
+        result["fcpimIoData"] = std::move(latencies);
         result["fcpimTotalIoLatencyAvg"] = data.totalIoLatencyAvg;
-        result["scsiStatsData"] = rows;
+        result["scsiStatsData"] = std::move(rows);
         return result;
     });
 }

@@ -8,6 +8,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "HbaAgentError.h"
+#include "JsonValues.h"
 
 namespace {
 char agentVersionText[64] = QVTJ_AGENT_VERSION " " __DATE__ " " __TIME__;
@@ -31,18 +32,18 @@ Json::Value getHost(const Json::Value & /*request*/)
             updateErrorDetails(ErrorHost(), result);
             return result;
         }
-        result["osType"] = info.osType;
-        result["osName"] = info.osName;
-        result["osVersion"] = info.osVersion;
-        result["hostName"] = info.hostName;
-        result["osArchitecture"] = info.osArch;
-        result["osPatchLevel"] = info.osPatch;
-        result["hostManufacturer"] = info.hostManufacturer;
-        result["hostModel"] = info.hostModel;
-        result["osMajorVersion"] = info.osMajorVerson;
-        result["osBaseRelease"] = info.osBaseRelease;
-        result["agentVersion"] = QVTJ_AGENT_VERSION;
-        result["agentRelease"] = get_agt_version();
+        result["osType"_key] = info.osType;
+        result["osName"_key] = info.osName;
+        result["osVersion"_key] = info.osVersion;
+        result["hostName"_key] = info.hostName;
+        result["osArchitecture"_key] = info.osArch;
+        result["osPatchLevel"_key] = info.osPatch;
+        result["hostManufacturer"_key] = info.hostManufacturer;
+        result["hostModel"_key] = info.hostModel;
+        result["osMajorVersion"_key] = info.osMajorVerson;
+        result["osBaseRelease"_key] = info.osBaseRelease;
+        result["agentVersion"_key] = QVTJ_AGENT_VERSION;
+        result["agentRelease"_key] = get_agt_version();
         AGT_LOG(AGT_LOG_TRACE, "Host info is returned");
         return result;
     });

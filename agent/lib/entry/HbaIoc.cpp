@@ -42,7 +42,7 @@ Json::Value resetStatisticsForIoc(const Json::Value &request)
             updateErrorDetails(ErrorResetIocStats(), result);
             return result;
         }
-        result["status"] = 0;
+        result["status"_key] = 0;
         return result;
     });
 }

@@ -5,6 +5,7 @@
 
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AgtLibCommon.h"
@@ -101,7 +102,7 @@ Json::Value setLunMaskData(const Json::Value &request)
             !applyEntries(additions, AGT_LUNMASK_ADD, index, status, result))
             return result;
         AGT_LOG(AGT_LOG_TRACE, "setLunMAskData End\n");
-        result["status"] = status;
+        result["status"_key] = status;
         return result;
     });
 }
@@ -127,10 +128,10 @@ Json::Value getLunMaskData(const Json::Value &request)
         }
         for (const lunMaskList_t &e : list) {
             Json::Value o;
-            o["lportWwn"] = agtFieldText(e.lp_wwn);
-            o["rportWwn"] = agtFieldText(e.rp_wwn);
-            o["lunNumber"] = agtFieldText(e.lun);
-            result.append(o);
+            o["lportWwn"_key] = agtFieldValue(e.lp_wwn);
+            o["rportWwn"_key] = agtFieldValue(e.rp_wwn);
+            o["lunNumber"_key] = agtFieldValue(e.lun);
+            result.append(std::move(o));
         }
         AGT_LOG(AGT_LOG_TRACE, "getLunMaskData() is returned.");
         return result;
@@ -153,7 +154,8 @@ Json::Value clearLogsForPort(const Json::Value &request)
         std::list<std::string> errors;
         bool failed = false;
         for (const std::string &index : indices) {
-            if (!checkIndexStr(index, result, "Invalid MAC - %s", "Invalid WWN - %s", AGT_LOG_WARN))
+            if (!checkIndexStr(index, result, "Invalid MAC - %s", "Invalid WWN - %s", AGT_LOG_WARN,
+                               AGT_LOG_WARN))
                 return result;
             const int rc = adapter_clearPortLog(index.c_str(), errors);
             if (rc != 0) {
@@ -168,7 +170,7 @@ Json::Value clearLogsForPort(const Json::Value &request)
             return result;
         }
         AGT_LOG(AGT_LOG_TRACE, "adapter_clearPortLog Succeeded.");
-        result["status"] = 0;
+        result["status"_key] = 0;
         return result;
     });
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <list>
 #include <string>
+#include <utility>
 
 #include "AgtLibEntry.h"
 #include "AgtLibPciFn.h"
@@ -14,19 +15,19 @@ void getPciFnObj(const std::list<adapterPciFnInfo_t> &list, Json::Value &value)
 {
     for (const adapterPciFnInfo_t &r : list) {
         Json::Value o;
-        o["pciFunction"] = std::string(r.pfn, strnlen(r.pfn, sizeof r.pfn));
-        o["portNumber"] = r.portId;
-        o["portType"] = std::string(r.type, strnlen(r.type, sizeof r.type));
-        o["qPairs"] = r.qPairs;
-        o["msiXResources"] = r.vectors;
-        o["optionRomEnabled"] = r.optRom;
-        o["sriovCapable"] = r.sriov;
-        o["maxVFs"] = r.maxVf;
-        o["activeVFs"] = r.activeVf;
-        o["minBandwidth"] = r.minBandwidth;
-        o["maxBandwidth"] = r.maxBandwidth;
-        o["pciFunctionEnable"] = r.pciFnEnable;
-        value.append(o);
+        o["pciFunction"_key] = std::string(r.pfn, strnlen(r.pfn, sizeof r.pfn));
+        o["portNumber"_key] = r.portId;
+        o["portType"_key] = std::string(r.type, strnlen(r.type, sizeof r.type));
+        o["qPairs"_key] = r.qPairs;
+        o["msiXResources"_key] = r.vectors;
+        o["optionRomEnabled"_key] = r.optRom;
+        o["sriovCapable"_key] = r.sriov;
+        o["maxVFs"_key] = r.maxVf;
+        o["activeVFs"_key] = r.activeVf;
+        o["minBandwidth"_key] = r.minBandwidth;
+        o["maxBandwidth"_key] = r.maxBandwidth;
+        o["pciFunctionEnable"_key] = r.pciFnEnable;
+        value.append(std::move(o));
     }
 }
 
@@ -48,8 +49,8 @@ Json::Value getAdapterPciFnData(const Json::Value &request)
         Json::Value a, c;
         getPciFnObj(active, a);
         getPciFnObj(configured, c);
-        result["activePciFunctions"] = a;
-        result["configuredPciFunctions"] = c;
+        result["activePciFunctions"_key] = std::move(a);
+        result["configuredPciFunctions"_key] = std::move(c);
         return result;
     });
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "AgtLibCommon.h"
 #include "AgtLibEntry.h"
@@ -23,104 +24,105 @@ void addFcKeys(const hbaPortInfo_t &info, Json::Value &r)
 {
     const HBA_PORTATTRIBUTES &std = info.std_attribs;
     const hbaExtPortAttributes_t &ext = info.ext_attribs;
-    r["wwn"] = agtFieldText(info.wwn_str);
-    r["nodeWwn"] = hba_wwn_to_std_str(std.NodeWWN);
-    r["factoryPortWwn"] = agtFieldText(ext.factoryPortWwnStr);
-    r["factoryNodeWwn"] = agtFieldText(ext.factoryNodeWwnStr);
-    r["portNumber"] = Json::UInt(info.index);
-    r["type"] = Json::UInt(std.PortType);
-    r["portType"] = agtFieldText(ext.portType);
-    r["portMode"] = agtFieldText(ext.portMode);
-    r["connectionType"] = ext.topology;
-    r["fcAddress"] =
+    r["wwn"_key] = agtFieldValue(info.wwn_str);
+    r["nodeWwn"_key] = hba_wwn_to_std_str(std.NodeWWN);
+    r["factoryPortWwn"_key] = agtFieldValue(ext.factoryPortWwnStr);
+    r["factoryNodeWwn"_key] = agtFieldValue(ext.factoryNodeWwnStr);
+    r["portNumber"_key] = Json::UInt(info.index);
+    r["type"_key] = Json::UInt(std.PortType);
+    r["portType"_key] = agtFieldValue(ext.portType);
+    r["portMode"_key] = agtFieldValue(ext.portMode);
+    r["connectionType"_key] = ext.topology;
+    r["fcAddress"_key] =
         ext.dport ? std::string("D-Port") : fcid_to_str_port(std.PortFcId, ext.loopback);
-    r["optState"] = ext.opState;
-    r["preBootDisabled"] = ext.preBootDisabled;
-    r["linkBeaconState"] = ext.linkBeaconState;
-    r["operatingSpeed"] = Json::UInt(std.PortSpeed);
-    r["configuredSpeed"] = Json::UInt(ext.configuredSpeed);
-    r["configuredTopology"] = ext.configuredTopology;
-    r["receiveBufferCredit"] = ext.receiveBufferCredit;
-    r["transmitBufferCredit"] = ext.transmitBufferCredit;
-    r["maxFrameSize"] = Json::UInt(std.PortMaxFrameSize);
-    r["PortSymbolicName"] = agtFieldText(std.PortSymbolicName);
-    r["portLogEnabled"] = ext.logging != 0;
-    r["faAddressStatus"] = ext.faAddressStatus;
-    r["wwnSource"] = agtFieldText(ext.wwnSource);
+    r["optState"_key] = ext.opState;
+    r["preBootDisabled"_key] = ext.preBootDisabled;
+    r["linkBeaconState"_key] = ext.linkBeaconState;
+    r["operatingSpeed"_key] = Json::UInt(std.PortSpeed);
+    r["configuredSpeed"_key] = Json::UInt(ext.configuredSpeed);
+    r["configuredTopology"_key] = ext.configuredTopology;
+    r["receiveBufferCredit"_key] = ext.receiveBufferCredit;
+    r["transmitBufferCredit"_key] = ext.transmitBufferCredit;
+    r["maxFrameSize"_key] = Json::UInt(std.PortMaxFrameSize);
+    r["PortSymbolicName"_key] = agtFieldValue(std.PortSymbolicName);
+    r["portLogEnabled"_key] = ext.logging != 0;
+    r["faAddressStatus"_key] = ext.faAddressStatus;
+    r["wwnSource"_key] = agtFieldValue(ext.wwnSource);
     Json::Value speeds(Json::arrayValue);
     speeds.append(Json::UInt(std.PortSupportedSpeed));
-    r["supportedPortSpeeds"] = speeds;
-    r["supportedClassOfService"] = agtClassOfServiceText(std.PortSupportedClassofService, "none");
-    r["fabricName"] = hba_wwn_to_std_str(std.FabricName);
-    r["alias"] = agtFieldText(ext.alias);
-    r["fabricModeSwitched"] = ext.fabricMode;
-    r["portBIOSState"] = ext.portBiosState;
-    r["pathTov"] = ext.pathTov;
-    r["vfModeEnabled"] = ext.vfMode;
-    r["rateLimit"] = ext.rateLimit;
-    r["trlDefSpeed"] = ext.trlDefSpeed;
-    r["qos"] = ext.qos;
-    r["loggingLevel"] = ext.logLevel;
-    r["logging"] = ext.logging;
-    r["enablePersistentBinding"] = ext.pbind;
+    r["supportedPortSpeeds"_key] = std::move(speeds);
+    r["supportedClassOfService"_key] =
+        agtClassOfServiceText(std.PortSupportedClassofService, "none");
+    r["fabricName"_key] = hba_wwn_to_std_str(std.FabricName);
+    r["alias"_key] = agtFieldValue(ext.alias);
+    r["fabricModeSwitched"_key] = ext.fabricMode;
+    r["portBIOSState"_key] = ext.portBiosState;
+    r["pathTov"_key] = ext.pathTov;
+    r["vfModeEnabled"_key] = ext.vfMode;
+    r["rateLimit"_key] = ext.rateLimit;
+    r["trlDefSpeed"_key] = ext.trlDefSpeed;
+    r["qos"_key] = ext.qos;
+    r["loggingLevel"_key] = ext.logLevel;
+    r["logging"_key] = ext.logging;
+    r["enablePersistentBinding"_key] = ext.pbind;
     Json::Value op;
-    op["qosOperState"] = agtFieldText(ext.opQosPara.qosOperState);
-    op["totalBBCredit"] = Json::UInt(ext.opQosPara.totalBBCredit);
-    op["priorityLevels"] = agtFieldText(ext.opQosPara.priorityLevels);
-    op["qosBwHigh"] = ext.opQosPara.qosBwHigh;
-    op["qosBwMed"] = ext.opQosPara.qosBwMed;
-    op["qosBwLow"] = ext.opQosPara.qosBwLow;
-    r["qosOperParam"] = op;
-    r["media"] = agtFieldText(ext.media);
+    op["qosOperState"_key] = agtFieldValue(ext.opQosPara.qosOperState);
+    op["totalBBCredit"_key] = Json::UInt(ext.opQosPara.totalBBCredit);
+    op["priorityLevels"_key] = agtFieldValue(ext.opQosPara.priorityLevels);
+    op["qosBwHigh"_key] = ext.opQosPara.qosBwHigh;
+    op["qosBwMed"_key] = ext.opQosPara.qosBwMed;
+    op["qosBwLow"_key] = ext.opQosPara.qosBwLow;
+    r["qosOperParam"_key] = std::move(op);
+    r["media"_key] = agtFieldValue(ext.media);
     Json::Value cfg;
-    cfg["priorityLevels"] = agtFieldText(ext.cfgQosPara.priorityLevels);
-    cfg["qosBwHigh"] = ext.cfgQosPara.qosBwHigh;
-    cfg["qosBwMed"] = ext.cfgQosPara.qosBwMed;
-    cfg["qosBwLow"] = ext.cfgQosPara.qosBwLow;
-    r["qosConfigParam"] = cfg;
-    r["fcCreditRecovery"] = ext.fcCreditRecovery;
-    r["ioExecutionThrottleOperational"] = ext.throttleCurrentValue;
-    r["ioExecutionThrottleValue"] = ext.throttleConfValue;
-    r["ioExecutionThrottleMax"] = ext.throttleMaxValue;
-    r["dPortEnabled"] = ext.dport;
-    r["dPortState"] = agtFieldText(ext.dPortState);
-    r["fecState"] = agtFieldText(info.fecState);
-    r["bbCreditRecoveryStatus"] = agtFieldText(ext.bbCreditRecoveryStatus);
-    r["configuredBbScnCount"] = ext.configuredBbScnCount;
-    r["negotiatedBbScnCount"] = ext.negotiatedBbScnCount;
+    cfg["priorityLevels"_key] = agtFieldValue(ext.cfgQosPara.priorityLevels);
+    cfg["qosBwHigh"_key] = ext.cfgQosPara.qosBwHigh;
+    cfg["qosBwMed"_key] = ext.cfgQosPara.qosBwMed;
+    cfg["qosBwLow"_key] = ext.cfgQosPara.qosBwLow;
+    r["qosConfigParam"_key] = std::move(cfg);
+    r["fcCreditRecovery"_key] = ext.fcCreditRecovery;
+    r["ioExecutionThrottleOperational"_key] = ext.throttleCurrentValue;
+    r["ioExecutionThrottleValue"_key] = ext.throttleConfValue;
+    r["ioExecutionThrottleMax"_key] = ext.throttleMaxValue;
+    r["dPortEnabled"_key] = ext.dport;
+    r["dPortState"_key] = agtFieldValue(ext.dPortState);
+    r["fecState"_key] = agtFieldValue(info.fecState);
+    r["bbCreditRecoveryStatus"_key] = agtFieldValue(ext.bbCreditRecoveryStatus);
+    r["configuredBbScnCount"_key] = ext.configuredBbScnCount;
+    r["negotiatedBbScnCount"_key] = ext.negotiatedBbScnCount;
 }
 
 void addEthernetKeys(const hbaPortInfo_t &info, Json::Value &r)
 {
     const hbaExtPortAttributes_t &ext = info.ext_attribs;
-    r["localPortMAC"] = agtFieldText(info.fcoe_mac_str);
-    r["optState"] = ext.opState;
-    r["portType"] = agtFieldText(ext.portType);
-    r["portMode"] = agtFieldText(ext.portMode);
-    r["media"] = agtFieldText(ext.media);
-    r["portNumber"] = Json::UInt(info.index);
-    r["alias"] = agtFieldText(ext.alias);
-    r["portName"] = agtFieldText(ext.portName);
-    r["ethDev"] = agtFieldText(ext.osEthDevice);
-    r["isCNA"] = info.cna;
+    r["localPortMAC"_key] = agtFieldValue(info.fcoe_mac_str);
+    r["optState"_key] = ext.opState;
+    r["portType"_key] = agtFieldValue(ext.portType);
+    r["portMode"_key] = agtFieldValue(ext.portMode);
+    r["media"_key] = agtFieldValue(ext.media);
+    r["portNumber"_key] = Json::UInt(info.index);
+    r["alias"_key] = agtFieldValue(ext.alias);
+    r["portName"_key] = agtFieldValue(ext.portName);
+    r["ethDev"_key] = agtFieldValue(ext.osEthDevice);
+    r["isCNA"_key] = info.cna;
 }
 
 void addCommonKeys(const hbaPortInfo_t &info, Json::Value &r)
 {
     const hbaExtPortAttributes_t &ext = info.ext_attribs;
-    r["isMezz"] = info.mz;
-    r["hardwarePath"] = agtFieldText(ext.hwPath);
-    r["beaconState"] = ext.beaconing;
+    r["isMezz"_key] = info.mz;
+    r["hardwarePath"_key] = agtFieldValue(ext.hwPath);
+    r["beaconState"_key] = ext.beaconing;
     bool up = onlineOrLinkDown(info.std_attribs.PortState);
     if (ext.ethStateStr[0] != '\0') {
         AGT_LOG(AGT_LOG_TRACE, "Eth Port Status : %s", ext.ethStateStr);
         up = up || onlineOrLinkDown(ext.ethPortState);
     }
-    r["portStatus"] = up;
-    r["profileOn"] = ext.profileOn;
-    r["portStatusValue"] = ext.portStatusValue;
-    r["lunMaskStatus"] = ext.lunMaskingStatus;
-    r["pcifnNumber"] = agtFieldText(info.pciFunctionIndex);
+    r["portStatus"_key] = up;
+    r["profileOn"_key] = ext.profileOn;
+    r["portStatusValue"_key] = ext.portStatusValue;
+    r["lunMaskStatus"_key] = ext.lunMaskingStatus;
+    r["pcifnNumber"_key] = agtFieldValue(info.pciFunctionIndex);
 }
 
 }  // namespace
@@ -149,11 +151,11 @@ Json::Value getPortByWwn(const Json::Value &request)
 
         if (info.fc)
             addFcKeys(info, result);
-        result["portTypeMOFValue"] = info.ext_attribs.portTypeMOFValue;
+        result["portTypeMOFValue"_key] = info.ext_attribs.portTypeMOFValue;
         if (info.cna || info.nic)
             addEthernetKeys(info, result);
         if (info.cna && info.fc)
-            result["isFCoE"] = true;
+            result["isFCoE"_key] = true;
         addCommonKeys(info, result);
         AGT_LOG(AGT_LOG_TRACE, "hbaPortInfo_t is returned");
         return result;

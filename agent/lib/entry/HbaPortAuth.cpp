@@ -43,13 +43,13 @@ Json::Value getPortAuthentication(const Json::Value &request)
             updateErrorDetails(ErrorPortAuthGet(), result);
             return result;
         }
-        result["algorithm"] = auth.algo;
-        result["group"] = auth.dh_grp;
-        result["policyOn"] = auth.status;
-        result["source"] = auth.source;
-        result["chapSecretLen"] = auth.secretLen;
-        result["authStatus"] = agtFieldText(auth.statusStr);
-        result["authErrStatus"] = agtFieldText(auth.authErrStr);
+        result["algorithm"_key] = auth.algo;
+        result["group"_key] = auth.dh_grp;
+        result["policyOn"_key] = auth.status;
+        result["source"_key] = auth.source;
+        result["chapSecretLen"_key] = auth.secretLen;
+        result["authStatus"_key] = agtFieldValue(auth.statusStr);
+        result["authErrStatus"_key] = agtFieldValue(auth.authErrStr);
         AGT_LOG(AGT_LOG_TRACE, "portAuthentication_t is returned");
         return result;
     });
@@ -74,17 +74,17 @@ Json::Value setPortAuthentication(const Json::Value &request)
         portAuthentication_t &auth = rec.auth;
         unsigned flags = 0;
         if (portAuth.isMember("algorithm")) {
-            auth.algo = jsonInt(portAuth["algorithm"]);
+            auth.algo = jsonInt(portAuth["algorithm"_key]);
             flags |= PORT_AUTH_VALID_ALGO;
         }
         if (portAuth.isMember("policyOn")) {
-            auth.status = jsonBool(portAuth["policyOn"], JsonBoolRule::Typed);
+            auth.status = jsonBool(portAuth["policyOn"_key], JsonBoolRule::Typed);
             flags |= PORT_AUTH_VALID_POLICY;
         }
         if (portAuth.isMember("chapSecretLen"))
-            auth.secretLen = jsonInt(portAuth["chapSecretLen"]);
+            auth.secretLen = jsonInt(portAuth["chapSecretLen"_key]);
         if (portAuth.isMember("chapSecret") && auth.secretLen >= 0) {
-            std::string secret = jsonText(portAuth["chapSecret"]);
+            std::string secret = jsonText(portAuth["chapSecret"_key]);
             // Too long for the record: refused before anything is sent.
             const bool fits = secret.size() <= static_cast<size_t>(kPortAuthSecretMax) &&
                               secret.find('\0') == std::string::npos;
@@ -108,7 +108,7 @@ Json::Value setPortAuthentication(const Json::Value &request)
             return result;
         }
         AGT_LOG(AGT_LOG_TRACE, "setportAuthentication succeeded");
-        result["status"] = 0;
+        result["status"_key] = 0;
         return result;
     });
 }
@@ -128,7 +128,7 @@ Json::Value resetPortAuthentication(const Json::Value &request)
             return result;
         }
         AGT_LOG(AGT_LOG_TRACE, "resetportAuthentication succeeded");
-        result["status"] = 0;
+        result["status"_key] = 0;
         return result;
     });
 }

@@ -3,6 +3,7 @@
 #include "HbaPortData.h"
 
 #include <string>
+#include <utility>
 
 #include "AgtLibBootOverSan.h"
 #include "AgtLibCommon.h"
@@ -25,10 +26,10 @@ const AgtRequestField kIndex[] = {
 Json::Value bootLunObject(const bosBootLun_t &entry)
 {
     Json::Value o;
-    o["remotePortWwn"] = agtFieldText(entry.rwwn_str);
-    o["lunNumber"] = agtFieldText(entry.lun);
+    o["remotePortWwn"_key] = agtFieldValue(entry.rwwn_str);
+    o["lunNumber"_key] = agtFieldValue(entry.lun);
     if (entry.isPreBootConfigured[0] != '\0')
-        o["preBootConfigured"] = agtFieldText(entry.isPreBootConfigured);
+        o["preBootConfigured"_key] = agtFieldValue(entry.isPreBootConfigured);
     return o;
 }
 
@@ -36,19 +37,19 @@ Json::Value bootLunObject(const bosBootLun_t &entry)
 
 void hbaAddFunctionKeys(const vhbaPortInfo_t &fn, Json::Value &d)
 {
-    d["state"] = agtFieldText(fn.stateStr);
-    d["portStatus"] = fn.portStatus;
-    d["profileOn"] = fn.profileOn;
-    d["pathTov"] = Json::UInt(fn.path_tov);
-    d["portLogEnabled"] = fn.portLogEnabled;
-    d["coalesce"] = fn.coalesce;
-    d["latency"] = fn.latency;
-    d["delay"] = fn.delay;
-    d["portType"] = agtFieldText(fn.portTypeStr);
-    d["ioExecutionThrottleOperational"] = fn.throttleCurrentValue;
-    d["ioExecutionThrottleValue"] = fn.throttleConfValue;
-    d["ioExecutionThrottleMax"] = fn.throttleMaxValue;
-    d["pcifnData"]["pcifnNumber"] = agtFieldText(fn.pciFunctionIndex);
+    d["state"_key] = agtFieldValue(fn.stateStr);
+    d["portStatus"_key] = fn.portStatus;
+    d["profileOn"_key] = fn.profileOn;
+    d["pathTov"_key] = Json::UInt(fn.path_tov);
+    d["portLogEnabled"_key] = fn.portLogEnabled;
+    d["coalesce"_key] = fn.coalesce;
+    d["latency"_key] = fn.latency;
+    d["delay"_key] = fn.delay;
+    d["portType"_key] = agtFieldValue(fn.portTypeStr);
+    d["ioExecutionThrottleOperational"_key] = fn.throttleCurrentValue;
+    d["ioExecutionThrottleValue"_key] = fn.throttleConfValue;
+    d["ioExecutionThrottleMax"_key] = fn.throttleMaxValue;
+    d["pcifnData"_key]["pcifnNumber"_key] = agtFieldValue(fn.pciFunctionIndex);
 }
 
 Json::Value getFcByFcWwn(const Json::Value &request)
@@ -68,10 +69,10 @@ Json::Value getFcByFcWwn(const Json::Value &request)
             return result;
         }
         Json::Value fc;
-        fc["fcPortWwn"] = agtFieldText(info.pwwn_str);
-        fc["nodeWwn"] = agtFieldText(info.nwwn_str);
+        fc["fcPortWwn"_key] = agtFieldValue(info.pwwn_str);
+        fc["nodeWwn"_key] = agtFieldValue(info.nwwn_str);
         hbaAddFunctionKeys(info, fc);
-        result["fcPortData"] = fc;
+        result["fcPortData"_key] = std::move(fc);
         return result;
     });
 }
@@ -95,10 +96,10 @@ Json::Value getAdvPortDataByPort(const Json::Value &request)
             return result;
         }
         const hbaExtPortAttributes_t &ext = info.ext_attribs;
-        result["queueDepth"] = ext.queueDepth;
-        result["coalesce"] = ext.coalesce;
-        result["latency"] = ext.latency;
-        result["delay"] = ext.delay;
+        result["queueDepth"_key] = ext.queueDepth;
+        result["coalesce"_key] = ext.coalesce;
+        result["latency"_key] = ext.latency;
+        result["delay"_key] = ext.delay;
         return result;
     });
 }
@@ -121,21 +122,21 @@ Json::Value getBootOverSanByPort(const Json::Value &request)
                 updateErrorDetails(ErrorBootOverSan(), result);
             return result;
         }
-        result["enable"] = cfg.bosEnable;
-        result["option"] = cfg.bosOption;
-        result["speed"] = cfg.bosSpeed;
-        result["topology"] = cfg.bosTopology;
-        result["configureSanBootUpDelay"] = cfg.bootUpDelay;
+        result["enable"_key] = cfg.bosEnable;
+        result["option"_key] = cfg.bosOption;
+        result["speed"_key] = cfg.bosSpeed;
+        result["topology"_key] = cfg.bosTopology;
+        result["configureSanBootUpDelay"_key] = cfg.bootUpDelay;
         Json::Value luns;  // null while no LUN is listed
         for (const bosBootLun_t &entry : cfg.bosBootLun)
             luns.append(bootLunObject(entry));
         if (cfg.isPreboot)
             for (const bosBootLun_t &entry : cfg.preBootBosBootLun)
                 luns.append(bootLunObject(entry));
-        result["remotePortLunArray"] = luns;
+        result["remotePortLunArray"_key] = std::move(luns);
         if (cfg.isPreboot) {
-            result["preBootBIOSEnable"] = cfg.prebootBosEnable;
-            result["preBootBIOSSpeed"] = cfg.prebootBosSpeed;
+            result["preBootBIOSEnable"_key] = cfg.prebootBosEnable;
+            result["preBootBIOSSpeed"_key] = cfg.prebootBosSpeed;
         }
         return result;
     });

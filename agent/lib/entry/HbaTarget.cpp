@@ -3,6 +3,7 @@
 #include "HbaTarget.h"
 
 #include <list>
+#include <utility>
 #include <vector>
 
 #include "AgtLibCommon.h"
@@ -54,39 +55,40 @@ std::string classOfServiceText(uint32_t mask)
 Json::Value deviceData(const hbaTargetInfo_t &t)
 {
     Json::Value d(Json::objectValue);
-    d["nodeWwn"] = hba_wwn_to_std_str(t.PortAttr.NodeWWN);
-    d["remotePortWwn"] = hba_wwn_to_std_str(t.PortAttr.PortWWN);
-    d["fcID"] = fcid_to_str(t.PortAttr.PortFcId);
-    d["portSupportedClassofService"] = classOfServiceText(t.PortAttr.PortSupportedClassofService);
-    d["portSymbolicName"] = agtFieldText(t.PortAttr.PortSymbolicName);
-    d["frameSize"] = Json::UInt(t.PortAttr.PortMaxFrameSize);
-    d["isTarget"] = t.isTarget;
-    d["state"] = agtFieldText(t.State);
-    d["vendor"] = agtFieldText(t.VendorId);
-    d["productId"] = agtFieldText(t.ProductId);
-    d["productRevision"] = agtFieldText(t.ProductRevisionLevel);
-    d["type"] = agtFieldText(t.DeviceType);
-    d["qosPriority"] = agtFieldText(t.QosPriority);
-    d["qosFlowId"] = Json::UInt(t.QosFlowId);
-    d["currentSpeed"] = Json::UInt(t.CurrentSpeed);
-    d["trlEnforced"] = agtFieldText(t.TRLEnforced);
-    d["bus"] = Json::UInt(t.busNumber);
-    d["targetID"] = Json::UInt(t.targetId);
-    d["stateValue"] = t.stateValue;
-    d["stateMofValue"] = t.stateMofValue;
+    d["nodeWwn"_key] = hba_wwn_to_std_str(t.PortAttr.NodeWWN);
+    d["remotePortWwn"_key] = hba_wwn_to_std_str(t.PortAttr.PortWWN);
+    d["fcID"_key] = fcid_to_str(t.PortAttr.PortFcId);
+    d["portSupportedClassofService"_key] =
+        classOfServiceText(t.PortAttr.PortSupportedClassofService);
+    d["portSymbolicName"_key] = agtFieldValue(t.PortAttr.PortSymbolicName);
+    d["frameSize"_key] = Json::UInt(t.PortAttr.PortMaxFrameSize);
+    d["isTarget"_key] = t.isTarget;
+    d["state"_key] = agtFieldValue(t.State);
+    d["vendor"_key] = agtFieldValue(t.VendorId);
+    d["productId"_key] = agtFieldValue(t.ProductId);
+    d["productRevision"_key] = agtFieldValue(t.ProductRevisionLevel);
+    d["type"_key] = agtFieldValue(t.DeviceType);
+    d["qosPriority"_key] = agtFieldValue(t.QosPriority);
+    d["qosFlowId"_key] = Json::UInt(t.QosFlowId);
+    d["currentSpeed"_key] = Json::UInt(t.CurrentSpeed);
+    d["trlEnforced"_key] = agtFieldValue(t.TRLEnforced);
+    d["bus"_key] = Json::UInt(t.busNumber);
+    d["targetID"_key] = Json::UInt(t.targetId);
+    d["stateValue"_key] = t.stateValue;
+    d["stateMofValue"_key] = t.stateMofValue;
     return d;
 }
 
 Json::Value fcpimProperties(const hbaFcpimInfo_t &f)
 {
     Json::Value p(Json::objectValue);
-    p["fcpImState"] = agtFieldText(f.state);
-    p["dataRetransSupport"] = f.retry;
-    p["taskRetryIdentiSupport"] = f.taskRetryId;
-    p["recSupport"] = f.recSupport;
-    p["confirmedCompletionSupport"] = f.confCompSupport;
-    p["profileState"] = f.ioProfile;
-    p["ioStartTime"] = Json::UInt(f.ioStartTime);
+    p["fcpImState"_key] = agtFieldValue(f.state);
+    p["dataRetransSupport"_key] = f.retry;
+    p["taskRetryIdentiSupport"_key] = f.taskRetryId;
+    p["recSupport"_key] = f.recSupport;
+    p["confirmedCompletionSupport"_key] = f.confCompSupport;
+    p["profileState"_key] = f.ioProfile;
+    p["ioStartTime"_key] = Json::UInt(f.ioStartTime);
     return p;
 }
 
@@ -100,31 +102,31 @@ Json::Value lunObject(const hbaLunInfo_t &lun)
     Json::Value l(Json::objectValue);
     char id[24];
     convertLunToString(lun.LunId.value, id, sizeof id);
-    l["lunId"] = id;
-    l["number"] = lunNumber(lun);
-    l["capacity"] = ctr64_to_str(static_cast<int64_t>(lun.Capacity));
-    l["blockSize"] = Json::UInt(lun.BlockSize);
-    l["vendor"] = agtFieldText(lun.VendorId);
-    l["productID"] = agtFieldText(lun.ProductId);
-    l["productRevision"] = agtFieldText(lun.ProductRevisionLevel);
-    l["productSerialNumber"] = agtFieldText(lun.ProductSerialNumber);
-    l["osDeviceName"] = agtFieldText(lun.OsDeviceName);
-    l["lunDescIdType"] = static_cast<int>(lun.lunDescIdType);
+    l["lunId"_key] = id;
+    l["number"_key] = lunNumber(lun);
+    l["capacity"_key] = ctr64_to_str(static_cast<int64_t>(lun.Capacity));
+    l["blockSize"_key] = Json::UInt(lun.BlockSize);
+    l["vendor"_key] = agtFieldValue(lun.VendorId);
+    l["productID"_key] = agtFieldValue(lun.ProductId);
+    l["productRevision"_key] = agtFieldValue(lun.ProductRevisionLevel);
+    l["productSerialNumber"_key] = agtFieldValue(lun.ProductSerialNumber);
+    l["osDeviceName"_key] = agtFieldValue(lun.OsDeviceName);
+    l["lunDescIdType"_key] = static_cast<int>(lun.lunDescIdType);
     if (lun.isDevIdPageAvailable)
-        l["lunDescription"] = agtFieldText(lun.lunDescription);
+        l["lunDescription"_key] = agtFieldValue(lun.lunDescription);
     return l;
 }
 
 Json::Value shortLunObject(const hbaLunInfo_t &lun)
 {
     Json::Value l(Json::objectValue);
-    l["blockSize"] = Json::UInt(lun.BlockSize);
-    l["capacity"] = Json::UInt64(lun.Capacity);  // MiB; 2^32 MiB is only 4 PiB
-    l["number"] = lunNumber(lun);
-    l["productID"] = agtFieldText(lun.ProductId);
-    l["productRevision"] = agtFieldText(lun.ProductRevisionLevel);
-    l["productSerialNumber"] = agtFieldText(lun.ProductSerialNumber);
-    l["vendor"] = agtFieldText(lun.VendorId);
+    l["blockSize"_key] = Json::UInt(lun.BlockSize);
+    l["capacity"_key] = Json::UInt64(lun.Capacity);  // MiB; 2^32 MiB is only 4 PiB
+    l["number"_key] = lunNumber(lun);
+    l["productID"_key] = agtFieldValue(lun.ProductId);
+    l["productRevision"_key] = agtFieldValue(lun.ProductRevisionLevel);
+    l["productSerialNumber"_key] = agtFieldValue(lun.ProductSerialNumber);
+    l["vendor"_key] = agtFieldValue(lun.VendorId);
     return l;
 }
 
@@ -145,8 +147,8 @@ Json::Value getAllRemotePorts(const Json::Value &request)
         }
         for (const std::string &rport : rports) {
             Json::Value entry(Json::objectValue);
-            entry["remotePortWwn"] = rport;
-            result.append(entry);
+            entry["remotePortWwn"_key] = rport;
+            result.append(std::move(entry));
         }
         AGT_LOG(AGT_LOG_TRACE, "Returned array of remote ports %u",
                 static_cast<unsigned>(rports.size()));
@@ -174,16 +176,16 @@ Json::Value getCompleteRemotePort(const Json::Value &request)
             updateErrorDetails(ErrorFetchRPort(), result);
             return result;
         }
-        result["deviceData"] = deviceData(target);
-        result["fcpimProperties"] = nexus;
+        result["deviceData"_key] = deviceData(target);
+        result["fcpimProperties"_key] = std::move(nexus);
         Json::Value lunList(Json::arrayValue);
         for (const hbaLunInfo_t &lun : luns)
             lunList.append(lunObject(lun));
-        result["lunList"] = lunList;
+        result["lunList"_key] = std::move(lunList);
         Json::Value log(Json::arrayValue);
         for (const std::string &text : resultLog)
             log.append(text);
-        result["resultLogList"] = log;
+        result["resultLogList"_key] = std::move(log);
         AGT_LOG(AGT_LOG_TRACE, "returned complete RPort of hbaTargetInfo_t and lunInfo.");
         return result;
     });

@@ -1,5 +1,7 @@
 #include "HbaTargetStats.h"
 
+#include <utility>
+
 #include "AgtLibFcpimModStats.h"
 #include "AgtLibLog.h"
 #include "AgtLibStatsEntry.h"
@@ -31,8 +33,8 @@ int readRemotePort(const StatsRequest &r, Json::Value &rows)
         AGT_LOG(AGT_LOG_WARN, "adapter_getRemoteLinkStats retruned Error. ret = %d", linkRc);
         return 0;
     }
-    for (const Json::Value &row : link)
-        rows.append(row);
+    for (Json::Value &row : link)
+        rows.append(std::move(row));
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AgtLibCommon.h"
@@ -35,23 +36,23 @@ uint16_t vfIdOf(const Json::Value &request)
 
 void qvtj_fillVportInfo(const vPortInfo_t &vPort, Json::Value &npivs)
 {
-    npivs["vfID"] = vPort.vfId;
-    npivs["enabled"] = vPort.enabled;
-    npivs["fcId"] = fcid_to_str(vPort.fcId);
-    npivs["portWwn"] = agtFieldText(vPort.wwn);
-    npivs["nodeWwn"] = agtFieldText(vPort.nwwn);
-    npivs["state"] = vPort.state;
-    npivs["isBasePort"] = vPort.isBasePort;
-    npivs["roles"] = agtFieldText(vPort.roles);
-    npivs["symbolicName"] = agtFieldText(vPort.symName);
-    npivs["stateStr"] = agtFieldText(vPort.stateStr);
-    npivs["switchNWwn"] = agtFieldText(vPort.switchNWwn);
-    npivs["switchIpAddress"] = agtFieldText(vPort.switchIpAddress);
-    npivs["isSyntheticFCPort"] = vPort.isSyntheticFCPort;
+    npivs["vfID"_key] = vPort.vfId;
+    npivs["enabled"_key] = vPort.enabled;
+    npivs["fcId"_key] = fcid_to_str(vPort.fcId);
+    npivs["portWwn"_key] = agtFieldValue(vPort.wwn);
+    npivs["nodeWwn"_key] = agtFieldValue(vPort.nwwn);
+    npivs["state"_key] = vPort.state;
+    npivs["isBasePort"_key] = vPort.isBasePort;
+    npivs["roles"_key] = agtFieldValue(vPort.roles);
+    npivs["symbolicName"_key] = agtFieldValue(vPort.symName);
+    npivs["stateStr"_key] = agtFieldValue(vPort.stateStr);
+    npivs["switchNWwn"_key] = agtFieldValue(vPort.switchNWwn);
+    npivs["switchIpAddress"_key] = agtFieldValue(vPort.switchIpAddress);
+    npivs["isSyntheticFCPort"_key] = vPort.isSyntheticFCPort;
     if (vPort.isPreBootCreated[0] != '\0')
-        npivs["preBootCreated"] = agtFieldText(vPort.isPreBootCreated);
+        npivs["preBootCreated"_key] = agtFieldValue(vPort.isPreBootCreated);
     if (vPort.fpma_mac_str[0] != '\0')
-        npivs["fpmaMacAddress"] = agtFieldText(vPort.fpma_mac_str);
+        npivs["fpmaMacAddress"_key] = agtFieldValue(vPort.fpma_mac_str);
 }
 
 Json::Value getVPort(const Json::Value &request)
@@ -97,7 +98,7 @@ Json::Value getAllVPorts(const Json::Value &request)
         for (const vPortInfo_t &info : list) {
             Json::Value one;
             qvtj_fillVportInfo(info, one);
-            result.append(one);
+            result.append(std::move(one));
         }
         AGT_LOG(AGT_LOG_TRACE, "Array of vPortInfo_t is returned: %d",
                 static_cast<int>(list.size()));
@@ -145,7 +146,7 @@ Json::Value createVport(const Json::Value &request)
             return result;
         }
         AGT_LOG(AGT_LOG_TRACE, "hba_createVport Succeeded.");
-        result["status"] = 0;
+        result["status"_key] = 0;
         return result;
     });
 }
@@ -182,7 +183,7 @@ Json::Value deleteVport(const Json::Value &request)
             return result;
         }
         AGT_LOG(AGT_LOG_TRACE, "hba_deleteVport is Succeeded.");
-        result["status"] = 0;
+        result["status"_key] = 0;
         return result;
     });
 }
