@@ -31,9 +31,8 @@ JournalLine::~JournalLine()
         text_.swap(t_spare);
 }
 
-void JournalLine::key(const char *k)
+void JournalLine::key(const char *k, size_t n)
 {
-    const size_t n = strlen(k);
     const size_t at = text_.size();
     text_.resize(at + n + 4);
     char *p = &text_[at];
@@ -45,19 +44,16 @@ void JournalLine::key(const char *k)
     *p = ':';
 }
 
-JournalLine &JournalLine::num(const char *k, int64_t v)
+void JournalLine::put_num(int64_t v)
 {
-    key(k);
     char digits[24];
     const auto res = std::to_chars(digits, digits + sizeof digits, v);
     text_.append(digits, (size_t)(res.ptr - digits));
-    return *this;
 }
 
-JournalLine &JournalLine::str(const char *k, const std::string &v)
+void JournalLine::put_str(const std::string &v)
 {
     static const char kHex[] = "0123456789abcdef";
-    key(k);
     text_ += '"';
     size_t plain = 0;  // start of the run of characters copied as they are
     for (size_t i = 0; i < v.size(); i++) {
@@ -76,16 +72,13 @@ JournalLine &JournalLine::str(const char *k, const std::string &v)
     }
     text_.append(v, plain, v.size() - plain);
     text_ += '"';
-    return *this;
 }
 
-JournalLine &JournalLine::hex(const char *k, const void *data, size_t len)
+void JournalLine::put_hex(const void *data, size_t len)
 {
-    key(k);
     text_ += '"';
     append_hex(text_, data, len);
     text_ += '"';
-    return *this;
 }
 
 const std::string &JournalLine::finish()

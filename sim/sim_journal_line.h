@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace qvtsim {
@@ -20,15 +21,35 @@ public:
     JournalLine(const JournalLine &) = delete;
     JournalLine &operator=(const JournalLine &) = delete;
 
-    JournalLine &num(const char *key, int64_t v);
-    JournalLine &str(const char *key, const std::string &v);
-    JournalLine &hex(const char *key, const void *data, size_t len);
+    // Fields by key (inline, so a literal key's length is known where it
+    // is written).
+    JournalLine &num(const char *k, int64_t v)
+    {
+        key(k, strlen(k));
+        put_num(v);
+        return *this;
+    }
+    JournalLine &str(const char *k, const std::string &v)
+    {
+        key(k, strlen(k));
+        put_str(v);
+        return *this;
+    }
+    JournalLine &hex(const char *k, const void *data, size_t len)
+    {
+        key(k, strlen(k));
+        put_hex(data, len);
+        return *this;
+    }
     // The object with its closing brace and newline; the line takes no
     // further fields.
     const std::string &finish();
 
 private:
-    void key(const char *k);
+    void key(const char *k, size_t len);
+    void put_num(int64_t v);
+    void put_str(const std::string &v);
+    void put_hex(const void *data, size_t len);
     std::string text_;
 };
 
