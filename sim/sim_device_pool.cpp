@@ -24,24 +24,7 @@ size_t first_slot()
     return first;
 }
 
-// The pools this thread has opened a descriptor through.
-const size_t kPoolsSeen = 4;
-thread_local const DevicePool *t_pools_seen[kPoolsSeen];
-
 }  // namespace
-
-void DevicePool::count_user()
-{
-    for (const DevicePool *&seen : t_pools_seen) {
-        if (seen == this)
-            return;
-        if (!seen) {
-            seen = this;
-            break;
-        }
-    }
-    users_.fetch_add(1, std::memory_order_relaxed);  // counted again past kPoolsSeen pools
-}
 
 DevicePool::DevicePool() : table_(new std::atomic<Node *>[kTableSize]), fds_(new Fd[kMaxFds])
 {
@@ -166,7 +149,6 @@ int DevicePool::open(Node &node, const std::string &root, int flags, uint64_t ge
                      bool *pooled)
 {
     *pooled = false;
-    count_user();
     int fd = take_idle(node, generation);
     if (fd >= 0) {
         *pooled = true;
@@ -204,10 +186,7 @@ bool DevicePool::close(int fd, uint64_t generation, int *rc)
     fds_[fd].state.store(s & ~kHanded, std::memory_order_relaxed);  // the caller's alone
     Node &node = *reinterpret_cast<Node *>(s & ~kHanded);
     bool keep = fds_[fd].generation.load(std::memory_order_relaxed) == generation;
-    size_t room = users_.load(std::memory_order_relaxed);
-    if (room > kIdleDescriptors)
-        room = kIdleDescriptors;
-    if (keep && idle_.fetch_add(1, std::memory_order_relaxed) >= room) {
+    if (keep && idle_.fetch_add(1, std::memory_order_relaxed) >= kIdleDescriptors) {
         idle_.fetch_sub(1, std::memory_order_relaxed);
         keep = false;
     }

@@ -13,10 +13,9 @@
 // (a new topology may remove or re-create markers), and the descriptors the
 // library closed, handed out again to the next open under the generation
 // they were opened under. A descriptor handed out is the caller's alone
-// until it closes it. At most one descriptor waits for each thread that has
-// opened a node through the pool, and at most kIdleDescriptors in all; a
-// node never keeps more than the number of its descriptors that were open
-// at once.
+// until it closes it; at most kIdleDescriptors wait in the whole process,
+// and a node never keeps more than the number of its descriptors that were
+// open at once.
 
 #include <atomic>
 #include <cstdint>
@@ -98,13 +97,11 @@ private:
     int take_idle(Node &node, uint64_t generation);
     int open_fresh(Node &node, const std::string &root, int flags, uint64_t generation);
     int retire(int fd);  // closes a descriptor that leaves the pool: close(2)'s result
-    void count_user();   // counts the calling thread once among users_
 
     std::unique_ptr<std::atomic<Node *>[]> table_;
     std::atomic<size_t> nodes_{0};
     std::unique_ptr<Fd[]> fds_;
     alignas(64) std::atomic<size_t> idle_{0};  // descriptors waiting in any node's slots
-    std::atomic<size_t> users_{0};             // threads that opened through the pool
 };
 
 }  // namespace qvtsim
