@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "qvtl_bsg_map.h"
 #include "sim_commands.h"
 
 namespace qvtsim {
@@ -17,6 +18,7 @@ struct Index {
     std::vector<const CommandRow *> rows;
     std::unordered_map<uint32_t, const CommandRow *> by_code;
     std::unordered_map<uint32_t, uint32_t> by_eth_request;
+    std::unordered_map<uint32_t, uint32_t> by_bsg_number;
 
     Index()
     {
@@ -33,6 +35,8 @@ struct Index {
                      QVT_IOCMD_TYPE(it->second) != QVT_IOC_TYPE_COMMON)
                 it->second = r->code;  // the common module first
         }
+        for (size_t i = 0; i < qvtl_bsg_cmd_map_len; i++)  // the map's first entry of a number
+            by_bsg_number.emplace(qvtl_bsg_cmd_map[i].number, qvtl_bsg_cmd_map[i].code);
     }
 };
 
@@ -60,6 +64,12 @@ uint32_t code_for_eth_request(uint32_t request)
 {
     auto it = index().by_eth_request.find(request);
     return it == index().by_eth_request.end() ? 0 : it->second;
+}
+
+uint32_t code_for_bsg_number(uint32_t number)
+{
+    auto it = index().by_bsg_number.find(number);
+    return it == index().by_bsg_number.end() ? 0 : it->second;
 }
 
 }  // namespace qvtsim

@@ -217,6 +217,9 @@ const CommandRow *find_row(uint32_t code);
 // The library code served on the Ethernet driver's device for an ioctl
 // request whose type byte is 0x44 (the common module's code first), or 0.
 uint32_t code_for_eth_request(uint32_t request);
+// The library code of a bsg vendor command number (the library's bsg map,
+// looked up in a table made once), or 0.
+uint32_t code_for_bsg_number(uint32_t number);
 
 // Runs a row on a command: checks the payload against the record, applies
 // the guards, then the handler. Returns the status word.

@@ -47,10 +47,9 @@ bool under(const char *path, const char *dir)
 }
 
 // Bytes a command exchanges on the character and Ethernet devices: what its
-// row declares, else its code's size field.
-size_t device_payload_len(uint32_t code, uint32_t request)
+// row declares (null: none), else its code's size field.
+size_t device_payload_len(const CommandRow *row, uint32_t request)
 {
-    const CommandRow *row = code ? find_row(code) : nullptr;
     return row ? row->payload : QVT_IOCMD_SIZE(request);
 }
 
@@ -74,6 +73,7 @@ struct Request {
     const std::string *node;               // the node's plain path
     uint32_t request;                      // ioctl request as received
     uint32_t code;                         // library code, 0 when unknown
+    const CommandRow *row = nullptr;       // the row of `code` (null: none, or a pass-through)
     uint32_t number = 0;                   // bsg vendor command number
     const uint8_t *bsg_request = nullptr;  // the FC transport request of a bsg command
     uint8_t *payload;
@@ -105,11 +105,11 @@ void headerless_event_fetch(Request &rq)
     rq.status_at = offsetof(qvt_ioctl_aen_t, status);
 }
 
-// The journal line of a command as received: its status and errno follow
-// once it is answered. `row` may blank part of the payload (a secret).
-JournalLine journal_start(const Request &rq, const CommandRow *row, bool payload)
+// Writes into `line` the journal fields of a command as received: its
+// status and errno follow once it is answered. `row` may blank part of the
+// payload (a secret).
+void journal_start(JournalLine &line, const Request &rq, const CommandRow *row, bool payload)
 {
-    JournalLine line;
     line.num("pid", current_pid())
         .str("node", *rq.node)
         .str("transport", rq.transport_text ? rq.transport_text : transport_name(rq.transport))
@@ -130,14 +130,13 @@ JournalLine journal_start(const Request &rq, const CommandRow *row, bool payload
         line.hex("data", rq.data, rq.data_len);
     for (size_t i = 0; i < rq.extras; i++)
         line.num(rq.extra[i].first, rq.extra[i].second);
-    return line;
 }
 
 // Serves one command under one lock round trip: shared for read-only rows
 // and pass-through, exclusive for rows that change the state.
 int serve(Instance &inst, Request &rq)
 {
-    const CommandRow *row = rq.answer || !rq.code ? nullptr : find_row(rq.code);
+    const CommandRow *row = rq.answer ? nullptr : rq.row;
     int result = 0, err = 0;
     unsigned delay_ms = 0;
     std::vector<uint64_t> copy;  // the payload, aligned for the handler
@@ -157,7 +156,7 @@ int serve(Instance &inst, Request &rq)
         const bool journal = facts.journal;
         JournalLine line;
         if (journal)
-            line = journal_start(rq, row, facts.journal_payload);
+            journal_start(line, rq, row, facts.journal_payload);
         if (forced["errno"].asInt() > 0) {
             err = forced["errno"].asInt();
             result = -1;
@@ -209,7 +208,7 @@ int serve(Instance &inst, Request &rq)
             // A pass-through's reply exists only once it is answered.
             if (rq.reply && facts.journal_payload)
                 line.hex("reply", rq.reply, rq.reply_len);
-            inst.store.journal(line.num("status", status).num("errno", err).finish(), state);
+            inst.store.journal(line.num("status", status).num("errno", err).finish());
         }
         delay_ms = facts.delay_ms;
         return changed;
@@ -530,8 +529,9 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
             return serve_frame_chr(inst, node, static_cast<uint8_t *>(arg));
         rq.transport = Transport::chr;
         rq.code = (uint32_t)request;
+        rq.row = find_row(rq.code);
         rq.payload = static_cast<uint8_t *>(arg);
-        rq.len = device_payload_len(rq.code, (uint32_t)request);
+        rq.len = device_payload_len(rq.row, (uint32_t)request);
         break;
     case NodeKind::eth:
         if (QVT_IOCMD_TYPE(request) != QVT_IOC_TYPE_ETH_DRIVER) {
@@ -540,8 +540,9 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
         }
         rq.transport = Transport::eth;
         rq.code = code_for_eth_request((uint32_t)request);
+        rq.row = rq.code ? find_row(rq.code) : nullptr;
         rq.payload = static_cast<uint8_t *>(arg);
-        rq.len = device_payload_len(rq.code, (uint32_t)request);
+        rq.len = device_payload_len(rq.row, (uint32_t)request);
         break;
     case NodeKind::fc_bsg: {
         if (request != SG_IO) {
@@ -574,7 +575,8 @@ int device_ioctl(Instance &inst, const OpenNode &node, unsigned long request, vo
         }
         rq.transport = Transport::bsg;
         rq.number = number;
-        rq.code = qvtl_bsg_code_of_number(number);
+        rq.code = code_for_bsg_number(number);
+        rq.row = rq.code ? find_row(rq.code) : nullptr;
         rq.bsg_request = req;
         rq.payload = reinterpret_cast<uint8_t *>((uintptr_t)hdr->dout_xferp);
         rq.len = hdr->dout_xfer_len;

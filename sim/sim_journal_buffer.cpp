@@ -99,6 +99,19 @@ bool write_all(int fd, const char *data, size_t len)
     return true;
 }
 
+// Tries at the buffer's mutex before a thread sleeps on it.
+const int kLockSpins = 100;
+
+// One step of a spin wait: lets the core's other thread run.
+inline void spin_pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 }  // namespace
 
 // Holds the buffer's mutex for a scope.
@@ -173,7 +186,17 @@ bool JournalBuffer::open(SharedArea &shared, const std::string &root)
 
 bool JournalBuffer::lock()
 {
-    int rc = pthread_mutex_lock(&area_->mutex);
+    // A holder copies one line and lets go: a short wait for it spins,
+    // which costs less than sleeping on the process-shared futex and being
+    // woken. A holder writing the file or not running gets the sleepers.
+    int rc = EBUSY;
+    for (int spins = 0; rc == EBUSY && spins < kLockSpins; spins++) {
+        rc = pthread_mutex_trylock(&area_->mutex);
+        if (rc == EBUSY)
+            spin_pause();
+    }
+    if (rc == EBUSY)
+        rc = pthread_mutex_lock(&area_->mutex);
     if (rc == EOWNERDEAD) {
         recover_locked();
         rc = pthread_mutex_consistent(&area_->mutex);

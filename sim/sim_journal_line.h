@@ -2,25 +2,54 @@
 #define QVTSIM_JOURNAL_LINE_H
 
 // One journal line as a JSON object, written field by field (no document
-// is built for it).
+// is built for it). A line borrows its calling thread's spare text buffer
+// and gives it back when it goes, so a thread's lines after the first make
+// no allocation; a second line alive in the same thread has a buffer of its
+// own.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace qvtsim {
 
 class JournalLine {
 public:
-    JournalLine() { text_.reserve(256); }
-    JournalLine &num(const char *key, int64_t v);
-    JournalLine &str(const char *key, const std::string &v);
-    JournalLine &hex(const char *key, const void *data, size_t len);
-    // The object with its closing brace and newline.
-    std::string finish();
+    JournalLine();
+    ~JournalLine();
+    JournalLine(const JournalLine &) = delete;
+    JournalLine &operator=(const JournalLine &) = delete;
+
+    // Fields by key (inline, so a literal key's length is known where it
+    // is written).
+    JournalLine &num(const char *k, int64_t v)
+    {
+        key(k, strlen(k));
+        put_num(v);
+        return *this;
+    }
+    JournalLine &str(const char *k, const std::string &v)
+    {
+        key(k, strlen(k));
+        put_str(v);
+        return *this;
+    }
+    JournalLine &hex(const char *k, const void *data, size_t len)
+    {
+        key(k, strlen(k));
+        put_hex(data, len);
+        return *this;
+    }
+    // The object with its closing brace and newline; the line takes no
+    // further fields.
+    const std::string &finish();
 
 private:
-    void key(const char *k);
+    void key(const char *k, size_t len);
+    void put_num(int64_t v);
+    void put_str(const std::string &v);
+    void put_hex(const void *data, size_t len);
     std::string text_;
 };
 

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <stdio.h>
 #include <string.h>
@@ -257,12 +258,34 @@ int sim_fstat(void *, int fd, struct stat *st)
     return ::fstat(fd, st);
 }
 
+// A link in the SCSI device folders from the process's kept target while
+// the state and the tree are unchanged; anything else as it is now.
 ssize_t sim_readlink(void *self, const char *path, char *buf, size_t len)
 {
     Instance *inst = as_inst(self);
     if (hidden(inst, path))
         return -1;
-    return ::readlink(inst->host_path(path).c_str(), buf, len);
+    ScsiTreeCache::Stamp stamp;
+    if (!scsi_tree_stamp(inst, path, &stamp))
+        return ::readlink(inst->host_path(path).c_str(), buf, len);
+    ScsiTreeCache::Linked outcome;
+    if (!inst->scsi_tree.find(path, stamp, outcome)) {
+        char target[PATH_MAX];
+        ssize_t n = ::readlink(inst->host_path(path).c_str(), target, sizeof target);
+        if (n >= (ssize_t)sizeof target)  // too long to keep whole
+            return ::readlink(inst->host_path(path).c_str(), buf, len);
+        outcome.err = n < 0 ? errno : 0;
+        if (n >= 0)
+            outcome.target.assign(target, (size_t)n);
+        inst->scsi_tree.keep(path, stamp, outcome);
+    }
+    if (outcome.err) {
+        errno = outcome.err;
+        return -1;
+    }
+    size_t n = std::min(len, outcome.target.size());  // truncated as readlink(2) does
+    memcpy(buf, outcome.target.data(), n);
+    return (ssize_t)n;
 }
 
 int sim_unlink(void *self, const char *path)

@@ -33,6 +33,13 @@ ScsiTreeCache::entries<ScsiTreeCache::Status>(Shard &s)
     return s.status;
 }
 
+template <>
+std::unordered_map<std::string, ScsiTreeCache::Entry<ScsiTreeCache::Linked>> &
+ScsiTreeCache::entries<ScsiTreeCache::Linked>(Shard &s)
+{
+    return s.linked;
+}
+
 template <class Outcome>
 bool ScsiTreeCache::find_in(const std::string &path, const Stamp &stamp, Outcome &out)
 {
@@ -67,6 +74,11 @@ bool ScsiTreeCache::find(const std::string &path, const Stamp &stamp, Status &ou
     return find_in(path, stamp, out);
 }
 
+bool ScsiTreeCache::find(const std::string &path, const Stamp &stamp, Linked &out)
+{
+    return find_in(path, stamp, out);
+}
+
 void ScsiTreeCache::keep(const std::string &path, const Stamp &stamp, const Listed &outcome)
 {
     if (outcome.entries || outcome.err == ENOENT || outcome.err == ENOTDIR)
@@ -76,6 +88,12 @@ void ScsiTreeCache::keep(const std::string &path, const Stamp &stamp, const List
 void ScsiTreeCache::keep(const std::string &path, const Stamp &stamp, const Status &outcome)
 {
     if (outcome.err ? outcome.err == ENOENT || outcome.err == ENOTDIR : S_ISDIR(outcome.st.st_mode))
+        keep_in(path, stamp, outcome);
+}
+
+void ScsiTreeCache::keep(const std::string &path, const Stamp &stamp, const Linked &outcome)
+{
+    if (!outcome.err || outcome.err == ENOENT || outcome.err == ENOTDIR || outcome.err == EINVAL)
         keep_in(path, stamp, outcome);
 }
 

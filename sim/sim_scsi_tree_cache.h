@@ -2,7 +2,8 @@
 #define QVTSIM_SCSI_TREE_CACHE_H
 
 // What the simulated SCSI device folders (/sys/class/scsi_device and
-// everything below it) list and what a folder's status is, kept so that the
+// everything below it) list, what a folder's status is and what their links
+// hold, kept so that the
 // access library's look at them on every SCSI command costs no system call.
 // Those folders are the simulator's own: `qvtsim init` lays them out (and
 // moves the state generation) and only the devices' delete files and their
@@ -54,15 +55,22 @@ public:
         struct stat st;
         int err = 0;
     };
+    // What a link holds, or the errno of a path that is no link or missing.
+    struct Linked {
+        std::string target;
+        int err = 0;
+    };
 
     // The outcome kept for `path` under `stamp`; false when none is.
     bool find(const std::string &path, const Stamp &stamp, Listed &out);
     bool find(const std::string &path, const Stamp &stamp, Status &out);
-    // Keeps the outcome of reading `path` under `stamp`: a listing or a
-    // folder's status, or the path missing (other failures, and files, are
-    // read again).
+    bool find(const std::string &path, const Stamp &stamp, Linked &out);
+    // Keeps the outcome of reading `path` under `stamp`: a listing, a
+    // folder's status or a link's target, or the path missing or no link
+    // (other failures, and files' status, are read again).
     void keep(const std::string &path, const Stamp &stamp, const Listed &outcome);
     void keep(const std::string &path, const Stamp &stamp, const Status &outcome);
+    void keep(const std::string &path, const Stamp &stamp, const Linked &outcome);
 
 private:
     template <class Outcome>
@@ -76,6 +84,7 @@ private:
         ReaderGate mutex;
         std::unordered_map<std::string, Entry<Listed>> listed;
         std::unordered_map<std::string, Entry<Status>> status;
+        std::unordered_map<std::string, Entry<Linked>> linked;
     };
     Shard &shard(const std::string &path)
     {

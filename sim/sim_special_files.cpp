@@ -249,7 +249,7 @@ void journal(Instance &inst, const Json::Value &state, const char *ifname, uint3
         .str("payload", inst.store.journal_payload(state) ? detail : std::string())
         .num("status", 0)
         .num("errno", err);
-    inst.store.journal(line.finish(), state);
+    inst.store.journal(line.finish());
 }
 
 // The EEPROM magic of a function: its PCI vendor and device ids.

@@ -306,6 +306,7 @@ void Store::derive_locked()
     index_.build(state_);
     facts_.build(state_);
     facts_.journal_payload = journal_payload(state_);
+    facts_.journal_max = journal_max(state_);
 }
 
 void Store::publish_locked()
@@ -450,10 +451,10 @@ bool Store::open_journal()
     return true;
 }
 
-void Store::journal(const std::string &line, const Json::Value &state)
+void Store::journal(const std::string &line)
 {
     if (open_journal())
-        journal_.append(line.data(), line.size(), journal_max(state));
+        journal_.append(line.data(), line.size(), facts_.journal_max);
 }
 
 }  // namespace qvtsim

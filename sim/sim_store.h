@@ -81,10 +81,11 @@ public:
     bool driver_absent(unsigned driver);
 
     // Appends one line (with its newline) to the journal's shared buffer
-    // (sim_journal_buffer.h), which goes to the file, rotating it past its
-    // limit, when it fills and whenever a reader asks; call it while serving
-    // the command, with the state it sees, before answering.
-    void journal(const std::string &line, const Json::Value &state);
+    // (sim_journal_buffer.h), which goes to the file, rotating it past the
+    // limit of the state the callback sees, when it fills and whenever a
+    // reader asks; call it from a callback of this store while serving the
+    // command, before answering.
+    void journal(const std::string &line);
     // Whether journal lines carry payload bytes (QVTSIM_JOURNAL_PAYLOAD=0 or
     // control "journal_payload": false switch them off).
     bool journal_payload(const Json::Value &state) const;

@@ -275,10 +275,13 @@ struct ControlFacts {
         kRzn = 2
     };
     unsigned absent = 0;
-    bool journal = false;         // "journal": commands are journalled
-    bool forced = false;          // "force" names a code (forced results)
-    unsigned delay_ms = 0;        // "delay_ms": each command's answer waits
-    bool journal_payload = true;  // set by the store, which knows the environment
+    bool journal = false;   // "journal": commands are journalled
+    bool forced = false;    // "force" names a code (forced results)
+    unsigned delay_ms = 0;  // "delay_ms": each command's answer waits
+    // Set by the store, which knows the environment: whether lines carry
+    // payload bytes, and the journal's size limit.
+    bool journal_payload = true;
+    uint64_t journal_max = 0;
 
     void build(const Json::Value &state);
     // The bit of driver "qvt" or "rzn", 0 for any other name.

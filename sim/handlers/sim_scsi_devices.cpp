@@ -120,7 +120,7 @@ void journal(Instance &inst, const Json::Value &state, const std::string &path, 
         .hex("payload", text, inst.store.journal_payload(state) ? len : 0)
         .num("status", 0)
         .num("errno", err);
-    inst.store.journal(line.finish(), state);
+    inst.store.journal(line.finish());
 }
 
 }  // namespace

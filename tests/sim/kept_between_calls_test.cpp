@@ -4,10 +4,10 @@
 // for.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <dirent.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,6 +169,32 @@ ino_t inode_of(const std::string &host_path)
     return stat(host_path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
+// What a link holds through the platform and directly; "" when it cannot
+// be read.
+std::string link_through(const std::string &path)
+{
+    char buf[256];
+    ssize_t n = qvtl_pf_readlink(path.c_str(), buf, sizeof buf);
+    return n < 0 ? "" : std::string(buf, (size_t)n);
+}
+std::string link_of(const std::string &host_path)
+{
+    char buf[256];
+    ssize_t n = readlink(host_path.c_str(), buf, sizeof buf);
+    return n < 0 ? "" : std::string(buf, (size_t)n);
+}
+
+// A link a device folder holds (its block or tape device), "" for none.
+std::string link_in(const std::string &host_folder)
+{
+    for (const std::string &name : holds(host_folder)) {
+        struct stat st;
+        if (lstat((host_folder + "/" + name).c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            return name;
+    }
+    return "";
+}
+
 // Writes `text` to a simulated sysfs file through the platform.
 bool write_through(const std::string &path, const char *text)
 {
@@ -180,18 +206,22 @@ bool write_through(const std::string &path, const char *text)
 }
 
 // The SCSI device folders list what they hold, and a device folder's status
-// is its own, after the simulator changed them in another process: a device
-// deleted, the root laid out again, its host scanned again. Each is read
+// and its link are their own, after the simulator changed them in another
+// process: a device deleted, the root laid out again, its host scanned again. Each is read
 // twice (the second one is served again) and against the folder itself.
 TEST(KeptScsiTree, FollowTheSimulatorsChangesElsewhere)
 {
     qvtsim::SimRoot sim;
     sim.activate();
     const std::string devices = "/sys/class/scsi_device";
-    ASSERT_FALSE(holds(sim.path(devices)).empty());
-    const std::string dev = holds(sim.path(devices))[0];
+    std::string dev, linked;  // a device whose folder holds a link
+    for (const std::string &d : holds(sim.path(devices)))
+        if (dev.empty() && !(linked = link_in(sim.path(devices + "/" + d + "/device"))).empty())
+            dev = d;
+    ASSERT_FALSE(dev.empty());
     const std::string folder = devices + "/" + dev;
     const std::string generic = folder + "/device/scsi_generic";
+    const std::string link = folder + "/device/" + linked;
     const std::string host = dev.substr(0, dev.find(':'));
 
     struct Case {
@@ -218,6 +248,7 @@ TEST(KeptScsiTree, FollowTheSimulatorsChangesElsewhere)
             EXPECT_EQ(listing(devices), holds(sim.path(devices))) << c.what;
             EXPECT_EQ(listing(generic), holds(sim.path(generic))) << c.what;
             EXPECT_EQ(inode_through(folder), inode_of(sim.path(folder))) << c.what;
+            EXPECT_EQ(link_through(link), link_of(sim.path(link))) << c.what;
         }
         ASSERT_TRUE(in_child(c.change)) << c.what;
         std::vector<std::string> now = listing(devices);
@@ -227,6 +258,8 @@ TEST(KeptScsiTree, FollowTheSimulatorsChangesElsewhere)
         EXPECT_EQ(listing(generic).empty(), !c.device_listed) << c.what;
         EXPECT_EQ(inode_through(folder), inode_of(sim.path(folder))) << c.what;
         EXPECT_EQ(inode_through(folder) != 0, c.device_listed) << c.what;
+        EXPECT_EQ(link_through(link), link_of(sim.path(link))) << c.what;
+        EXPECT_EQ(link_through(link).empty(), !c.device_listed) << c.what;
     }
 }
 

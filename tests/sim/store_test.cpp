@@ -29,6 +29,7 @@
 #include "qvtl_platform.h"
 #include "qvtsim_testing.h"
 #include "RunProgram.h"
+#include "sim_journal_line.h"
 #include "sim_store.h"
 
 namespace {
@@ -230,6 +231,27 @@ TEST(SharedState, ThreadsOnOneNodeKeepTheirDescriptorsApart)
     EXPECT_EQ(torn_journal_lines(sim), 0);
     EXPECT_GT(file_size(sim.path("/.qvtsim/journal.jsonl.1")), 0);
     EXPECT_LE(open_descriptors(), before + kReaders + 1);
+}
+
+// A line's fields as JSON: numbers at their extremes, texts with quotes,
+// backslashes and control characters escaped, and a second line in the
+// same thread writing into a buffer of its own.
+TEST(Journal, LineFieldsAreWrittenAsJson)
+{
+    qvtsim::JournalLine outer;
+    {
+        qvtsim::JournalLine inner;
+        inner.num("min", INT64_MIN).num("max", INT64_MAX).num("zero", 0);
+        inner.str("text", std::string("a\"b\\c\x01\n\x1f") + '\0' + "end");
+        inner.hex("bytes", "\x00\xab\xff", 3);
+        EXPECT_EQ(inner.finish(),
+                  "{\"min\":-9223372036854775808,\"max\":9223372036854775807,\"zero\":0,"
+                  "\"text\":\"a\\\"b\\\\c\\u0001\\u000a\\u001f\\u0000end\","
+                  "\"bytes\":\"00abff\"}\n");
+    }
+    outer.str("node", "/dev/qvt").num("status", -1);
+    EXPECT_EQ(outer.finish(), "{\"node\":\"/dev/qvt\",\"status\":-1}\n");
+    EXPECT_EQ(qvtsim::JournalLine().finish(), "{}\n");
 }
 
 // Past its limit the journal starts again, keeping one previous file.
