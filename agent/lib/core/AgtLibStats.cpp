@@ -121,12 +121,14 @@ void agtAppendStatsRow(Json::Value &rows, int id, Json::Value &&name, Json::Valu
         assert(row.getMemberNames() == (std::vector<std::string>{"id", "name", "value"}));
         return row;
     }();
+    // The copy's members carry no comments: taking the payloads is enough.
     Json::Value::iterator member = rows.append(kRow).begin();
-    *member = id;
+    Json::Value number(id);
+    member->swapPayload(number);
     ++member;
-    *member = std::move(name);
+    member->swapPayload(name);
     ++member;
-    *member = std::move(value);
+    member->swapPayload(value);
 }
 
 void agtAppendStatsRow(Json::Value &rows, const AgtStatsRow &row)
