@@ -229,7 +229,8 @@ boolean ResponseSendChunked(TSession *r, uint16 status, const char *type, const 
     // a fresh large block would first make the allocator sort every small block the answer's
     // building has just freed.
     thread_local std::string message;
-    message.assign(buildHead(r));
+    const std::string head = buildHead(r);
+    message.assign(head.data(), head.size());  // a copy: moving the head in would drop the room
     boolean framed = r->chunkedwrite && r->chunkedwritemode;
     // An empty chunk would end the body early, so an empty body writes nothing.
     if (r->method != m_head && length > 0) {
