@@ -6,6 +6,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "AgtLibEthPort.h"
 #include "AgtLibPortCee.h"
@@ -294,6 +296,31 @@ TEST(VnicRows, GraphRowsInTheirOrder)
         EXPECT_EQ(rows[i].name, graph[i]["name"].asString());
         EXPECT_EQ(std::to_string(rows[i].value), graph[i]["value"].asString());
     }
+}
+
+// Row names are made on first use and then shared: threads that reach the
+// same names at once all get them whole, and the rows outlive no name.
+TEST(VnicRows, NamesAlikeFromThreadsAtOnce)
+{
+    auto s = numberedStats();
+    s->num_txf = s->num_rxf = 100;
+    for (vnicStatsTxf &f : s->txf_stats)
+        f.num_txq = 100;
+    for (vnicStatsRxf &f : s->rxf_stats)
+        f.num_rxp = 1;
+    for (vnicStatsRxp &p : s->rxp_stats)
+        p.num_rxq = 2;
+    std::vector<Json::Value> rows(6);
+    std::vector<std::thread> threads;
+    for (Json::Value &r : rows)
+        threads.emplace_back([&s, &r] { cnaAppendVnicRows(*s, r); });
+    for (std::thread &t : threads)
+        t.join();
+    for (const Json::Value &r : rows)
+        EXPECT_EQ(rows[0], r);
+    EXPECT_EQ("Rx Function 15 - Rx Path 0 - Rx Queue 1 - consumer index",
+              rows[0][rows[0].size() - 1]["name"].asString());
+    EXPECT_EQ(kFixedRows + 8 * 12 + 8 * 17 + 16 * 10 + 16 * (2 + 2 * 13), rows[0].size());
 }
 
 // The entry points over the default topology, with the commands they send.

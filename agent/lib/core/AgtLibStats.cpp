@@ -4,6 +4,7 @@
 #include "AgtLibLog.h"
 #include "qvtl_lport.h"
 
+#include <cassert>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -108,20 +110,25 @@ void getStatsInJsonFormat(const qvtl_stats_t *table, const void *record, size_t 
 
 void agtAppendStatsRow(Json::Value &rows, int id, Json::Value &&name, Json::Value &&value)
 {
-    static const Json::StaticString kId("id"), kName("name"), kValue("value");
-    // Copying a row that has its three members is cheaper than inserting them
-    // one by one; the members are then only found and set.
+    // A copy of a row that has its three members costs no key compares; its
+    // members are then reached in key order ("id" < "name" < "value"), by
+    // walking the copy, not by looking each one up.
     static const Json::Value kRow = [] {
         Json::Value row(Json::objectValue);
-        row[kId] = 0;
-        row[kName] = Json::Value();
-        row[kValue] = Json::Value();
+        row[Json::StaticString("id")] = 0;
+        row[Json::StaticString("name")] = Json::Value();
+        row[Json::StaticString("value")] = Json::Value();
+        assert(row.getMemberNames() == (std::vector<std::string>{"id", "name", "value"}));
         return row;
     }();
-    Json::Value &element = rows.append(kRow);
-    element[kId] = id;
-    element[kName] = std::move(name);
-    element[kValue] = std::move(value);
+    // The copy's members carry no comments: taking the payloads is enough.
+    Json::Value::iterator member = rows.append(kRow).begin();
+    Json::Value number(id);
+    member->swapPayload(number);
+    ++member;
+    member->swapPayload(name);
+    ++member;
+    member->swapPayload(value);
 }
 
 void agtAppendStatsRow(Json::Value &rows, const AgtStatsRow &row)

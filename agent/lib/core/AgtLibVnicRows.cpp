@@ -1,10 +1,15 @@
 #include "AgtLibVnicRows.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cassert>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "AgtLibStats.h"
 
@@ -69,6 +74,11 @@ const Counter<vnicStatsTxq> kTxqRows[] = {
     {"HW consumer index ", &vnicStatsTxq::hw_cons_idx},
 };
 
+const Counter<vnicStatsRxp> kRxpRows[] = {
+    {"tcq producer index", &vnicStatsRxp::cq_prod_idx},
+    {"tcq hw index", &vnicStatsRxp::cq_hw_idx},
+};
+
 const Counter<vnicStatsRxq> kRxqRows[] = {
     {"Rx cleanups", &vnicStatsRxq::rx_cleanup},
     {"Rx posts", &vnicStatsRxq::rx_post},
@@ -87,29 +97,44 @@ const Counter<vnicStatsRxq> kRxqRows[] = {
 
 constexpr int kTxfRoom = 8, kTxqRoom = 8, kRxfRoom = 16, kRxpRoom = 16, kRxqRoom = 2;
 
-// Row names made of a prefix ("Tx Function 0 - ") and a suffix, written
-// into one buffer: a row's name costs its one JSON text.
-class RowNames {
+// Row names are a prefix ("Tx Function 0 - ") and a counter's suffix. They
+// depend on the indices alone, so the names of each prefix are made once, on
+// first use, and kept for the process: a row then points at its name.
+template <size_t Prefixes>
+class KeptNames {
 public:
-    // Starts the names with the prefix `fmt` formats with a, b and c.
-    RowNames(const char *fmt, int a = 0, int b = 0, int c = 0)
+    // The names of prefix number `slot`: `fmt` formatted with a, b and c,
+    // then the suffix of one counter of `rows`, cut to 127 bytes.
+    template <typename Record, size_t N>
+    const std::vector<std::string> &at(size_t slot, const Counter<Record> (&rows)[N],
+                                       const char *fmt, int a, int b = 0, int c = 0)
     {
-        const int n = snprintf(text_, sizeof text_, fmt, a, b, c);
-        prefix_ = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof text_ - 1);
-    }
-
-    // The prefix followed by `suffix`, cut to the buffer.
-    Json::Value operator()(const char *suffix)
-    {
-        const size_t room = sizeof text_ - 1 - prefix_;
-        const size_t n = strnlen(suffix, room);
-        memcpy(text_ + prefix_, suffix, n);
-        return Json::Value(text_, text_ + prefix_ + n);
+        assert(slot < Prefixes);
+        const std::vector<std::string> *names = slots_[slot].load(std::memory_order_acquire);
+        if (names != nullptr)
+            return *names;
+        std::lock_guard<std::mutex> lock(mutex_);
+        names = slots_[slot].load(std::memory_order_relaxed);
+        if (names == nullptr) {
+            char prefix[128];
+            const int n = snprintf(prefix, sizeof prefix, fmt, a, b, c);
+            const size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof prefix - 1);
+            auto made = new std::vector<std::string>();
+            for (const Counter<Record> &row : rows) {
+                const size_t room = sizeof prefix - 1 - length;
+                made->emplace_back(prefix, length);
+                made->back().append(row.suffix, strnlen(row.suffix, room));
+            }
+            names = made;
+            slots_[slot].store(names, std::memory_order_release);
+        }
+        return *names;
     }
 
 private:
-    char text_[128];
-    size_t prefix_ = 0;
+    // Never freed: the rows of answers being written point at them.
+    std::atomic<const std::vector<std::string> *> slots_[Prefixes] = {};
+    std::mutex mutex_;
 };
 
 void addRow(Json::Value &out, int id, const char *name, uint64_t value)
@@ -117,12 +142,21 @@ void addRow(Json::Value &out, int id, const char *name, uint64_t value)
     agtAppendStatsRow(out, id, Json::StaticString(name), agtDecimalText(value));
 }
 
+// One row per counter of `rows`, named by `names` (one name per counter).
 template <typename Record, size_t N>
-void addRows(Json::Value &out, RowNames names, const Record &rec, const Counter<Record> (&rows)[N])
+void addRows(Json::Value &out, const std::vector<std::string> &names, const Record &rec,
+             const Counter<Record> (&rows)[N])
 {
-    for (const Counter<Record> &c : rows)
-        agtAppendStatsRow(out, 0, names(c.suffix), agtDecimalText(rec.*c.member));
+    assert(names.size() == N);
+    for (size_t i = 0; i < N; ++i)
+        addRow(out, 0, names[i].c_str(), rec.*rows[i].member);
 }
+
+KeptNames<kTxfRoom> txfNames;
+KeptNames<kTxfRoom * kTxqRoom> txqNames;
+KeptNames<kRxfRoom> rxfNames;
+KeptNames<kRxfRoom * kRxpRoom> rxpNames;
+KeptNames<kRxfRoom * kRxpRoom * kRxqRoom> rxqNames;
 
 // The eight priorities of one pause counter, joined by ", ".
 Json::Value priorities(const uint64_t (&v)[8])
@@ -168,34 +202,38 @@ void cnaAppendVnicRows(const vnicStats &s, Json::Value &out)
     };
     for (const auto &pause : pauses)
         agtAppendStatsRow(out, 0, Json::StaticString(pause.first), priorities(pause.second));
-    addRows(out, RowNames(""), s.rad_stats, kRadRows);
+    for (const Counter<vnicStatsRad> &c : kRadRows)
+        addRow(out, 0, c.suffix, s.rad_stats.*c.member);
 
     int txq = 0;  // next entry of txq_stats
     const int txf = count(s.num_txf, kTxfRoom);
     for (int f = 0; f < txf; ++f) {
         const vnicStatsTxf &fn = s.txf_stats[f];
-        addRows(out, RowNames("Tx Function %d - ", f), fn, kTxfRows);
+        addRows(out, txfNames.at(f, kTxfRows, "Tx Function %d - ", f), fn, kTxfRows);
         const int queues = count(fn.num_txq, kTxqRoom);
         for (int q = 0; q < queues && txq < kTxqRoom; ++q, ++txq)
-            addRows(out, RowNames("Tx Function %d - Tx Queue %d - ", f, q), s.txq_stats[txq],
-                    kTxqRows);
+            addRows(
+                out,
+                txqNames.at(f * kTxqRoom + q, kTxqRows, "Tx Function %d - Tx Queue %d - ", f, q),
+                s.txq_stats[txq], kTxqRows);
     }
 
     int rxp = 0;  // next entry of rxp_stats
     const int rxf = count(s.num_rxf, kRxfRoom);
     for (int f = 0; f < rxf; ++f) {
         const vnicStatsRxf &fn = s.rxf_stats[f];
-        addRows(out, RowNames("Rx Function %d - ", f), fn, kRxfRows);
+        addRows(out, rxfNames.at(f, kRxfRows, "Rx Function %d - ", f), fn, kRxfRows);
         const int paths = count(fn.num_rxp, kRxpRoom);
         for (int p = 0; p < paths && rxp < kRxpRoom; ++p, ++rxp) {
             const vnicStatsRxp &path = s.rxp_stats[rxp];
-            RowNames pathNames("Rx Function %d - Rx Path %d - ", f, p);
-            agtAppendStatsRow(out, 0, pathNames("tcq producer index"),
-                              agtDecimalText(path.cq_prod_idx));
-            agtAppendStatsRow(out, 0, pathNames("tcq hw index"), agtDecimalText(path.cq_hw_idx));
+            addRows(out,
+                    rxpNames.at(f * kRxpRoom + p, kRxpRows, "Rx Function %d - Rx Path %d - ", f, p),
+                    path, kRxpRows);
             const int queues = count(path.num_rxq, kRxqRoom);
             for (int k = 0; k < queues; ++k)
-                addRows(out, RowNames("Rx Function %d - Rx Path %d - Rx Queue %d - ", f, p, k),
+                addRows(out,
+                        rxqNames.at((f * kRxpRoom + p) * kRxqRoom + k, kRxqRows,
+                                    "Rx Function %d - Rx Path %d - Rx Queue %d - ", f, p, k),
                         path.rxq_stats[k], kRxqRows);
         }
     }

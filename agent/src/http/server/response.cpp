@@ -158,6 +158,9 @@ std::string buildHead(TSession *r)
     return head;
 }
 
+// A thread keeps no more room for its next answer than ordinary answers need.
+const size_t kKeptMessageBytes = size_t(1) << 20;
+
 }  // namespace
 
 boolean ResponseWrite(TSession *r)
@@ -222,8 +225,12 @@ boolean ResponseSendChunked(TSession *r, uint16 status, const char *type, const 
     ResponseStatus(r, status);
     // The head, the body as one chunk and the last chunk go out in one write, so that a small
     // answer costs one TLS record and one segment. The bytes are those of ResponseWrite,
-    // HTTPWrite and HTTPWriteEnd in turn.
-    std::string message = buildHead(r);
+    // HTTPWrite and HTTPWriteEnd in turn. The thread's buffer keeps its room between answers:
+    // a fresh large block would first make the allocator sort every small block the answer's
+    // building has just freed.
+    thread_local std::string message;
+    const std::string head = buildHead(r);
+    message.assign(head.data(), head.size());  // a copy: moving the head in would drop the room
     boolean framed = r->chunkedwrite && r->chunkedwritemode;
     // An empty chunk would end the body early, so an empty body writes nothing.
     if (r->method != m_head && length > 0) {
@@ -241,7 +248,10 @@ boolean ResponseSendChunked(TSession *r, uint16 status, const char *type, const 
         r->keepalive = FALSE;  // without chunk framing only closing the connection ends the body
     else if (r->method != m_head)
         message.append(kChunkEnd, sizeof(kChunkEnd) - 1);
-    return ConnWrite(r->conn, message.data(), uint32(message.size()));
+    const boolean written = ConnWrite(r->conn, message.data(), uint32(message.size()));
+    if (message.capacity() > kKeptMessageBytes)
+        std::string().swap(message);
+    return written;
 }
 
 boolean ResponseError(TSession *r)
