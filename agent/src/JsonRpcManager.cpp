@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "HbaAgentError.h"
 #include "MethodRegistration.h"
@@ -77,6 +78,22 @@ private:
     std::unique_ptr<Json::StyledWriter> writer_ = std::make_unique<Json::StyledWriter>();
 };
 
+// The values handlers lent to this thread's reply, with where each went.
+struct Loan {
+    Json::Value *kept;
+    Json::Value *slot;
+};
+thread_local std::vector<Loan> tLoans;
+
+// Moves every lent value back to its keeper, newest first. Runs before any
+// change to the reply that could remove a slot, and after the reply is written.
+void takeBackLoans()
+{
+    for (auto loan = tLoans.rbegin(); loan != tLoans.rend(); ++loan)
+        loan->kept->swap(*loan->slot);
+    tLoans.clear();
+}
+
 // Runs the handler and fills reply's "result" or "error" by the dispatcher's rules.
 void callHandler(JsonRpcManager::Method handler, const Json::Value &params, Json::Value &reply)
 {
@@ -84,17 +101,21 @@ void callHandler(JsonRpcManager::Method handler, const Json::Value &params, Json
         Json::Value &result = reply[kResult];
         handler(params, result);
         if (result.isObject() && result.isMember("error")) {
+            takeBackLoans();
             Json::Value error = result[kError];
             reply.removeMember("result");
             reply[kError] = std::move(error);
         }
     } catch (const HbaAgentError &e) {
+        takeBackLoans();
         reply.removeMember("result");
         reply[kError] = errorObject("USERDEFINEDError", e.getErrorCode(), e.getErrorString());
     } catch (const std::exception &e) {
+        takeBackLoans();
         reply.removeMember("result");
         reply[kError] = errorObject("JSONRPCError", 200, e.what());
     } catch (...) {
+        takeBackLoans();
         reply.removeMember("result");
         reply[kError] = errorObject("UnCaughtError", 5000, "Unknown error that was not caught");
     }
@@ -119,6 +140,12 @@ void JsonRpcManager::registerMethod(const std::string &method, Method function)
 void JsonRpcManager::_registerMethod(const std::string &method, Method function)
 {
     m_methods[method] = function;
+}
+
+void JsonRpcManager::lendToReply(Json::Value &kept, Json::Value &slot)
+{
+    slot.swap(kept);
+    tLoans.push_back({&kept, &slot});
 }
 
 std::vector<std::string> JsonRpcManager::getMethods() const
@@ -165,6 +192,7 @@ void JsonRpcManager::process(const std::string &data, response &outResponse)
         else
             callHandler(found->second, params, reply);
     } catch (const std::exception &e) {
+        takeBackLoans();
         reply.removeMember("result");
         reply[kVersion] = "1.1";
         reply[kError] = errorObject("JSONRPCError", 200, e.what());
@@ -173,7 +201,9 @@ void JsonRpcManager::process(const std::string &data, response &outResponse)
     outResponse.code = 200;
     try {
         outResponse.data = codec.write(reply);
+        takeBackLoans();
     } catch (const std::exception &e) {
+        takeBackLoans();
         // A result too deep to write: answer with the error alone.
         Json::Value failed;
         if (reply.isMember("id"))

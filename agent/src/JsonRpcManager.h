@@ -40,6 +40,14 @@ public:
     // Registered names in ascending byte order.
     std::vector<std::string> getMethods() const;
 
+    // For a handler whose answer holds a value it keeps from call to call:
+    // moves kept into slot (a member of the handler's response) instead of
+    // copying it, and moves it back into kept once the reply is written or
+    // dropped, before process() returns. kept must outlive the call and
+    // belong to the calling thread (a thread_local); until it comes back it
+    // is null.
+    static void lendToReply(Json::Value &kept, Json::Value &slot);
+
 private:
     JsonRpcManager() = default;
     void _registerMethod(const std::string &method, Method function);

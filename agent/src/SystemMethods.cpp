@@ -38,18 +38,19 @@ void VersionMethod::execute(const Json::Value &, Json::Value &response)
 
 void SystemDescription::execute(const Json::Value &, Json::Value &response)
 {
-    // Methods are registered only during start-up, so the list is made once
-    // and copied; its names are kept by pointer into the names kept here.
+    // Methods are registered only during start-up, so the list is made once;
+    // its names are kept by pointer into the names kept here. Each thread
+    // keeps its own tree of the list and lends it to the reply.
     static const std::vector<std::string> names = JsonRpcManager::instance().getMethods();
-    static const Json::Value procs = [] {
-        Json::Value list(Json::arrayValue);
+    thread_local Json::Value procs;
+    if (procs.isNull()) {
+        procs = Json::Value(Json::arrayValue);
         for (const std::string &name : names) {
             Json::Value proc;
             proc["name"_key] = Json::StaticString(name.c_str());
             proc["idempotent"_key] = false;
-            list.append(std::move(proc));
+            procs.append(std::move(proc));
         }
-        return list;
-    }();
-    response["procs"_key] = procs;
+    }
+    JsonRpcManager::lendToReply(procs, response["procs"_key]);
 }

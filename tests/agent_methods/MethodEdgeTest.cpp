@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -321,4 +322,64 @@ TEST_F(MethodEdgeTest, ThreadKeepsNothingOfOneRequestForTheNext)
 
     EXPECT_GT(process("{\"method\": \"system.describe\", \"id\": 5}").data.size(), 4000u);
     EXPECT_EQ(small.data, process(version).data);
+}
+
+namespace {
+
+// What the lending handler does after it lends its kept value.
+enum class AfterLending {
+    Answer,
+    Throw,
+    LeaveError
+};
+AfterLending gAfterLending = AfterLending::Answer;
+thread_local Json::Value tKept;
+
+void lendingMethod(const Json::Value &, Json::Value &response)
+{
+    if (tKept.isNull()) {
+        tKept = Json::Value(Json::arrayValue);
+        tKept.append("kept");
+        tKept.append(7);
+    }
+    JsonRpcManager::lendToReply(tKept, response["list"]);
+    if (gAfterLending == AfterLending::Throw)
+        throw std::runtime_error("failed after lending");
+    if (gAfterLending == AfterLending::LeaveError)
+        response["error"] = "left an error";
+}
+
+}  // namespace
+
+// A value lent to the reply is written as a copy would be, and is back with
+// its keeper after every answer, the failed ones included.
+TEST_F(MethodEdgeTest, LentValueIsWrittenAndComesBack)
+{
+    harness();
+    JsonRpcManager::registerMethod("test.lend", lendingMethod);
+    auto process = [](const std::string &body) {
+        JsonRpcManager::response r;
+        JsonRpcManager::instance().process(body, r);
+        return r;
+    };
+    const std::string call = "{\"method\": \"test.lend\", \"id\": 3}";
+    Json::Value expected;
+    expected["id"] = 3;
+    expected["version"] = "1.1";
+    expected["result"]["list"].append("kept");
+    expected["result"]["list"].append(7);
+    const std::string written = Json::StyledWriter().write(expected);
+    for (AfterLending after : {AfterLending::Answer, AfterLending::Throw, AfterLending::LeaveError,
+                               AfterLending::Answer}) {
+        gAfterLending = after;
+        const JsonRpcManager::response r = process(call);
+        if (after == AfterLending::Answer)
+            EXPECT_EQ(written, r.data);
+        else
+            EXPECT_TRUE(parseJson(r.data).isMember("error")) << r.data;
+        ASSERT_EQ(2u, tKept.size());
+        EXPECT_EQ("kept", tKept[0].asString());
+    }
+    EXPECT_EQ(process("{\"method\": \"system.describe\", \"id\": 5}").data,
+              process("{\"method\": \"system.describe\", \"id\": 5}").data);
 }
