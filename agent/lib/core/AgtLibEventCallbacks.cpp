@@ -65,13 +65,18 @@ struct EventText {
             snprintf(name, sizeof name, "%s", row->msg_value);
     }
 
-    // Formats the row's message with the arguments given.
+    // Formats the row's message with the arguments given. The message is a
+    // constant of the access library's event table, never outside text; a
+    // row without arguments is formatted too, so that its "%%" reads "%".
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
     template <class... Args>
     void format(Args... args)
     {
         if (row)
             snprintf(message, sizeof message, row->message, args...);
     }
+#pragma GCC diagnostic pop
 
     void dispatch(const std::string &index, const void *data, int size) const
     {
