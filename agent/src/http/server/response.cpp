@@ -110,8 +110,9 @@ void ResponseChunked(TSession *r)
 
 namespace {
 
-// The status line and every header field of the response, as ResponseWrite sends them.
-std::string buildHead(TSession *r)
+// Replaces head with the status line and every header field of the response, as
+// ResponseWrite sends them; head keeps its room.
+void buildHead(TSession *r, std::string &head)
 {
     if (r->status == 0)
         r->status = 500;
@@ -141,7 +142,7 @@ std::string buildHead(TSession *r)
     if (r->server->advertise)
         ResponseAddField(r, "Server", kServerField);
 
-    std::string head;
+    head.clear();
     head.reserve(256);
     char statusLine[64];
     snprintf(statusLine, sizeof(statusLine), "HTTP/1.1 %d ", int(r->status));
@@ -155,7 +156,6 @@ std::string buildHead(TSession *r)
         head += "\r\n";
     }
     head += "\r\n";
-    return head;
 }
 
 // A thread keeps no more room for its next answer than ordinary answers need.
@@ -165,13 +165,15 @@ const size_t kKeptMessageBytes = size_t(1) << 20;
 
 boolean ResponseWrite(TSession *r)
 {
-    std::string head = buildHead(r);
+    std::string head;
+    buildHead(r, head);
     return ConnWrite(r->conn, head.data(), uint32(head.size()));
 }
 
 boolean ResponseWriteWithBody(TSession *r, const char *body, uint32 length)
 {
-    std::string message = buildHead(r);
+    std::string message;
+    buildHead(r, message);
     if (r->method != m_head)
         message.append(body, length);
     return ConnWrite(r->conn, message.data(), uint32(message.size()));
@@ -229,8 +231,7 @@ boolean ResponseSendChunked(TSession *r, uint16 status, const char *type, const 
     // a fresh large block would first make the allocator sort every small block the answer's
     // building has just freed.
     thread_local std::string message;
-    const std::string head = buildHead(r);
-    message.assign(head.data(), head.size());  // a copy: moving the head in would drop the room
+    buildHead(r, message);
     boolean framed = r->chunkedwrite && r->chunkedwritemode;
     // An empty chunk would end the body early, so an empty body writes nothing.
     if (r->method != m_head && length > 0) {
