@@ -91,19 +91,27 @@ bool agt_get_file_stat(const std::string &path, struct stat *status)
 }
 
 // The cache of the manager's file, reloaded (and the credentials that passed
-// against it dropped) when the file's status differs from the one it was
-// loaded with. Call under the credential lock.
-CachedFile &currentFile(CredentialManager &manager, const std::string &filename)
+// against it dropped) when `current`, the file's status read by the caller,
+// differs from the one it was loaded with. A status read before another
+// thread's reload costs one more reload, never stale entries: a reload reads
+// the file after its status was read. Call under the credential lock.
+CachedFile &currentFile(CredentialManager &manager, const std::string &filename,
+                        const struct stat &current)
 {
     CachedFile &cached = g_userCredentials[filename];
-    struct stat current;
-    agt_get_file_stat(filename, &current);
     if (memcmp(&current, &cached.status, sizeof(current)) != 0) {
         cached.verified.clear();
         cached.entries = manager.read();
         cached.status = current;
     }
     return cached;
+}
+
+CachedFile &currentFile(CredentialManager &manager, const std::string &filename)
+{
+    struct stat current;
+    agt_get_file_stat(filename, &current);
+    return currentFile(manager, filename, current);
 }
 
 // True when password is not empty and matches name's stored value (the hash
@@ -331,9 +339,15 @@ bool CredentialManager::authenticate(const std::string &name, const std::string 
 
 bool CredentialManager::authenticateBasic(const std::string &header, std::string *name)
 {
+    // Every request of every connection comes here: the file's status and
+    // the value's digest are had before the lock, which then covers only
+    // the compare.
+    struct stat status;
+    agt_get_file_stat(m_filename, &status);
+    const CredentialDigest digest(header);
     ScopedLock lock(m_credentialMutex);
-    CachedFile &cached = currentFile(*this, m_filename);
-    if (cached.verified.find(header, name))
+    CachedFile &cached = currentFile(*this, m_filename, status);
+    if (cached.verified.find(digest, name))
         return true;
     std::string user;
     std::string password;
@@ -342,7 +356,7 @@ bool CredentialManager::authenticateBasic(const std::string &header, std::string
     wipe(password);
     if (!ok)
         return false;  // failures are never remembered
-    cached.verified.remember(header, user);
+    cached.verified.remember(digest, user);
     *name = user;
     return true;
 }

@@ -8,107 +8,98 @@
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
-// The keyed HMAC-SHA-256 every digest starts from; built once per key.
-struct VerifiedCredentials::KeyedMac {
-    EVP_MAC *mac = nullptr;
-    EVP_MAC_CTX *keyed = nullptr;
+namespace {
 
-    ~KeyedMac()
-    {
-        EVP_MAC_CTX_free(keyed);
-        EVP_MAC_free(mac);
-    }
-};
-
-VerifiedCredentials::KeyedMac *VerifiedCredentials::newKeyedMac(const unsigned char *key,
-                                                                size_t length)
+// The HMAC-SHA-256 context keyed with the process key, which every digest
+// starts from by copy; null when no key or no HMAC can be had. Made once,
+// then only read (by EVP_MAC_CTX_dup, which takes it const), so threads may
+// share it. Never freed: a request thread may still use it at exit.
+const EVP_MAC_CTX *processKeyedMac()
 {
-    auto *k = new KeyedMac();
-    k->mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-    k->keyed = k->mac ? EVP_MAC_CTX_new(k->mac) : nullptr;
-    char digest[] = "SHA256";
-    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                           OSSL_PARAM_construct_end()};
-    if (k->keyed == nullptr || EVP_MAC_init(k->keyed, key, length, params) != 1) {
-        delete k;
-        return nullptr;
-    }
-    return k;
+    static const EVP_MAC_CTX *const keyed = []() -> const EVP_MAC_CTX * {
+        unsigned char key[CredentialDigest::kSize];
+        if (RAND_bytes(key, sizeof(key)) != 1)
+            return nullptr;
+        EVP_MAC *mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+        EVP_MAC_CTX *ctx = mac ? EVP_MAC_CTX_new(mac) : nullptr;
+        EVP_MAC_free(mac);  // the context holds its own reference
+        char digest[] = "SHA256";
+        OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                               OSSL_PARAM_construct_end()};
+        if (ctx != nullptr && EVP_MAC_init(ctx, key, sizeof(key), params) != 1) {
+            EVP_MAC_CTX_free(ctx);
+            ctx = nullptr;
+        }
+        OPENSSL_cleanse(key, sizeof(key));
+        return ctx;
+    }();
+    return keyed;
 }
 
-VerifiedCredentials::VerifiedCredentials()
+}  // namespace
+
+CredentialDigest::CredentialDigest(const std::string &value)
 {
-    m_keyed = RAND_bytes(m_key, sizeof(m_key)) == 1;
+    const EVP_MAC_CTX *keyed = processKeyedMac();
+    if (keyed == nullptr)
+        return;
+    EVP_MAC_CTX *ctx = EVP_MAC_CTX_dup(keyed);
+    size_t length = 0;
+    m_ok = ctx != nullptr &&
+           EVP_MAC_update(ctx, reinterpret_cast<const unsigned char *>(value.data()),
+                          value.size()) == 1 &&
+           EVP_MAC_final(ctx, m_bytes, &length, kSize) == 1 && length == kSize;
+    EVP_MAC_CTX_free(ctx);
+}
+
+CredentialDigest::~CredentialDigest()
+{
+    OPENSSL_cleanse(m_bytes, sizeof(m_bytes));
 }
 
 VerifiedCredentials::~VerifiedCredentials()
 {
     clear();
-    OPENSSL_cleanse(m_key, sizeof(m_key));
-    delete m_mac;
 }
 
-bool VerifiedCredentials::digestOf(const std::string &value, unsigned char *out)
+bool VerifiedCredentials::find(const CredentialDigest &digest, std::string *name) const
 {
-    if (!m_keyed)
-        return false;
-    if (m_mac == nullptr)
-        m_mac = newKeyedMac(m_key, sizeof(m_key));
-    if (m_mac == nullptr)
-        return false;
-    EVP_MAC_CTX *ctx = EVP_MAC_CTX_dup(m_mac->keyed);
-    size_t length = 0;
-    bool ok = ctx != nullptr &&
-              EVP_MAC_update(ctx, reinterpret_cast<const unsigned char *>(value.data()),
-                             value.size()) == 1 &&
-              EVP_MAC_final(ctx, out, &length, kDigestSize) == 1 && length == kDigestSize;
-    EVP_MAC_CTX_free(ctx);
-    return ok;
-}
-
-bool VerifiedCredentials::find(const std::string &value, std::string *name)
-{
-    unsigned char digest[kDigestSize];
-    if (!digestOf(value, digest))
+    if (!digest.ok())
         return false;
     // Every slot is compared, used or not, so the time does not depend on the match.
     const Slot *match = nullptr;
     for (const Slot &slot : m_slots) {
-        bool equal = CRYPTO_memcmp(slot.digest, digest, kDigestSize) == 0;
+        bool equal = CRYPTO_memcmp(slot.digest, digest.bytes(), CredentialDigest::kSize) == 0;
         if (equal && slot.used)
             match = &slot;
     }
-    OPENSSL_cleanse(digest, sizeof(digest));
     if (match == nullptr)
         return false;
     *name = match->name;
     return true;
 }
 
-void VerifiedCredentials::remember(const std::string &value, const std::string &name)
+void VerifiedCredentials::remember(const CredentialDigest &digest, const std::string &name)
 {
-    unsigned char digest[kDigestSize];
-    if (!digestOf(value, digest))
+    if (!digest.ok())
         return;
     for (Slot &slot : m_slots) {
-        if (slot.used && CRYPTO_memcmp(slot.digest, digest, kDigestSize) == 0) {
+        if (slot.used && CRYPTO_memcmp(slot.digest, digest.bytes(), CredentialDigest::kSize) == 0) {
             slot.name = name;
-            OPENSSL_cleanse(digest, sizeof(digest));
             return;
         }
     }
     Slot &slot = m_slots[m_next];
     m_next = (m_next + 1) % kSlots;
-    memcpy(slot.digest, digest, kDigestSize);
+    memcpy(slot.digest, digest.bytes(), CredentialDigest::kSize);
     slot.name = name;
     slot.used = true;
-    OPENSSL_cleanse(digest, sizeof(digest));
 }
 
 void VerifiedCredentials::clear()
 {
     for (Slot &slot : m_slots) {
-        OPENSSL_cleanse(slot.digest, kDigestSize);
+        OPENSSL_cleanse(slot.digest, sizeof(slot.digest));
         slot.name.clear();
         slot.used = false;
     }

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "CredentialManager.h"
 #include "MethodRegistration.h"
@@ -131,6 +134,35 @@ TEST(VerifiedCredentials, KeepsAtMostItsSlotsAndForgetsTheOldest)
     verified.clear();
     EXPECT_EQ(verified.size(), 0u);
     EXPECT_FALSE(verified.find("Basic value-" + std::to_string(total - 1), &name));
+}
+
+// Requests make their digests at once, outside the credential lock: each
+// thread gets the digest of its own value, the same one every time.
+TEST(CredentialDigest, ThreadsAtOnceGetEachValuesOwnDigest)
+{
+    const CredentialDigest a("Basic YWRtaW46Zmlyc3Q="), b("Basic YWRtaW46Zmlyc3Q=");
+    const CredentialDigest other("Basic YWRtaW46Zmlyc3Q");
+    ASSERT_TRUE(a.ok());
+    EXPECT_EQ(memcmp(a.bytes(), b.bytes(), CredentialDigest::kSize), 0);
+    EXPECT_NE(memcmp(a.bytes(), other.bytes(), CredentialDigest::kSize), 0);
+
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(8, 0);
+    for (size_t t = 0; t < mismatches.size(); ++t) {
+        threads.emplace_back([&, t] {
+            const CredentialDigest &expected = t % 2 ? a : other;
+            const std::string value = t % 2 ? "Basic YWRtaW46Zmlyc3Q=" : "Basic YWRtaW46Zmlyc3Q";
+            for (int i = 0; i < 200; ++i) {
+                const CredentialDigest mine(value);
+                if (!mine.ok() ||
+                    memcmp(mine.bytes(), expected.bytes(), CredentialDigest::kSize) != 0)
+                    ++mismatches[t];
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(mismatches.size(), 0));
 }
 
 }  // namespace
