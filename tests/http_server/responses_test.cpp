@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
+#include <thread>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -247,6 +250,35 @@ TEST_F(Responses, AccessLogLines)
         << lines[1];
     // The user a handler authenticated, escaped like the request line.
     EXPECT_NE(lines[2].find(" - admin\\x1B - ["), std::string::npos) << lines[2];
+}
+
+// Connections answered at once write their access lines without a lock:
+// each line still lands whole, none lost.
+TEST_F(Responses, AccessLinesOfConnectionsAtOnceStayWhole)
+{
+    const int kThreads = 8, kEach = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; t++) {
+        threads.emplace_back([this, t] {
+            // A long request line, so that lines cut into each other would show.
+            const std::string query(800, char('a' + t));
+            for (int i = 0; i < kEach; i++)
+                get("GET /hello.txt?" + query + " HTTP/1.0\r\n\r\n");
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    std::ifstream file(logs.root() + "/access.log");
+    const std::regex whole(
+        "127\\.0\\.0\\.1 -  - \\[[^\\]]+\\] \"GET /hello\\.txt\\?([a-z])\\1{799} "
+        "HTTP/1\\.0\" 200 \\d+");
+    std::string line;
+    int lines = 0;
+    while (std::getline(file, line)) {
+        lines++;
+        EXPECT_TRUE(std::regex_match(line, whole)) << line.substr(0, 120);
+    }
+    EXPECT_EQ(lines, kThreads * kEach);
 }
 
 TEST_F(Responses, WholeStreamedAnswerInOneCall)

@@ -362,7 +362,6 @@ boolean LogOpen(TServer *srv, const char *filename)
         TraceMsg("Can't open log file '%s'", filename);
         return FALSE;
     }
-    MutexCreate(&srv->logmutex);
     return TRUE;
 }
 
@@ -372,9 +371,7 @@ void LogWrite(TServer *srv, const char *line)
         return;
     std::string text(line);
     text += '\n';
-    MutexLock(&srv->logmutex);
     FileWrite(&srv->logfile, text.data(), uint32(text.size()));
-    MutexUnlock(&srv->logmutex);
 }
 
 void LogClose(TServer *srv)
@@ -382,7 +379,6 @@ void LogClose(TServer *srv)
     if (srv->logfile < 0)
         return;
     FileClose(&srv->logfile);
-    MutexFree(&srv->logmutex);
 }
 
 boolean SessionLog(TSession *r)
@@ -406,8 +402,6 @@ boolean SessionLog(TSession *r)
     line += ' ';
     appendDecimal(line, static_cast<unsigned long long>(r->conn->outbytes));
     line += '\n';
-    MutexLock(&r->server->logmutex);
     FileWrite(&r->server->logfile, line.data(), uint32(line.size()));
-    MutexUnlock(&r->server->logmutex);
     return TRUE;
 }

@@ -31,8 +31,10 @@ struct TDoor;
 
 struct TServer {
     TSocket listensock;
-    TFile logfile;  // access log, -1 for none
-    TMutex logmutex;
+    // Access log, -1 for none. Opened for appending: each line goes out in one
+    // write, which the kernel places whole at the end whatever other threads
+    // write at the same time, so the writers need no lock of their own.
+    TFile logfile;
     char *name;
     char *filespath;  // document directory
     uint16 port;
