@@ -10,6 +10,7 @@
 #include <memory>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -90,6 +91,19 @@ public:
             if (!noData)
                 return true;
         }
+    }
+
+    // Sends the pieces as records of their own (plain: writes of their own) that leave in
+    // one segment, so that the server's first read takes them all.
+    bool sendTogether(const std::vector<std::string> &pieces)
+    {
+        int on = 1, off = 0;
+        setsockopt(fd_, IPPROTO_TCP, TCP_CORK, &on, sizeof(on));
+        bool sent = true;
+        for (const std::string &piece : pieces)
+            sent = sent && send(piece);
+        setsockopt(fd_, IPPROTO_TCP, TCP_CORK, &off, sizeof(off));
+        return sent;
     }
 
     std::string received;
@@ -253,6 +267,26 @@ TEST_F(Door, AFullRoomClosesTheLongestWaiting)
     EXPECT_TRUE(waiting[1]->readUntilClosed(3000));
     for (uint32 i = 2; i <= room; i++)
         EXPECT_FALSE(waiting[i]->readUntilClosed(0)) << i;
+}
+
+// A head whose pieces arrive together is answered at once, though a TLS read hands out one
+// record at a time: the rest are read before the server waits for the socket, both for a
+// connection's first request and for the next one on it.
+TEST_F(Door, HeadInPiecesThatArriveTogetherIsAnsweredAtOnce)
+{
+    const std::vector<std::string> pieces = {"GET /hello.txt HTTP/1.1\r\n", "Host: x\r\n",
+                                             "Connection: keep-alive\r\n\r\n"};
+    for (bool tls : {false, true}) {
+        auto server = start(tls, 15);
+        Client client(server->port(), tls);
+        ASSERT_TRUE(client.connected());
+        for (int request = 0; request < 2; request++) {
+            ASSERT_TRUE(client.sendTogether(pieces));
+            EXPECT_FALSE(client.readUntilClosed(2000, kHello));
+            EXPECT_EQ(Body(client.received), kHello) << (tls ? "https " : "http ") << request;
+            client.received.clear();
+        }
+    }
 }
 
 // Each wait keeps the configured timeout, no shorter and not much longer, and ends without an

@@ -212,13 +212,19 @@ void ConnReadNow(TConn *conn, uint32 *wait)
 {
     *wait = 0;
     while (conn->buffersize < kBufferData) {
-        int got = SocketReadNow(&conn->socket, conn->buffer + conn->buffersize,
-                                kBufferData - conn->buffersize, wait);
+        const uint32 room = kBufferData - conn->buffersize;
+        int got = SocketReadNow(&conn->socket, conn->buffer + conn->buffersize, room, wait);
         if (got <= 0)
             return;
         conn->inbytes += uint32(got);
         conn->buffersize += uint32(got);
         conn->buffer[conn->buffersize] = '\0';
+        // A drained socket would only answer "would block": a system call per request for
+        // nothing. What comes next is the wait's to see.
+        if (uint32(got) < room && SocketReadDrained(&conn->socket)) {
+            *wait = 1;
+            return;
+        }
     }
 }
 

@@ -92,7 +92,7 @@ boolean ConnReadUntil(TConn *conn, uint64 deadline);
 boolean ConnReadLineUntil(TConn *conn, char **line, boolean requestline, uint64 deadline);
 
 // Reads what the socket holds now into the free part of the buffer, without waiting: until it
-// would block, the buffer is full or the peer has closed. *wait is then 1 or 2 when more may
+// has taken all the socket holds, the buffer is full or the peer has closed. *wait is then 1 or 2 when more may
 // come once the socket is readable or writable, 0 when nothing more can be read (the peer
 // closed, a failure, or a full buffer).
 void ConnReadNow(TConn *conn, uint32 *wait);

@@ -274,6 +274,15 @@ boolean SocketBlocking(TSocket *socket, boolean blocking)
     return ioctl(socket->socket, FIONBIO, &nonBlocking) == 0;
 }
 
+boolean SocketReadDrained(TSocket *socket)
+{
+    if (socket->ops)
+        return FALSE;
+    // A short receive emptied the kernel's queue. TLS hands out one record per read: what
+    // OpenSSL still holds is more to read now, and the kernel's bytes make the socket readable.
+    return !socket->ssl || TLSPending(socket) == 0;
+}
+
 uint32 SocketAvailableReadBytes(TSocket *socket)
 {
     if (socket->ops)

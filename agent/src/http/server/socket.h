@@ -73,6 +73,10 @@ uint32 SocketAvailableReadBytes(TSocket *socket);
 // -1 with *wait 1 or 2 when the socket must become readable or writable first (TLS may need
 // to write), *wait 0 on failure.
 int SocketReadNow(TSocket *socket, char *buffer, uint32 length, uint32 *wait);
+// After a SocketReadNow that returned fewer bytes than asked: TRUE when that read took all
+// the socket held, so that another would only find it would block. Bytes that arrive later
+// make the socket readable. FALSE when it cannot be told (a test transport).
+boolean SocketReadDrained(TSocket *socket);
 // TLS shutdown (if any), then the descriptor is closed.
 boolean SocketClose(TSocket *socket);
 // The same without waiting for anything (a close-notify that cannot go out at once is left out).
