@@ -3,8 +3,8 @@
 
 // What the simulated SCSI device folders (/sys/class/scsi_device and
 // everything below it) list, what a folder's status is and what their links
-// hold, kept so that the
-// access library's look at them on every SCSI command costs no system call.
+// hold, kept so that the access library's look at them on every SCSI command
+// costs no system call.
 // Those folders are the simulator's own: `qvtsim init` lays them out (and
 // moves the state generation) and only the devices' delete files and their
 // hosts' scan files change them afterwards, each moving the root's tree

@@ -1,8 +1,8 @@
 // Reading JSON values with the agent's own conversion rules, shared by the
 // daemon (positional parameters) and the agent library (request members).
 // The rules and the error texts do not depend on what a particular jsoncpp
-// version does in asString/asInt/asUInt/asBool. And the names of the members
-// that the code writes.
+// version does in asString/asInt/asUInt/asBool. Also the literal form of the
+// member names the code writes.
 #ifndef AGENT_INCLUDE_JSONVALUES_H
 #define AGENT_INCLUDE_JSONVALUES_H
 

@@ -71,12 +71,4 @@ int qvtl_map_opensrc_iocmd_codes(uint32_t *code)
     }
     return 1;
 }
-
-uint32_t qvtl_bsg_code_of_number(uint32_t number)
-{
-    for (size_t i = 0; i < qvtl_bsg_cmd_map_len; i++)
-        if (qvtl_bsg_cmd_map[i].number == number)
-            return qvtl_bsg_cmd_map[i].code;
-    return 0;
-}
 // clang-format on

@@ -27,7 +27,4 @@ bool qvtl_bsg_is_special(uint32_t code);
 // when the code is known, 1 when it is not (then *code is unchanged).
 int qvtl_map_opensrc_iocmd_codes(uint32_t *code);
 
-// The library code of a driver number, or 0 when no code has it.
-uint32_t qvtl_bsg_code_of_number(uint32_t number);
-
 #endif
