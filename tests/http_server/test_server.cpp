@@ -34,7 +34,8 @@ RunningServer::RunningServer(const std::string &documentRoot)
 {
     signal(SIGPIPE, SIG_IGN);
     ServerCreate(&srv_, "HTTPServer", 0, documentRoot.c_str(), nullptr, "127.0.0.1");
-    srv_.timeout = 5;  // idle test connections end quickly
+    srv_.secureport = 0;  // a free port for TLS too: tests run at once must not share 443
+    srv_.timeout = 5;     // idle test connections end quickly
 }
 
 void RunningServer::start()
