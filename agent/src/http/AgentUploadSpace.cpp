@@ -39,8 +39,8 @@ uint64_t g_keptBytes = 0;
 Room g_claimed;                                   // the claims under way
 std::map<std::string, unsigned> g_namesUnderWay;  // name -> uploads of it under way
 
-// bytes in whole blocks: at least one, since even an empty file takes an
-// inode and a directory entry.
+// A length in whole blocks: at least one, since even an empty file takes
+// room on the disk.
 uint64_t inBlocks(uint64_t bytes)
 {
     uint64_t blocks = bytes / g_blockBytes + (bytes % g_blockBytes != 0 ? 1 : 0);
@@ -146,17 +146,14 @@ UploadRoom UploadSpaceClaim::take(const std::string &name, uint64_t length)
     // The file this upload replaces makes room for it, unless another upload
     // under way replaces it too.
     if (g_namesUnderWay.count(name) == 0) {
-        uint64_t replaced = 0;
-        bool replaces = false;
+        uint64_t replaced = 0;  // at least a block when there is such a file
         if (name == kSupportArchiveName) {
-            replaces = haveArchive;
-            replaced = haveArchive ? onDisk(archive) : 0;
-        } else {
-            auto kept = g_kept.find(name);
-            replaces = kept != g_kept.end();
-            replaced = replaces ? kept->second : 0;
+            if (haveArchive)
+                replaced = onDisk(archive);
+        } else if (auto kept = g_kept.find(name); kept != g_kept.end()) {
+            replaced = kept->second;
         }
-        if (replaces) {
+        if (replaced != 0) {
             used.bytes -= replaced;
             used.files--;
         }
