@@ -232,6 +232,29 @@ bool topology_to_state(const Json::Value &topology, Json::Value &state, std::str
     return true;
 }
 
+bool state_has_shape(const Json::Value &state, std::string &err)
+{
+    if (!state.isObject()) {
+        err = "does not hold a JSON object";
+        return false;
+    }
+    for (const char *key : {"adapters", "functions", "scsi_devices"}) {
+        const Json::Value &list = state[key];
+        bool ok = list.isArray();
+        for (Json::ArrayIndex i = 0; ok && i < list.size(); i++)
+            ok = list[i].isObject();
+        if (!ok) {
+            err = std::string("has no \"") + key + "\" array of objects";
+            return false;
+        }
+    }
+    if (!state["control"].isObject()) {
+        err = "has no \"control\" object";
+        return false;
+    }
+    return true;
+}
+
 bool init_root(const std::string &root, const std::string &topology_text, std::string &err)
 {
     Json::Value topology, state;
