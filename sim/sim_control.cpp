@@ -98,6 +98,16 @@ bool set_delay_ms(const std::string &root, unsigned ms)
     });
 }
 
+bool set_command_delay_ms(const std::string &root, uint32_t code, unsigned ms)
+{
+    return update_state(root, [&](Json::Value &s) {
+        Json::Value &f = s["control"]["force"][code_key(code)];
+        f = Json::Value(Json::objectValue);
+        f["delay_ms"] = ms;
+        return true;
+    });
+}
+
 bool set_driver_absent(const std::string &root, const std::string &driver, bool absent)
 {
     return update_state(root, [&](Json::Value &s) {
