@@ -28,6 +28,7 @@
 #include "JsonParams.h"
 #include "qvt_adapter_records.h"
 #include "qvt_ids.h"
+#include "qvt_port_records.h"
 #include "sim_events.h"
 #include "snia_fixture.h"
 
@@ -249,6 +250,13 @@ void slowRenames(RacingPairs &t)
     qvtsim::set_command_delay_ms(t.sim->root(), QVT_IOCMD_ADAPTER_SET_NAME, 40);
 }
 
+// The trunk's checks query each port's attributes first: slow ones make the
+// check span a start's free.
+void slowPortQueries(RacingPairs &t)
+{
+    qvtsim::set_command_delay_ms(t.sim->root(), QVT_IOCMD_PORT_GET_ATTR, 40);
+}
+
 void enableTrunk(RacingPairs &)
 {
     expectSetAnswer(setFcTrunkingState(object({{"indexStr", kFcAdapter}, {"enableState", true}})),
@@ -395,7 +403,7 @@ const Pair kPairs[] = {
     {"AdapterStateAgainstStopAndStart", Library::Agent, enableAdapter, stopAndRestart, slowDriver},
     {"AdapterAliasAgainstStopAndStart", Library::Agent, renameAdapterWhileStarting, stopAndRestart,
      slowRenames},
-    {"TrunkingAgainstStart", Library::Agent, enableTrunk, restart, slowDriver},
+    {"TrunkingAgainstStart", Library::Agent, enableTrunk, restart, slowPortQueries},
 
     // The agent library: start and end calls, and the event thread.
     {"RegisterAgainstUnregister", Library::Agent, registerEvents, unregisterEvents},
