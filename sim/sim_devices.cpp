@@ -147,6 +147,8 @@ int serve(Instance &inst, Request &rq)
         const Json::Value &forced = facts.forced ? member(member(member(state, "control"), "force"),
                                                           code_key(rq.code).c_str())
                                                  : kNone;
+        // Read now: a forced status that runs out is removed below.
+        delay_ms = forced.isMember("delay_ms") ? forced["delay_ms"].asUInt() : facts.delay_ms;
         if (forced.isMember("count") && !edit) {
             counted = true;  // answered again under the exclusive lock
             return false;
@@ -210,7 +212,6 @@ int serve(Instance &inst, Request &rq)
                 line.hex("reply", rq.reply, rq.reply_len);
             inst.store.journal(line.num("status", status).num("errno", err).finish());
         }
-        delay_ms = facts.delay_ms;
         return changed;
     };
     bool ok = row && !row->read_only

@@ -6,6 +6,9 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <mutex>
+
+#include "qvtl_context.h"
 #include "qvtl_lport.h"
 #include "qvtl_passthru_call.h"
 #include "qvtl_platform.h"
@@ -13,7 +16,11 @@
 
 qvtl_t qvtl_call_handle(const qvtl_t *qvtl)
 {
-    qvtl_t call = *qvtl;
+    qvtl_t call;
+    {
+        std::lock_guard<std::mutex> guard(qvtl_ctx().record_fields);  // renames change the handle
+        call = *qvtl;
+    }
     call.fd = -1;
     call.sg_fd = -1;
     return call;
