@@ -170,6 +170,8 @@ std::vector<Default> control_defaults()
         {"flash_readback_flip", false, nullptr},
         // ELS and CT replies: "normal", "reject", "empty" or "short".
         {"fcpt_reply", "normal", nullptr},
+        // The response length the driver reports for them; 0: what arrived.
+        {"fcpt_rsp_len", 0u, nullptr},
     };
 }
 

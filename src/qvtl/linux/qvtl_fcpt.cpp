@@ -6,6 +6,8 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "qvtl_lport.h"
 #include "qvtl_passthru_call.h"
 #include "qvtl_platform.h"
@@ -81,7 +83,9 @@ qvt_status_t qvtl_fcpt(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t dpwwn, u
     rec.rspbuf_ptr = (uint64_t)(uintptr_t)rspbuf;
     st = pt.send(QVT_IOCMD_FC_PASSTHRU);
     if (st == QVT_STATUS_OK) {
-        *rspsz = rec.rspsz;
+        // The driver's length as it comes may claim more than the buffer
+        // took; a caller reads no further than the room it gave.
+        *rspsz = std::min(rec.rspsz, *rspsz);
         st = (qvt_status_t)rec.status;
     }
     return st;
