@@ -10,7 +10,9 @@
 // the event callback and register_for_events, as the daemon does. "busy"
 // leaves with an event being delivered to a callback that takes its time.
 // The simulated root comes from QVT_ROOT. Exit status 0 when the process
-// ends normally; 2 for bad arguments, 3 when a step fails.
+// ends normally; 2 for bad arguments, 3 when a step fails, 4 when a thread
+// of the library still runs as the program's first exit handler (the last
+// to run) is reached.
 #include <dlfcn.h>
 #include <time.h>
 
@@ -37,10 +39,12 @@
 namespace {
 
 std::atomic<int> g_delivered{0};
-bool g_slow = false;  // the callbacks take their time
+std::atomic<pid_t> g_event_thread{0};  // the thread that called back
+std::atomic<bool> g_slow{false};       // the callbacks take their time
 
 void delivered()
 {
+    g_event_thread = gettid();
     g_delivered++;
     if (g_slow)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -75,6 +79,17 @@ bool wait_delivered(int n)
     for (int i = 0; i < 3000 && g_delivered < n; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return g_delivered >= n;
+}
+
+// Registered before the library is loaded, so it runs after every exit
+// handler and destructor of the library: by then its event thread has ended.
+void check_no_thread_left()
+{
+    const std::string task = "/proc/self/task/" + std::to_string(g_event_thread.load());
+    if (access(task.c_str(), F_OK) == 0) {
+        fprintf(stderr, "the library's event thread still runs at exit\n");
+        _exit(4);
+    }
 }
 
 template <typename F>
@@ -124,6 +139,7 @@ int main(int argc, char **argv)
     if ((kind != "hbaapi" && kind != "agent") || (where != "loaded" && where != "unloaded") ||
         (how != "idle" && how != "busy") || !root)
         return 2;
+    atexit(check_no_thread_left);
     void *lib = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
         fprintf(stderr, "%s\n", dlerror());

@@ -1,8 +1,10 @@
 // A program that starts either library's event delivery and returns from
-// main without freeing it ends normally: with the library still loaded or
+// main without freeing it ends normally, its library's thread ended before
+// the program's last exit handler: with the library still loaded or
 // unloaded, with the event thread waiting for a message or inside a
 // callback. Each case runs the client as a child process over a fresh
-// simulated root and expects exit status 0 and nothing on standard error.
+// simulated root and expects exit status 0 and no report of an abort or a
+// sanitizer (leaks included, in the sanitized build).
 #include <gtest/gtest.h>
 
 #include <string>

@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -42,7 +41,7 @@ struct aen_thread_state {
     std::atomic<unsigned> generation{0};  // changed by every stop
     int wake = -1;                        // write end of the running thread's wake-up pipe
     void *pin = nullptr;                  // the library held loaded for the running thread
-    bool hooks_registered = false;        // stop_at_exit and forget_in_child
+    bool hooks_registered = false;        // forget_in_child
 };
 static_assert(std::is_trivially_destructible<aen_thread_state>::value,
               "the event thread's state outlives every destructor");
@@ -170,14 +169,17 @@ void stop_locked(bool unpin)
 
 // Ends a thread still running when the process ends: a thread of ours never
 // holds its host process up, and never runs over data that the exit is
-// destroying. Registered at the first start, so it runs before the
-// destructors of what existed then. The library stays loaded: this code is
-// in it.
-void stop_at_exit()
-{
-    state_lock hold;
-    stop_locked(false);
-}
+// destroying. Made at the first start, so it goes before the destructors of
+// what existed then; as a static object it goes with its library, also where
+// a sanitizer keeps exit handlers of its own. The library stays loaded: this
+// code is in it.
+struct stop_at_exit {
+    ~stop_at_exit()
+    {
+        state_lock hold;
+        stop_locked(false);
+    }
+};
 
 // A child process of fork has no event thread: nothing to stop or join in
 // it (a join would wait for ever), and no start or stop in progress.
@@ -200,9 +202,9 @@ qvt_status_t qvtl_aen_init(void)
     state_lock hold;
     if (g_aen.running)
         return QVT_STATUS_OK;  // already delivering
+    [[maybe_unused]] static stop_at_exit at_exit;
     if (!g_aen.hooks_registered) {
         g_aen.hooks_registered = true;
-        atexit(stop_at_exit);  // without them nothing ends the thread at exit
         pthread_atfork(nullptr, nullptr, forget_in_child);
     }
     int sock = open_event_socket();
