@@ -3,17 +3,20 @@
 // way its users do, proves that the event thread delivers, and returns from
 // main, with the library still loaded or after dlclose.
 //
-//   leave_without_free hbaapi|agent LIBRARY loaded|unloaded idle|busy
+//   leave_without_free hbaapi|agent LIBRARY loaded|unloaded idle|busy|fork
 //
 // "hbaapi": HBA_RegisterLibraryV2 and the load call, as the common HBA API
 // library does, then an adapter-add registration; "agent": init_hba_lib,
 // the event callback and register_for_events, as the daemon does. "busy"
-// leaves with an event being delivered to a callback that takes its time.
+// leaves with an event being delivered to a callback that takes its time;
+// "fork" forks first, and the copy, which has no event thread, leaves too.
 // The simulated root comes from QVT_ROOT. Exit status 0 when the process
 // ends normally; 2 for bad arguments, 3 when a step fails, 4 when a thread
 // of the library still runs as the program's first exit handler (the last
-// to run) is reached.
+// to run) is reached, 5 when the forked copy does not end with 0 in time.
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
 
 #include <hbaapi.h>
@@ -128,6 +131,21 @@ bool start_agent(void *lib)
     return reg(Json::Value(Json::objectValue))["result"].asInt() == 0;
 }
 
+// Waits up to 10 s for the forked copy; true when it ended with status 0.
+bool forked_copy_ends(pid_t copy)
+{
+    for (int i = 0; i < 1000; i++) {
+        int status = 0;
+        if (waitpid(copy, &status, WNOHANG) == copy)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    fprintf(stderr, "the forked copy did not end\n");
+    kill(copy, SIGKILL);
+    waitpid(copy, nullptr, 0);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -137,7 +155,7 @@ int main(int argc, char **argv)
     const std::string kind = argv[1], where = argv[3], how = argv[4];
     const char *root = getenv("QVT_ROOT");
     if ((kind != "hbaapi" && kind != "agent") || (where != "loaded" && where != "unloaded") ||
-        (how != "idle" && how != "busy") || !root)
+        (how != "idle" && how != "busy" && how != "fork") || !root)
         return 2;
     atexit(check_no_thread_left);
     void *lib = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
@@ -164,6 +182,13 @@ int main(int argc, char **argv)
             return 3;
         for (int i = 0; i < 3000 && g_delivered < 2; i++)  // the thread in the callback
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (how == "fork") {
+        pid_t copy = fork();
+        if (copy < 0)
+            return 3;
+        if (copy > 0 && !forked_copy_ends(copy))
+            return 5;
     }
     if (where == "unloaded")
         dlclose(lib);

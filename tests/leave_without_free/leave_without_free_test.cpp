@@ -2,7 +2,7 @@
 // main without freeing it ends normally, its library's thread ended before
 // the program's last exit handler: with the library still loaded or
 // unloaded, with the event thread waiting for a message or inside a
-// callback. Each case runs the client as a child process over a fresh
+// callback, and a forked copy of it (which has no event thread) too. Each case runs the client as a child process over a fresh
 // simulated root and expects exit status 0 and no report of an abort or a
 // sanitizer (leaks included, in the sanitized build).
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ TEST(LeaveWithoutFree, EveryLibraryEveryWayOut)
     } libraries[] = {{"hbaapi", QVTHBAAPI_LIBRARY}, {"agent", DQVTJ_LIBRARY}};
     for (const auto &lib : libraries) {
         for (const char *where : {"loaded", "unloaded"}) {
-            for (const char *how : {"idle", "busy"}) {
+            for (const char *how : {"idle", "busy", "fork"}) {
                 SCOPED_TRACE(std::string(lib.kind) + " " + where + " " + how);
                 qvtsim::SimRoot sim;
                 qvttest::RunOptions opt;

@@ -41,7 +41,6 @@ struct aen_thread_state {
     std::atomic<unsigned> generation{0};  // changed by every stop
     int wake = -1;                        // write end of the running thread's wake-up pipe
     void *pin = nullptr;                  // the library held loaded for the running thread
-    bool hooks_registered = false;        // forget_in_child
 };
 static_assert(std::is_trivially_destructible<aen_thread_state>::value,
               "the event thread's state outlives every destructor");
@@ -167,20 +166,6 @@ void stop_locked(bool unpin)
         qvtl_self_unpin(pin);
 }
 
-// Ends a thread still running when the process ends: a thread of ours never
-// holds its host process up, and never runs over data that the exit is
-// destroying. Made at the first start, so it goes before the destructors of
-// what existed then; as a static object it goes with its library, also where
-// a sanitizer keeps exit handlers of its own. The library stays loaded: this
-// code is in it.
-struct stop_at_exit {
-    ~stop_at_exit()
-    {
-        state_lock hold;
-        stop_locked(false);
-    }
-};
-
 // A child process of fork has no event thread: nothing to stop or join in
 // it (a join would wait for ever), and no start or stop in progress.
 void forget_in_child()
@@ -193,6 +178,22 @@ void forget_in_child()
     g_aen.pin = nullptr;  // the library stays loaded in the child
 }
 
+// The thread's part in the life of its process, made at the first start.
+// A fork's child forgets the thread. The end of the process stops a thread
+// still running: a thread of ours never holds its host process up, and
+// never runs over data that the exit is destroying. Made at the first
+// start, it goes before the destructors of what existed then; as a static
+// object it goes with its library, also where a sanitizer keeps exit
+// handlers of its own. The library stays loaded: this code is in it.
+struct process_hooks {
+    process_hooks() { pthread_atfork(nullptr, nullptr, forget_in_child); }
+    ~process_hooks()
+    {
+        state_lock hold;
+        stop_locked(false);
+    }
+};
+
 }  // namespace
 
 qvt_status_t qvtl_aen_init(void)
@@ -202,11 +203,7 @@ qvt_status_t qvtl_aen_init(void)
     state_lock hold;
     if (g_aen.running)
         return QVT_STATUS_OK;  // already delivering
-    [[maybe_unused]] static stop_at_exit at_exit;
-    if (!g_aen.hooks_registered) {
-        g_aen.hooks_registered = true;
-        pthread_atfork(nullptr, nullptr, forget_in_child);
-    }
+    [[maybe_unused]] static process_hooks hooks;
     int sock = open_event_socket();
     if (sock < 0) {
         printf("error\n");
