@@ -47,6 +47,17 @@ bool lay_out(const std::string &root, const Json::Value &state, std::string &err
         ok = ok && touch(root + p, content);
     };
     dir("/etc");
+    // The host's release files the agent reads ("release_files": path ->
+    // text), paths inside /etc.
+    const Json::Value &releases = state["release_files"];
+    for (const std::string &path : releases.getMemberNames()) {
+        if (path.compare(0, 5, "/etc/") != 0 || path.find("/..") != std::string::npos ||
+            !releases[path].isString()) {
+            err = "release file " + path + " is not a text under /etc";
+            return false;
+        }
+        file(path, releases[path].asString());
+    }
     dir("/lib/firmware");
     dir("/dev/bsg");
     dir("/sys/bus/pci/drivers");
@@ -144,6 +155,8 @@ bool topology_to_state(const Json::Value &topology, Json::Value &state, std::str
     state = Json::Value(Json::objectValue);
     state["version"] = 2;
     state["hostname"] = topology.get("hostname", "qvtsim-host");
+    if (topology["release_files"].isObject())
+        state["release_files"] = topology["release_files"];
     const Json::Value none;
     // A topology may set control values too ("control": {"journal_max": 65536}).
     state["control"] =

@@ -96,6 +96,19 @@ private:
     const LifecycleHold &lifecycle_;
     const bool events_;
 };
+
+// The application an "appId" names. The ids 0-7 are values of the
+// application enum (0-4 named, 5-7 handed to the driver as they are); any
+// other is none of its values and starts as the default application 0.
+int applicationOf(int appId)
+{
+    const int kLastApplicationValue = 7;  // the enum's values fill three bits
+    if (appId >= qvt_aen_app_pmx && appId <= kLastApplicationValue)
+        return appId;
+    AGT_LOG(AGT_LOG_WARN, "appId %d names no application; using %d", appId,
+            static_cast<int>(qvt_aen_app_pmx));
+    return qvt_aen_app_pmx;
+}
 }  // namespace
 
 extern "C" void updateStopAgentServerFn(fnHandlerForApp *cb)
@@ -120,7 +133,7 @@ Json::Value init_hba_lib(const Json::Value &request)
         Json::Value result;
         const Json::Value &appId = jsonMember(request, "appId");
         if (request.isObject() && request.isMember("appId"))
-            app_id.store(jsonInt(appId));
+            app_id.store(applicationOf(jsonInt(appId)));
         else
             AGT_LOG(AGT_LOG_ERROR, "Application have not passed appId. Continue ???");
 

@@ -6,6 +6,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "qvtl_context.h"
@@ -88,7 +89,9 @@ qvt_status_t qvtl_fcpt(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t dpwwn, u
     rec.rspbuf_ptr = (uint64_t)(uintptr_t)rspbuf;
     st = pt.send(QVT_IOCMD_FC_PASSTHRU);
     if (st == QVT_STATUS_OK) {
-        *rspsz = rec.rspsz;
+        // The driver's length as it comes may claim more than the buffer
+        // took; a caller reads no further than the room it gave.
+        *rspsz = std::min(rec.rspsz, *rspsz);
         st = (qvt_status_t)rec.status;
     }
     return st;
