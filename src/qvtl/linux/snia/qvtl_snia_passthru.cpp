@@ -47,12 +47,17 @@ fchs_t request_header(uint8_t r_ctl, uint8_t type, const uint8_t d_id[3], uint32
 }
 
 // One pass-through from the local port `lpwwn` of `fc`; the adapter access
-// status, the reply length in `*rsp_len`.
+// status, the reply length in `*rsp_len`: never more than the room it gave,
+// whatever length the driver reports, since a client reads that many bytes.
 qvt_status_t send_frame(qvtl_t *fc, wwn_t lpwwn, wwn_t dpwwn, const fchs_t &h, void *req,
                         uint32_t req_len, void *rsp, uint32_t *rsp_len)
 {
-    return qvtl_fcpt(fc, 0, lpwwn, dpwwn, kTimeoutSecs, QVT_FALSE, FC_CLASS_3, &h, req, req_len,
-                     rsp, rsp_len);
+    const uint32_t room = *rsp_len;
+    qvt_status_t st = qvtl_fcpt(fc, 0, lpwwn, dpwwn, kTimeoutSecs, QVT_FALSE, FC_CLASS_3, &h, req,
+                                req_len, rsp, rsp_len);
+    if (*rsp_len > room)
+        *rsp_len = room;
+    return st;
 }
 
 // The ELS exchanges share their steps: local (and remote) attributes, the
