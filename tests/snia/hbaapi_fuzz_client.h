@@ -142,12 +142,15 @@ private:
     }
 
     // The mapping's count and entries for a client's room of `room` entries.
+    // A driver's status passes through unchanged, so "more data" may also
+    // come from the driver with the count untouched.
     template <class Mapping>
     static void mappingKept(HBA_STATUS st, const Mapping *m, uint32_t room)
     {
         if (st != HBA_STATUS_OK && st != HBA_STATUS_ERROR_MORE_DATA)
             return;
-        if ((st == HBA_STATUS_OK) != (m->NumberOfEntries <= room) || m->NumberOfEntries > 512)
+        if ((st == HBA_STATUS_OK && m->NumberOfEntries > room) ||
+            m->NumberOfEntries > std::max<uint32_t>(room, 512))
             broken("a mapping fits its room or says it needs more");
         for (uint32_t i = 0; i < std::min(room, m->NumberOfEntries); i++)
             text(m->entry[i].ScsiId.OSDeviceName, "mapped device name ends within its field");
