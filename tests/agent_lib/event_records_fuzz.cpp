@@ -19,7 +19,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "../common/DroppingLog.h"
+#include "../common/FuzzPromise.h"
 #include "../common/FuzzScratch.h"
 #include "../common/LabTopology.h"
 #include "AgentEventManager.h"
@@ -37,6 +37,8 @@
 
 namespace {
 
+using qvttest::brokenPromise;
+
 std::unique_ptr<qvtsim::SimRoot> g_sim;
 uint32_t g_nextSeq = 0;             // the first sequence id of the ring not yet read back
 const size_t kRingCompared = 1000;  // well within the ring's 2000 events
@@ -45,13 +47,6 @@ const size_t kRingCompared = 1000;  // well within the ring's 2000 events
 // the library wrote for it, in order.
 const qvt_aen_entry_t *g_delivering = nullptr;
 std::vector<Json::Value> g_written;
-
-// Stops the run with the broken promise and the text it concerns.
-void broken(const char *promise, const std::string &text)
-{
-    fprintf(stderr, "broken promise: %s\n%s\n", promise, text.c_str());
-    abort();
-}
 
 size_t registrations()
 {
@@ -104,49 +99,49 @@ void checkedEvent(const char *text)
 {
     Json::Value ev;
     if (!text || !Json::Reader().parse(text, ev) || !ev.isObject())
-        broken("event JSON parses as an object", text ? text : "(null)");
+        brokenPromise("event JSON parses as an object", text ? text : "(null)");
     const char *const members[] = {"eventCategory",    "eventId",         "eventSeverity",
                                    "eventTime",        "portIndexString", "basePortWWN",
                                    "adapterSerialNum", "eventMsg",        "eventIdValue",
                                    "eventData",        "eventDataSize"};
     if (ev.size() != sizeof members / sizeof members[0])
-        broken("event JSON has exactly eleven members", text);
+        brokenPromise("event JSON has exactly eleven members", text);
     for (const char *m : members)
         if (!ev.isMember(m))
-            broken("event JSON has every member", text);
+            brokenPromise("event JSON has every member", text);
     for (const char *m : {"eventTime", "portIndexString", "basePortWWN", "adapterSerialNum",
                           "eventMsg", "eventIdValue", "eventData"})
         if (!ev[m].isString())
-            broken("event JSON texts are strings", text);
+            brokenPromise("event JSON texts are strings", text);
     if (!ev["eventCategory"].isUInt() || !ev["eventId"].isUInt() || !ev["eventSeverity"].isUInt() ||
         !ev["eventDataSize"].isInt())
-        broken("event JSON numbers have their types", text);
+        brokenPromise("event JSON numbers have their types", text);
 
     const uint32_t category = ev["eventCategory"].asUInt();
     if (!g_delivering || category != g_delivering->aen_category ||
         ev["eventId"].asUInt() != (uint32_t)g_delivering->aen_type)
-        broken("event JSON tells the event delivered", text);
+        brokenPromise("event JSON tells the event delivered", text);
     if (dataSizeOf(category) == 0 || ev["eventDataSize"].asInt() != dataSizeOf(category))
-        broken("event data size is its category's", text);
+        brokenPromise("event data size is its category's", text);
     if (ev["eventSeverity"].asUInt() > 4)
-        broken("event severity is a table severity", text);
+        brokenPromise("event severity is a table severity", text);
     const std::string name = ev["eventIdValue"].asString();
     if (characters(name) > 39 || (!name.empty() && name.compare(0, 8, "QVT_AEN_") != 0))
-        broken("event name is a table name within 39 characters", text);
+        brokenPromise("event name is a table name within 39 characters", text);
     if (characters(ev["eventMsg"].asString()) > 255)
-        broken("event message within 255 characters", text);
+        brokenPromise("event message within 255 characters", text);
     if (characters(ev["basePortWWN"].asString()) > 23)
-        broken("base port within 23 characters", text);
+        brokenPromise("base port within 23 characters", text);
     const std::string data = ev["eventData"].asString();
     if (characters(data) > (size_t)ev["eventDataSize"].asInt() ||
         data.find('\0') != std::string::npos)
-        broken("event data ends within its record", text);
+        brokenPromise("event data ends within its record", text);
     // An IOC event builds its index only for an event the table knows.
     const std::string index = ev["portIndexString"].asString();
     if (!isIndexText(index) && !(index.empty() && category == 9 && name.empty()))
-        broken("port index is a WWN or MAC text", text);
+        brokenPromise("port index is a WWN or MAC text", text);
     if (!isDecimal(ev["eventTime"].asString()))
-        broken("event time is decimal seconds", text);
+        brokenPromise("event time is decimal seconds", text);
 
     g_written.push_back(ev);
     agentHandleEvent(text);
@@ -182,7 +177,7 @@ void readBackNewEvents(const std::vector<Json::Value> *written)
 {
     Json::Value events = AgentEventManager::instance()->adapter_getEvents(g_nextSeq);
     if (!events.isNull() && !events.isArray())
-        broken("the ring reads back an array", events.toStyledString());
+        brokenPromise("the ring reads back an array", events.toStyledString());
     const uint32_t first = g_nextSeq ? g_nextSeq : 1;
     Json::ArrayIndex fresh = 0;
     for (const Json::Value &e : events) {
@@ -190,14 +185,14 @@ void readBackNewEvents(const std::vector<Json::Value> *written)
         if (seq < first)
             continue;  // older ones, from before the ring was first read
         if (seq != first + fresh)
-            broken("sequence ids rise one by one", events.toStyledString());
+            brokenPromise("sequence ids rise one by one", events.toStyledString());
         if (e["portWwn"].asString().size() > 24 || e["basePortWwn"].asString().size() > 24 ||
             e["nodeWwn"].asString().size() > 24 || e["adapterSerialNum"].asString().size() > 16 ||
             e["eventData"].asString().size() > 64 || e["eventMsg"].asString().size() > 255)
-            broken("ring texts within their fields", e.toStyledString());
+            brokenPromise("ring texts within their fields", e.toStyledString());
         if (written) {
             if (fresh >= written->size())
-                broken("the ring holds only the library's events", e.toStyledString());
+                brokenPromise("the ring holds only the library's events", e.toStyledString());
             const Json::Value &w = (*written)[fresh];
             // Numbers by value: the ring's are unsigned, parsed ones signed.
             if (e["eventCategory"].asUInt() != w["eventCategory"].asUInt() ||
@@ -209,13 +204,13 @@ void readBackNewEvents(const std::vector<Json::Value> *written)
                 e["adapterSerialNum"].asString() != cut(w["adapterSerialNum"], 16) ||
                 e["eventData"].asString() != cut(w["eventData"], 64) ||
                 e["eventMsg"].asString() != cut(w["eventMsg"], 255))
-                broken("the ring hands back the event as the library wrote it",
-                       e.toStyledString() + w.toStyledString());
+                brokenPromise("the ring hands back the event as the library wrote it",
+                              e.toStyledString() + w.toStyledString());
         }
         fresh++;
     }
     if (written && fresh != written->size())
-        broken("the ring holds every event the library wrote", events.toStyledString());
+        brokenPromise("the ring holds every event the library wrote", events.toStyledString());
     g_nextSeq = first + fresh;
 }
 
@@ -278,7 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             case 0x403:
                 break;
             default:
-                broken("an SNIA event code is one of the table's", "");
+                brokenPromise("an SNIA event code is one of the table's", "");
             }
             deliver(entry);
         }

@@ -17,7 +17,6 @@
 // without NUL characters (a text that did not end within its field) and no
 // list longer than a driver's whole argument buffer.
 #include <dirent.h>
-#include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -29,6 +28,7 @@
 #include <vector>
 
 #include "../agent_daemon/RealAgentDispatcher.h"
+#include "../common/FuzzPromise.h"
 #include "../common/FuzzScratch.h"
 #include "fault_platform.h"
 #include "qvt_ioctl.h"
@@ -37,6 +37,8 @@
 void agentStopServer() {}
 
 namespace {
+
+using qvttest::brokenPromise;
 
 qvtfault::Control *g_faults;
 qvttest::RealAgentDispatcher *g_agent;
@@ -89,12 +91,6 @@ std::vector<std::string> readRequests(const std::string &dir)
     return bodies;
 }
 
-void broken(const char *promise, const std::string &text)
-{
-    fprintf(stderr, "broken promise: %s\n%s\n", promise, text.c_str());
-    abort();
-}
-
 // Texts and lists anywhere in a reply.
 void checkValue(const Json::Value &v, const std::string &reply)
 {
@@ -102,10 +98,10 @@ void checkValue(const Json::Value &v, const std::string &reply)
         const char *begin = nullptr, *end = nullptr;
         v.getString(&begin, &end);
         if (std::find(begin, end, '\0') != end)
-            broken("texts end within their fields", reply);
+            brokenPromise("texts end within their fields", reply);
     } else if (v.isArray()) {
         if (v.size() > QVTL_ARGS_SIZE)
-            broken("lists within a driver's room", reply);
+            brokenPromise("lists within a driver's room", reply);
         for (const Json::Value &e : v)
             checkValue(e, reply);
     } else if (v.isObject()) {
@@ -119,14 +115,14 @@ void checkAnswer(const JsonRpcManager::response &answer)
     Json::Value reply;
     if (answer.code != 200 || !Json::Reader().parse(answer.data, reply) || !reply.isObject() ||
         reply.isMember("result") == reply.isMember("error"))
-        broken("one reply object with a result or an error", answer.data);
+        brokenPromise("one reply object with a result or an error", answer.data);
     if (reply.isMember("error")) {
         const Json::Value &e = reply["error"];
         if (!e.isObject() || !e["name"].isString() || !e["code"].isIntegral() ||
             !e["message"].isString())
-            broken("an error object has its name, code and message", answer.data);
+            brokenPromise("an error object has its name, code and message", answer.data);
         if (e["name"].asString() == "UnCaughtError" || e["name"].asString() == "JSONRPCError")
-            broken("no exception escapes the library", answer.data);
+            brokenPromise("no exception escapes the library", answer.data);
     }
     checkValue(reply, answer.data);
 }

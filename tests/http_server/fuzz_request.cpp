@@ -7,22 +7,19 @@
 // to the same moment, and as a log date within its buffer.
 #include "memory_transport.h"
 
+#include "../common/FuzzPromise.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 namespace {
 
-void broken(const char *promise, const std::string &text)
-{
-    fprintf(stderr, "broken promise: %s\n%s\n", promise, text.c_str());
-    abort();
-}
+using qvttest::brokenPromise;
 
 // A body-reading handler, so that body limits and query splitting of bodies are reached.
 boolean formHandler(TSession *r)
@@ -69,10 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *query = text.c_str();
     const size_t parts = 1 + std::count(query, query + strlen(query), '&');
     if (fields.size > parts)
-        broken("a query gives at most one field per part", text);
+        brokenPromise("a query gives at most one field per part", text);
     for (uint16 i = 0; i < fields.size; i++)
         if (!fields.item[i].name || !fields.item[i].name[0] || !fields.item[i].value)
-            broken("each query field has a name and a value", text);
+            brokenPromise("each query field has a name and a value", text);
     TableFree(&fields);
 
     uint64 first, last;
@@ -82,12 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!RangeDecode(&copy[0], fileSize, &first, &last))
             continue;
         if (fileSize == 0 || first > last || last > fileSize - 1)
-            broken("a valid range lies within the file", text);
+            brokenPromise("a valid range lies within the file", text);
         char again[48];
         snprintf(again, sizeof again, "%" PRIu64 "-%" PRIu64, (uint64_t)first, (uint64_t)last);
         uint64 first2, last2;
         if (!RangeDecode(again, fileSize, &first2, &last2) || first2 != first || last2 != last)
-            broken("a range reads back the same from its own text", text);
+            brokenPromise("a range reads back the same from its own text", text);
     }
 
     TDate date;
@@ -98,11 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             char out2[DATE_TEXT_SIZE];
             if (strlen(out) != 29 || !DateDecode(out, &again) || DateCompare(&date, &again) != 0 ||
                 !DateToString(&again, out2) || strcmp(out, out2) != 0)
-                broken("a date prints as a date that decodes to the same moment", text);
+                brokenPromise("a date prints as a date that decodes to the same moment", text);
         }
         memset(out, 'x', sizeof out);
         if (DateToLogString(&date, out) && memchr(out, '\0', sizeof out) == nullptr)
-            broken("a log date ends within its buffer", text);
+            brokenPromise("a log date ends within its buffer", text);
     }
     return 0;
 }

@@ -6,20 +6,15 @@
 // pairs beyond its room alone, the searches point into the image at what they
 // name, and a recomputed checksum validates.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "../common/FuzzPromise.h"
 #include "qvtl_vpd.h"
 
 namespace {
 
-void broken(const char *promise)
-{
-    fprintf(stderr, "broken promise: %s\n", promise);
-    abort();
-}
+using qvttest::brokenPromise;
 
 // Records behind V0 take at least three bytes each, and the product name
 // comes first.
@@ -38,15 +33,15 @@ std::vector<qvtl_vpd_name_value_t> listing(const uint8_t *image, uint8_t vendor,
     std::vector<qvtl_vpd_name_value_t> nv((size_t)count + 1);
     memset(nv.data(), 0xA5, nv.size() * sizeof nv[0]);
     if (qvtl_vpd_populate_params(image, vendor, nv.data(), count) != expected)
-        broken("the listing fills exactly the counted pairs");
+        brokenPromise("the listing fills exactly the counted pairs");
     for (int i = 0; i < count; i++)
         if (!ends_within(nv[i].name, sizeof nv[i].name) ||
             !ends_within(nv[i].value, sizeof nv[i].value))
-            broken("pair texts end within their fields");
+            brokenPromise("pair texts end within their fields");
     const uint8_t *beyond = reinterpret_cast<const uint8_t *>(&nv[count]);
     for (size_t i = 0; i < sizeof nv[0]; i++)
         if (beyond[i] != 0xA5)
-            broken("the listing writes no pair beyond its room");
+            brokenPromise("the listing writes no pair beyond its room");
     nv.pop_back();
     return nv;
 }
@@ -72,35 +67,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     qvt_boolean_t oem = QVT_FALSE;
     if (qvtl_vpd_get_size(image, &count, &oem, vendor) == QVT_STATUS_OK) {
         if (count < 1 || count > kMostPairs)
-            broken("the pair count fits the image");
+            brokenPromise("the pair count fits the image");
         if ((oem != QVT_FALSE) != (image[QVTL_VPD_KWORD0_DATA] != 0))
-            broken("OEM VPD is told by V0's first data byte");
+            brokenPromise("OEM VPD is told by V0's first data byte");
         std::vector<qvtl_vpd_name_value_t> all = listing(image, vendor, count, QVT_STATUS_OK);
         std::vector<qvtl_vpd_name_value_t> fewer =
             listing(image, vendor, count - 1, QVT_STATUS_ENOMEM);
         if (!fewer.empty() && memcmp(fewer.data(), all.data(), fewer.size() * sizeof all[0]) != 0)
-            broken("a short array gets the same first pairs");
+            brokenPromise("a short array gets the same first pairs");
     }
     uint16_t off = 0;
     int len = 0;
     if (qvtl_vpd_find_fw_ver_offset(image, &off, &len) &&
         (off < QVTL_VPD_KWORD0 + 6 || off > sizeof image ||
          memcmp(image + off - 3, "FFV", 3) != 0 || image[off - 6] != 'V' || len != image[off - 4]))
-        broken("the firmware version follows FFV in a vendor keyword's data");
+        brokenPromise("the firmware version follows FFV in a vendor keyword's data");
     if (search_vpd_keyword("V0", image, &off, &len) &&
         (off < QVTL_VPD_KWORD0 + 3 || off >= sizeof image ||
          memcmp(image + off - 3, "V0", 2) != 0 || len != image[off - 1]))
-        broken("a keyword search points at that keyword's data");
+        brokenPromise("a keyword search points at that keyword's data");
     if (memcmp(before, image, sizeof image) != 0)
-        broken("only the checksum update changes the image");
+        brokenPromise("only the checksum update changes the image");
 
     // A recomputed checksum validates the image and stays as it is.
     qvtl_vpd_update_checksum(image);
     if (qvtl_vpd_get_size(image, &count, &oem, vendor) == QVT_STATUS_VPD_CHK_SUM_ERR)
-        broken("a recomputed checksum validates");
+        brokenPromise("a recomputed checksum validates");
     memcpy(before, image, sizeof image);
     qvtl_vpd_update_checksum(image);
     if (memcmp(before, image, sizeof image) != 0)
-        broken("a recomputed checksum stays as it is");
+        brokenPromise("a recomputed checksum stays as it is");
     return 0;
 }

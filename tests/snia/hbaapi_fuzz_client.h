@@ -15,7 +15,6 @@
 #define TESTS_SNIA_HBAAPI_FUZZ_CLIENT_H
 
 #include <dlfcn.h>
-#include <stdio.h>
 #include <stdlib.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -28,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/FuzzPromise.h"
 #include "../common/LabTopology.h"
 #include "../common/TreeSnapshot.h"
 #include "qvt_hbaapi.h"
@@ -85,17 +85,11 @@ public:
     }
 
 private:
-    static void broken(const char *promise)
-    {
-        fprintf(stderr, "broken promise: %s\n", promise);
-        abort();
-    }
-
     template <size_t N>
     static void text(const char (&field)[N], const char *promise)
     {
         if (!memchr(field, '\0', N))
-            broken(promise);
+            brokenPromise(promise);
     }
 
     // A record as the client hands it over: filled with a pattern, so that a
@@ -112,7 +106,7 @@ private:
     static void within(HBA_UINT32 reported, size_t room, const char *promise)
     {
         if (reported > room)
-            broken(promise);
+            brokenPromise(promise);
     }
 
     template <class A>
@@ -130,7 +124,7 @@ private:
         text(a.FirmwareVersion, p);
         text(a.DriverName, p);
         if (a.NumberOfPorts > 0xFF)
-            broken("an adapter's port count is the driver's 8-bit count");
+            brokenPromise("an adapter's port count is the driver's 8-bit count");
     }
 
     static void portTexts(const HBA_PORTATTRIBUTES &port)
@@ -138,7 +132,7 @@ private:
         text(port.PortSymbolicName, "port symbolic name ends within its field");
         text(port.OSDeviceName, "OS device name ends within its field");
         if (port.NumberofDiscoveredPorts > 512)
-            broken("discovered ports within the 512 a port lists");
+            brokenPromise("discovered ports within the 512 a port lists");
     }
 
     // The mapping's count and entries for a client's room of `room` entries.
@@ -151,7 +145,7 @@ private:
             return;
         if ((st == HBA_STATUS_OK && m->NumberOfEntries > room) ||
             m->NumberOfEntries > std::max<uint32_t>(room, 512))
-            broken("a mapping fits its room or says it needs more");
+            brokenPromise("a mapping fits its room or says it needs more");
         for (uint32_t i = 0; i < std::min(room, m->NumberOfEntries); i++)
             text(m->entry[i].ScsiId.OSDeviceName, "mapped device name ends within its field");
     }
@@ -254,7 +248,7 @@ private:
             HBA_HANDLE opened = 0;
             if (hba.OpenAdapterByWWNHandler(&opened, wwn(in)) == HBA_STATUS_OK) {
                 if (opened == 0 || opened > hba.GetNumberOfAdaptersHandler())
-                    broken("an opened handle names an adapter");
+                    brokenPromise("an opened handle names an adapter");
                 hba.CloseAdapterHandler(opened);
             }
             break;
@@ -346,7 +340,7 @@ private:
             std::vector<HBA_EVENTINFO> events(n ? n : 1);
             HBA_STATUS st = hba.GetEventBufferHandler(h, events.data(), &n);
             if (n > room || (st == HBA_STATUS_OK && n > 64))
-                broken("an event count within the client's room and one fetch");
+                brokenPromise("an event count within the client's room and one fetch");
             break;
         }
         case 13: {
