@@ -8,7 +8,8 @@
 # build-fuzz first (clang). Each target reads its seed corpus and adds to its
 # corpus in the build tree, so a later run goes on from there. Logs and any
 # crash inputs go to build-fuzz/fuzz-long/; the exit status is 1 when a
-# target found a crash, a leak or a time-out.
+# target found a crash, a leak or a time-out, or failed otherwise (a target
+# that runs with -detect_leaks=0 reports its leaks only as it ends).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,14 +30,15 @@ fi
 rm -rf "$out"
 mkdir -p "$out"
 
-# Runs one target; its log is $out/NAME.log.
+# Runs one target; its log is $out/NAME.log, its exit status $out/NAME.status.
 run() {
-  local name=$1 line program corpus seeds options
+  local name=$1 line program corpus seeds options status=0
   line=$(cat "$build/fuzz_targets/$name.txt")
   IFS='|' read -r _ program corpus seeds options <<<"$line"
   # shellcheck disable=SC2086  # options and seeds are lists of words
   "$program" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 $options \
-    -artifact_prefix="$out/$name-" "$corpus" $seeds >"$out/$name.log" 2>&1 || true
+    -artifact_prefix="$out/$name-" "$corpus" $seeds >"$out/$name.log" 2>&1 || status=$?
+  echo "$status" >"$out/$name.status"
 }
 
 echo "fuzzing ${#targets[@]} targets for ${seconds}s each, $at_once at a time"
@@ -60,6 +62,13 @@ for name in "${targets[@]}"; do
   result=ok
   if compgen -G "$out/$name-*" >/dev/null; then
     result="FOUND: $(cd "$out" && ls "$name"-* | tr '\n' ' ')"
+    failed=1
+  elif grep -q 'ERROR: LeakSanitizer' "$log"; then
+    # A target that looks for leaks only at its end leaves no input behind.
+    result="LEAK at the end, see $log"
+    failed=1
+  elif [[ $(cat "$out/$name.status") != 0 ]]; then
+    result="FAILED (status $(cat "$out/$name.status")), see $log"
     failed=1
   fi
   printf '%-28s %12s %9s %10s %10s %8s  %s\n' "$name" "${runs:-?}" \

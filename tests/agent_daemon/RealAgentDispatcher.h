@@ -41,7 +41,10 @@ namespace qvttest {
 class RealAgentDispatcher {
 public:
     // Aborts when the root, the folder or the library cannot be set up.
-    RealAgentDispatcher() : work_("agent-work-"), sim_(quietLabTopology())
+    // `platform` is the platform library the library runs over: the
+    // simulator's, or one stacked on it.
+    explicit RealAgentDispatcher(const char *platform = qvtsim::SimRoot::library())
+        : work_("agent-work-"), sim_(quietLabTopology())
     {
         if (!work_.write("conf/agent.passwd", "admin:secret\n", 0600) ||
             !work_.write("conf/log4j.properties", kLogConfig) || !work_.mkdirs("private") ||
@@ -52,7 +55,7 @@ public:
 
         // The library's copy of the access library reads these at its first use.
         setenv("QVT_ROOT", sim_.root().c_str(), 1);
-        setenv("QVT_PLATFORM", qvtsim::SimRoot::library(), 1);
+        setenv("QVT_PLATFORM", platform, 1);
         // Loaded by path here, the library is what the binding's load by its
         // plain name finds.
         if (!dlopen(AGENT_LIB_REAL, RTLD_NOW | RTLD_GLOBAL)) {
@@ -95,7 +98,50 @@ public:
         return answer;
     }
 
+    // The library stopped, the files put back, every process of the root told
+    // to read the state again, and the library started as the daemon starts it.
+    // The root is put back under the simulator's state lock, as one state
+    // change: diagnostics the library left running may still send commands.
+    void restart()
+    {
+        InWorkFolder here(work_.root());
+        libFreeHbaLib();
+        if (!qvtsim::update_state(sim_.root(), [&](Json::Value &state) {
+                simFiles_->restore();
+                state = startState_;
+                return true;
+            }))
+            abort();
+        workFiles_->restore();
+        shared_.reset_all();
+        start();
+    }
+
+    // The library stopped and started again as the daemon starts it, over the
+    // files as they are.
+    void startAgain()
+    {
+        InWorkFolder here(work_.root());
+        libFreeHbaLib();
+        start();
+    }
+
 private:
+    // Starts the library as the daemon does; in the work folder.
+    void start()
+    {
+        Json::Value init;
+        init["appId"] = 1;
+        libInitHbaLib(init);
+        libInitAgentPart(Json::Value());
+        Json::Value events;
+        events["dropOldEvents"] = false;
+        libRegisterForEvents(events);
+        // What the start writes is part of the state every call starts from.
+        simFiles_->watch();
+        workFiles_->watch();
+    }
+
     // The daemon's relative paths resolve from the work folder during a call;
     // the fuzzer's own (corpus, artifacts) from where it was started.
     class InWorkFolder {
@@ -114,34 +160,6 @@ private:
     private:
         char back_[4096];
     };
-
-    // The library stopped, the files put back, every process of the root told
-    // to read the state again, and the library started as the daemon starts it.
-    // The root is put back under the simulator's state lock, as one state
-    // change: diagnostics the library left running may still send commands.
-    void restart()
-    {
-        InWorkFolder here(work_.root());
-        libFreeHbaLib();
-        if (!qvtsim::update_state(sim_.root(), [&](Json::Value &state) {
-                simFiles_->restore();
-                state = startState_;
-                return true;
-            }))
-            abort();
-        workFiles_->restore();
-        shared_.reset_all();
-        Json::Value init;
-        init["appId"] = 1;
-        libInitHbaLib(init);
-        libInitAgentPart(Json::Value());
-        Json::Value events;
-        events["dropOldEvents"] = false;
-        libRegisterForEvents(events);
-        // What the start writes is part of the state every call starts from.
-        simFiles_->watch();
-        workFiles_->watch();
-    }
 
     static constexpr const char *kLogConfig =
         "log4j.appender.AppenderSyslog.SyslogHost=loghost1\n"
