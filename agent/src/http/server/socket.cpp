@@ -193,6 +193,25 @@ int SocketReadNow(TSocket *socket, char *buffer, uint32 length, uint32 *wait)
     }
 }
 
+int SocketWriteNow(TSocket *socket, const char *data, uint32 length, uint32 *wait)
+{
+    *wait = 0;
+    if (socket->ops)
+        return opsWrite(socket, data, length);
+    if (socket->ssl)
+        return TLSWriteNow(socket, data, length, wait);
+    for (;;) {
+        ssize_t n = send(socket->socket, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0)
+            return int(n);
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            *wait = 2;
+        return -1;
+    }
+}
+
 int SocketReadUntil(TSocket *socket, char *buffer, uint32 length, uint64 deadline)
 {
     uint32 wait;
@@ -316,10 +335,26 @@ boolean SocketCloseNow(TSocket *socket)
     return socket->socket < 0 || closeDescriptor(socket);
 }
 
-boolean SocketShutdownWrite(TSocket *socket)
+boolean SocketAbort(TSocket *socket)
 {
     if (socket->ssl)
-        TLSShutdown(socket, ClockMilliseconds() + kCloseNotifyMs);
+        TLSShutdown(socket, 0);
+    if (socket->socket < 0)
+        return TRUE;
+    struct linger reset = {1, 0};
+    setsockopt(socket->socket, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+    return closeDescriptor(socket);
+}
+
+boolean SocketShutdownWrite(TSocket *socket)
+{
+    return SocketShutdownWriteBy(socket, ClockMilliseconds() + kCloseNotifyMs);
+}
+
+boolean SocketShutdownWriteBy(TSocket *socket, uint64 deadline)
+{
+    if (socket->ssl)
+        TLSShutdown(socket, deadline);
     return socket->socket >= 0 && !socket->ops && shutdown(socket->socket, SHUT_WR) == 0;
 }
 
