@@ -30,8 +30,8 @@ const char kWebStartHead[] = "POST /VLTWebStart HTTP/1.1\r\nHost: localhost\r\n"
                              "Content-Length: 64\r\n\r\n";
 // A stalled reader's receive buffer: small, so that the server's writes stall early.
 const int kStalledReceiveBuffer = 4096;
-// ClientHello connections one thread keeps in flight.
-const int kHellosPerThread = 64;
+// Connections one thread keeps for the kinds that send no request.
+const int kConnectionsPerThread = 64;
 
 struct KindName {
     const char *name;
@@ -42,7 +42,9 @@ const KindName kKindNames[] = {{"silent", AttackKind::Silent},
                                {"optionsbody", AttackKind::OptionsBody},
                                {"webstartbody", AttackKind::WebStartBody},
                                {"stalledreader", AttackKind::StalledReader},
-                               {"hellos", AttackKind::Hellos}};
+                               {"hellos", AttackKind::Hellos},
+                               {"heldhellos", AttackKind::HeldHellos},
+                               {"plainontls", AttackKind::PlainOnTls}};
 
 double secondsSince(Clock::time_point start)
 {
@@ -192,10 +194,11 @@ Attackers::Attackers(const AttackTarget &target, AttackKind kind, int count,
     : target_(target), kind_(kind), source_(source)
 {
     signal(SIGPIPE, SIG_IGN);  // TLS writes to a dropped connection
-    if (kind == AttackKind::Hellos) {
-        for (int left = count; left > 0; left -= kHellosPerThread) {
-            int share = left < kHellosPerThread ? left : kHellosPerThread;
-            threads_.emplace_back([this, share] { runHellos(share); });
+    if (kind == AttackKind::Silent || kind == AttackKind::Hellos ||
+        kind == AttackKind::HeldHellos || kind == AttackKind::PlainOnTls) {
+        for (int left = count; left > 0; left -= kConnectionsPerThread) {
+            int share = left < kConnectionsPerThread ? left : kConnectionsPerThread;
+            threads_.emplace_back([this, share] { runMany(share); });
         }
         return;
     }
@@ -210,6 +213,8 @@ Attackers::~Attackers()
         t.join();
 }
 
+// One connection at a time that sends a request (a head one byte per second, or a whole one)
+// and holds on until the server closes it.
 void Attackers::run()
 {
     const bool stalls = kind_ == AttackKind::StalledReader;
@@ -222,12 +227,12 @@ void Attackers::run()
         }
         connections_++;
         SSL *ssl = nullptr;
-        if (kind_ != AttackKind::Silent && target_.tls) {
+        if (target_.tls) {
             ssl = shakeHands(fd, 5);
             timeval tick = {0, kTickMs * 1000};
             setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof(tick));
         }
-        bool open = kind_ == AttackKind::Silent || !target_.tls || ssl;
+        bool open = !target_.tls || ssl;
         if (open && !request.empty())
             open = sendText(fd, ssl, request);
         std::string head = kEndlessHead;
@@ -249,9 +254,18 @@ void Attackers::run()
     }
 }
 
-void Attackers::runHellos(int count)
+// count connections at once that send no request: silent ones, ClientHellos, plain HTTP to a
+// TLS port.
+void Attackers::runMany(int count)
 {
-    const std::string hello = clientHello(target_.helloGroups);
+    // What each connection sends first; the server's answer ends a flood's connection, while
+    // the others read and drop it and hold on until the server closes.
+    const bool tlsHello = kind_ == AttackKind::Hellos || kind_ == AttackKind::HeldHellos;
+    const std::string opening = tlsHello ? clientHello(target_.helloGroups)
+                                : kind_ == AttackKind::PlainOnTls
+                                    ? std::string("GET / HTTP/1.0\r\nHost: localhost\r\n\r\n")
+                                    : std::string();
+    const bool endsOnAnswer = kind_ == AttackKind::Hellos;
     std::vector<pollfd> held;
     while (!stop_) {
         while (int(held.size()) < count && !stop_) {
@@ -261,7 +275,8 @@ void Attackers::runHellos(int count)
                 break;
             }
             connections_++;
-            if (send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) != ssize_t(hello.size())) {
+            if (!opening.empty() &&
+                send(fd, opening.data(), opening.size(), MSG_NOSIGNAL) != ssize_t(opening.size())) {
                 close(fd);
                 continue;
             }
@@ -269,9 +284,10 @@ void Attackers::runHellos(int count)
         }
         if (poll(held.data(), held.size(), kTickMs) <= 0)
             continue;
-        // The server has done its part of the handshake (or given up): the next hello.
         for (size_t i = 0; i < held.size();) {
-            if (held[i].revents == 0) {
+            char scratch[4096];
+            if (held[i].revents == 0 ||
+                (!endsOnAnswer && recv(held[i].fd, scratch, sizeof(scratch), MSG_DONTWAIT) > 0)) {
                 i++;
                 continue;
             }

@@ -34,8 +34,8 @@ const uint64 kReservedDescriptors = 256;
 const uint32 kMinCapacity = 16;
 // A failed accept is printed at most this often (it is counted in the report all the same).
 const uint64 kAcceptNoticeGapMs = REPORT_DEFAULT_PERIOD_MS;
-// After the room held at least this many connections and has shrunk to a quarter of that, the
-// memory they held is handed back to the system: the allocator keeps freed memory otherwise.
+// Once the room has held this many connections, the memory they held is handed back to the
+// system each time it has shrunk to a quarter, until it is empty: the allocator would keep it.
 const uint32 kTrimAfterPeak = 128;
 
 // A list of connections through their prev and next fields, in the order they were appended.
@@ -101,6 +101,7 @@ struct TDoor {
     uint64 acceptNoticeAt;    // when a failed accept may be printed again
     uint64 reportDue;         // 0, or when the report of failures is due (report.h)
     uint32 peak;              // most connections waiting since the memory was last handed back
+    boolean shrinking;        // the room held kTrimAfterPeak once and has not been empty since
     THandshakes *handshakes;  // the TLS handshake threads (a secure server only)
     // Connections in a waiting state, in the order they entered it (a connection sending an
     // answer: since it last made progress). All share one timeout, so this is also the order
@@ -478,16 +479,19 @@ void expire(TDoor *door, uint64 now)
     }
 }
 
-// Hands the memory of connections gone back to the system once the room has shrunk well
-// below its peak, the handshake threads' memory included.
+// Hands the memory of connections gone back to the system (the handshake threads' too) as a
+// room that was large shrinks: at each quarter of what it held, down to empty.
 void trimMemory(TDoor *door)
 {
     uint32 held = door->waiting.size;
-    if (held > door->peak) {
+    if (held > door->peak)
         door->peak = held;
-    } else if (door->peak >= kTrimAfterPeak && held <= door->peak / 4) {
+    if (door->peak >= kTrimAfterPeak)
+        door->shrinking = TRUE;
+    if (door->shrinking && held <= door->peak / 4) {
         malloc_trim(0);
         door->peak = held;
+        door->shrinking = held > 0;
     }
 }
 
@@ -556,6 +560,7 @@ TDoor *DoorCreate(TServer *srv)
     door->acceptNoticeAt = 0;
     door->reportDue = 0;
     door->peak = 0;
+    door->shrinking = FALSE;
     door->handshakes = nullptr;
     door->closing = FALSE;
     door->epoll = epoll_create1(EPOLL_CLOEXEC);
