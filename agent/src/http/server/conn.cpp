@@ -235,9 +235,11 @@ boolean ConnWrite(TConn *conn, const void *data, uint32 length)
     conn->outbytes += length;
     uint32 timeout = serverTimeout(conn);
     for (uint32 sent = 0; sent < length;) {
+        if (sent > 0)
+            now = ClockMilliseconds();
         uint32 slice = length - sent < kWriteSlice ? length - sent : kWriteSlice;
         uint64 rate = ConnMinRateDeadline(conn->writestart, before + sent + slice, timeout);
-        uint64 stall = ClockMilliseconds() + uint64(timeout) * 1000;
+        uint64 stall = now + uint64(timeout) * 1000;
         if (SocketWriteUntil(&conn->socket, bytes + sent, slice, rate < stall ? rate : stall) !=
             int(slice))
             return FALSE;

@@ -32,6 +32,9 @@ const uint64 kAcceptPauseMs = 100;
 // library) when the descriptor limit is what bounds the waiting room.
 const uint64 kReservedDescriptors = 256;
 const uint32 kMinCapacity = 16;
+// What one connection's answer may send in one go, so that a fast reader of a large file does
+// not keep the others waiting.
+const uint64 kSendTurnBytes = 256 * 1024;
 // A failed accept is printed at most this often (it is counted in the report all the same).
 const uint64 kAcceptNoticeGapMs = REPORT_DEFAULT_PERIOD_MS;
 // Once the room has held this many connections, the memory they held is handed back to the
@@ -255,7 +258,7 @@ void sendOn(TDoor *door, TConn *conn)
 {
     uint64 before = conn->outbytes;
     uint32 wait;
-    if (!OutgoingSendNow(conn, &wait)) {
+    if (!OutgoingSendNow(conn, &wait, kSendTurnBytes)) {
         if (wait == 0 || !OutgoingOnTime(conn, ClockMilliseconds())) {
             closeConn(door, conn);
             return;
@@ -592,8 +595,6 @@ void DoorRun(TDoor *door)
     TServer *srv = door->srv;
     struct epoll_event events[kEventsPerRound];
     while (!srv->stopping) {
-        takeReturned(door);
-        takeHandshakes(door);
         int count =
             epoll_wait(door->epoll, events, kEventsPerRound, nextWait(door, ClockMilliseconds()));
         for (int i = 0; i < count; i++) {
@@ -605,6 +606,10 @@ void DoorRun(TDoor *door)
             else
                 advance(door, static_cast<TConn *>(tag));
         }
+        // After the wake is drained, so that what comes back later wakes the room again; and
+        // before the round's end, which frees what was closed and times the next wait.
+        takeReturned(door);
+        takeHandshakes(door);
         uint64 now = ClockMilliseconds();
         expire(door, now);
         resumeAccepting(door, now);

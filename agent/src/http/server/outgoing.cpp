@@ -101,12 +101,13 @@ void OutgoingOwnFile(TConn *conn, int file)
     out->ownedFile = file;
 }
 
-boolean OutgoingSendNow(TConn *conn, uint32 *wait)
+boolean OutgoingSendNow(TConn *conn, uint32 *wait, uint64 budget)
 {
     TOutgoing *out = conn->out;
     *wait = 0;
     if (conn->writestart == 0)
         conn->writestart = ClockMilliseconds();
+    uint64 stop = budget < UINT64_MAX - conn->outbytes ? conn->outbytes + budget : UINT64_MAX;
     while (!out->pieces.empty()) {
         TOutPiece &piece = out->pieces.front();
         while (out->bytesSent < piece.bytes.size()) {
@@ -118,6 +119,10 @@ boolean OutgoingSendNow(TConn *conn, uint32 *wait)
             conn->outbytes += uint64(n);
         }
         while (piece.length > 0) {
+            if (conn->outbytes >= stop) {
+                *wait = 2;  // the socket may take more: the writable event comes at once
+                return FALSE;
+            }
             int64_t n = sendFileNow(conn, piece, wait);
             if (n <= 0)
                 return FALSE;

@@ -37,10 +37,11 @@ void OutgoingAdd(TConn *conn, const char *bytes, size_t count, int file, uint64 
                  uint64 length);
 // The queue closes file when the answer ends.
 void OutgoingOwnFile(TConn *conn, int file);
-// Sends what the socket takes now, without waiting. TRUE when all is sent; else FALSE with *wait
-// 2 (or 1) when more can go once the socket is writable (readable), 0 when the peer failed or
-// a file ended before its range did.
-boolean OutgoingSendNow(TConn *conn, uint32 *wait);
+// Sends what the socket takes now, without waiting, and stops once about budget bytes went out.
+// TRUE when all is sent; else FALSE with *wait 2 (or 1) when more can go once the socket is
+// writable (readable) (2 too when the budget is spent), 0 when the peer failed or a file ended
+// before its range did.
+boolean OutgoingSendNow(TConn *conn, uint32 *wait, uint64 budget = UINT64_MAX);
 // The same until all is sent, waiting within the answer's minimum rate and at most one server
 // timeout without progress. TRUE when all went out.
 boolean OutgoingSendAll(TConn *conn);

@@ -387,14 +387,13 @@ boolean LogOpen(TServer *srv, const char *filename)
     return TRUE;
 }
 
-void LogWriteWithBytes(TServer *srv, const std::string &line, uint64 bytes)
+void LogWriteWithBytes(TServer *srv, std::string &line, uint64 bytes)
 {
     if (srv->logfile < 0)
         return;
-    std::string text(line);
-    appendDecimal(text, static_cast<unsigned long long>(bytes));
-    text += '\n';
-    FileWrite(&srv->logfile, text.data(), uint32(text.size()));
+    appendDecimal(line, static_cast<unsigned long long>(bytes));
+    line += '\n';
+    FileWrite(&srv->logfile, line.data(), uint32(line.size()));
 }
 
 void LogWrite(TServer *srv, const char *line)

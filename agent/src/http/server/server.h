@@ -94,8 +94,9 @@ uint16 ServerBoundPort(TServer *srv);
 // "Can't open log file '%s'" and returns FALSE on failure.
 boolean LogOpen(TServer *srv, const char *filename);
 void LogWrite(TServer *srv, const char *line);
-// Writes line (the access-log line up to its byte count) with bytes and a line feed, in one write.
-void LogWriteWithBytes(TServer *srv, const std::string &line, uint64 bytes);
+// Completes line (the access-log line up to its byte count) with bytes and a line feed and
+// writes it in one write.
+void LogWriteWithBytes(TServer *srv, std::string &line, uint64 bytes);
 void LogClose(TServer *srv);
 // Writes the access-log line of a finished request.
 boolean SessionLog(TSession *r);
