@@ -3,13 +3,16 @@
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
+#include <mutex>
 
 namespace {
 
 std::atomic<TReportHook> g_hook{nullptr};
 std::atomic<uint64> g_periodMs{REPORT_DEFAULT_PERIOD_MS};
 std::atomic<uint64> g_counts[report_kinds];
-// ClockMilliseconds() of the last line, 0 before the first; the flusher's alone.
+// Guards the last line's time (ClockMilliseconds(), 0 before the first): each server's
+// waiting room flushes.
+std::mutex g_flushMutex;
 uint64 g_lastLine = 0;
 
 boolean anyCounted()
@@ -51,6 +54,7 @@ uint64 ReportFlush(uint64 now)
 {
     if (!anyCounted())
         return 0;
+    std::lock_guard<std::mutex> lock(g_flushMutex);
     uint64 due = g_lastLine == 0 ? now : g_lastLine + g_periodMs;
     if (now < due)
         return due;

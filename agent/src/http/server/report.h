@@ -27,8 +27,8 @@ void ReportSetHook(TReportHook hook, uint64 periodMs = REPORT_DEFAULT_PERIOD_MS)
 void ReportCount(TReportKind kind);
 // Writes the line of the counts gathered since the last one when there are any and the period
 // has passed since that line (the first one at once). Returns when it must be called again
-// (ClockMilliseconds()), 0 when nothing waits to be reported. One caller at a time (the waiting
-// room's thread).
+// (ClockMilliseconds()), 0 when nothing waits to be reported. Called by the waiting room's
+// thread each round; it takes a lock only when something was counted.
 uint64 ReportFlush(uint64 now);
 // The line for the given counts (report_kinds of them).
 void ReportFormat(const uint64 *counts, char *line, uint32 size);
