@@ -2,8 +2,8 @@
 # Builds the daemon, the libraries, the simulator and the test programs that
 # run threads with ThreadSanitizer (build-tsan) and runs those tests: the
 # transport, the HTTP server's slots, the diagnostics queue, event delivery,
-# the simulator's store and the daemon end to end. A data race or a lock
-# order problem fails the test that met it.
+# the simulator's store, the racing pairs of both libraries and the daemon
+# end to end. A data race or a lock order problem fails the test that met it.
 #
 #   bash scripts/tsan.sh [JOBS]
 set -euo pipefail

@@ -98,8 +98,8 @@ void print_ioc(const qvtl_t *h)
     printf("\n");
 }
 
-// Whether root holds a state document that the simulator can read; says
-// what is wrong on standard error when not.
+// Whether root holds a state document that the simulator can read, of the
+// shape it writes; says what is wrong on standard error when not.
 bool readable_state(const std::string &root)
 {
     const std::string path = qvtsim::state_path(root);
@@ -116,18 +116,24 @@ bool readable_state(const std::string &root)
         fprintf(stderr, "qvtsim: %s is not valid JSON: %s\n", path.c_str(), err.c_str());
         return false;
     }
-    if (!state.isObject()) {
-        fprintf(stderr, "qvtsim: %s does not hold a JSON object\n", path.c_str());
+    // A document of another shape would list as a host without adapters, or
+    // make a change throw half way.
+    if (!qvtsim::state_has_shape(state, err)) {
+        fprintf(stderr, "qvtsim: %s %s\n", path.c_str(), err.c_str());
         return false;
     }
     return true;
 }
 
+// Whether the command `verb` reads the state document.
+bool reads_state(const std::string &verb, const std::map<std::string, std::string> &opt)
+{
+    return verb == "list" || verb == "force" || verb == "unforce" || verb == "delay" ||
+           verb == "driver" || (verb == "event" && opt.count("fn") != 0);
+}
+
 int list(const std::string &root)
 {
-    // A state that cannot be read would only show up as a host without adapters.
-    if (!readable_state(root))
-        return 1;
     if (qvtl_platform_select(root.c_str(), library_path().c_str()) != 0) {
         fprintf(stderr, "qvtsim: %s is not a simulated root\n", root.c_str());
         return 1;
@@ -236,6 +242,8 @@ int main(int argc, char **argv)
     if (!opt.count("root") || opt["root"].empty())
         return usage();
     const std::string root = absolute_path(opt["root"]);
+    if (reads_state(verb, opt) && !readable_state(root))
+        return 1;
     bool ok = true;
     if (verb == "init") {
         std::string topology = qvtsim::default_topology();

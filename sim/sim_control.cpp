@@ -55,6 +55,21 @@ bool update_state(const std::string &root, const std::function<bool(Json::Value 
     return store.with_state(change);
 }
 
+namespace {
+
+// Replaces what is forced for command `code` by the one member `key`.
+bool force_only(const std::string &root, uint32_t code, const char *key, const Json::Value &value)
+{
+    return update_state(root, [&](Json::Value &s) {
+        Json::Value &f = s["control"]["force"][code_key(code)];
+        f = Json::Value(Json::objectValue);
+        f[key] = value;
+        return true;
+    });
+}
+
+}  // namespace
+
 bool force_status(const std::string &root, uint32_t code, uint32_t status)
 {
     return force_status_times(root, code, status, 0);
@@ -74,12 +89,7 @@ bool force_status_times(const std::string &root, uint32_t code, uint32_t status,
 
 bool force_errno(const std::string &root, uint32_t code, int err)
 {
-    return update_state(root, [&](Json::Value &s) {
-        Json::Value &f = s["control"]["force"][code_key(code)];
-        f = Json::Value(Json::objectValue);
-        f["errno"] = err;
-        return true;
-    });
+    return force_only(root, code, "errno", err);
 }
 
 bool clear_forced(const std::string &root)
@@ -96,6 +106,11 @@ bool set_delay_ms(const std::string &root, unsigned ms)
         s["control"]["delay_ms"] = ms;
         return true;
     });
+}
+
+bool set_command_delay_ms(const std::string &root, uint32_t code, unsigned ms)
+{
+    return force_only(root, code, "delay_ms", ms);
 }
 
 bool set_driver_absent(const std::string &root, const std::string &driver, bool absent)

@@ -40,6 +40,8 @@ bool force_status_times(const std::string &root, uint32_t code, uint32_t status,
 bool force_errno(const std::string &root, uint32_t code, int err);
 bool clear_forced(const std::string &root);  // every forced status and errno
 bool set_delay_ms(const std::string &root, unsigned ms);
+// The answers of command `code` alone wait `ms` (in place of a forced result).
+bool set_command_delay_ms(const std::string &root, uint32_t code, unsigned ms);
 bool set_driver_absent(const std::string &root, const std::string &driver, bool absent);
 bool set_journal_enabled(const std::string &root, bool on);
 // How long a platform sleep of one second takes in the simulator.

@@ -170,6 +170,8 @@ std::vector<Default> control_defaults()
         {"flash_readback_flip", false, nullptr},
         // ELS and CT replies: "normal", "reject", "empty" or "short".
         {"fcpt_reply", "normal", nullptr},
+        // The response length the driver reports for them; 0: what arrived.
+        {"fcpt_rsp_len", 0u, nullptr},
     };
 }
 
@@ -212,12 +214,9 @@ std::vector<Default> adapter_defaults()
         {"mfg_year", 2024u, nullptr},
         {"mac", Json::Value(),
          [](Ctx c) { return Json::Value(made_up_mac(c.adapter_index, 0xff)); }},
-        {"vpd", Json::Value(),
-         [](Ctx c) {
-             return Json::Value("PN:" + c.adapter["model"].asString() +
-                                " SN:" + c.adapter["serial"].asString() + " EC:B2");
-         }},
-        {"vpd_vendor", 0x5Au, nullptr},
+        // PCI VPD in keyword form (sim_vpd.h) unless the topology gives
+        // "vpd_fields", "vpd_hex" or a "vpd" text.
+        {"vpd_vendor", 0x08u, nullptr},
         {"flash_status", (unsigned)QVT_FLASH_STATUS_GOOD, nullptr},
         {"optrom_enabled", true, nullptr},
         {"nw_part", false, nullptr},

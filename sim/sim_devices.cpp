@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -147,6 +148,8 @@ int serve(Instance &inst, Request &rq)
         const Json::Value &forced = facts.forced ? member(member(member(state, "control"), "force"),
                                                           code_key(rq.code).c_str())
                                                  : kNone;
+        // Read now: a forced status that runs out is removed below.
+        delay_ms = forced.isMember("delay_ms") ? forced["delay_ms"].asUInt() : facts.delay_ms;
         if (forced.isMember("count") && !edit) {
             counted = true;  // answered again under the exclusive lock
             return false;
@@ -210,7 +213,6 @@ int serve(Instance &inst, Request &rq)
                 line.hex("reply", rq.reply, rq.reply_len);
             inst.store.journal(line.num("status", status).num("errno", err).finish());
         }
-        delay_ms = facts.delay_ms;
         return changed;
     };
     bool ok = row && !row->read_only
@@ -288,7 +290,9 @@ int serve_frame(Instance &inst, const OpenNode &node, struct sg_io_v4 *hdr, cons
         x.rsp = reinterpret_cast<uint8_t *>((uintptr_t)hdr->din_xferp);
         x.rsp_cap = hdr->din_xfer_len;
         uint32_t status = answer_fc_frame(state, x);
-        hdr->din_resid = (int32_t)(x.rsp_cap - x.rsp_len);
+        // A reported length beyond the buffer is a negative residue.
+        const int64_t resid = (int64_t)x.rsp_cap - (int64_t)x.rsp_reported;
+        hdr->din_resid = (int32_t)std::max<int64_t>(resid, INT32_MIN);
         rq.reply = x.rsp;
         rq.reply_len = x.rsp_len;
         return status;
@@ -330,7 +334,7 @@ int serve_frame_chr(Instance &inst, const OpenNode &node, uint8_t *arg)
         x.rsp = reinterpret_cast<uint8_t *>((uintptr_t)rec.rspbuf_ptr);
         x.rsp_cap = rec.rspsz;
         uint32_t status = answer_fc_frame(state, x);
-        uint32_t rspsz = (uint32_t)x.rsp_len;
+        uint32_t rspsz = (uint32_t)x.rsp_reported;
         memcpy(rq.payload + offsetof(qvt_ioctl_fcpt_t, rspsz), &rspsz, 4);
         rq.reply = x.rsp;
         rq.reply_len = x.rsp_len;

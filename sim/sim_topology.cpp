@@ -47,6 +47,17 @@ bool lay_out(const std::string &root, const Json::Value &state, std::string &err
         ok = ok && touch(root + p, content);
     };
     dir("/etc");
+    // The host's release files the agent reads ("release_files": path ->
+    // text), paths inside /etc.
+    const Json::Value &releases = state["release_files"];
+    for (const std::string &path : releases.getMemberNames()) {
+        if (path.compare(0, 5, "/etc/") != 0 || path.find("/..") != std::string::npos ||
+            !releases[path].isString()) {
+            err = "release file " + path + " is not a text under /etc";
+            return false;
+        }
+        file(path, releases[path].asString());
+    }
     dir("/lib/firmware");
     dir("/dev/bsg");
     dir("/sys/bus/pci/drivers");
@@ -144,6 +155,8 @@ bool topology_to_state(const Json::Value &topology, Json::Value &state, std::str
     state = Json::Value(Json::objectValue);
     state["version"] = 2;
     state["hostname"] = topology.get("hostname", "qvtsim-host");
+    if (topology["release_files"].isObject())
+        state["release_files"] = topology["release_files"];
     const Json::Value none;
     // A topology may set control values too ("control": {"journal_max": 65536}).
     state["control"] =
@@ -227,6 +240,29 @@ bool topology_to_state(const Json::Value &topology, Json::Value &state, std::str
     state["scsi_devices"] = scsi_devices_of(state);
     if (state["functions"].size() > kMaxFunctions) {
         err = "topology has more than " + std::to_string(kMaxFunctions) + " functions";
+        return false;
+    }
+    return true;
+}
+
+bool state_has_shape(const Json::Value &state, std::string &err)
+{
+    if (!state.isObject()) {
+        err = "does not hold a JSON object";
+        return false;
+    }
+    for (const char *key : {"adapters", "functions", "scsi_devices"}) {
+        const Json::Value &list = state[key];
+        bool ok = list.isArray();
+        for (Json::ArrayIndex i = 0; ok && i < list.size(); i++)
+            ok = list[i].isObject();
+        if (!ok) {
+            err = std::string("has no \"") + key + "\" array of objects";
+            return false;
+        }
+    }
+    if (!state["control"].isObject()) {
+        err = "has no \"control\" object";
         return false;
     }
     return true;

@@ -18,6 +18,12 @@ const char *default_topology();
 // the topology is not usable.
 bool topology_to_state(const Json::Value &topology, Json::Value &state, std::string &err);
 
+// Whether `state` has the shape topology_to_state gives a state document:
+// an object whose "adapters", "functions" and "scsi_devices" are arrays of
+// objects and whose "control" is an object. False with `err` naming the
+// first member that is not.
+bool state_has_shape(const Json::Value &state, std::string &err);
+
 // Lays out the sysfs, dev and debugfs tree of `state` under `root` and
 // writes its state file; an earlier simulated state there is replaced and the
 // journal emptied.

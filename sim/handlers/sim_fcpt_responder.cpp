@@ -155,6 +155,8 @@ uint32_t answer_fc_frame(const Json::Value &state, FrameExchange &x)
     if (n && x.rsp)
         memcpy(x.rsp, out.data(), n);
     x.rsp_len = x.rsp ? n : 0;
+    const Json::UInt64 claimed = member(view.control(), "fcpt_rsp_len").asUInt64();
+    x.rsp_reported = claimed ? (size_t)claimed : x.rsp_len;
     return status;
 }
 

@@ -27,6 +27,9 @@ struct FrameExchange {
     uint8_t *rsp;
     size_t rsp_cap;
     size_t rsp_len = 0;  // out: the bytes answered
+    // out: the response length the driver reports: rsp_len, or what the
+    // control's "fcpt_rsp_len" makes it claim
+    size_t rsp_reported = 0;
 };
 
 // A CT header answering `x`'s request (its first 8 bytes) with `code`
@@ -40,7 +43,8 @@ std::vector<uint8_t> ct_reply(const FrameExchange &x, uint16_t code, uint8_t rea
 // LS_ACC, RNID to a remote port an LS_ACC with the asked data format and
 // the port's port and node names (bytes 8-15, 16-23), anything else LS_RJT or a CT reject (0x8001).
 // The control's "fcpt_reply" ("reject", "empty", "short") overrides the
-// answer. Returns the driver's status for the exchange.
+// answer; a nonzero "fcpt_rsp_len" is the response length the driver then
+// reports, whatever arrived. Returns the driver's status for the exchange.
 uint32_t answer_fc_frame(const Json::Value &state, FrameExchange &x);
 
 }  // namespace qvtsim

@@ -2,9 +2,13 @@
 // interrupt moderation, name and the interface version.
 #include <string.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "qvt_ids.h"
 #include "qvt_ioc_records.h"
 #include "../sim_commands.h"
+#include "../sim_vpd.h"
 
 namespace qvtsim {
 
@@ -84,10 +88,15 @@ void fill_attr(const FunctionView &fn, const AdapterView &ad, qvt_ioc_attr_t &a)
     if (ad["vpd_fields"].isArray() || ad["vpd_hex"].isString()) {
         put_vpd_image(ad, aa.vpd.data, sizeof aa.vpd.data);
         aa.vpd.len = 0xFF;
-    } else {
+    } else if (ad["vpd"].isString()) {  // a topology's text, as it is
         std::string vpd = ad.text("vpd");
         aa.vpd.len = (uint8_t)(vpd.size() < sizeof aa.vpd.data ? vpd.size() : sizeof aa.vpd.data);
         memcpy(aa.vpd.data, vpd.data(), aa.vpd.len);
+    } else {
+        // The keyword image the adapter's flash VPD partition starts with.
+        const std::vector<uint8_t> image = vpd_image(ad.json());
+        memcpy(aa.vpd.data, image.data(), std::min(image.size(), sizeof aa.vpd.data));
+        aa.vpd.len = 0xFF;
     }
     uint8_t sum = 0;
     for (uint8_t b : aa.vpd.data)

@@ -2,8 +2,10 @@
 // free loopback port, over the test stand-in of the agent library.
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -530,6 +532,70 @@ TEST_F(AgentTest, UploadsStayWithinTheirSpace)
         EXPECT_EQ(200, agent->put(efi + "flash.img?AdapterWWN=A", body(100)).status);
     EXPECT_EQ(std::vector<std::string>{"kept.img"}, kept());
     EXPECT_EQ(507, agent->put(efi + "flash.img?AdapterWWN=A", body(200)).status);
+}
+
+// Small uploads meet both bounds: every file, an empty one too, takes at
+// least one block of the disk and counts as one file. A file replaced by an
+// upload of its name is not counted twice, a removed one gives its room
+// back, the support-data archive counts, and the count after a restart is
+// what is on disk.
+TEST_F(AgentTest, SmallUploadsMeetTheBlockAndFileBounds)
+{
+    struct statvfs fs;
+    ASSERT_EQ(0, statvfs(P_tmpdir, &fs));  // where the harness lays out its run trees
+    const int blocksPerMiB =
+        static_cast<int>((1u << 20) / (fs.f_frsize ? fs.f_frsize : fs.f_bsize));
+    struct Bound {
+        std::string conf;
+        int files;  // the small uploads that fit
+        std::string refusal;
+    };
+    const Bound bounds[] = {
+        {"UploadSpace 1\nUploadFiles 100000\n", blocksPerMiB, "1 MiB (UploadSpace)"},
+        {"UploadFiles 3\n", 3, "3 files (UploadFiles)"},
+    };
+    const std::string efi = "/JSONRPCServiceApp/EfiUpload/";
+    for (const Bound &bound : bounds) {
+        SCOPED_TRACE(bound.conf);
+        agent.reset(new AgentHarness());
+        agent->writeFile("conf/tarsel.conf", agent->readFile("conf/tarsel.conf") + bound.conf);
+        std::string why;
+        ASSERT_TRUE(agent->start(&why)) << why;
+        auto kept = [&] {
+            auto entries = std::filesystem::directory_iterator(agent->path("private"));
+            return static_cast<int>(std::distance(begin(entries), end(entries)));
+        };
+        // Empty and one-byte uploads, up to the bound; the next is refused.
+        auto fill = [&](int count) {
+            for (int i = 0; i < count; i++)
+                ASSERT_EQ(200,
+                          agent->put(efi + "small-" + std::to_string(i), i % 2 ? "x" : "").status)
+                    << i;
+            HttpReply refused = agent->put(efi + "over", "");
+            EXPECT_EQ(507, refused.status);
+            EXPECT_NE(std::string::npos, refused.body.find(bound.refusal)) << refused.body;
+        };
+        fill(bound.files);
+        EXPECT_EQ(bound.files, kept());
+
+        // A file replaced by an upload of its name counts once.
+        EXPECT_EQ(200, agent->put(efi + "small-0", "y").status);
+        // An image flashed and removed gives its room back.
+        EXPECT_EQ(200, agent->put(efi + "small-1?AdapterWWN=A", "z").status);
+        EXPECT_FALSE(std::filesystem::exists(agent->path("private/small-1")));
+        EXPECT_EQ(200, agent->put(efi + "instead", "").status);
+        EXPECT_EQ(507, agent->put(efi + "over", "").status);
+        EXPECT_EQ(bound.files, kept());
+
+        // After a restart the count is what is on disk (the leftovers gone),
+        // and the support-data archive takes a block and a file of it.
+        agent->stop(SIGTERM);
+        ASSERT_TRUE(agent->start(&why)) << why;
+        EXPECT_EQ(0, kept());
+        EXPECT_EQ(200, agent->get("/JSONRPCServiceApp/SupportSaveController.do").status);
+        fill(bound.files - 1);
+        EXPECT_EQ(bound.files, kept());
+    }
 }
 
 // An event as the stand-in library sends it: one field longer than its slot.

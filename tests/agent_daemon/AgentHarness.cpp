@@ -265,6 +265,9 @@ bool AgentHarness::start(std::string *why)
 
 bool AgentHarness::startOnce(std::string *why)
 {
+    // Emptied before the daemon starts, so that an earlier run's output never
+    // passes for this one's.
+    writeFile("log/stdout.txt", "");
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(path("bin").c_str()) != 0)

@@ -65,4 +65,44 @@ TEST_F(AgentLibraryTest, PortsByHbaOnlyForAWholeIndexString)
     }
 }
 
+// The simulator's default adapters carry PCI VPD in keyword form with a
+// vendor code the decoding supports: a default start and a listing show it
+// in full and log no error.
+TEST(AgentDefaultTopology, AdaptersListTheirVpdAndNothingIsLoggedAsAnError)
+{
+    AgentOptions options;
+    options.library = AgentOptions::Library::Real;  // default topology
+    AgentHarness agent(options);
+    std::string why;
+    ASSERT_TRUE(agent.start(&why)) << why;
+    HttpReply reply;
+    Json::Value v = agent.rpc("discovery.getAllHbasByHost", params(), "admin:secret", &reply);
+    ASSERT_EQ(200, reply.status) << reply.body;
+    const Json::Value &hbas = v["result"];
+    ASSERT_EQ(2u, hbas.size()) << reply.body;
+    const struct {
+        const char *serial, *model, *description;
+    } adapters[] = {
+        {"QVS0000101", "QV-7162", "QV-7162 16Gb dual port FC host bus adapter"},
+        {"QVS0000202", "QV-7102", "QV-7102 10Gb dual port converged network adapter"},
+    };
+    for (Json::ArrayIndex i = 0; i < 2; i++) {
+        const Json::Value &d = hbas[i]["hbaData"];
+        SCOPED_TRACE(d.toStyledString());
+        EXPECT_EQ(adapters[i].serial, d["serialNumber"].asString());
+        EXPECT_EQ("OEM VPD", d["oem"].asString());
+        EXPECT_EQ(adapters[i].description, d["oemInfo"].asString());
+        EXPECT_EQ(adapters[i].description, d["productDescr"].asString());
+        EXPECT_EQ(adapters[i].model, d["partNum"].asString());
+        EXPECT_EQ(adapters[i].serial, d["oemSerialNum"].asString());
+        EXPECT_EQ("B2", d["ecLevel"].asString());
+        EXPECT_EQ("Calvora", d["mfgId"].asString());
+        EXPECT_EQ("FFV3.2.1.0", d["vendor1Data"].asString());
+    }
+    const std::string log = agent.readFile("log/agent.log");
+    EXPECT_NE(std::string::npos, log.find("OEM is OEM VPD PN: QV-7162 SN: QVS0000101")) << log;
+    EXPECT_EQ(std::string::npos, log.find("ERROR")) << log;
+    expectNoSanitizerReport(agent);
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "../common/FuzzScratch.h"
 #include "AgentPrivateDir.h"
 #include "AgentUpload.h"
+#include "AgentUploadSpace.h"
 #include "AgentUrlHandlers.h"
 #include "AgtLibUploadPath.h"
 #include "memory_transport.h"
@@ -107,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !isValidUploadName(name) ||
             !agtIsUploadedFile(path.c_str()))
             abort();  // an upload lands as a file in private/ that the library takes
-        unlink(path.c_str());
+        if (unlink(path.c_str()) == 0)
+            uploadSpaceRemoved(name);  // the room it held, or later uploads meet the bounds
     }
     if (chdir(here) != 0)
         abort();

@@ -5,6 +5,7 @@
 #include "AgtLibAdapterAttr.h"
 #include "AgtLibInventory.h"
 #include "HbaAdapter.h"
+#include "LogCapture.h"
 #include "SimFixture.h"
 #include "qvtl_state_names.h"
 
@@ -133,6 +134,20 @@ TEST_F(AdapterEntry, KeywordVpdAndUuid)
     EXPECT_EQ(d["vendor5Data"].asString(), "slot-5 bay-2");
     EXPECT_FALSE(d.isMember("vendor1Data"));  // the FRU record fills fruNum
     EXPECT_EQ(d["uuid"].asString().size(), 32u);
+}
+
+// A vendor code that the VPD decoding does not support: the OEM fields stay
+// empty (the summary is the data from byte 3 on) and the failure is logged.
+TEST_F(AdapterEntry, UnsupportedVpdVendorIsLoggedAndLeavesTheOemFieldsEmpty)
+{
+    LogCapture log;
+    const Json::Value d = getHbaByMac(request("mac", "0A:7E:51:00:02:90"))["hbaData"];
+    EXPECT_EQ(d["serialNumber"].asString(), "QVS0000202") << text(d);
+    EXPECT_EQ(d["oem"].asString(), "");
+    EXPECT_EQ(d["oemSerialNum"].asString(), "");
+    EXPECT_EQ(d["partNum"].asString(), "");
+    EXPECT_EQ(d["oemInfo"].asString(), "QV-7102 SN:QVS0000202 EC:B2");
+    EXPECT_TRUE(log.has(4, "qvtl_vpd_get_size failed: Unsupported VPD vendor. "));
 }
 
 TEST_F(AdapterEntry, ErrorsAndIndexQueries)

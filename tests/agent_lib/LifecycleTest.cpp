@@ -1,9 +1,13 @@
 // Start and stop entry points and the callback registrations.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+
 #include "AgtLibEvent.h"
 #include "AgtLibInit.h"
 #include "LogCapture.h"
+#include "qvtl_discovery.h"
 
 namespace {
 
@@ -31,6 +35,31 @@ TEST(Lifecycle, InitWithoutAppIdIsLoggedAndStillStarts)
     EXPECT_EQ(agtGetAppId(), 1);
     EXPECT_EQ(init_for_agent(Json::Value())["result"].asInt(), 0);
     free_hba_lib();
+}
+
+// The ids of the application enum start as themselves; any other id is no
+// application and starts as the default one (0), with a warning.
+TEST(Lifecycle, AppIdOutsideTheApplicationsStartsTheDefaultApplication)
+{
+    const struct {
+        Json::Value appId;
+        int started;
+    } cases[] = {{0, 0},  {1, 1},       {4, 4},       {7, 7},       {8, 0},
+                 {-1, 0}, {1000000, 0}, {INT_MAX, 0}, {INT_MIN, 0}, {3.9, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.appId.toStyledString());
+        LogCapture log;
+        Json::Value q;
+        q["appId"] = c.appId;
+        EXPECT_EQ(init_hba_lib(q)["result"].asInt(), 0);
+        EXPECT_EQ(agtGetAppId(), c.started);
+        EXPECT_EQ(static_cast<int>(qvtl_get_app_id()), c.started);
+        const bool named = c.appId.asInt() == c.started;
+        EXPECT_EQ(log.has(3, "appId " + std::to_string(c.appId.asInt()) +
+                                 " names no application; using 0"),
+                  !named);
+        free_hba_lib();
+    }
 }
 
 TEST(Lifecycle, WrongMemberTypeAnswersBadValue)

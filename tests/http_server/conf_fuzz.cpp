@@ -33,7 +33,7 @@ std::string g_dir, g_conf, g_mime, g_user;
 enum class Value {
     Port,     // 1-65535
     Seconds,  // 1-3600
-    MiB,      // 0 and up
+    Count,    // 0 and up
     Yes,      // "yes" or "no"
     Folder,   // a folder it uses (and changes to)
     File,     // a file it creates or reads
@@ -50,7 +50,7 @@ const std::map<std::string, Value> kKeys = {
     {"advertiseserver", Value::Yes}, {"secureserver", Value::Yes},
     {"sslkeyfile", Value::File},     {"sslcertificatefile", Value::File},
     {"secureport", Value::Port},     {"sslciphers", Value::Text},
-    {"uploadspace", Value::MiB},
+    {"uploadspace", Value::Count},   {"uploadfiles", Value::Count},
 };
 
 std::string lower(std::string s)
@@ -115,7 +115,7 @@ std::string safeConfiguration(const std::string &text)
         case Value::Seconds:
             ok = ConfReadInt(cursor, &number, 1, 3600);
             break;
-        case Value::MiB:
+        case Value::Count:
             ok = ConfReadInt(cursor, &number, 0, INT32_MAX);
             break;
         case Value::Yes:

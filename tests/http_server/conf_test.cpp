@@ -33,6 +33,7 @@ TEST_F(Configuration, MissingFileKeepsTheDefaults)
     EXPECT_EQ(srv.keepalivetimeout, 15u);
     EXPECT_EQ(srv.keepalivemaxconn, 30u);
     EXPECT_EQ(srv.uploadspace, 1024u);
+    EXPECT_EQ(srv.uploadfiles, 1000u);
     EXPECT_FALSE(srv.secure);
 }
 
@@ -56,6 +57,8 @@ TEST_F(Configuration, ValuesAreApplied)
                        "AdvertiseServer NO\n"
                        "UploadSpace 0\n"
                        "uploadspace 2048\n"
+                       "UploadFiles 0\n"
+                       "uploadfiles 5\n"
                        "MimeTypes " +
                        dir.root() + "/mime.types\n";
     ASSERT_TRUE(ConfReadServerFile(write(text).c_str(), &srv));
@@ -70,6 +73,7 @@ TEST_F(Configuration, ValuesAreApplied)
     EXPECT_EQ(srv.secureport, 8443);
     EXPECT_FALSE(srv.advertise);
     EXPECT_EQ(srv.uploadspace, 2048u);
+    EXPECT_EQ(srv.uploadfiles, 5u);
     EXPECT_STREQ(MIMETypeFromExt("htm"), "text/html");
 }
 
@@ -86,6 +90,8 @@ TEST_F(Configuration, BadLinesEndTheProcessWithTheirMessage)
         {"SecurePort 0\n", "Invalid SecurePort '0'\n"},
         {"UploadSpace -1\n", "Invalid UploadSpace value '-1'\n"},
         {"UploadSpace lots\n", "Invalid UploadSpace value 'lots'\n"},
+        {"UploadFiles -1\n", "Invalid UploadFiles value '-1'\n"},
+        {"UploadFiles 2147483648\n", "Invalid UploadFiles value '2147483648'\n"},
         {"SecureServer yes #comment\n", "Invalid boolean value for SecureServer option\n"},
         {"AdvertiseServer maybe\n", "Invalid boolean value for AdvertiseServer option\n"},
         {"Path /no/such/dir\n", "Invalid path '/no/such/dir'\n"},

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -301,6 +302,19 @@ TEST_F(ConfigFile, ExampleFileRewrittenUnchanged)
 TEST_F(ConfigFile, FailedRewriteIsReportedAndLeavesTheOldFile)
 {
     write_host_file(conf(), kWorkedExample);
+    // The names in the root's /etc.
+    auto etc = [&] {
+        std::set<std::string> names;
+        DIR *d = opendir(sim.path("/etc").c_str());
+        while (struct dirent *e = d ? readdir(d) : nullptr)
+            if (e->d_name[0] != '.')
+                names.insert(e->d_name);
+        if (d)
+            closedir(d);
+        return names;
+    };
+    const std::set<std::string> before = etc();
+    ASSERT_EQ(before.count("qvt.conf"), 1u);
     ASSERT_TRUE(qvtsim::update_state(sim.root(), [](Json::Value &s) {
         s["control"]["fail"]["rename"] = EIO;
         return true;
@@ -310,15 +324,7 @@ TEST_F(ConfigFile, FailedRewriteIsReportedAndLeavesTheOldFile)
     EXPECT_EQ(qvtl_config_sync("/etc/qvt.conf"), QVT_STATUS_CNFG_FAILED);
     EXPECT_EQ(sim.read("/etc/qvt.conf"), kWorkedExample);
     // No temporary file is left behind, and the lock is free again.
-    int entries = 0;
-    for (const char *p : {"/etc"}) {
-        DIR *d = opendir(sim.path(p).c_str());
-        while (struct dirent *e = d ? readdir(d) : nullptr)
-            entries += e->d_name[0] != '.';
-        if (d)
-            closedir(d);
-    }
-    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(etc(), before);
     EXPECT_EQ(qvtl_config_load("/etc/qvt.conf"), QVT_STATUS_OK);
     qvtl_config_unload();
 }

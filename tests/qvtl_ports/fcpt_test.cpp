@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <string.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -187,6 +188,34 @@ TEST_F(Fcpt, HostFormAndRefusals)
     EXPECT_EQ(qvtl_fcpt(fc0, 0, fc0->pwwn, wwn_bytes({0x50, 9, 9, 9, 9, 9, 9, 9}), 20, QVT_FALSE,
                         FC_CLASS_3, &fchs, req, sizeof req, rsp, &rspsz),
               QVT_STATUS_UNKNOWN_RWWN);
+}
+
+// The response length never exceeds the room the caller gave, whatever
+// length the driver reports; one within the room comes back as reported.
+TEST_F(Fcpt, ReportedLengthStaysWithinTheRoom)
+{
+    fchs_t fchs{};
+    qvtl_gs_req_fchdr_build(fchs.bytes, 0x000103u);
+    uint8_t req[20] = {0};
+    qvtl_gs_req_cthdr_build(req, 0x0118);
+    const struct {
+        uint32_t reported, room, expected;
+    } sizes[] = {{0xFFFF8000u, 32, 32}, {0xFFFFFFFFu, 1, 1}, {20, 64, 20}};
+    for (const auto &size : sizes) {
+        ASSERT_TRUE(qvtsim::update_state(sim.root(), [&](Json::Value &s) {
+            s["control"]["fcpt_rsp_len"] = size.reported;
+            return true;
+        }));
+        for (qvtl_t *h : {fc0, fc1}) {
+            SCOPED_TRACE(std::string(h->devpath) + " reports " + std::to_string(size.reported));
+            uint8_t rsp[64] = {0};
+            uint32_t rspsz = size.room;
+            ASSERT_EQ(qvtl_fcpt(h, 0, h->pwwn, 0, 20, QVT_FALSE, FC_CLASS_3, &fchs, req, sizeof req,
+                                rsp, &rspsz),
+                      QVT_STATUS_OK);
+            EXPECT_EQ(rspsz, size.expected);
+        }
+    }
 }
 
 // Pass-through calls on one handle from several threads each use their own

@@ -107,8 +107,8 @@ TEST(Simulator, BadTopologyIsRefused)
 }
 
 // The tool takes a root relative to its working directory, and a state
-// document that is not a JSON object is reported as such, never listed as a
-// host without adapters.
+// document that is not a JSON object of the simulator's shape is reported as
+// such, never listed as a host without adapters.
 TEST(Simulator, ToolTakesARelativeRootAndReportsABrokenState)
 {
     qvttest::TempRoot dir{"qvtsim-root-"};
@@ -128,6 +128,32 @@ TEST(Simulator, ToolTakesARelativeRootAndReportsABrokenState)
         EXPECT_EQ(status, 1);
         EXPECT_EQ(out.find("adapters:"), std::string::npos) << out;
         EXPECT_NE(out.find("state.json"), std::string::npos) << out;
+    }
+
+    // A document of another shape is refused by every command that reads it,
+    // and left as it was.
+    const std::vector<std::vector<std::string>> readers = {
+        {"list"},
+        {"force", "--code", "1", "--status", "2"},
+        {"unforce"},
+        {"delay", "--ms", "3"},
+        {"driver", "--name", "qvt", "--absent"},
+        {"event", "--fn", "0000:04:00.0", "--category", "1", "--event", "1"}};
+    for (const char *shape :
+         {"{\"adapters\": 5}", "{}",
+          "{\"adapters\": [1], \"functions\": [], \"scsi_devices\": [], \"control\": {}}",
+          "{\"adapters\": [], \"functions\": [], \"scsi_devices\": [], \"control\": 5}"}) {
+        ASSERT_TRUE(dir.write("sim/.qvtsim/state.json", shape));
+        for (const auto &reader : readers) {
+            SCOPED_TRACE(std::string(shape) + " " + reader[0]);
+            std::vector<std::string> argv = {QVTSIM_TOOL, reader[0], "--root", dir.path("sim")};
+            argv.insert(argv.end(), reader.begin() + 1, reader.end());
+            out = run(argv, {}, &status, true);
+            EXPECT_EQ(status, 1);
+            EXPECT_NE(out.find("state.json"), std::string::npos) << out;
+            EXPECT_EQ(out.find("adapters:"), std::string::npos) << out;
+            EXPECT_EQ(dir.read("sim/.qvtsim/state.json"), shape);
+        }
     }
     ASSERT_EQ(unlink(dir.path("sim/.qvtsim/state.json").c_str()), 0);
     out = run({QVTSIM_TOOL, "list", "--root", dir.path("sim")}, {}, &status, true);

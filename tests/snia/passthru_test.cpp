@@ -182,6 +182,58 @@ TEST_F(SniaPassthru, Statuses)
         EXPECT_NE(e.code, kFcPassthru);
 }
 
+// A driver that reports more response bytes than the caller's buffer holds
+// never makes a function report more than that room; a length within the
+// room comes back as reported. Each function on a function reached through
+// a bsg node and on one reached through the FC driver's device.
+TEST_F(SniaPassthru, ReportedLengthNeverExceedsTheRoom)
+{
+    const HBA_WWN kFc1Port1 = wwn(0x20, 0, 0x0a, 0x7e, 0x51, 0, 1, 1);
+    const HBA_WWN kTargetC = wwn(0x50, 0x0a, 0x7e, 0x51, 0xbb, 0, 1, 1);
+    const struct {
+        const char *node;
+        HBA_WWN port, target;
+    } paths[] = {{"bsg", kFc1Port0, kTargetA}, {"chr", kFc1Port1, kTargetC}};
+    uint8_t ct[20] = {0x01, 0, 0, 0, 0xFC, 0x02, 0, 0, 0x01, 0x18, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0};
+    for (const auto &p : paths) {
+        const std::function<HBA_STATUS(void *, HBA_UINT32 *)> calls[] = {
+            [&](void *r, HBA_UINT32 *n) {
+                return hba.SendSRLHandler(1, p.port, p.target, 1, r, n);
+            },
+            [&](void *r, HBA_UINT32 *n) { return hba.SendRLSHandler(1, p.port, p.target, r, n); },
+            [&](void *r, HBA_UINT32 *n) {
+                return hba.SendLIRRHandler(1, p.port, p.target, 1, 2, r, n);
+            },
+            [&](void *r, HBA_UINT32 *n) {
+                return hba.SendRNIDHandler(1, p.target, PORT_WWN, r, n);
+            },
+            [&](void *r, HBA_UINT32 *n) {
+                return hba.SendRNIDV2Handler(1, p.port, p.target, 0, 0xDF, r, n);
+            },
+            [&](void *r, HBA_UINT32 *n) {
+                return hba.SendCTPassThruV2Handler(1, p.port, ct, sizeof ct, r, n);
+            },
+        };
+        const struct {
+            uint32_t reported, room, expected;
+        } sizes[] = {{0xFFFF8000u, 32, 32}, {33, 32, 32}, {20, 64, 20}};
+        for (const auto &size : sizes) {
+            ASSERT_TRUE(qvtsim::update_state(lib->sim().root(), [&](Json::Value &s) {
+                s["control"]["fcpt_rsp_len"] = size.reported;
+                return true;
+            }));
+            for (size_t i = 0; i < sizeof calls / sizeof calls[0]; i++) {
+                SCOPED_TRACE(std::string(p.node) + " function " + std::to_string(i) + " reports " +
+                             std::to_string(size.reported));
+                uint8_t rsp[64];
+                HBA_UINT32 len = size.room;
+                EXPECT_EQ(calls[i](rsp, &len), HBA_STATUS_OK);
+                EXPECT_EQ(len, size.expected);
+            }
+        }
+    }
+}
+
 TEST_F(SniaPassthru, FailedExchangePrintsItsStatus)
 {
     ASSERT_TRUE(qvtsim::force_status(lib->sim().root(), kFcPassthru, 1));

@@ -123,6 +123,7 @@ std::string agtIocIndexString(qvtl_t *ioc)
 
 int hba_registerForEvents(bool dropOldEvents)
 {
+    AgtEventRegistryHold hold;
     AGT_LOG(AGT_LOG_TRACE, "hba_registerForEvents: dropOldEvents = %d", dropOldEvents ? 1 : 0);
     hba_initEventIndex();
     hba_getOldEvents(dropOldEvents);
@@ -131,6 +132,7 @@ int hba_registerForEvents(bool dropOldEvents)
 
 int hba_initEventIndex()
 {
+    AgtEventRegistryHold hold;
     hbaEventCategoryIndices_t *idx = agtEventState().eventCatIndices;
     for (uint32_t row = 0; row < (uint32_t)kAenMessageRows && qvtl_aen_msg_array[row].msg_id;
          row++) {
@@ -183,6 +185,7 @@ void agtReplayEvent(qvt_aen_entry_t &e)
 
 int hba_getOldEvents(bool dropOldEvents)
 {
+    AgtEventRegistryHold hold;
     AgtEventState &s = agtEventState();
     s.bRegisterForEvents = false;
     std::vector<qvt_aen_entry_t> entries(kReplayEntries);
@@ -206,6 +209,7 @@ int hba_getOldEvents(bool dropOldEvents)
 
 int hba_registerForAdapterEvents()
 {
+    AgtEventRegistryHold hold;
     AgtEventState &s = agtEventState();
     if (s.eventCbPtrList[QVT_AEN_CAT_ADAPTER].empty()) {
         qvtl_adapter_aen_cbhandle_t *general = nullptr;
@@ -263,6 +267,7 @@ int hba_registerEventsForIoc(qvtl_t *ioc, const char *serial)
 {
     if (!ioc || !serial)
         return AGT_LIB_INVALID_INPUT_ERROR;
+    AgtEventRegistryHold hold;
     AgtEventState &s = agtEventState();
     const bool ethernet = qvtl_ioc_get_ioc_type(ioc) == QVT_IOC_TYPE_LL;
     const std::string index = agtIocIndexString(ioc);
@@ -334,6 +339,7 @@ qvt_status_t registerLportClass(int category, wwn_t lpwwn, const std::string &lp
 qvt_status_t agtRegisterLogicalPort(qvtl_t *ioc, wwn_t lpwwn, const std::string &lpText,
                                     const std::string &basePort, const AgtLportRegisterTexts &texts)
 {
+    AgtEventRegistryHold hold;
     registerLportClass<qvtl_lport_aen_cbhandle_t, qvt_lport_aen_data_t>(
         QVT_AEN_CAT_LPORT, lpwwn, lpText, basePort, texts.lport,
         [&](qvt_lport_aen_data_t *d, qvtl_lport_aen_cbhandle_t **h) {
@@ -356,6 +362,7 @@ int hba_registerForLPortEvents(qvtl_t *ioc, const char *pwwn, uint32_t vfId)
 {
     if (!ioc || !pwwn)
         return AGT_LIB_INVALID_INPUT_ERROR;
+    AgtEventRegistryHold hold;
     // The general registration receives the function's logical-port-new
     // events, which register each new logical port; one per function.
     EventCbPtrList &general = agtEventState().eventCbPtrList[QVT_AEN_CAT_LPORT];
@@ -402,6 +409,7 @@ int hba_registerForLPortEvents(qvtl_t *ioc, const char *pwwn, uint32_t vfId)
 
 void hba_deRegisterEvents()
 {
+    AgtEventRegistryHold hold;
     AgtEventState &s = agtEventState();
     const int order[] = {QVT_AEN_CAT_ADAPTER, QVT_AEN_CAT_PORT,   QVT_AEN_CAT_LPORT,
                          QVT_AEN_CAT_RPORT,   QVT_AEN_CAT_ITNIM,  QVT_AEN_CAT_AUDIT,

@@ -152,6 +152,7 @@ void adapter_eventDispatch(uint32_t category, uint32_t event, uint32_t severity,
                            const char *portIndex, const char *message, const char *eventName,
                            const void *data, int dataSize)
 {
+    AgtEventRegistryHold hold;
     const AgtEventState &s = agtEventState();
     Json::Value ev(Json::objectValue);
     ev["eventCategory"] = category;
@@ -182,6 +183,7 @@ void adapter_eventDispatch(uint32_t category, uint32_t event, uint32_t severity,
 void hba_AdapterEventCallback(void *userData, qvt_adapter_aen_event_t event,
                               qvt_adapter_aen_data_t *data, qvt_timeval_t)
 {
+    AgtEventCallbackHold hold;
     if (!data)
         return;
     // An add event reaches both the general registration (no user data) and
@@ -224,6 +226,7 @@ void hba_AdapterEventCallback(void *userData, qvt_adapter_aen_event_t event,
 void hba_PPortEventCallback(void *userData, qvt_port_aen_event_t event, qvt_port_aen_data_t *data,
                             qvt_timeval_t)
 {
+    AgtEventCallbackHold hold;
     if (!data)
         return;
     EventText t(QVT_AEN_CAT_PORT, (uint32_t)event);
@@ -251,6 +254,7 @@ void hba_PPortEventCallback(void *userData, qvt_port_aen_event_t event, qvt_port
 void hba_LPortEventCallback(void *, qvt_lport_aen_event_t event, qvt_lport_aen_data_t *data,
                             qvt_timeval_t)
 {
+    AgtEventCallbackHold hold;
     if (!data) {
         AGT_LOG(AGT_LOG_ERROR, "data is NULL");
         return;
@@ -277,6 +281,7 @@ void hba_LPortEventCallback(void *, qvt_lport_aen_event_t event, qvt_lport_aen_d
 void hba_RPortEventCallback(void *, qvt_rport_aen_event_t event, qvt_rport_aen_data_t *data,
                             qvt_timeval_t)
 {
+    AgtEventCallbackHold hold;
     if (!data)
         return;
     EventText t(QVT_AEN_CAT_RPORT, (uint32_t)event);
@@ -312,6 +317,7 @@ void hba_RPortEventCallback(void *, qvt_rport_aen_event_t event, qvt_rport_aen_d
 void hba_ITNEventCallback(void *, qvt_itnim_aen_event_t event, qvt_itnim_aen_data_t *data,
                           qvt_timeval_t)
 {
+    AgtEventCallbackHold hold;
     if (!data)
         return;
     EventText t(QVT_AEN_CAT_ITNIM, (uint32_t)event);
@@ -324,6 +330,7 @@ void hba_ITNEventCallback(void *, qvt_itnim_aen_event_t event, qvt_itnim_aen_dat
 void hba_AuditEventCallback(void *userData, qvt_audit_aen_event_t event, qvt_audit_aen_data_t *data,
                             qvt_timeval_t)
 {
+    AgtEventCallbackHold hold;
     if (!data)
         return;
     EventText t(QVT_AEN_CAT_AUDIT, (uint32_t)event);
@@ -338,6 +345,7 @@ void hba_AuditEventCallback(void *userData, qvt_audit_aen_event_t event, qvt_aud
 void hba_IocEventCallback(void *, qvt_ioc_aen_event_t event, qvt_ioc_aen_data_t *data,
                           qvt_timeval_t)
 {
+    AgtEventCallbackHold hold;
     if (!data)
         return;
     EventText t(QVT_AEN_CAT_IOC, (uint32_t)event);
@@ -384,6 +392,7 @@ void hba_IocEventCallback(void *, qvt_ioc_aen_event_t event, qvt_ioc_aen_data_t 
 void cna_EthPortEventCallback(void *, qvt_ethport_aen_event_t event, qvt_ethport_aen_data_t *data,
                               qvt_timeval_t)
 {
+    AgtEventCallbackHold hold;
     if (!data)
         return;
     EventText t(QVT_AEN_CAT_ETHPORT, (uint32_t)event);

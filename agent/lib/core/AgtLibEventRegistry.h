@@ -6,11 +6,22 @@
 #include <string>
 
 #include "AgtLibEventState.h"
+#include "AgtLibInventory.h"
 #include "qvtl_types.h"
 
 // Adapter, logical-port and nexus registrations ask for the plain callback
 // form.
 constexpr uint32_t kAgtPlainForm = 2;
+
+// What an event callback holds for its whole run, in the library's lock
+// order: the event state (it reads the index maps and may change
+// registrations), then the inventory (it uses the handles it was registered
+// with and looks functions up), so that a start or end call waits for it.
+class AgtEventCallbackHold {
+private:
+    AgtEventRegistryHold registry_;
+    AgtInventoryReadGuard inventory_;
+};
 
 // Unregisters a handle of `category` with that category's call; the
 // result is not used.
@@ -40,6 +51,7 @@ template <class Handle, class Register>
 qvt_status_t agtRegisterKeyed(int category, const std::string &key, const char *basePort,
                               Register reg)
 {
+    AgtEventRegistryHold hold;
     AgtEventState &s = agtEventState();
     if (s.eventCbPtrMap[category].count(key))
         return QVT_STATUS_OK;

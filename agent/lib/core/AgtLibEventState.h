@@ -3,15 +3,17 @@
 // the index maps the event JSON is built from, and the daemon's event
 // callback.
 //
-// Registration, replay and deregistration run on the thread that registers
-// for events, before the access library's event thread starts and after it
-// was stopped; callbacks run on that event thread. So only one thread at a
-// time touches the state below, which takes no lock.
+// Registration, replay and deregistration run on the threads of the start
+// and end calls; callbacks run on the access library's event thread, and
+// those of new and removed adapters and logical ports change registrations
+// there. Each of them holds the state's lock (AgtEventRegistryHold) while it
+// reads or changes the state below.
 #ifndef AGENT_LIB_AGTLIBEVENTSTATE_H
 #define AGENT_LIB_AGTLIBEVENTSTATE_H
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,9 @@ typedef std::map<std::string, std::string> WwnToSerialNumMap;
 constexpr int kEventCategories = QVT_AEN_MAX_CAT + 1;
 
 struct AgtEventState {
+    // Guards every member below. Recursive: the replay runs callbacks on the
+    // registering thread, which holds it already.
+    std::recursive_mutex lock;
     hbaEventCategoryIndices_t eventCatIndices[kEventCategories] = {};
     // Registrations of one object per category, by the category's key.
     WwnToEventCbPtrMap eventCbPtrMap[kEventCategories];
@@ -52,5 +57,16 @@ struct AgtEventState {
 
 // The process's event state.
 AgtEventState &agtEventState();
+
+// Holds the event state's lock for a scope. It comes after the start and end
+// calls' lock and before the inventory's (the library's lock order), and it
+// is never held while the event thread is waited for.
+class AgtEventRegistryHold {
+public:
+    AgtEventRegistryHold() : hold_(agtEventState().lock) {}
+
+private:
+    std::lock_guard<std::recursive_mutex> hold_;
+};
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "AgtLibGuard.h"
 #include "AgtLibEvent.h"
@@ -18,6 +19,96 @@ namespace {
 std::atomic<fnHandlerForApp *> stopAgentServer{nullptr};
 std::atomic<int> app_id{qvt_aen_app_pmx};
 std::atomic<bool> gRegisteredForEvents{false};
+
+// The start and end calls (init_hba_lib, free_hba_lib, register_for_events,
+// unregister_for_events) run one at a time: a second one waits for the first
+// to end. First in the library's lock order (then the event state's, then
+// the inventory's); never taken by a request or by the event thread, so a
+// holder may wait for the event thread to end.
+class LifecycleHold {
+public:
+    LifecycleHold() : hold_(lifecycleMutex()) {}
+
+private:
+    static std::mutex &lifecycleMutex()
+    {
+        static std::mutex *m = new std::mutex();  // outlives every caller at exit
+        return *m;
+    }
+    std::lock_guard<std::mutex> hold_;
+};
+
+// Registers the event callbacks (replaying or dropping the queued events)
+// and starts delivery; the start's status. The caller holds the lifecycle.
+qvt_status_t startEvents(const LifecycleHold &, bool dropOldEvents)
+{
+    gRegisteredForEvents.store(true);
+    int rc = hba_registerForEvents(dropOldEvents);
+    if (rc != 0)
+        AGT_LOG(AGT_LOG_ERROR, "hba_registerForEvents() failed...ret = %d", rc);
+
+    qvt_status_t status = qvtl_aen_init();
+    if (status != QVT_STATUS_OK)
+        AGT_LOG(AGT_LOG_ERROR,
+                "Unable to initialize the Asynchronous Event Notification. ret = %d\n",
+                static_cast<int>(status));
+    return status;
+}
+
+// Stops delivery, waiting for a callback that runs (it takes no lock the
+// caller holds), then removes every registration. False when events were not
+// registered. The caller holds the lifecycle.
+bool stopEvents(const LifecycleHold &)
+{
+    if (!gRegisteredForEvents.exchange(false))
+        return false;
+    AGT_LOG(AGT_LOG_INFO, "Before qvtl_aen_exit");
+    qvtl_aen_exit();
+    AGT_LOG(AGT_LOG_INFO, "After qvtl_aen_exit");
+    hba_deRegisterEvents();
+    return true;
+}
+
+// Takes event delivery and the registrations down for a rebuild of the
+// inventory, whose handles they name, and makes them again when it goes:
+// declared before the inventory's guard, after that guard is released. The
+// events that came meanwhile were delivered as they came; the queued ones
+// are dropped.
+class EventsPausedForRebuild {
+public:
+    explicit EventsPausedForRebuild(const LifecycleHold &lifecycle)
+        : lifecycle_(lifecycle), events_(stopEvents(lifecycle))
+    {}
+    ~EventsPausedForRebuild()
+    {
+        if (!events_)
+            return;
+        try {
+            startEvents(lifecycle_, true);
+        } catch (...) {
+            AGT_LOG(AGT_LOG_ERROR, "init_hba_lib: events not registered again: out of memory");
+        }
+    }
+    EventsPausedForRebuild(const EventsPausedForRebuild &) = delete;
+    EventsPausedForRebuild &operator=(const EventsPausedForRebuild &) = delete;
+
+private:
+    const LifecycleHold &lifecycle_;
+    const bool events_;
+};
+
+// The application an "appId" names. The ids 0-7 are values of the
+// application enum (0-4 named, 5-7 handed to the driver as they are); any
+// other is none of its values and starts as the default application 0.
+int applicationOf(int appId)
+{
+    const int kLastApplicationValue = 7;  // the enum's values fill three bits
+    if (appId >= qvt_aen_app_pmx && appId <= kLastApplicationValue)
+        return appId;
+    AGT_LOG(AGT_LOG_WARN, "appId %d names no application; using %d", appId,
+            static_cast<int>(qvt_aen_app_pmx));
+    return qvt_aen_app_pmx;
+}
 }  // namespace
 
 extern "C" void updateStopAgentServerFn(fnHandlerForApp *cb)
@@ -38,13 +129,16 @@ int agtGetAppId()
 Json::Value init_hba_lib(const Json::Value &request)
 {
     return agtGuardedEntry("init_hba_lib", [&] {
+        LifecycleHold lifecycle;
         Json::Value result;
         const Json::Value &appId = jsonMember(request, "appId");
         if (request.isObject() && request.isMember("appId"))
-            app_id.store(jsonInt(appId));
+            app_id.store(applicationOf(jsonInt(appId)));
         else
             AGT_LOG(AGT_LOG_ERROR, "Application have not passed appId. Continue ???");
 
+        // A second start replaces the handles that registrations name.
+        EventsPausedForRebuild events(lifecycle);
         AgtInventoryWriteGuard inventory;
         hba_cache.adapterInfo.clear();
         memset(&hba_cache.hostInfo, 0, sizeof hba_cache.hostInfo);
@@ -81,19 +175,9 @@ Json::Value register_for_events(const Json::Value &request)
     return agtGuardedEntry("register_for_events", [&] {
         bool dropOldEvents = false;
         dropOldEvents = jsonBool(jsonMember(request, "dropOldEvents"), JsonBoolRule::Typed);
-        gRegisteredForEvents.store(true);
-
-        int rc = hba_registerForEvents(dropOldEvents);
-        if (rc != 0)
-            AGT_LOG(AGT_LOG_ERROR, "hba_registerForEvents() failed...ret = %d", rc);
-
-        qvt_status_t status = qvtl_aen_init();
-        if (status != QVT_STATUS_OK)
-            AGT_LOG(AGT_LOG_ERROR,
-                    "Unable to initialize the Asynchronous Event Notification. ret = %d\n",
-                    static_cast<int>(status));
+        LifecycleHold lifecycle;
         Json::Value result;
-        result["result"] = static_cast<int>(status);
+        result["result"] = static_cast<int>(startEvents(lifecycle, dropOldEvents));
         return result;
     });
 }
@@ -101,14 +185,10 @@ Json::Value register_for_events(const Json::Value &request)
 Json::Value unregister_for_events(const Json::Value & /*request*/)
 {
     return agtGuardedEntry("unregister_for_events", [&] {
+        LifecycleHold lifecycle;
         Json::Value result;
-        if (!gRegisteredForEvents.exchange(false))
-            return result;
-        AGT_LOG(AGT_LOG_INFO, "Before qvtl_aen_exit");
-        qvtl_aen_exit();
-        AGT_LOG(AGT_LOG_INFO, "After qvtl_aen_exit");
-        hba_deRegisterEvents();
-        result["status"] = 0;
+        if (stopEvents(lifecycle))
+            result["status"] = 0;
         return result;
     });
 }
@@ -116,7 +196,8 @@ Json::Value unregister_for_events(const Json::Value & /*request*/)
 extern "C" int free_hba_lib(void)
 {
     try {
-        unregister_for_events(Json::Value());
+        LifecycleHold lifecycle;
+        stopEvents(lifecycle);
 
         // Waits for the requests that still read the inventory or use its
         // handles; lookups made afterwards miss.

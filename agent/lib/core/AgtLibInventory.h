@@ -3,10 +3,15 @@
 // by the text forms of WWNs and MACs.
 //
 // Only the build writes it (under agtRescanAdapters). Readers (lookups,
-// attribute assembly, entry points) hold an AgtInventoryReadGuard for as long
-// as they use inventory data or a handle taken from it; free_hba_lib empties
-// the inventory under the exclusive side of the same lock, so it waits for
-// requests that are still reading.
+// attribute assembly, entry points, event callbacks) hold an
+// AgtInventoryReadGuard for as long as they use inventory data, an adapter id
+// or a handle taken from it, down to the access library's records behind
+// them; free_hba_lib empties the inventory under the exclusive side of the
+// same lock, so it waits for requests that are still reading.
+//
+// The library's lock order: the start and end calls' lock (AgtLibInit.cpp),
+// the event state's (AgtLibEventState.h), this one, then the access
+// library's own. A request takes this one alone.
 #ifndef AGENT_LIB_AGTLIBINVENTORY_H
 #define AGENT_LIB_AGTLIBINVENTORY_H
 

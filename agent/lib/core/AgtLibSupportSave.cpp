@@ -16,6 +16,7 @@
 #include "AgtLibCommon.h"
 #include "AgtLibExec.h"
 #include "AgtLibHost.h"
+#include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibResult.h"
 
@@ -180,6 +181,7 @@ int buildSupportSave(const std::string &target)
 int create_support_save_file(char *ssfile)
 {
     try {
+        AgtInventoryReadGuard started;  // a start sets the collector's root
         AGT_LOG(AGT_LOG_INFO, "Waiting for lock ssMutex....");
         std::lock_guard<std::recursive_mutex> lock(ssMutex);
         AGT_LOG(AGT_LOG_INFO, "Acquired the lock ssMutex.");

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibLookup.h"
 #include "AgtLibPortRef.h"
@@ -34,15 +35,16 @@ int hba_setAdapterAlias(const char *indexStr, const char *alias)
                 static_cast<const void *>(indexStr), static_cast<const void *>(alias));
         return AGT_LIB_INVALID_INPUT_ERROR;
     }
+    // The id names the adapter only while the inventory stands.
+    AgtInventoryReadGuard inventory;
     uint32_t id = adapterIdOf(indexStr);
     AGT_LOG(AGT_LOG_INFO, "Adapter ID to set the alias: %d", static_cast<int>(id));
     if (id == 0) {
         AGT_LOG(AGT_LOG_DEBUG, "get_adapter_id returned 0. hba_setAdapterAlias END");
         return AGT_LIB_ADAPTER_NOT_FOUND;
     }
-    // The rename reports its outcome only as the library's last status.
-    qvtl_adapter_set_name(id, alias);
-    qvt_status_t st = qvtl_get_last_error();
+    // The rename's own outcome: the last status may be another thread's.
+    qvt_status_t st = qvtl_adapter_rename(id, alias);
     if (st != QVT_STATUS_OK) {
         AGT_LOG(AGT_LOG_ERROR, "qvtl_adapter_set_name is failed with code %d - %s",
                 static_cast<int>(st), qvtl_status_to_string(st));
@@ -55,6 +57,7 @@ int hba_setAdapterState(const char *indexStr, bool enable, std::string &errStr)
 {
     if (indexStr == nullptr)
         return AGT_LIB_INVALID_INPUT_ERROR;
+    AgtInventoryReadGuard inventory;
     uint32_t id = adapterIdOf(indexStr);
     AGT_LOG(AGT_LOG_INFO, enable ? "Adapter to be enabled: %d" : "Adapter to be disabled: %d",
             static_cast<int>(id));
@@ -109,6 +112,7 @@ int hba_setFcTrunkingState(const char *indexStr, bool enable, std::string &errSt
     if (indexStr == nullptr)
         return AGT_LIB_INVALID_INPUT_ERROR;
     std::string key(indexStr, strnlen(indexStr, 23));
+    AgtInventoryReadGuard inventory;
     // No test for id 0: the access library answers a failure for it.
     int id = static_cast<int>(get_adapter_id(key.c_str()));
     qvt_status_t st = enable ? qvtl_trunk_enable(id) : qvtl_trunk_disable(id);

@@ -14,6 +14,7 @@
 #include "AgtLibEntry.h"
 #include "AgtLibHost.h"
 #include "AgtLibInit.h"
+#include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibResult.h"
 #include "AgtLibUploadPath.h"
@@ -157,6 +158,7 @@ int agtUpdateDriver(char *pFile, char *pErrStr, uint32_t len)
 Json::Value getDriverUpdateStatus(const Json::Value & /*request*/)
 {
     return agtGuardedEntry("getDriverUpdateStatus", [&] {
+        AgtInventoryReadGuard started;  // a start sets the platform root
         AgtDriverInstallStatus s = agtReadInstallStatus(agtHostEnv().path(AGT_INSTALLER_LOG));
         Json::Value result;
         result["qvtInstallStatusStr"] = s.qvt;

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "AgentUploadSpace.h"
 #include "LeftoverFiles.h"
+
+const char kSupportArchiveName[] = "supportsave.zip";
 
 namespace {
 
@@ -48,6 +51,7 @@ bool agentPreparePrivateDir(const char *documentRoot)
     // uploads cut short by a kill, support-data archives and the scratch
     // folders of a collection cut short. None is under way yet.
     removeDirectoryContents(g_privateDir);
+    uploadSpaceCount(g_privateDir);
     return true;
 }
 

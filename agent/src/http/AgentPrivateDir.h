@@ -6,9 +6,12 @@
 
 #include <string>
 
+// The support-data archive's name in the private directory.
+extern const char kSupportArchiveName[];
+
 // Makes "private" under the working directory (or tightens an existing one
-// to 0700), removes whatever an earlier run left in it and remembers its
-// absolute path. Returns false, after a message on
+// to 0700), removes whatever an earlier run left in it, remembers its
+// absolute path and takes the uploads' tally of it (AgentUploadSpace.h). Returns false, after a message on
 // standard output, when it cannot, or when it would lie inside documentRoot
 // (where static files would serve it without authentication); uploads and
 // the support-data download then fail with an error answer.

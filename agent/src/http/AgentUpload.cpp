@@ -20,7 +20,8 @@ const size_t kMaxUploadName = 255;
 const uint32 kUploadBlock = 4096;
 
 // Held while an upload is put in place and while one is removed, so that a
-// removal never takes the file that another upload of that name just stored.
+// removal never takes the file that another upload of that name just stored,
+// and the uploads' tally moves in the order the files do.
 std::mutex g_placeMutex;
 
 }  // namespace
@@ -35,11 +36,13 @@ bool isValidUploadName(const std::string &name)
     return true;
 }
 
-uint16 receiveUpload(TSession *r, const std::string &target, uint64 length, StoredUpload *stored)
+uint16 receiveUpload(TSession *r, const std::string &name, uint64 length, UploadSpaceClaim *room,
+                     StoredUpload *stored)
 {
     const std::string &dir = agentPrivateDir();
     if (dir.empty())
         return 500;
+    const std::string target = dir + "/" + name;
     std::string temp = dir + "/" + kUploadTempPrefix + "XXXXXX";
     int fd = mkstemp(&temp[0]);
     if (fd < 0)
@@ -62,15 +65,18 @@ uint16 receiveUpload(TSession *r, const std::string &target, uint64 length, Stor
         }
         remaining -= n;
     }
-    struct stat status = {};
-    if (failure == 0 && fstat(fd, &status) != 0)
-        failure = 500;
     if (close(fd) != 0 && failure == 0)
+        failure = 500;
+    // Looked at once closed: what the file takes on disk then is what it keeps.
+    struct stat status = {};
+    if (failure == 0 && lstat(temp.c_str(), &status) != 0)
         failure = 500;
     if (failure == 0) {
         std::lock_guard<std::mutex> hold(g_placeMutex);
         if (rename(temp.c_str(), target.c_str()) != 0)
             failure = 500;
+        else
+            room->placed(status);
     }
     if (failure != 0) {
         unlink(temp.c_str());
@@ -83,11 +89,12 @@ uint16 receiveUpload(TSession *r, const std::string &target, uint64 length, Stor
     return 0;
 }
 
-void removeStoredUpload(const std::string &path, const StoredUpload &stored)
+void removeStoredUpload(const std::string &name, const StoredUpload &stored)
 {
+    const std::string path = agentPrivateDir() + "/" + name;
     std::lock_guard<std::mutex> hold(g_placeMutex);
     struct stat status;
     if (lstat(path.c_str(), &status) == 0 && status.st_dev == stored.device &&
-        status.st_ino == stored.inode)
-        unlink(path.c_str());
+        status.st_ino == stored.inode && unlink(path.c_str()) == 0)
+        uploadSpaceRemoved(name);
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "AgentUploadSpace.h"
 #include "server.h"
 
 // True for an upload file name: 1-255 bytes, not beginning with ".", without
@@ -22,16 +23,19 @@ struct StoredUpload {
     ino_t inode = 0;
 };
 
-// Receives the length bytes of the body of r into a new file at target:
-// streamed through a private temporary file beside it that only becomes
-// target once the whole body arrived. Returns 0 and fills *stored, or the
-// HTTP status of the failure (400 for a short or slow body, 500 for a local
-// failure); then nothing is left behind and the connection is marked to
-// close.
-uint16 receiveUpload(TSession *r, const std::string &target, uint64 length, StoredUpload *stored);
+// Receives the length bytes of the body of r into a new file called name
+// in the private directory: streamed through a private temporary file beside
+// it that only takes the name once the whole body arrived, with the room
+// that room holds for it (which then counts the file instead). Returns 0 and
+// fills *stored, or the HTTP status of the failure (400 for a short or slow
+// body, 500 for a local failure); then nothing is left behind and the
+// connection is marked to close.
+uint16 receiveUpload(TSession *r, const std::string &name, uint64 length, UploadSpaceClaim *room,
+                     StoredUpload *stored);
 
-// Removes the upload at path when it is still the file stored: one that a
-// later upload of the same name put there stays for that upload.
-void removeStoredUpload(const std::string &path, const StoredUpload &stored);
+// Removes the upload called name when it is still the file stored (one that
+// a later upload of the same name put there stays for that upload), and
+// gives its room back.
+void removeStoredUpload(const std::string &name, const StoredUpload &stored);
 
 #endif

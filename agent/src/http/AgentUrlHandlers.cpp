@@ -96,14 +96,21 @@ void maskPasswordInRequestLine(TSession *r)
     r->requestline = masked;
 }
 
-// The body of the answer to an upload that would pass the upload space.
-std::string uploadSpaceRefusal()
+// The body of the answer to an upload that would pass a bound of the upload
+// space.
+std::string uploadSpaceRefusal(UploadRoom refusal)
 {
     char text[160];
-    snprintf(text, sizeof(text),
-             "Upload refused: the uploads kept by the agent would pass their total of %u MiB "
-             "(UploadSpace)",
-             static_cast<unsigned>(uploadSpaceLimit()));
+    if (refusal == UploadRoom::NoFiles)
+        snprintf(text, sizeof(text),
+                 "Upload refused: the uploads kept by the agent would pass their total of %u "
+                 "files (UploadFiles)",
+                 static_cast<unsigned>(uploadFilesLimit()));
+    else
+        snprintf(text, sizeof(text),
+                 "Upload refused: the uploads kept by the agent would pass their total of %u MiB "
+                 "(UploadSpace)",
+                 static_cast<unsigned>(uploadSpaceLimit()));
     return text;
 }
 
@@ -227,18 +234,18 @@ boolean jsonrpc_tarsel_put_handler(TSession *r)
     // upload stores nothing (and a client that waits for "100 Continue"
     // never sends its body).
     UploadSpaceClaim room;
-    if (!room.take(agentPrivateDir(), fileName, length)) {
-        answerWithLength(r, 507, uploadSpaceRefusal());
+    UploadRoom granted = room.take(fileName, length);
+    if (granted != UploadRoom::Granted) {
+        answerWithLength(r, 507, uploadSpaceRefusal(granted));
         return TRUE;
     }
-    std::string path = agentPrivateDir() + "/" + fileName;
     StoredUpload stored;
-    uint16 failure = receiveUpload(r, path, length, &stored);
-    room.release();
+    uint16 failure = receiveUpload(r, fileName, length, &room, &stored);
     if (failure != 0) {
         ResponseStatus(r, failure);
         return TRUE;
     }
+    std::string path = agentPrivateDir() + "/" + fileName;
 
     if (driverUpdate) {
         char errorText[1024] = "";
@@ -276,7 +283,7 @@ boolean jsonrpc_tarsel_put_handler(TSession *r)
     // An image sent for named adapters has served once they are flashed; one
     // without them stays where it is.
     if (flashed)
-        removeStoredUpload(path, stored);
+        removeStoredUpload(fileName, stored);
     if (joined.size() > 1023)
         joined.resize(1023);
     answerWithLength(r, status, joined);
@@ -291,7 +298,7 @@ boolean HandleSupportSave(TSession *r)
         return TRUE;
     if (agentPrivateDir().empty())
         return TRUE;  // the error page (500)
-    std::string archive = agentPrivateDir() + "/supportsave.zip";
+    std::string archive = agentPrivateDir() + "/" + kSupportArchiveName;
     if (libCreateSupportsaveFile(&archive[0]) != 0)
         return TRUE;
     // The archive is sent as a static file, with the static files' rules for methods.

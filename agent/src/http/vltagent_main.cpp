@@ -198,7 +198,7 @@ int main(int argc, char **argv)
     CredentialManager::removeLeftoverTemporaries(kAgentPasswordFile);
     AgentLoggerManager::removeLeftoverTemporary();
     agentPreparePrivateDir(srv.filespath);
-    uploadSpaceSetLimit(srv.uploadspace);
+    uploadSpaceSetLimits(srv.uploadspace, srv.uploadfiles);
     ServerInit(&srv);
     if (!asDaemon) {
         printBanner();

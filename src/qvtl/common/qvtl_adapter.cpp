@@ -10,6 +10,7 @@
 #include "qvt_ioc_records.h"
 #include "qvtl_config.h"
 #include "qvtl_config_setters.h"
+#include "qvtl_context.h"
 #include "qvtl_discovery.h"
 #include "qvtl_flash.h"
 #include "qvtl_ioc.h"
@@ -114,13 +115,9 @@ qvt_status_t qvtl_adapter_disable(uint32_t ad_id)
 
 namespace {
 
-// Guards the `name` of every adapter record: renames and refreshes from
-// several threads would otherwise tear it.
-std::mutex g_adapter_name_mutex;
-
 void store_adapter_name(qvtl_adapter_t *ad, const char *name, size_t max)
 {
-    std::lock_guard<std::mutex> guard(g_adapter_name_mutex);
+    std::lock_guard<std::mutex> guard(qvtl_ctx().record_fields);
     size_t n = strnlen(name, max);
     if (n >= sizeof ad->name)
         n = sizeof ad->name - 1;
@@ -130,38 +127,37 @@ void store_adapter_name(qvtl_adapter_t *ad, const char *name, size_t max)
 
 }  // namespace
 
-void qvtl_adapter_set_name(uint32_t ad_id, const char *name)
+qvt_status_t qvtl_adapter_rename(uint32_t ad_id, const char *name)
 {
-    qvtl_set_last_error(QVT_STATUS_OK);
     qvtl_adapter_t *ad = qvtl_adapter_get_by_idx((int)ad_id);
-    if (!ad || (int)ad_id > qvtl_adapter_get_count()) {
-        qvtl_set_last_error(QVT_STATUS_NO_ADAPTER);
-        return;
-    }
+    if (!ad || (int)ad_id > qvtl_adapter_get_count())
+        return QVT_STATUS_NO_ADAPTER;
     // The name is stored quoted in /etc/qvt.conf and held in 64 bytes.
-    if (!name || strlen(name) > 63 || !qvtl_config_text_is_safe(name)) {
-        qvtl_set_last_error(QVT_STATUS_EINVAL);
-        return;
-    }
-    bool sent = qvtl_adapter_for_each_ioc(ad, [&](qvtl_t *ioc) {
+    if (!name || strlen(name) > 63 || !qvtl_config_text_is_safe(name))
+        return QVT_STATUS_EINVAL;
+    std::lock_guard<std::mutex> rename(qvtl_ctx().renames);
+    qvt_status_t failed = QVT_STATUS_OK;
+    qvtl_adapter_for_each_ioc(ad, [&](qvtl_t *ioc) {
         qvtl_cmd<qvt_ioctl_ioc_set_adapter_name_t> c;
         c.rec.qvtd_num = (uint16_t)ioc->instance;
         snprintf(c.rec.name, sizeof c.rec.name, "%s", name);
-        qvt_status_t st = qvtl_send(ioc, QVT_IOCMD_ADAPTER_SET_NAME, c);
-        if (st != QVT_STATUS_OK) {
-            qvtl_set_last_error(st);
-            return false;
-        }
-        return true;
+        failed = qvtl_send(ioc, QVT_IOCMD_ADAPTER_SET_NAME, c);
+        return failed == QVT_STATUS_OK;
     });
-    if (!sent)
-        return;
+    if (failed != QVT_STATUS_OK)
+        return failed;
     store_adapter_name(ad, name, strlen(name));
-    qvt_status_t st = qvtl_config_persist([&] {
+    return qvtl_config_persist([&] {
         if (qvtl_config_ad_lookup(ad->serial_num) < 0)
             qvtl_config_ad_add(ad->serial_num);
         qvtl_config_ad_name((int)ad_id, name);
     });
+}
+
+void qvtl_adapter_set_name(uint32_t ad_id, const char *name)
+{
+    qvtl_set_last_error(QVT_STATUS_OK);
+    qvt_status_t st = qvtl_adapter_rename(ad_id, name);
     if (st != QVT_STATUS_OK)
         qvtl_set_last_error(st);
 }
@@ -179,7 +175,7 @@ qvt_status_t qvtl_adapter_copy_name(uint32_t ad_id, char *out, size_t len)
     qvt_ioctl_ioc_info_t info;
     if (qvtl_ioc_get_info(first, &info) == QVT_STATUS_OK)
         store_adapter_name(ad, info.name, sizeof info.name);
-    std::lock_guard<std::mutex> guard(g_adapter_name_mutex);
+    std::lock_guard<std::mutex> guard(qvtl_ctx().record_fields);
     snprintf(out, len, "%s", ad->name);
     return QVT_STATUS_OK;
 }
@@ -240,17 +236,6 @@ qvt_status_t qvtl_adapter_reload_fw(qvtl_adapter_t *adapter)
     if (c.rec.status != QVT_STATUS_OK)
         return (qvt_status_t)c.rec.status;
     return enabled;
-}
-
-void qvtl_adapter_update_ioc(uint32_t ad_id, qvtl_t *qvtl)
-{
-    qvtl_adapter_t *ad = qvtl_adapter_get_by_idx((int)ad_id);
-    if (!ad || !qvtl)
-        return;
-    qvtl_port_t *port = qvtl_adapter_get_port(ad, qvtl->port_num);
-    qvtl_t *first = qvtl_port_get_first_ioc(port);
-    if (first)
-        first->fd = qvtl->fd;
 }
 
 void qvtl_adapter_get_serial_num(qvtl_adapter_t *adapter, char *out)

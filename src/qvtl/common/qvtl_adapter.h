@@ -34,6 +34,10 @@ qvt_boolean_t qvtl_adapter_is_disabled(uint32_t ad_id);
 // characters, '"', ';'), an IOC's failure (the IOCs done keep the name), the
 // store's load failure, QVT_STATUS_CNFG_FAILED when its rewrite fails.
 void qvtl_adapter_set_name(uint32_t ad_id, const char *name);
+// The same rename with its outcome as the result, for a caller that runs
+// beside others: the last status is one for all threads. Renames run one at
+// a time, so that every IOC, the record and the file end with one name.
+qvt_status_t qvtl_adapter_rename(uint32_t ad_id, const char *name);
 // The adapter's name, refreshed from its first IOC when that answers (after
 // a failed query, the name known before); NULL for no such adapter or one
 // without IOCs. The text is the calling thread's own copy, valid until the
@@ -51,8 +55,6 @@ qvt_status_t qvtl_adapter_cleanup(qvtl_t *qvtl);
 // Disables the adapter, reloads its firmware through its first IOC and
 // enables it again.
 qvt_status_t qvtl_adapter_reload_fw(qvtl_adapter_t *adapter);
-// Copies the handle's descriptor into the first IOC copy of its port.
-void qvtl_adapter_update_ioc(uint32_t ad_id, qvtl_t *qvtl);
 
 // Getters; the output buffers hold at least the field copied.
 void qvtl_adapter_get_serial_num(qvtl_adapter_t *adapter, char *out);  // 12 bytes

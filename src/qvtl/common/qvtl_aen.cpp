@@ -6,15 +6,17 @@
 #include <fcntl.h>
 #include <linux/netlink.h>
 #include <poll.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <mutex>
-#include <thread>
+#include <new>
+#include <type_traits>
 
 #include "qvtl_discovery.h"
 #include "qvtl_platform.h"
+#include "qvtl_self_pin.h"
 
 namespace {
 
@@ -25,18 +27,43 @@ constexpr size_t kReceiveBytes = 120;
 // this often.
 constexpr int kFallbackPollMs = 100;
 
+// The event thread's state. Plain data without a destructor, constant
+// initialised: the process may end while the thread runs, and nothing of
+// this goes away under it. While the thread runs the library that carries
+// it stays loaded (`pin`), so a client's dlclose never unmaps its code or
+// its data. Each thread keeps the generation it was started in and ends once
+// that changes; so a thread left to end by itself (stopped from its own
+// callback) never delivers beside the next one.
 struct aen_thread_state {
-    std::mutex mutex;  // init and exit
-    std::thread thread;
-    std::atomic<bool> stop{false};
-    std::thread::id id;
-    int wake[2] = {-1, -1};  // wake-up pipe: written by exit, read by the thread
+    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;  // start and stop
+    pthread_t thread{};
+    bool running = false;                 // `thread` is joinable
+    std::atomic<unsigned> generation{0};  // changed by every stop
+    int wake = -1;                        // write end of the running thread's wake-up pipe
+    void *pin = nullptr;                  // the library held loaded for the running thread
+};
+static_assert(std::is_trivially_destructible<aen_thread_state>::value,
+              "the event thread's state outlives every destructor");
+aen_thread_state g_aen;
+
+// What one thread is started with; the thread owns both descriptors.
+struct aen_thread_args {
+    int sock;
+    int wake;  // read end of the wake-up pipe: readable or hung up once stopped
+    unsigned generation;
 };
 
-aen_thread_state &state()
+// Holds the state's mutex for its scope.
+struct state_lock {
+    state_lock() { pthread_mutex_lock(&g_aen.mutex); }
+    ~state_lock() { pthread_mutex_unlock(&g_aen.mutex); }
+    state_lock(const state_lock &) = delete;
+    state_lock &operator=(const state_lock &) = delete;
+};
+
+bool stopped(unsigned generation)
 {
-    static aen_thread_state s;
-    return s;
+    return g_aen.generation.load(std::memory_order_acquire) != generation;
 }
 
 // Waits until the socket has a message or the wake-up descriptor fires.
@@ -54,18 +81,17 @@ int wait_for_message(int sock, int wake)
     return (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) ? 1 : 0;
 }
 
-void event_loop(int sock, int wake)
+void event_loop(int sock, int wake, unsigned generation)
 {
-    aen_thread_state &s = state();
     uint8_t buf[kReceiveBytes];
     qvt_aen_entry_t entry;
-    while (!s.stop.load(std::memory_order_acquire)) {
+    while (!stopped(generation)) {
         int ready = wait_for_message(sock, wake);
         if (ready < 0 && errno != EINTR) {
             printf("error\n");
             break;
         }
-        if (ready <= 0 || s.stop.load(std::memory_order_acquire))
+        if (ready <= 0 || stopped(generation))
             continue;
         struct sockaddr_nl from {};
         socklen_t fromlen = sizeof from;
@@ -85,7 +111,16 @@ void event_loop(int sock, int wake)
                                     fromlen, &entry))
             qvtl_aen_handling((int)sizeof entry, &entry);
     }
-    qvtl_pf_close(sock);
+}
+
+void *event_thread(void *arg)
+{
+    const aen_thread_args a = *static_cast<aen_thread_args *>(arg);
+    delete static_cast<aen_thread_args *>(arg);
+    event_loop(a.sock, a.wake, a.generation);
+    qvtl_pf_close(a.sock);
+    close(a.wake);
+    return nullptr;
 }
 
 // Opens the event socket, bound with port id 0 so that the kernel assigns
@@ -108,14 +143,56 @@ int open_event_socket()
     return sock;
 }
 
-void close_wake(aen_thread_state &s)
+// Stops the running thread; with the mutex held. Waits for it to end and
+// lets the library go when `unpin` says so, unless it is the calling thread
+// (stopped from a callback): that one ends by itself once the callback
+// returns, and its code stays loaded for the process.
+void stop_locked(bool unpin)
 {
-    for (int &fd : s.wake) {
-        if (fd >= 0)
-            close(fd);
-        fd = -1;
+    if (!g_aen.running)
+        return;
+    g_aen.running = false;
+    g_aen.generation.fetch_add(1, std::memory_order_acq_rel);
+    close(g_aen.wake);  // the thread's poll sees its pipe hung up
+    g_aen.wake = -1;
+    void *pin = g_aen.pin;
+    g_aen.pin = nullptr;
+    if (pthread_equal(pthread_self(), g_aen.thread)) {
+        pthread_detach(g_aen.thread);
+        return;
     }
+    pthread_join(g_aen.thread, nullptr);
+    if (unpin)
+        qvtl_self_unpin(pin);
 }
+
+// A child process of fork has no event thread: nothing to stop or join in
+// it (a join would wait for ever), and no start or stop in progress.
+void forget_in_child()
+{
+    pthread_mutex_init(&g_aen.mutex, nullptr);
+    if (g_aen.running)
+        close(g_aen.wake);
+    g_aen.running = false;
+    g_aen.wake = -1;
+    g_aen.pin = nullptr;  // the library stays loaded in the child
+}
+
+// The thread's part in the life of its process, made at the first start.
+// A fork's child forgets the thread. The end of the process stops a thread
+// still running: a thread of ours never holds its host process up, and
+// never runs over data that the exit is destroying. Made at the first
+// start, it goes before the destructors of what existed then; as a static
+// object it goes with its library, also where a sanitizer keeps exit
+// handlers of its own. The library stays loaded: this code is in it.
+struct process_hooks {
+    process_hooks() { pthread_atfork(nullptr, nullptr, forget_in_child); }
+    ~process_hooks()
+    {
+        state_lock hold;
+        stop_locked(false);
+    }
+};
 
 }  // namespace
 
@@ -123,49 +200,41 @@ qvt_status_t qvtl_aen_init(void)
 {
     if (qvtl_get_app_id() == qvt_aen_app_pmx)
         return QVT_STATUS_OK;
-    aen_thread_state &s = state();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    if (s.thread.joinable())
+    state_lock hold;
+    if (g_aen.running)
         return QVT_STATUS_OK;  // already delivering
+    [[maybe_unused]] static process_hooks hooks;
     int sock = open_event_socket();
     if (sock < 0) {
         printf("error\n");
         return QVT_STATUS_OK;  // as a thread whose receive failed: no events
     }
-    if (pipe2(s.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    int wake[2];
+    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         int err = errno;
         qvtl_pf_close(sock);
         return (qvt_status_t)err;
     }
-    s.stop.store(false, std::memory_order_release);
-    try {
-        s.thread = std::thread([sock, wake = s.wake[0]] { event_loop(sock, wake); });
-    } catch (const std::system_error &e) {
+    void *pin = qvtl_self_pin();
+    auto *args = new (std::nothrow)
+        aen_thread_args{sock, wake[0], g_aen.generation.load(std::memory_order_acquire)};
+    int err = args ? pthread_create(&g_aen.thread, nullptr, event_thread, args) : ENOMEM;
+    if (err != 0) {
+        delete args;
         qvtl_pf_close(sock);
-        close_wake(s);
-        return (qvt_status_t)e.code().value();
+        close(wake[0]);
+        close(wake[1]);
+        qvtl_self_unpin(pin);
+        return (qvt_status_t)err;
     }
-    s.id = s.thread.get_id();
+    g_aen.wake = wake[1];
+    g_aen.pin = pin;
+    g_aen.running = true;
     return QVT_STATUS_OK;
 }
 
 void qvtl_aen_exit(void)
 {
-    aen_thread_state &s = state();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    if (!s.thread.joinable())
-        return;
-    s.stop.store(true, std::memory_order_release);
-    char one = 1;
-    ssize_t w = write(s.wake[1], &one, 1);
-    (void)w;  // a full pipe already wakes the thread
-    if (std::this_thread::get_id() == s.id) {
-        // Called from a callback: the thread ends once the callback returns.
-        // Its wake-up pipe stays open until then, so it is left to the process.
-        s.thread.detach();
-        s.wake[0] = s.wake[1] = -1;
-        return;
-    }
-    s.thread.join();
-    close_wake(s);
+    state_lock hold;
+    stop_locked(true);
 }

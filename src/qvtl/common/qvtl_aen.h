@@ -102,7 +102,9 @@ typedef struct qvtl_ioc_aen_cbhandle_s {
 
 // Starts the event thread, unless the application id is 0 or a thread is
 // already running (then nothing is started). Returns 0, or the error number
-// of the thread creation.
+// of the thread creation. A thread still running when the process ends or
+// the library is unloaded is stopped as by qvtl_aen_exit, so a client that
+// never stops it still exits normally.
 qvt_status_t qvtl_aen_init(void);
 
 // Stops the event thread: wakes it, and (unless called from a callback)

@@ -42,6 +42,16 @@ struct qvtl_context {
     qvtl_discovery_state discovery;
     qvtl_config_store config;
     qvtl_config_txn txn;
+    // Guards the fields of handles and adapters that change after discovery
+    // (a function's port name, current MAC and created vHBA number, an
+    // adapter's name): their writers and every reader that may run beside
+    // them hold it, whole-handle copies included. Held for the field alone,
+    // never over a driver command.
+    std::mutex record_fields;
+    // Serialises the renames of adapters and ports from the first driver
+    // command to the file, so that the driver, the record and the file end
+    // with the name of the same call.
+    std::mutex renames;
 };
 
 // The process's context; never NULL, created at first use.

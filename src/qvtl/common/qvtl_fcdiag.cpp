@@ -89,13 +89,12 @@ qvt_status_t fcs_query(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t rpwwn, u
     fchs_t fchs;
     fcs_req_fchdr_build(&fchs, lport.pid);
     fcs_req_cthdr_build(req, cmd);
-    uint32_t cap = *rspsz;
-    uint32_t len = cap;
+    uint32_t len = *rspsz;
     st = qvtl_fcpt(&call, 0, lpwwn, rpwwn, kTimeoutS, QVT_FALSE, FC_CLASS_3, &fchs, req, reqsz, rsp,
                    &len);
     if (st != QVT_STATUS_OK)
         return st;
-    *rspsz = len < cap ? len : cap;
+    *rspsz = len;
     return ct_reply_status(static_cast<const uint8_t *>(rsp), *rspsz, token_off);
 }
 
@@ -103,12 +102,11 @@ qvt_status_t fcs_query(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t rpwwn, u
 qvt_status_t send_els(qvtl_t *call, wwn_t lpwwn, wwn_t dpwwn, const fchs_t &fchs, uint8_t *req,
                       uint32_t reqsz, void *rsp, uint32_t *rspsz)
 {
-    uint32_t cap = *rspsz;
-    uint32_t len = cap;
+    uint32_t len = *rspsz;
     qvt_status_t st = qvtl_fcpt(call, 0, lpwwn, dpwwn, kTimeoutS, QVT_FALSE, FC_CLASS_3, &fchs, req,
                                 reqsz, rsp, &len);
     if (st == QVT_STATUS_OK)
-        *rspsz = len < cap ? len : cap;
+        *rspsz = len;
     return st;
 }
 

@@ -6,8 +6,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <mutex>
+
 #include "qvt_ids.h"
 #include "qvtl_config.h"
+#include "qvtl_context.h"
 #include "qvtl_discovery.h"
 #include "qvtl_send.h"
 #include "qvtl_platform.h"
@@ -83,7 +86,9 @@ mac_t qvtl_ioc_get_factory_mac(qvtl_t *qvtl)
 mac_t qvtl_ioc_get_current_mac(qvtl_t *qvtl)
 {
     qvt_ioctl_ioc_info_t info;
-    if (qvtl_ioc_get_info(qvtl, &info) == QVT_STATUS_OK)
+    const bool fresh = qvtl_ioc_get_info(qvtl, &info) == QVT_STATUS_OK;
+    std::lock_guard<std::mutex> guard(qvtl_ctx().record_fields);
+    if (fresh)
         qvtl->current_mac = info.current_mac;
     return qvtl->current_mac;
 }
@@ -98,7 +103,10 @@ qvt_ioc_type_t qvtl_ioc_get_ioc_type(qvtl_t *qvtl)
 }
 char *qvtl_ioc_get_name(qvtl_t *qvtl)
 {
-    return qvtl->port_name;
+    thread_local char name[sizeof(qvtl_t::port_name)];
+    std::lock_guard<std::mutex> guard(qvtl_ctx().record_fields);
+    memcpy(name, qvtl->port_name, sizeof name);
+    return name;
 }
 char *qvtl_ioc_get_sn(qvtl_t *qvtl)
 {
@@ -110,6 +118,7 @@ uint16_t qvtl_ioc_get_instance(qvtl_t *qvtl)
 }
 int qvtl_ioc_get_pcifn(qvtl_t *qvtl)
 {
+    std::lock_guard<std::mutex> guard(qvtl_ctx().record_fields);
     return qvtl->pcifn_id;
 }
 int qvtl_ioc_get_adapter_id(qvtl_t *qvtl)
@@ -331,13 +340,17 @@ qvt_status_t qvtl_ioc_set_name(qvtl_t *qvtl, const char *name)
     // The name goes into the configuration file as a quoted value.
     if (!qvtl_config_text_is_safe(name) || strlen(name) > 63)
         return QVT_STATUS_EINVAL;
+    std::lock_guard<std::mutex> rename(qvtl_ctx().renames);
     qvtl_cmd<qvt_ioctl_ioc_set_adapter_name_t> c;
     c.rec.qvtd_num = (uint16_t)qvtl->instance;
     snprintf(c.rec.name, sizeof c.rec.name, "%s", name);
     qvt_status_t st = qvtl_send(qvtl, QVT_IOCMD_IOC_SET_NAME, c);
     if (st != QVT_STATUS_OK)
         return st;
-    snprintf(qvtl->port_name, sizeof qvtl->port_name, "%s", c.rec.name);
+    {
+        std::lock_guard<std::mutex> guard(qvtl_ctx().record_fields);
+        snprintf(qvtl->port_name, sizeof qvtl->port_name, "%s", c.rec.name);
+    }
     return qvtl_config_persist([&] { qvtl_config_ioc_name(qvtl, c.rec.name); });
 }
 

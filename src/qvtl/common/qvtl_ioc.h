@@ -24,6 +24,8 @@ mac_t qvtl_ioc_get_factory_mac(qvtl_t *qvtl);
 mac_t qvtl_ioc_get_current_mac(qvtl_t *qvtl);
 uint32_t qvtl_ioc_get_port_id(qvtl_t *qvtl);
 qvt_ioc_type_t qvtl_ioc_get_ioc_type(qvtl_t *qvtl);
+// The port name, as the calling thread's own copy (valid until its next
+// call): a rename may change the handle's name meanwhile.
 char *qvtl_ioc_get_name(qvtl_t *qvtl);
 char *qvtl_ioc_get_sn(qvtl_t *qvtl);
 uint16_t qvtl_ioc_get_instance(qvtl_t *qvtl);
@@ -57,7 +59,9 @@ qvt_status_t qvtl_iocfc_intr_set(qvtl_t *qvtl, qvt_boolean_t coalesce, uint16_t 
 qvt_status_t qvtl_iocfc_intr_set_internal(qvtl_t *qvtl, qvt_boolean_t coalesce, uint16_t delay,
                                           uint16_t latency);
 // Sets the IOC (port) name: at most 63 characters, no control characters,
-// '"' or ';' (QVT_STATUS_EINVAL, nothing sent).
+// '"' or ';' (QVT_STATUS_EINVAL, nothing sent). Renames run one at a time
+// (with the adapters'), so that the driver, the handle and the file end with
+// the name of one call.
 qvt_status_t qvtl_ioc_set_name(qvtl_t *qvtl, const char *name);
 qvt_status_t qvtl_ioc_is_operational(qvtl_t *qvtl, qvt_boolean_t *op_state);
 // Replaces *qvtl by an operational function of the same port when it is not

@@ -1,6 +1,8 @@
 // Lookups over the adapters, their ports and the ports' IOC copies.
 #include <string.h>
 
+#include <mutex>
+
 #include "qvtl_discovery.h"
 #include "qvtl_discovery_state.h"
 #include "qvtl_port_ioc.h"
@@ -40,6 +42,13 @@ bool is_fc(const qvtl_t *h)
     return h->ioc_type == QVT_IOC_TYPE_FC || h->ioc_type == QVT_IOC_TYPE_FCoE;
 }
 
+// An adapter's name is refreshed and renamed while others look it up.
+bool has_name(const qvtl_adapter_t *a, const char *text)
+{
+    std::lock_guard<std::mutex> guard(qvtl_ctx().record_fields);
+    return strcmp(a->name, text) == 0;
+}
+
 }  // namespace
 
 qvtl_adapter_t *qvtl_adapter_get_by_idx(int ad_idx)
@@ -63,8 +72,8 @@ qvtl_adapter_t *qvtl_adapter_get_by_str(const char *text)
         return nullptr;
     for (int ad = 1; ad <= qvtl_ctx().discovery.adapter_count; ad++) {
         qvtl_adapter_t *a = qvtl_adapter_get_by_idx(ad);
-        if (a && (!strcmp(a->serial_num, text) || !strcmp(a->name, text) ||
-                  !strcmp(a->adapter_hwpath, text)))
+        if (a &&
+            (!strcmp(a->serial_num, text) || has_name(a, text) || !strcmp(a->adapter_hwpath, text)))
             return a;
     }
     return nullptr;

@@ -1,7 +1,9 @@
 // The PCI-function layout of an adapter and the vHBA and vNIC functions it
 // holds: create, delete, bandwidth, enable, disable and personality.
 #include <cstring>
+#include <mutex>
 
+#include "qvtl_context.h"
 #include "qvtl_discovery.h"
 #include "qvtl_ioc.h"
 #include "qvtl_pcifn.h"
@@ -139,8 +141,10 @@ qvt_status_t qvtl_vhba_create(qvtl_t *qvtl, uint16_t bandwidth, uint16_t *pcifn_
     if (!qvtl || !pcifn_id)
         return QVT_STATUS_EINVAL;
     qvt_status_t st = create(qvtl, 0, bandwidth, port_id, QVI_PCIFN_CLASS_FC, pcifn_id);
-    if (st == QVT_STATUS_OK)
+    if (st == QVT_STATUS_OK) {
+        std::lock_guard<std::mutex> guard(qvtl_ctx().record_fields);
         qvtl->pcifn_id = *pcifn_id;
+    }
     return st;
 }
 

@@ -4,6 +4,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <mutex>
+
+#include "qvtl_context.h"
 #include "qvtl_status.h"
 
 namespace {
@@ -86,6 +89,7 @@ qvtl_t *qvtl_port_get_ioc_by_pcifn(qvtl_port_t *port, int pcifn)
 {
     if (!port)
         return nullptr;
+    std::lock_guard<std::mutex> guard(qvtl_ctx().record_fields);  // a vHBA may take a number
     for (qvtl_t *h = port->fcioc_list; h; h = h->next)
         if (h->pcifn_id == pcifn)
             return h;

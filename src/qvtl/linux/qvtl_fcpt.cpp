@@ -6,6 +6,10 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <mutex>
+
+#include "qvtl_context.h"
 #include "qvtl_lport.h"
 #include "qvtl_passthru_call.h"
 #include "qvtl_platform.h"
@@ -13,7 +17,11 @@
 
 qvtl_t qvtl_call_handle(const qvtl_t *qvtl)
 {
-    qvtl_t call = *qvtl;
+    qvtl_t call;
+    {
+        std::lock_guard<std::mutex> guard(qvtl_ctx().record_fields);  // renames change the handle
+        call = *qvtl;
+    }
     call.fd = -1;
     call.sg_fd = -1;
     return call;
@@ -81,7 +89,9 @@ qvt_status_t qvtl_fcpt(qvtl_t *qvtl, uint16_t vf_id, wwn_t lpwwn, wwn_t dpwwn, u
     rec.rspbuf_ptr = (uint64_t)(uintptr_t)rspbuf;
     st = pt.send(QVT_IOCMD_FC_PASSTHRU);
     if (st == QVT_STATUS_OK) {
-        *rspsz = rec.rspsz;
+        // The driver's length as it comes may claim more than the buffer
+        // took; a caller reads no further than the room it gave.
+        *rspsz = std::min(rec.rspsz, *rspsz);
         st = (qvt_status_t)rec.status;
     }
     return st;

@@ -16,7 +16,8 @@
 
 // Sends the caller's frame header `fchs` and request (`reqsz` bytes) and
 // reads the response into `rspbuf` (`*rspsz` bytes on entry; on success the
-// length that arrived). Returns the node choice's failure, QVT_STATUS_ENOMEM,
+// length that arrived, never more than that room, whatever the driver
+// reports). Returns the node choice's failure, QVT_STATUS_ENOMEM,
 // the transport's failure, else the driver's status for the exchange. The
 // call opens and closes its node in a private copy of the handle, so calls
 // on one handle from several threads never share a descriptor; `qvtl` is

@@ -139,6 +139,10 @@ void applyOption(TServer *srv, const char *key, char *value, int lineNumber)
         if (!ConfReadInt(value, &number, 0, INT32_MAX))
             TraceExit("Invalid UploadSpace value '%s'", value);
         srv->uploadspace = uint32(number);
+    } else if (strcasecmp(key, "uploadfiles") == 0) {
+        if (!ConfReadInt(value, &number, 0, INT32_MAX))
+            TraceExit("Invalid UploadFiles value '%s'", value);
+        srv->uploadfiles = uint32(number);
     } else {
         TraceExit("Invalid option '%s' at line %d", key, lineNumber);
     }

@@ -222,6 +222,7 @@ boolean ServerCreate(TServer *srv, const char *name, uint16 port, const char *fi
     srv->ciphers = nullptr;
     srv->binding_ip = copyOrNull(binding_ip);
     srv->uploadspace = SERVER_DEFAULT_UPLOAD_SPACE;
+    srv->uploadfiles = SERVER_DEFAULT_UPLOAD_FILES;
     srv->maxwaiting = SERVER_MAX_WAITING;
     srv->stopping = FALSE;
     pthread_mutex_init(&srv->doormutex, nullptr);

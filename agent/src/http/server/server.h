@@ -24,6 +24,8 @@ typedef boolean (*URIHandler)(TSession *r);
 const uint32 SERVER_CONNECTION_SLOTS = 10;
 // MiB the daemon's uploads may keep together unless the configuration says otherwise.
 const uint32 SERVER_DEFAULT_UPLOAD_SPACE = 1024;
+// Files the daemon's uploads may keep together unless the configuration says otherwise.
+const uint32 SERVER_DEFAULT_UPLOAD_FILES = 1000;
 // Connections waiting at once (handshake, head, between requests, or for a slot) at most;
 // past it the one that has waited longest is closed.
 const uint32 SERVER_MAX_WAITING = 4096;
@@ -56,6 +58,7 @@ struct TServer {
     char *ciphers;
     char *binding_ip;
     uint32 uploadspace;  // MiB that uploads may keep together ("UploadSpace")
+    uint32 uploadfiles;  // files that uploads may keep together ("UploadFiles")
 
     uint32 maxwaiting;  // waiting connections at most (SERVER_MAX_WAITING)
 

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "qvtl_aen.h"
@@ -34,10 +35,11 @@ struct Registration {
 
 // Live registrations by the id their trampolines carry as user data; ids
 // are never reused, so a call that the library picked before the removal
-// finds nothing and is dropped.
+// finds nothing and is dropped. The map owns them: those a client never
+// removed go with the library (its event thread is ended before).
 std::mutex registry_mutex;
 std::condition_variable registry_idle;
-std::map<uintptr_t, Registration *> registrations;
+std::map<uintptr_t, std::unique_ptr<Registration>> registrations;
 uintptr_t next_id = 1;
 thread_local Registration *calling = nullptr;
 
@@ -51,7 +53,7 @@ void with_registration(void *id, Call call)
         auto it = registrations.find(reinterpret_cast<uintptr_t>(id));
         if (it == registrations.end())
             return;
-        r = it->second;
+        r = it->second.get();
         r->calls++;
     }
     Registration *outer = calling;
@@ -108,13 +110,12 @@ HBA_STATUS add_registration(Kind kind, void (*callback)(void), void *user_data,
     {
         std::lock_guard<std::mutex> lock(registry_mutex);
         id = next_id++;
-        registrations[id] = r;
+        registrations[id].reset(r);
     }
     void *list_handle = nullptr;
     if (link(reinterpret_cast<void *>(id), &list_handle) != QVT_STATUS_OK) {
         std::lock_guard<std::mutex> lock(registry_mutex);
         registrations.erase(id);
-        delete r;
         return HBA_STATUS_ERROR;
     }
     std::lock_guard<std::mutex> lock(registry_mutex);
@@ -205,11 +206,12 @@ HBA_STATUS qvtl_remove_callback(HBA_CALLBACKHANDLE callback_handle)
 {
     std::unique_lock<std::mutex> lock(registry_mutex);
     auto it = registrations.begin();
-    while (it != registrations.end() && it->second != callback_handle)
+    while (it != registrations.end() && it->second.get() != callback_handle)
         ++it;
     if (it == registrations.end())
         return HBA_STATUS_ERROR;
-    Registration *r = it->second;
+    std::unique_ptr<Registration> owned = std::move(it->second);
+    Registration *r = owned.get();
     registrations.erase(it);  // from here on no call of it starts
     void *list_handle = r->list_handle;
     Kind kind = r->kind;
@@ -229,10 +231,10 @@ HBA_STATUS qvtl_remove_callback(HBA_CALLBACKHANDLE callback_handle)
     // A callback that removes its own registration does not wait for itself.
     int own = calling == r ? 1 : 0;
     registry_idle.wait(lock, [&] { return r->calls <= own; });
-    if (own == 0)
-        delete r;
     // A registration removed from its own callback is left for the process:
     // freeing it would pull the record from under the running call.
+    if (own != 0)
+        owned.release();
     return HBA_STATUS_OK;
 }
 

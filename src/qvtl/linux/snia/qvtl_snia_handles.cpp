@@ -3,17 +3,7 @@
 #include <limits.h>
 #include <stdio.h>
 
-#include <mutex>
-
 #include "qvtl_snia.h"
-
-namespace {
-
-// Serialises name reads: the adapter access library refreshes the adapter's
-// name field in place while it hands it out.
-std::mutex g_name_lock;
-
-}  // namespace
 
 wwn_t qvtl_snia_wwn(const HBA_WWN &wwn)
 {
@@ -71,8 +61,8 @@ HBA_STATUS qvtl_get_name(HBA_UINT32 adapter_index, char *adapter_name)
     if (HBA_STATUS st = ref.check(adapter_name))
         return st;
     const qvtl_adapter_t *adapter = ref.adapter;
-    qvtl_adapter_update_ioc(id, ref.fc);
-    std::lock_guard<std::mutex> hold(g_name_lock);
+    // The name is the calling thread's own copy. No descriptor changes hands:
+    // each command opens its own, so the port's handles stay as they are.
     const char *name = qvtl_adapter_get_name(id);
     if (name && name[0])
         qvtl_copy_text(adapter_name, 256, name, sizeof adapter->name);
