@@ -363,10 +363,9 @@ TEST(ConnWrites, FileRangePastTheEndReportsFailure)
     int fd = open(tmp.path("f.txt").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     MemoryConn m("");
-    char buffer[4096];
-    EXPECT_FALSE(ConnWriteFromFile(m.conn.get(), &fd, 10, 19, buffer, sizeof(buffer)));
+    EXPECT_FALSE(ConnWriteFromFile(m.conn.get(), &fd, 10, 19));
     EXPECT_EQ(m.transport.written, 5u);
-    EXPECT_TRUE(ConnWriteFromFile(m.conn.get(), &fd, 0, 14, buffer, sizeof(buffer)));
+    EXPECT_TRUE(ConnWriteFromFile(m.conn.get(), &fd, 0, 14));
     close(fd);
 }
 

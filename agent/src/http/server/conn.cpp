@@ -248,11 +248,8 @@ boolean ConnWrite(TConn *conn, const void *data, uint32 length)
     return TRUE;
 }
 
-boolean ConnWriteFromFile(TConn *conn, TFile *file, uint64 first, uint64 last, void *buffer,
-                          uint32 size)
+boolean ConnWriteFromFile(TConn *conn, TFile *file, uint64 first, uint64 last)
 {
-    (void)buffer;  // the sender keeps a chunk of its own where it needs one
-    (void)size;
     uint64 count = last - first + 1;  // 0 for an empty file's whole range (last = -1)
     if (count == 0)
         return TRUE;

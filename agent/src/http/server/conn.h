@@ -113,10 +113,9 @@ boolean ConnReadBlock(TConn *conn, void *destination, uint32 length, uint32 time
 // timeout or fell below the answer's minimum rate. With an answer queued (out), the bytes join
 // its end instead.
 boolean ConnWrite(TConn *conn, const void *data, uint32 length);
-// Sends bytes first..last of the file (buffer and size are not needed); FALSE unless all of
-// them were sent, waiting as ConnWrite does. With an answer queued, the range joins its end.
-boolean ConnWriteFromFile(TConn *conn, TFile *file, uint64 first, uint64 last, void *buffer,
-                          uint32 size);
+// Sends bytes first..last of the file; FALSE unless all of them were sent, waiting as ConnWrite
+// does. With an answer queued, the range joins its end.
+boolean ConnWriteFromFile(TConn *conn, TFile *file, uint64 first, uint64 last);
 
 // Latest time by which a body read, or an answer written, may have brought its bytes to bytes:
 // timeout seconds from its start for every CONN_MIN_BODY_BYTES begun.
