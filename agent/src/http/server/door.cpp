@@ -1,6 +1,7 @@
 #include "door.h"
 
 #include "handshakes.h"
+#include "links.h"
 #include "outgoing.h"
 #include "report.h"
 #include "server.h"
@@ -48,29 +49,17 @@ struct ConnList {
     uint32 size = 0;
 };
 
+typedef Links<TConn, &TConn::prev, &TConn::next> RoomLinks;
+
 void listAppend(ConnList *list, TConn *conn)
 {
-    conn->prev = list->tail;
-    conn->next = nullptr;
-    if (list->tail)
-        list->tail->next = conn;
-    else
-        list->head = conn;
-    list->tail = conn;
+    RoomLinks::append(list->head, list->tail, conn);
     list->size++;
 }
 
 void listRemove(ConnList *list, TConn *conn)
 {
-    if (conn->prev)
-        conn->prev->next = conn->next;
-    else
-        list->head = conn->next;
-    if (conn->next)
-        conn->next->prev = conn->prev;
-    else
-        list->tail = conn->prev;
-    conn->prev = conn->next = nullptr;
+    RoomLinks::remove(list->head, list->tail, conn);
     list->size--;
 }
 

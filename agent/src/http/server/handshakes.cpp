@@ -1,4 +1,5 @@
 #include "handshakes.h"
+#include "links.h"
 
 #include <cassert>
 #include <condition_variable>
@@ -30,6 +31,9 @@ struct AddressQueue {
     AddressQueue *next = nullptr;
     std::string key;
 };
+
+typedef Links<AddressQueue, &AddressQueue::prev, &AddressQueue::next> TurnLinks;
+typedef Links<TConn, &TConn::poolprev, &TConn::poolnext> PoolLinks;
 
 std::string addressKey(const TIPAddr &peer)
 {
@@ -72,41 +76,19 @@ struct THandshakes {
 
 void THandshakes::joinTurn(AddressQueue *queue)
 {
-    queue->prev = last;
-    queue->next = nullptr;
-    if (last)
-        last->next = queue;
-    else
-        first = queue;
-    last = queue;
+    TurnLinks::append(first, last, queue);
 }
 
 void THandshakes::leaveTurn(AddressQueue *queue)
 {
-    if (queue->prev)
-        queue->prev->next = queue->next;
-    else
-        first = queue->next;
-    if (queue->next)
-        queue->next->prev = queue->prev;
-    else
-        last = queue->prev;
-    queue->prev = queue->next = nullptr;
+    TurnLinks::remove(first, last, queue);
 }
 
 // Takes conn off its address's queue; an address left without work leaves the turn and is
 // forgotten.
 void THandshakes::unlink(AddressQueue *queue, TConn *conn)
 {
-    if (conn->poolprev)
-        conn->poolprev->poolnext = conn->poolnext;
-    else
-        queue->head = conn->poolnext;
-    if (conn->poolnext)
-        conn->poolnext->poolprev = conn->poolprev;
-    else
-        queue->tail = conn->poolprev;
-    conn->poolprev = conn->poolnext = nullptr;
+    PoolLinks::remove(queue->head, queue->tail, conn);
     if (!queue->head) {
         leaveTurn(queue);
         queues.erase(queue->key);
@@ -174,16 +156,11 @@ void HandshakesSubmit(THandshakes *pool, TConn *conn)
     assert(conn->poolstate == pool_none);
     std::string key = addressKey(conn->peerip);
     AddressQueue &queue = pool->queues[key];
-    conn->poolprev = queue.tail;
-    conn->poolnext = nullptr;
-    if (queue.tail) {
-        queue.tail->poolnext = conn;
-    } else {
-        queue.head = conn;
+    if (!queue.head) {
         queue.key = key;
         pool->joinTurn(&queue);
     }
-    queue.tail = conn;
+    PoolLinks::append(queue.head, queue.tail, conn);
     conn->poolstate = pool_queued;
     conn->poolcancel = FALSE;
     pool->work.notify_one();
