@@ -1,17 +1,30 @@
-// Times a legitimate request, again and again, while attackers hold connections that never
-// bring a request, and prints how many were answered, the median and the worst latency.
+// Times a legitimate request, again and again, while attackers load the server, and prints how
+// many were answered, the median and the worst latency.
 //
-//   http_attack_bench PORT silent|slowhead [tls] [SECONDS] [PATH]
+//   http_attack_bench PORT KIND [tls] [SECONDS] [PATH] [options]
 //
-// 30 attackers connect from 127.0.0.1; the requests ("GET PATH HTTP/1.0") alternate between
-// 127.0.0.1 and 127.0.0.2. A request that fails or takes over 30 s counts as 30 s.
+// KIND is an attack kind of tests/http_server/attack_load.h ("silent", "slowhead",
+// "optionsbody", "webstartbody", "stalledreader", "hellos", "heldhellos", "plainontls").
+// The attackers connect from 127.0.0.1; the requests ("GET PATH HTTP/1.0") alternate between
+// 127.0.0.1 and 127.0.0.2. A request that fails, is not answered 2xx or takes over 30 s counts
+// as 30 s.
+// Options:
+//   attackers=N      connections the attackers hold at once (30)
+//   groups=LIST      the groups a flood's ClientHello offers (OpenSSL's syntax; defaults)
+//   auth=USER:PASS   the request is the console's: "os.version" over JSON-RPC with these
+//                    Basic credentials
+//   from=ADDR[,ADDR] the addresses the requests come from, in turn
+//   hold             no requests: the attackers hold on for SECONDS, then leave (for memory)
 #include "attack_load.h"
+
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,12 +33,32 @@ namespace {
 
 const int kAttackers = 30;
 const double kLimitSeconds = 30;
-const char *const kSources[] = {"127.0.0.1", "127.0.0.2"};
 
 int usage(const char *program)
 {
-    fprintf(stderr, "Usage: %s PORT silent|slowhead [tls] [SECONDS] [PATH]\n", program);
+    fprintf(stderr,
+            "Usage: %s PORT KIND [tls] [SECONDS] [PATH] [attackers=N] [groups=LIST] "
+            "[auth=USER:PASS] [from=ADDR,...] [hold]\n",
+            program);
     return 2;
+}
+
+std::string base64(const std::string &text)
+{
+    std::string out(4 * ((text.size() + 2) / 3) + 1, '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(&out[0]),
+                            reinterpret_cast<const unsigned char *>(text.data()), int(text.size()));
+    out.resize(size_t(n));
+    return out;
+}
+
+// The console's request: "os.version" with Basic credentials, on a connection of its own.
+std::string consoleRequest(const std::string &credentials)
+{
+    std::string body = "{\"method\": \"os.version\", \"params\": [], \"id\": 1}";
+    return "POST /JSONRPCServiceApp/JSON-RPC HTTP/1.1\r\nHost: localhost\r\nAuthorization: Basic " +
+           base64(credentials) + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+           body;
 }
 
 }  // namespace
@@ -37,34 +70,61 @@ int main(int argc, char **argv)
     AttackTarget target;
     target.port = uint16_t(atoi(argv[1]));
     AttackKind kind;
-    if (strcmp(argv[2], "silent") == 0)
-        kind = AttackKind::Silent;
-    else if (strcmp(argv[2], "slowhead") == 0)
-        kind = AttackKind::SlowHead;
-    else
+    if (!AttackKindByName(argv[2], &kind))
         return usage(argv[0]);
     int next = 3;
     if (next < argc && strcmp(argv[next], "tls") == 0) {
         target.tls = true;
         next++;
     }
-    double seconds = next < argc ? atof(argv[next++]) : 30;
-    std::string path = next < argc ? argv[next] : "/";
-    std::string request = "GET " + path + " HTTP/1.0\r\nHost: localhost\r\n\r\n";
+    double seconds = 30;
+    if (next < argc && strchr(argv[next], '=') == nullptr && strcmp(argv[next], "hold") != 0)
+        seconds = atof(argv[next++]);
+    if (next < argc && argv[next][0] == '/')
+        target.path = argv[next++];
+    int attackers = kAttackers;
+    bool hold = false;
+    std::string request = "GET " + target.path + " HTTP/1.0\r\nHost: localhost\r\n\r\n";
+    std::vector<std::string> sources = {"127.0.0.1", "127.0.0.2"};
+    for (; next < argc; next++) {
+        std::string option = argv[next];
+        if (option.compare(0, 10, "attackers=") == 0) {
+            attackers = atoi(option.c_str() + 10);
+        } else if (option.compare(0, 7, "groups=") == 0) {
+            target.helloGroups = option.substr(7);
+        } else if (option.compare(0, 5, "auth=") == 0) {
+            request = consoleRequest(option.substr(5));
+        } else if (option.compare(0, 5, "from=") == 0) {
+            sources.clear();
+            std::istringstream list(option.substr(5));
+            for (std::string address; std::getline(list, address, ',');)
+                sources.push_back(address);
+        } else if (option == "hold") {
+            hold = true;
+        } else {
+            return usage(argv[0]);
+        }
+    }
+    if (sources.empty())
+        return usage(argv[0]);
 
     std::vector<double> latencies;
     long attacks = 0;
     {
-        Attackers attackers(target, kind, kAttackers, kSources[0]);
+        Attackers load(target, kind, attackers, "127.0.0.1");
         std::this_thread::sleep_for(std::chrono::seconds(1));
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        for (int i = 0; std::chrono::steady_clock::now() < end; i++) {
-            ProbeResult probe = Probe(target, kSources[i % 2], request, kLimitSeconds);
-            bool answered = probe.response.compare(0, 9, "HTTP/1.1 ") == 0;
+        for (size_t i = 0; std::chrono::steady_clock::now() < end; i++) {
+            if (hold) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                continue;
+            }
+            ProbeResult probe = Probe(target, sources[i % sources.size()], request, kLimitSeconds);
+            bool answered = probe.response.compare(0, 10, "HTTP/1.1 2") == 0;
             latencies.push_back(answered ? probe.seconds : kLimitSeconds);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        attacks = attackers.connections();
+        attacks = load.connections();
     }
     std::sort(latencies.begin(), latencies.end());
     double median = latencies.empty() ? 0 : latencies[latencies.size() / 2];

@@ -1,69 +1,241 @@
-// A sustained unauthenticated attack does not keep the console out: while 30 attackers hold
-// connections that never bring a request, a console request still completes within 2 s, every
-// time over 30 s, from the attackers' address and from another. The real daemon over the
-// simulator, under its default timeout.
+// A sustained unauthenticated attack does not keep the console out: while attackers hold
+// connections that never finish a request (silent ones, slow heads, bodies announced and never
+// sent), never read a large answer, or flood the port with ClientHellos, a console request
+// from another address still completes within 2 s, every time. The real daemon over the
+// simulator, under its default timeout; one daemon per row, so ctest runs the rows at once.
 #include "AgentHarness.h"
 #include "attack_load.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace {
 
-const int kAttackers = 30;
-const double kAttackSeconds = 30;
+const double kAttackSeconds = 15;
 const double kWorstSeconds = 2;
-const char *const kSources[] = {"127.0.0.1", "127.0.0.2"};  // the attackers use the first
+const char kAttackersAddress[] = "127.0.0.1";
+const char kConsoleAddress[] = "127.0.0.2";
+// A public file of the size of the console's Web Start jars.
+const char kLargeFile[] = "/console.jar";
+const size_t kLargeFileBytes = 4 << 20;
 
-class SustainedAttack : public AgentFixture {
-protected:
-    // Runs the attack against a daemon started with `secure` and probes it with "os.version".
-    void expectConsoleServed(AttackKind kind, bool secure)
-    {
-        AgentOptions options;
-        options.library = AgentOptions::Library::Real;
-        options.secure = secure;
-        startAgent(options);
-        AttackTarget target;
-        target.port = uint16_t(agent->port());
-        target.tls = secure;
-        std::string body = "{\"method\": \"os.version\", \"params\": [], \"id\": 1}";
-        std::string request = "POST /JSONRPCServiceApp/JSON-RPC HTTP/1.1\r\nHost: localhost\r\n"
-                              "Authorization: Basic " +
-                              AgentHarness::basicAuth("admin:secret") +
-                              "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
-                              body;
+// A ClientHello whose only key share is a large finite-field group: each costs the server a long
+// step, as an attacker would choose.
+const char kCostlyHelloGroup[] = "ffdhe4096";
 
-        Attackers attackers(target, kind, kAttackers, kSources[0]);
-        std::this_thread::sleep_for(std::chrono::seconds(1));  // every attacker is in place
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kAttackSeconds);
-        double worst = 0;
-        int served = 0;
-        for (int i = 0; std::chrono::steady_clock::now() < end; i++) {
-            const char *source = kSources[i % 2];
-            ProbeResult probe = Probe(target, source, request, 4 * kWorstSeconds);
-            ASSERT_EQ(probe.response.substr(0, 15), "HTTP/1.1 200 OK") << "from " << source;
-            ASSERT_NE(probe.response.find("\"result\""), std::string::npos) << probe.response;
-            EXPECT_LT(probe.seconds, kWorstSeconds) << "from " << source << " after " << served;
-            worst = std::max(worst, probe.seconds);
-            served++;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        RecordProperty("worst_ms", int(worst * 1000));
-        RecordProperty("attack_connections", int(attackers.connections()));
-        printf("%d console requests, worst %.3f s, %ld attack connections\n", served, worst,
-               attackers.connections());
-    }
+struct AttackRow {
+    const char *name;
+    AttackKind kind;
+    bool secure;
+    int attackers;  // connections held at once
+    // The console also asks from the attackers' own address. Not so for a handshake flood:
+    // there one address's handshakes wait behind each other, and only other addresses are
+    // promised theirs at once.
+    bool consoleAlsoFromAttackersAddress;
 };
 
-TEST_F(SustainedAttack, SilentConnectionsOverHttps)
+const AttackRow kRows[] = {
+    {"SilentConnectionsOverHttps", AttackKind::Silent, true, 30, true},
+    {"HeadsOneBytePerSecondOverHttp", AttackKind::SlowHead, false, 30, true},
+    {"UnsentBodyAfterKeptAliveOptions", AttackKind::OptionsBody, false, 30, true},
+    {"UnsentWebStartFormOverHttps", AttackKind::WebStartBody, true, 30, true},
+    {"StalledReadersOfALargeFileOverHttps", AttackKind::StalledReader, true, 30, true},
+    {"ClientHelloFloodFromOneAddress", AttackKind::Hellos, true, 300, false},
+};
+
+void PrintTo(const AttackRow &row, std::ostream *out)
 {
-    expectConsoleServed(AttackKind::Silent, true);
+    *out << row.name;
 }
 
-TEST_F(SustainedAttack, HeadsOneBytePerSecondOverHttp)
+class SustainedAttack : public AgentFixture, public ::testing::WithParamInterface<AttackRow> {};
+
+TEST_P(SustainedAttack, ConsoleIsAnsweredWithinTwoSeconds)
 {
-    expectConsoleServed(AttackKind::SlowHead, false);
+    const AttackRow &row = GetParam();
+    AgentOptions options;
+    options.library = AgentOptions::Library::Real;
+    options.secure = row.secure;
+    startAgent(options);
+    agent->writeFile("htdocs" + std::string(kLargeFile), std::string(kLargeFileBytes, 'j'));
+    AttackTarget target;
+    target.port = uint16_t(agent->port());
+    target.tls = row.secure;
+    target.path = kLargeFile;
+    target.helloGroups = kCostlyHelloGroup;
+    std::string body = "{\"method\": \"os.version\", \"params\": [], \"id\": 1}";
+    std::string request = "POST /JSONRPCServiceApp/JSON-RPC HTTP/1.1\r\nHost: localhost\r\n"
+                          "Authorization: Basic " +
+                          AgentHarness::basicAuth("admin:secret") +
+                          "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+
+    Attackers attackers(target, row.kind, row.attackers, kAttackersAddress);
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // every attacker is in place
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kAttackSeconds);
+    double worst = 0;
+    int served = 0;
+    for (int i = 0; std::chrono::steady_clock::now() < end; i++) {
+        const char *source =
+            row.consoleAlsoFromAttackersAddress && i % 2 == 1 ? kAttackersAddress : kConsoleAddress;
+        ProbeResult probe = Probe(target, source, request, 4 * kWorstSeconds);
+        ASSERT_EQ(probe.response.substr(0, 15), "HTTP/1.1 200 OK")
+            << "from " << source << " after " << served;
+        ASSERT_NE(probe.response.find("\"result\""), std::string::npos) << probe.response;
+        EXPECT_LT(probe.seconds, kWorstSeconds) << "from " << source << " after " << served;
+        worst = std::max(worst, probe.seconds);
+        served++;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    RecordProperty("worst_ms", int(worst * 1000));
+    RecordProperty("attack_connections", int(attackers.connections()));
+    printf("%s: %d console requests, worst %.3f s, %ld attack connections\n", row.name, served,
+           worst, attackers.connections());
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, SustainedAttack, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<AttackRow> &info) {
+                             return std::string(info.param.name);
+                         });
+
+size_t lineCount(const std::string &text)
+{
+    return size_t(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The daemon's resident memory in KiB, 0 when it cannot be read.
+long residentKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, 6, "VmRSS:") == 0)
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+// A loopback connection to port; -1 on failure.
+int connectTo(int port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A TLS 1.2 handshake offering only a suite the agent refuses (static RSA, CBC).
+void refusedSuite(int port)
+{
+    SSL_CTX *context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION);
+    SSL_CTX_set_cipher_list(context, "AES128-SHA:@SECLEVEL=0");
+    int fd = connectTo(port);
+    SSL *ssl = SSL_new(context);
+    SSL_set_fd(ssl, fd);
+    EXPECT_NE(SSL_connect(ssl), 1);
+    SSL_free(ssl);
+    close(fd);
+    SSL_CTX_free(context);
+    ERR_clear_error();
+}
+
+class AttackAftermath : public AgentFixture {};
+
+// A flood of failed handshakes (plain HTTP on the TLS port, a refused suite, bytes that are no
+// TLS) adds one line to the agent's own log, and at most a few to its standard output and
+// error, however many there are.
+TEST_F(AttackAftermath, FailedHandshakesAddAFewLinesAtMost)
+{
+    AgentOptions options;
+    options.secure = true;
+    startAgent(options);
+    size_t out = lineCount(agent->readFile("log/stdout.txt"));
+    size_t errors = lineCount(agent->readFile("log/stderr.txt"));
+    AttackTarget target;
+    target.port = uint16_t(agent->port());
+    target.tls = true;
+    long flood = 0;
+    {
+        Attackers plain(target, AttackKind::PlainOnTls, 30, kAttackersAddress);
+        for (int i = 0; i < 100; i++) {
+            refusedSuite(agent->port());
+            int fd = connectTo(agent->port());
+            const char garbage[] = "\x01\x02 no TLS at all\r\n\r\n";
+            EXPECT_GT(send(fd, garbage, sizeof(garbage) - 1, MSG_NOSIGNAL), 0);
+            char scratch[64];
+            EXPECT_LE(recv(fd, scratch, sizeof(scratch), 0), 0);  // closed without an answer
+            close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        flood = plain.connections();
+    }
+    EXPECT_GT(flood, 1000);
+    EXPECT_LE(lineCount(agent->readFile("log/stdout.txt")), out + 2);
+    EXPECT_LE(lineCount(agent->readFile("log/stderr.txt")), errors + 2);
+    std::string log = agent->readFile("log/agent.log");
+    size_t reports = 0;
+    for (size_t at = 0;
+         (at = log.find("[HttpServer] Since the last count: ", at)) != std::string::npos; at++)
+        reports++;
+    EXPECT_GE(reports, 1u) << log;
+    EXPECT_LE(reports, 2u) << log;
+}
+
+// Memory held by many waiting connections (half-done handshakes) is handed back once they have
+// left: the agent comes back within twice its idle size.
+TEST_F(AttackAftermath, MemoryComesBackAfterManyWaitingConnectionsLeave)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer keeps freed memory on purpose";
+#endif
+    // Room for the connections on both ends.
+    struct rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    const int connections = int(std::min<rlim_t>(2000, limit.rlim_cur / 2 - 300));
+    AgentOptions options;
+    options.secure = true;
+    startAgent(options);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(agent->get("/index.html", "").status, 200);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    long idle = residentKiB(agent->pid());
+    long peak = 0;
+    AttackTarget target;
+    target.port = uint16_t(agent->port());
+    target.tls = true;
+    {
+        Attackers held(target, AttackKind::HeldHellos, connections, kAttackersAddress);
+        for (int i = 0; i < 50; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            peak = std::max(peak, residentKiB(agent->pid()));
+        }
+    }
+    long after = residentKiB(agent->pid());
+    for (int i = 0; i < 200 && after > 2 * idle; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        after = residentKiB(agent->pid());
+    }
+    printf("resident KiB: idle %ld, %d half-done handshakes %ld, after they left %ld\n", idle,
+           connections, peak, after);
+    EXPECT_GT(peak, idle + connections * 4) << "the connections were held";
+    EXPECT_LE(after, 2 * idle) << "idle " << idle << " KiB, peak " << peak << " KiB";
 }
 
 }  // namespace

@@ -933,6 +933,16 @@ TEST_F(AgentTest, WebStartDescriptorChecksFieldsEscapesAndMasksThePassword)
               wrong.body.find(
                   "<div  class=\"agentform\"> <form>\n<font color=red><B>Invalid User Name or "
                   "Password</B></font>\n\n</form>"));
+
+    // The form a browser posts is read, before any credential check, only as far as the
+    // waiting room takes it in; one larger than that is refused unread.
+    const std::string form = "agentUser=admin&agentPasswd=s%26%3Ccret";
+    HttpReply posted = agent->post("/VLTWebStart", form, "");
+    EXPECT_EQ(200, posted.status);
+    EXPECT_EQ("application/x-java-jnlp-file", posted.header("Content-type"));
+    HttpReply large = agent->post("/VLTWebStart", form + "&pad=" + std::string(70000, 'x'), "");
+    EXPECT_EQ(413, large.status);
+    EXPECT_EQ("close", large.header("Connection"));
 }
 
 }  // namespace

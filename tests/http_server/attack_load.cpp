@@ -22,18 +22,45 @@ const int kTickMs = 100;
 // A head that never ends: a request line, then header lines for as long as the peer listens.
 const char kEndlessHead[] = "GET / HTTP/1.1\r\nHost: localhost\r\n";
 const char kEndlessLine[] = "X-Wait: 1\r\n";
+// Complete heads whose announced bodies never follow.
+const char kOptionsHead[] = "OPTIONS /x HTTP/1.1\r\nHost: localhost\r\nConnection: keep-alive\r\n"
+                            "Content-Length: 65536\r\n\r\n";
+const char kWebStartHead[] = "POST /VLTWebStart HTTP/1.1\r\nHost: localhost\r\n"
+                             "Content-Type: application/x-www-form-urlencoded\r\n"
+                             "Content-Length: 64\r\n\r\n";
+// A stalled reader's receive buffer: small, so that the server's writes stall early.
+const int kStalledReceiveBuffer = 4096;
+// Connections one thread keeps for the kinds that send no request.
+const int kConnectionsPerThread = 64;
+
+struct KindName {
+    const char *name;
+    AttackKind kind;
+};
+const KindName kKindNames[] = {{"silent", AttackKind::Silent},
+                               {"slowhead", AttackKind::SlowHead},
+                               {"optionsbody", AttackKind::OptionsBody},
+                               {"webstartbody", AttackKind::WebStartBody},
+                               {"stalledreader", AttackKind::StalledReader},
+                               {"hellos", AttackKind::Hellos},
+                               {"heldhellos", AttackKind::HeldHellos},
+                               {"plainontls", AttackKind::PlainOnTls}};
 
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A blocking TCP connection from source to the loopback port; -1 on failure.
-int connectFrom(const std::string &source, uint16_t port)
+// A blocking TCP connection from source to the loopback port, with a receive buffer of
+// receiveBuffer bytes unless it is 0; -1 on failure.
+int connectFrom(const std::string &source, uint16_t port, int receiveBuffer = 0)
 {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
+    // Before connecting, so that the window offered is that small from the start.
+    if (receiveBuffer > 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
     sockaddr_in local{};
     local.sin_family = AF_INET;
     inet_pton(AF_INET, source.c_str(), &local.sin_addr);
@@ -96,23 +123,85 @@ bool stillOpen(int fd, SSL *ssl)
     return got > 0 || (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
 }
 
-bool sendByte(int fd, SSL *ssl, char byte)
+// TRUE once the server has closed the connection, whatever it sent before that is still unread.
+bool peerClosed(int fd)
+{
+    pollfd pfd = {fd, POLLRDHUP, 0};
+    return poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
+bool sendText(int fd, SSL *ssl, const std::string &text)
 {
     if (ssl) {
-        bool sent = SSL_write(ssl, &byte, 1) == 1;
+        bool sent = SSL_write(ssl, text.data(), int(text.size())) == int(text.size());
         ERR_clear_error();
         return sent;
     }
-    return send(fd, &byte, 1, MSG_NOSIGNAL) == 1;
+    return send(fd, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
+}
+
+// The request an attacker of the kind sends whole, or "" for none.
+std::string wholeRequest(AttackKind kind, const AttackTarget &target)
+{
+    switch (kind) {
+    case AttackKind::OptionsBody:
+        return kOptionsHead;
+    case AttackKind::WebStartBody:
+        return kWebStartHead;
+    case AttackKind::StalledReader:
+        return "GET " + target.path +
+               " HTTP/1.1\r\nHost: localhost\r\nConnection: keep-alive\r\n\r\n";
+    default:
+        return "";
+    }
+}
+
+// The first flight of a TLS client offering groups (all defaults when empty): one ClientHello,
+// sent as it is on every connection.
+std::string clientHello(const std::string &groups)
+{
+    SSL *ssl = SSL_new(clientContext());
+    if (!groups.empty())
+        SSL_set1_groups_list(ssl, groups.c_str());
+    BIO *in = BIO_new(BIO_s_mem());
+    BIO *out = BIO_new(BIO_s_mem());
+    SSL_set_bio(ssl, in, out);
+    SSL_set_connect_state(ssl);
+    SSL_do_handshake(ssl);  // wants the server's answer: the hello is in out
+    char *data = nullptr;
+    long length = BIO_get_mem_data(out, &data);
+    std::string hello(data, size_t(length > 0 ? length : 0));
+    SSL_free(ssl);
+    ERR_clear_error();
+    return hello;
 }
 
 }  // namespace
+
+bool AttackKindByName(const std::string &text, AttackKind *kind)
+{
+    for (const KindName &k : kKindNames) {
+        if (text == k.name) {
+            *kind = k.kind;
+            return true;
+        }
+    }
+    return false;
+}
 
 Attackers::Attackers(const AttackTarget &target, AttackKind kind, int count,
                      const std::string &source)
     : target_(target), kind_(kind), source_(source)
 {
     signal(SIGPIPE, SIG_IGN);  // TLS writes to a dropped connection
+    if (kind == AttackKind::Silent || kind == AttackKind::Hellos ||
+        kind == AttackKind::HeldHellos || kind == AttackKind::PlainOnTls) {
+        for (int left = count; left > 0; left -= kConnectionsPerThread) {
+            int share = left < kConnectionsPerThread ? left : kConnectionsPerThread;
+            threads_.emplace_back([this, share] { runMany(share); });
+        }
+        return;
+    }
     for (int i = 0; i < count; i++)
         threads_.emplace_back([this] { run(); });
 }
@@ -124,22 +213,28 @@ Attackers::~Attackers()
         t.join();
 }
 
+// One connection at a time that sends a request (a head one byte per second, or a whole one)
+// and holds on until the server closes it.
 void Attackers::run()
 {
+    const bool stalls = kind_ == AttackKind::StalledReader;
+    const std::string request = wholeRequest(kind_, target_);
     while (!stop_) {
-        int fd = connectFrom(source_, target_.port);
+        int fd = connectFrom(source_, target_.port, stalls ? kStalledReceiveBuffer : 0);
         if (fd < 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
             continue;
         }
         connections_++;
         SSL *ssl = nullptr;
-        if (kind_ == AttackKind::SlowHead && target_.tls) {
+        if (target_.tls) {
             ssl = shakeHands(fd, 5);
             timeval tick = {0, kTickMs * 1000};
             setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof(tick));
         }
-        bool open = kind_ == AttackKind::Silent || !target_.tls || ssl;
+        bool open = !target_.tls || ssl;
+        if (open && !request.empty())
+            open = sendText(fd, ssl, request);
         std::string head = kEndlessHead;
         size_t next = 0;
         Clock::time_point lastByte = Clock::now() - std::chrono::seconds(1);
@@ -147,16 +242,62 @@ void Attackers::run()
             if (kind_ == AttackKind::SlowHead && secondsSince(lastByte) >= 1.0) {
                 if (next == head.size())
                     head += kEndlessLine;
-                open = sendByte(fd, ssl, head[next++]);
+                open = sendText(fd, ssl, std::string(1, head[next++]));
                 lastByte = Clock::now();
             }
-            pollfd pfd = {fd, POLLIN, 0};
+            pollfd pfd = {fd, short(stalls ? POLLRDHUP : POLLIN), 0};
             poll(&pfd, 1, kTickMs);
-            open = open && stillOpen(fd, ssl);
+            open = open && (stalls ? !peerClosed(fd) : stillOpen(fd, ssl));
         }
         SSL_free(ssl);
         close(fd);
     }
+}
+
+// count connections at once that send no request: silent ones, ClientHellos, plain HTTP to a
+// TLS port.
+void Attackers::runMany(int count)
+{
+    // What each connection sends first; the server's answer ends a flood's connection, while
+    // the others read and drop it and hold on until the server closes.
+    const bool tlsHello = kind_ == AttackKind::Hellos || kind_ == AttackKind::HeldHellos;
+    const std::string opening = tlsHello ? clientHello(target_.helloGroups)
+                                : kind_ == AttackKind::PlainOnTls
+                                    ? std::string("GET / HTTP/1.0\r\nHost: localhost\r\n\r\n")
+                                    : std::string();
+    const bool endsOnAnswer = kind_ == AttackKind::Hellos;
+    std::vector<pollfd> held;
+    while (!stop_) {
+        while (int(held.size()) < count && !stop_) {
+            int fd = connectFrom(source_, target_.port);
+            if (fd < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
+                break;
+            }
+            connections_++;
+            if (!opening.empty() &&
+                send(fd, opening.data(), opening.size(), MSG_NOSIGNAL) != ssize_t(opening.size())) {
+                close(fd);
+                continue;
+            }
+            held.push_back({fd, POLLIN, 0});
+        }
+        if (poll(held.data(), held.size(), kTickMs) <= 0)
+            continue;
+        for (size_t i = 0; i < held.size();) {
+            char scratch[4096];
+            if (held[i].revents == 0 ||
+                (!endsOnAnswer && recv(held[i].fd, scratch, sizeof(scratch), MSG_DONTWAIT) > 0)) {
+                i++;
+                continue;
+            }
+            close(held[i].fd);
+            held[i] = held.back();
+            held.pop_back();
+        }
+    }
+    for (const pollfd &pfd : held)
+        close(pfd.fd);
 }
 
 ProbeResult Probe(const AttackTarget &target, const std::string &source, const std::string &request,

@@ -1,6 +1,7 @@
 // Unauthenticated load on an HTTP or HTTPS port: attackers that hold connections without ever
-// finishing a request, and a prober that times one legitimate request at a time. Used by the
-// daemon's attack tests and by bench/http.
+// finishing a request, that never send the body they announced, that never read a large answer,
+// that flood the port with TLS ClientHellos or with handshakes that fail; and a prober that
+// times one legitimate request at a time. Used by the daemon's attack tests and by bench/http.
 #pragma once
 
 #include <atomic>
@@ -12,14 +13,30 @@
 struct AttackTarget {
     uint16_t port = 0;
     bool tls = false;
+    std::string path = "/";  // what a stalled reader asks for
+    // The key-exchange groups a flood's ClientHello offers (OpenSSL's list syntax), "" for the
+    // client's defaults. A large finite-field group makes each hello cost the server dearly.
+    std::string helloGroups;
 };
 
 enum class AttackKind {
-    Silent,   // connect, send nothing, connect again once dropped
-    SlowHead  // connect (and shake hands over TLS), then send a head one byte per second
+    Silent,         // connect, send nothing, connect again once dropped
+    SlowHead,       // connect (and shake hands over TLS), then send a head one byte per second
+    OptionsBody,    // a kept-alive OPTIONS that announces 64 KiB of body and never sends it
+    WebStartBody,   // a POST /VLTWebStart that announces a small form and never sends it
+    StalledReader,  // asks for target.path and never reads the answer
+    Hellos,         // sends a ClientHello, closes once the server answers it, again and again
+    HeldHellos,     // sends a ClientHello and holds the half-done handshake until dropped
+    PlainOnTls      // sends a plain HTTP request to the TLS port (a failed handshake), again
 };
 
-// Attacker threads from one local address, until destroyed.
+// The attack kind named by text ("silent", "slowhead", "optionsbody", "webstartbody",
+// "stalledreader", "hellos", "heldhellos", "plainontls"); false for another text.
+bool AttackKindByName(const std::string &text, AttackKind *kind);
+
+// Attacker threads from one local address, until destroyed. count is the number of
+// connections held at once: one thread each for the kinds that send a request, a few threads
+// for all of them for the others.
 class Attackers {
 public:
     Attackers(const AttackTarget &target, AttackKind kind, int count, const std::string &source);
@@ -31,6 +48,7 @@ public:
 
 private:
     void run();
+    void runMany(int count);
 
     AttackTarget target_;
     AttackKind kind_;

@@ -8,21 +8,77 @@
 
 #include <chrono>
 #include <memory>
+#include <numeric>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 const char kHello[] = "hello";
+// Larger than what the socket buffers take at once, so that the waiting room sends the rest.
+const size_t kLargeFile = 1 << 20;
+const size_t kHugeFile = 4 << 20;
 
-// A blocking client connection, plain or TLS.
+// A file's content that shows where each byte came from.
+std::string pattern(size_t size)
+{
+    std::string text(size, '\0');
+    for (size_t i = 0; i < size; i++)
+        text[i] = char('a' + (i / 7 + i % 13) % 26);
+    return text;
+}
+
+// A connection to the loopback port that offers only receiveBuffer bytes of window (0: the
+// system's default); -1 on failure.
+int connectWithWindow(uint16 port, int receiveBuffer)
+{
+    if (receiveBuffer == 0)
+        return ConnectLoopback(port);
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof(sa)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The answers in text, one after the other, each as its head and a body of its
+// "Content-length" (none for HEAD, given in heads).
+std::vector<std::pair<std::string, std::string>> splitAnswers(const std::string &text,
+                                                              const std::vector<bool> &heads)
+{
+    std::vector<std::pair<std::string, std::string>> answers;
+    size_t at = 0;
+    for (bool head : heads) {
+        size_t end = text.find("\r\n\r\n", at);
+        if (end == std::string::npos)
+            break;
+        std::string fields = text.substr(at, end + 4 - at);
+        size_t field = fields.find("Content-length: ");
+        size_t length =
+            field == std::string::npos || head ? 0 : std::stoul(fields.substr(field + 16));
+        answers.emplace_back(fields, text.substr(end + 4, length));
+        at = end + 4 + length;
+    }
+    return answers;
+}
+
+// A blocking client connection, plain or TLS, with a window of receiveBuffer bytes unless 0.
 class Client {
 public:
-    Client(uint16 port, bool tls) : fd_(ConnectLoopback(port))
+    Client(uint16 port, bool tls, int receiveBuffer = 0)
+        : fd_(connectWithWindow(port, receiveBuffer))
     {
         if (fd_ < 0 || !tls)
             return;
@@ -93,6 +149,38 @@ public:
         }
     }
 
+    // Reads at most bytes per tickMs (a slow reader) until the server closes the connection,
+    // total bytes have arrived or waitMs pass; TRUE when it closed.
+    bool readPaced(size_t bytes, int tickMs, size_t total, int waitMs)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        std::vector<char> buffer(bytes);
+        while (received.size() < total && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(tickMs));
+            pollfd pfd = {fd_, POLLIN, 0};
+            if (!(ssl_ && SSL_pending(ssl_) > 0) && poll(&pfd, 1, 0) <= 0)
+                continue;
+            int n = ssl_ ? SSL_read(ssl_, buffer.data(), int(bytes))
+                         : int(recv(fd_, buffer.data(), bytes, 0));
+            if (n > 0) {
+                received.append(buffer.data(), size_t(n));
+                continue;
+            }
+            bool noData = ssl_ && SSL_get_error(ssl_, n) == SSL_ERROR_WANT_READ;
+            ERR_clear_error();
+            if (!noData)
+                return true;
+        }
+        return readUntilClosed(0);
+    }
+
+    // TRUE once the server has closed the connection, though what it sent is left unread.
+    bool serverClosedWithin(int waitMs)
+    {
+        pollfd pfd = {fd_, POLLRDHUP, 0};
+        return poll(&pfd, 1, waitMs) > 0 && (pfd.revents & (POLLRDHUP | POLLHUP | POLLERR));
+    }
+
     // Sends the pieces as records of their own (plain: writes of their own) that leave in
     // one segment, so that the server's first read takes them all.
     bool sendTogether(const std::vector<std::string> &pieces)
@@ -135,6 +223,8 @@ protected:
             " -days 2 -subj /CN=localhost >/dev/null 2>&1";
         ASSERT_EQ(system(make.c_str()), 0) << "the openssl command is needed";
         ASSERT_TRUE(files->write("www/hello.txt", kHello));
+        ASSERT_TRUE(files->write("www/large.bin", pattern(kLargeFile)));
+        ASSERT_TRUE(files->write("www/huge.bin", pattern(kHugeFile)));
     }
     static void TearDownTestSuite()
     {
@@ -143,13 +233,18 @@ protected:
     }
     void SetUp() override { MIMETypeInit(); }
 
-    // A running server with the given timeout (seconds) and room for maxwaiting connections.
+    // A running server with the given timeout (seconds) and room for maxwaiting connections,
+    // serving files and "/echo", its access log in logs/access-<tls>.log.
     std::unique_ptr<RunningServer> start(bool tls, uint32 timeout,
                                          uint32 maxwaiting = SERVER_MAX_WAITING)
     {
         auto server = std::make_unique<RunningServer>(files->path("www"));
         server->server().timeout = timeout;
         server->server().maxwaiting = maxwaiting;
+        ServerAddHandler(&server->server(), EchoLengthHandler);
+        files->mkdirs("logs");
+        files->write(logName(tls), "");
+        LogOpen(&server->server(), files->path(logName(tls)).c_str());
         if (tls) {
             server->server().secure = TRUE;
             server->server().keyfile = strdup(files->path("server.key").c_str());
@@ -157,6 +252,21 @@ protected:
         }
         server->start();
         return server;
+    }
+
+    static std::string logName(bool tls) { return tls ? "logs/access-tls.log" : "logs/access.log"; }
+
+    // The access-log lines of the server started with tls that hold text.
+    static std::vector<std::string> logLines(bool tls, const std::string &text)
+    {
+        std::vector<std::string> lines;
+        std::string log = files->read(logName(tls));
+        for (size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
+            std::string line = log.substr(at, end - at);
+            if (line.find(text) != std::string::npos)
+                lines.push_back(line);
+        }
+        return lines;
     }
 
     static qvttest::TempRoot *files;
@@ -322,6 +432,143 @@ TEST_F(Door, WaitsEndAtTheTimeout)
         EXPECT_FALSE(client.readUntilClosed(timeout * 1000 / 2)) << c.name;
         EXPECT_TRUE(client.readUntilClosed(timeout * 1000 + 3000)) << c.name;
         EXPECT_EQ(client.received, "") << c.name;
+    }
+}
+
+// Bodies sent before any credential check are taken in by the waiting room: uploads still
+// coming, more than there are slots, hold none of them, and each is answered once its body is
+// complete; over HTTP and HTTPS, with bodies that fit behind the head and bodies that do not.
+TEST_F(Door, BodiesStillComingHoldNoSlot)
+{
+    for (bool tls : {false, true}) {
+        auto server = start(tls, 15);
+        std::vector<std::unique_ptr<Client>> uploads;
+        std::vector<size_t> lengths;
+        for (uint32 i = 0; i < 2 * SERVER_CONNECTION_SLOTS; i++) {
+            lengths.push_back(i % 2 == 0 ? 100 : 60000);
+            uploads.push_back(std::make_unique<Client>(server->port(), tls));
+            ASSERT_TRUE(uploads.back()->send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                                             std::to_string(lengths.back()) + "\r\n\r\n" +
+                                             std::string(lengths.back() / 2, 'b')));
+        }
+        Client probe(server->port(), tls);
+        ASSERT_TRUE(probe.send("GET /hello.txt HTTP/1.0\r\n\r\n"));
+        EXPECT_TRUE(probe.readUntilClosed(2000)) << (tls ? "https" : "http");
+        EXPECT_EQ(Body(probe.received), kHello);
+        for (size_t i = 0; i < uploads.size(); i++) {
+            ASSERT_TRUE(uploads[i]->send(std::string(lengths[i] - lengths[i] / 2, 'b')));
+            EXPECT_TRUE(uploads[i]->readUntilClosed(5000)) << i;
+            EXPECT_EQ(Body(uploads[i]->received), "got " + std::to_string(lengths[i])) << i;
+        }
+    }
+}
+
+// Readers that take a large file slowly (64 KiB/s), more of them than there are slots, get
+// every byte while the slots stay free, over HTTP and HTTPS at once; each access-log line
+// counts the head and the whole file.
+TEST_F(Door, SlowReadersGetEveryByteAndHoldNoSlot)
+{
+    const int kReaders = SERVER_CONNECTION_SLOTS + 2;
+    const std::string expected = pattern(kLargeFile);
+    auto readAll = [&](bool tls) {
+        auto server = start(tls, 2);  // a rate of 64 KiB per 2 s at least
+        std::vector<std::thread> readers;
+        std::vector<std::string> heads(kReaders);
+        for (int i = 0; i < kReaders; i++) {
+            readers.emplace_back([&, i] {
+                Client reader(server->port(), tls, 16384);
+                ASSERT_TRUE(reader.send("GET /large.bin HTTP/1.1\r\nHost: x\r\n\r\n"));
+                size_t headEnd = 0;
+                reader.readPaced(16384, 250, kLargeFile + 4096, 60000);  // 64 KiB/s
+                headEnd = reader.received.find("\r\n\r\n") + 4;
+                heads[i] = reader.received.substr(0, headEnd);
+                EXPECT_EQ(StatusLine(reader.received), "HTTP/1.1 200 OK");
+                EXPECT_TRUE(reader.received.compare(headEnd, std::string::npos, expected) == 0)
+                    << (tls ? "https " : "http ") << reader.received.size() - headEnd << " bytes";
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        Client probe(server->port(), tls);
+        ASSERT_TRUE(probe.send("GET /hello.txt HTTP/1.0\r\n\r\n"));
+        EXPECT_TRUE(probe.readUntilClosed(2000)) << (tls ? "https" : "http");
+        EXPECT_EQ(Body(probe.received), kHello);
+        for (std::thread &reader : readers)
+            reader.join();
+        server.reset();  // every line written
+        std::vector<std::string> lines = logLines(tls, "\"GET /large.bin HTTP/1.1\" 200 ");
+        ASSERT_EQ(lines.size(), size_t(kReaders));
+        for (const std::string &line : lines)
+            EXPECT_EQ(line.substr(line.rfind(' ') + 1),
+                      std::to_string(heads[0].size() + kLargeFile));
+    };
+    std::thread https(readAll, true);
+    readAll(false);
+    https.join();
+}
+
+// Readers that stop reading a large file are given up about a timeout after they stalled, and
+// hold no slot meanwhile; the access-log line counts what went out.
+TEST_F(Door, StalledReadersAreGivenUpWithoutHoldingASlot)
+{
+    for (bool tls : {false, true}) {
+        auto server = start(tls, 2);
+        std::vector<std::unique_ptr<Client>> stalled;
+        for (uint32 i = 0; i < SERVER_CONNECTION_SLOTS + 2; i++) {
+            stalled.push_back(std::make_unique<Client>(server->port(), tls, 4096));
+            ASSERT_TRUE(stalled.back()->send("GET /huge.bin HTTP/1.1\r\nHost: x\r\n\r\n"));
+        }
+        usleep(200000);
+        Client probe(server->port(), tls);
+        ASSERT_TRUE(probe.send("GET /hello.txt HTTP/1.0\r\n\r\n"));
+        EXPECT_TRUE(probe.readUntilClosed(2000)) << (tls ? "https" : "http");
+        EXPECT_EQ(Body(probe.received), kHello);
+        for (auto &client : stalled)
+            EXPECT_TRUE(client->serverClosedWithin(10000)) << (tls ? "https" : "http");
+        server.reset();
+        std::vector<std::string> lines = logLines(tls, "\"GET /huge.bin HTTP/1.1\" 200 ");
+        EXPECT_EQ(lines.size(), stalled.size());
+        for (const std::string &line : lines)
+            EXPECT_LT(std::stoull(line.substr(line.rfind(' ') + 1)), kHugeFile) << line;
+    }
+}
+
+// Large answers finished by the waiting room keep their order, their bytes and the connection:
+// a whole file, one range, two ranges, a HEAD and a last request sent together.
+TEST_F(Door, LargeAnswersKeepOrderBytesAndConnection)
+{
+    const std::string file = pattern(kLargeFile);
+    const std::string keep = "Host: x\r\nConnection: keep-alive\r\n";
+    const std::string requests =
+        "GET /large.bin HTTP/1.1\r\n" + keep + "\r\n" + "GET /large.bin HTTP/1.1\r\n" + keep +
+        "Range: bytes=1000-600000\r\n\r\n" + "GET /large.bin HTTP/1.1\r\n" + keep +
+        "Range: bytes=0-1,500000-900000\r\n\r\n" + "HEAD /large.bin HTTP/1.1\r\n" + keep + "\r\n" +
+        "GET /hello.txt HTTP/1.1\r\nHost: x\r\n\r\n";
+    for (bool tls : {false, true}) {
+        auto server = start(tls, 15);
+        Client client(server->port(), tls);
+        ASSERT_TRUE(client.send(requests));
+        EXPECT_TRUE(client.readUntilClosed(20000));
+        auto answers = splitAnswers(client.received, {false, false, false, true, false});
+        ASSERT_EQ(answers.size(), 5u) << (tls ? "https" : "http");
+        EXPECT_EQ(StatusLine(answers[0].first), "HTTP/1.1 200 OK");
+        EXPECT_TRUE(answers[0].second == file);
+        EXPECT_EQ(StatusLine(answers[1].first), "HTTP/1.1 206 Partial Content");
+        EXPECT_TRUE(answers[1].second == file.substr(1000, 599001));
+        EXPECT_EQ(StatusLine(answers[2].first), "HTTP/1.1 206 Partial Content");
+        EXPECT_NE(answers[2].second.find("Content-length: 400001\r\n\r\n" +
+                                         file.substr(500000, 400001) + "\r\n--"),
+                  std::string::npos);
+        EXPECT_EQ(StatusLine(answers[3].first), "HTTP/1.1 200 OK");
+        EXPECT_NE(answers[3].first.find("Content-length: 1048576\r\n"), std::string::npos);
+        for (int i = 0; i < 4; i++)
+            EXPECT_NE(answers[i].first.find("Connection: Keep-Alive\r\n"), std::string::npos) << i;
+        EXPECT_EQ(answers[4].second, kHello);
+        EXPECT_EQ(client.received.size(),
+                  size_t(std::accumulate(answers.begin(), answers.end(), size_t(0),
+                                         [](size_t sum, const auto &answer) {
+                                             return sum + answer.first.size() +
+                                                    answer.second.size();
+                                         })));
     }
 }
 

@@ -14,21 +14,6 @@ namespace {
 
 const char kSecret[] = "TOPSECRET";
 
-// Reads the body into memory and answers with its length.
-boolean echoLengthHandler(TSession *r)
-{
-    if (strcmp(r->uri, "/echo") != 0)
-        return FALSE;
-    if (!RequestQueryRead(r))
-        return TRUE;
-    std::string text = "got " + std::to_string(r->content_length);
-    ResponseStatus(r, 200);
-    ResponseContentLength(r, text.size());
-    ResponseWrite(r);
-    HTTPWriteString(r, text.c_str());
-    return TRUE;
-}
-
 // Streams "abc" and "def" as two pieces of a body of unknown length.
 boolean streamHandler(TSession *r)
 {
@@ -57,7 +42,7 @@ protected:
         symlink("../secret.txt", (www() + "/relative_out").c_str());
         symlink("hello.txt", (www() + "/link_in").c_str());
         server = std::make_unique<RunningServer>(www());
-        ServerAddHandler(&server->server(), echoLengthHandler);
+        ServerAddHandler(&server->server(), EchoLengthHandler);
         ServerAddHandler(&server->server(), streamHandler);
         server->start();
     }
@@ -271,8 +256,11 @@ TEST_F(Hostile, ABodyAcrossReadsIsCompleted)
 TEST_F(Hostile, EleventhConnectionWaitsWhileTenRequestsAreInProgress)
 {
     // Ten uploads whose bodies are still coming hold their slots; none is closed for another.
+    // Their bodies are too large for the waiting room to take in, so their handler reads them.
+    const size_t length = CONN_WAITING_BODY_BYTES + 10;
     std::vector<int> busy;
-    std::string head = "POST /echo HTTP/1.0\r\nContent-Length: 10\r\n\r\nabcd";
+    std::string head =
+        "POST /echo HTTP/1.0\r\nContent-Length: " + std::to_string(length) + "\r\n\r\nabcd";
     for (int i = 0; i < 10; i++) {
         busy.push_back(ConnectLoopback(server->port()));
         send(busy.back(), head.data(), head.size(), 0);
@@ -283,8 +271,9 @@ TEST_F(Hostile, EleventhConnectionWaitsWhileTenRequestsAreInProgress)
     send(eleventh, request.data(), request.size(), 0);
     bool closed = false;
     EXPECT_EQ(ReadAll(eleventh, &closed, 500), "") << "served while ten requests were in progress";
-    send(busy[0], "efghij", 6, 0);
-    EXPECT_EQ(Body(ReadAll(busy[0], &closed, 4000)), "got 10");
+    std::string rest(length - 4, 'e');
+    send(busy[0], rest.data(), rest.size(), 0);
+    EXPECT_EQ(Body(ReadAll(busy[0], &closed, 4000)), "got " + std::to_string(length));
     EXPECT_EQ(StatusLine(ReadAll(eleventh, &closed, 4000)), "HTTP/1.1 200 OK");
     close(eleventh);
     for (int fd : busy)

@@ -56,6 +56,20 @@ RunningServer::~RunningServer()
     ServerFree(&srv_);
 }
 
+boolean EchoLengthHandler(TSession *r)
+{
+    if (strcmp(r->uri, "/echo") != 0)
+        return FALSE;
+    if (!RequestQueryRead(r))
+        return TRUE;
+    std::string text = "got " + std::to_string(r->content_length);
+    ResponseStatus(r, 200);
+    ResponseContentLength(r, text.size());
+    ResponseWrite(r);
+    HTTPWriteString(r, text.c_str());
+    return TRUE;
+}
+
 int ConnectLoopback(uint16 port)
 {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -26,6 +26,9 @@ private:
     bool started_ = false;
 };
 
+// A URL handler for "/echo": reads the body into memory and answers "got N" with its length.
+boolean EchoLengthHandler(TSession *r);
+
 // Connects to the loopback port; -1 on failure.
 int ConnectLoopback(uint16 port);
 // Sends the request and reads until the server closes the connection or the wait ends.

@@ -3,14 +3,48 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+std::mutex g_reportMutex;
+std::vector<std::string> g_reported;
+
+void keepReport(const char *line)
+{
+    std::lock_guard<std::mutex> lock(g_reportMutex);
+    g_reported.push_back(line);
+}
+
+// The failed handshakes reported so far, by kind: plain HTTP, no shared protocol or cipher,
+// closed by the peer, other.
+std::vector<unsigned long long> reportedHandshakes()
+{
+    std::vector<unsigned long long> sums(4, 0);
+    std::lock_guard<std::mutex> lock(g_reportMutex);
+    for (const std::string &line : g_reported) {
+        unsigned long long all, plain, shared, closed, other;
+        if (sscanf(line.c_str(),
+                   "Since the last count: %llu TLS handshakes failed (plain HTTP: %llu, no shared "
+                   "protocol or cipher: %llu, closed by the peer: %llu, other: %llu)",
+                   &all, &plain, &shared, &closed, &other) == 5) {
+            sums[0] += plain;
+            sums[1] += shared;
+            sums[2] += closed;
+            sums[3] += other;
+        }
+    }
+    return sums;
+}
 
 class Tls : public ::testing::Test {
 protected:
@@ -225,6 +259,38 @@ TEST_F(TlsServing, PlainHttpOnTheSecurePortIsClosed)
     EXPECT_TRUE(closed);
     EXPECT_EQ(response.find("HTTP/1.1"), std::string::npos);
     EXPECT_EQ(response.find("hello over tls"), std::string::npos);
+}
+
+// Failed handshakes are counted by kind and reported through the program's hook, never
+// printed one by one: plain HTTP, a suite the server refuses and bytes that are no TLS.
+TEST_F(TlsServing, FailedHandshakesAreCountedByKind)
+{
+    ReportSetHook(keepReport, 100);
+    testing::internal::CaptureStderr();
+    bool closed = false;
+    Exchange(server->port(), "GET /hello.txt HTTP/1.0\r\n\r\n", &closed, 5000);
+    EXPECT_FALSE(connectsWith(server->port(), "AES128-SHA"));
+    Exchange(server->port(), std::string("\x16\x03\x01\x00\x01\x00garbage", 13), &closed, 5000);
+    std::vector<unsigned long long> expected = {1, 1, 0, 1};
+    for (int i = 0; i < 100 && reportedHandshakes() != expected; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(reportedHandshakes(), expected);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ReportSetHook(nullptr);
+}
+
+// Without a hook a flood of failed handshakes writes one line to standard error, not one each.
+TEST_F(TlsServing, AFloodOfFailedHandshakesWritesOneLine)
+{
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 50; i++) {
+        bool closed = false;
+        Exchange(server->port(), "GET /hello.txt HTTP/1.0\r\n\r\n", &closed, 5000);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+    EXPECT_NE(written.find("TLS handshakes failed (plain HTTP: "), std::string::npos) << written;
 }
 
 }  // namespace

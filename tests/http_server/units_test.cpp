@@ -2,6 +2,7 @@
 #include "httpserver.h"
 #include "TempRoot.h"
 #include "memory_transport.h"
+#include "report.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -277,7 +278,7 @@ TEST(ConnReads, BodyDeadlineGrowsWithTheBytesOnly)
         {10 * CONN_MIN_BODY_BYTES + 1, 1110000},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ConnBodyDeadline(1000000, c.bytes, 10), c.deadline) << c.bytes;
+        EXPECT_EQ(ConnMinRateDeadline(1000000, c.bytes, 10), c.deadline) << c.bytes;
 }
 
 TEST(ConnReads, SingleReadsAndAvailableBytes)
@@ -362,11 +363,46 @@ TEST(ConnWrites, FileRangePastTheEndReportsFailure)
     int fd = open(tmp.path("f.txt").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     MemoryConn m("");
-    char buffer[4096];
-    EXPECT_FALSE(ConnWriteFromFile(m.conn.get(), &fd, 10, 19, buffer, sizeof(buffer)));
+    EXPECT_FALSE(ConnWriteFromFile(m.conn.get(), &fd, 10, 19));
     EXPECT_EQ(m.transport.written, 5u);
-    EXPECT_TRUE(ConnWriteFromFile(m.conn.get(), &fd, 0, 14, buffer, sizeof(buffer)));
+    EXPECT_TRUE(ConnWriteFromFile(m.conn.get(), &fd, 0, 14));
     close(fd);
+}
+
+std::vector<std::string> g_reported;
+
+// What peers cause again and again is reported as one line a period at most, the first at
+// once, each with the counts since the line before, and nothing when nothing happened.
+TEST(Report, OneLineAPeriodWithTheCountsSinceTheLast)
+{
+    ReportSetHook([](const char *line) { g_reported.push_back(line); }, 60000);
+    const uint64 t = 1000000000;
+    EXPECT_EQ(ReportFlush(t), 0u);
+    EXPECT_TRUE(g_reported.empty());
+    ReportCount(report_plain_http);
+    ReportCount(report_plain_http);
+    ReportCount(report_no_shared);
+    EXPECT_EQ(ReportFlush(t), 0u);
+    ASSERT_EQ(g_reported.size(), 1u);
+    EXPECT_EQ(g_reported[0],
+              "Since the last count: 3 TLS handshakes failed (plain HTTP: 2, no shared protocol or "
+              "cipher: 1, closed by the peer: 0, other: 0), 0 TLS sessions failed after the "
+              "handshake, 0 connections could not be accepted");
+    ReportCount(report_session);
+    ReportCount(report_accept);
+    ReportCount(report_closed);
+    ReportCount(report_handshake);
+    EXPECT_EQ(ReportFlush(t + 30000), t + 60000);
+    EXPECT_EQ(g_reported.size(), 1u);
+    EXPECT_EQ(ReportFlush(t + 60000), 0u);
+    ASSERT_EQ(g_reported.size(), 2u);
+    uint64 counts[report_kinds] = {0, 0, 1, 1, 1, 1};
+    char line[320];
+    ReportFormat(counts, line, sizeof(line));
+    EXPECT_EQ(g_reported[1], line);
+    EXPECT_EQ(ReportFlush(t + 200000), 0u);
+    EXPECT_EQ(g_reported.size(), 2u);
+    ReportSetHook(nullptr);
 }
 
 }  // namespace

@@ -338,6 +338,14 @@ boolean HandleJnlp(TSession *r)
     if (!isPath(r, kWebStartPath))
         return FALSE;
     maskPasswordInRequestLine(r);
+    // The form is read before any credential check, so only from memory: the waiting room
+    // takes in bodies up to its bound, and a larger one is refused unread.
+    uint64 length = 0;
+    if (r->method == m_post && RequestContentLength(r, &length) &&
+        length > CONN_WAITING_BODY_BYTES) {
+        ResponseStatus(r, 413);
+        return TRUE;
+    }
     if (!RequestQueryRead(r))
         return TRUE;
     std::string user;

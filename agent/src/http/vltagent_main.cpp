@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include <log4cxx/logger.h>
+
 #include "AgentLoggerManager.h"
 #include "AgentPrivateDir.h"
 #include "AgentSignals.h"
@@ -19,6 +21,7 @@
 #include "UnixAgent.h"
 #include "conf.h"
 #include "mime.h"
+#include "report.h"
 
 namespace {
 
@@ -26,6 +29,16 @@ const char kDefaultConfigFile[] = "../conf/tarsel.conf";
 
 struct termios prev;
 bool echoIsOff = false;
+
+// The HTTP server's counts of what unauthenticated peers caused (failed TLS handshakes and
+// the like), at most one line a minute: into the agent's own log, whose appender rotates.
+void logServerReport(const char *line)
+{
+    try {
+        LOG4CXX_WARN(log4cxx::Logger::getLogger("HttpServer"), std::string(line));
+    } catch (...) {
+    }
+}
 
 void printBanner()
 {
@@ -176,6 +189,7 @@ int main(int argc, char **argv)
     }
 
     MIMETypeInit();
+    ReportSetHook(logServerReport);
     ServerCreate(&srv, "HTTPServer", 80, "../htdocs", nullptr, "0.0.0.0");
     InitCredentialManager();
     ExtensionAddHandlers(&srv);

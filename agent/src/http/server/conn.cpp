@@ -1,42 +1,56 @@
 #include "conn.h"
 
+#include "outgoing.h"
 #include "server.h"
 
+#include <cassert>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <sys/sendfile.h>
 #include <unistd.h>
 
 namespace {
 
 const uint32 kBufferData = CONN_BUFFER_SIZE - 1;
-const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+// Answers are written in slices; each slice's wait is bounded by the answer's minimum rate and
+// by one server timeout.
+const uint32 kWriteSlice = 64 * 1024;
 
-// Sends file bytes straight from the page cache on a plain socket; FALSE on failure or stall.
-boolean sendFileDirect(TConn *conn, TFile *file, uint64 first, uint64 count)
+uint32 serverTimeout(const TConn *conn)
 {
-    off_t offset = off_t(first);
-    uint64 sent = 0;
-    while (sent < count) {
-        uint64 slice = count - sent;
-        if (slice > (1u << 30))
-            slice = 1u << 30;
-        ssize_t n = sendfile(conn->socket.socket, *file, &offset, size_t(slice));
-        if (n > 0) {
-            sent += uint64(n);
-            conn->outbytes += uint64(n);
-            continue;
-        }
-        if (n == 0)
-            return FALSE;  // the file is shorter than announced
-        if (errno == EINTR)
-            continue;
-        if ((errno == EAGAIN || errno == EWOULDBLOCK) &&
-            SocketWaitUntil(&conn->socket, FALSE, TRUE,
-                            ClockMilliseconds() + conn->socket.timeout) == 2)
-            continue;
+    return conn->server ? conn->server->timeout : conn->socket.timeout / 1000;
+}
+
+// Bytes of the buffer not yet consumed.
+uint32 unreadInBuffer(const TConn *conn)
+{
+    return conn->buffersize - conn->bufferpos;
+}
+
+void dropBodyBlock(TConn *conn)
+{
+    free(conn->body);
+    conn->body = nullptr;
+    conn->bodysize = conn->bodyheld = conn->bodypos = 0;
+}
+
+// Moves the body bytes the buffer holds behind the head into a block of the body's size, so
+// that the rest is read there; the head's bytes stay where they are (the session points into
+// them). FALSE when the block cannot be had.
+boolean startBodyBlock(TConn *conn, uint64 rest)
+{
+    assert(rest <= CONN_WAITING_BODY_BYTES && !conn->body);
+    conn->body = static_cast<char *>(malloc(size_t(rest)));
+    if (!conn->body)
         return FALSE;
-    }
+    uint32 unread = unreadInBuffer(conn);
+    assert(unread < rest);
+    memcpy(conn->body, conn->buffer + conn->bufferpos, unread);
+    conn->bodysize = uint32(rest);
+    conn->bodyheld = unread;
+    conn->bodypos = 0;
+    conn->buffersize = conn->bufferpos;
+    conn->buffer[conn->buffersize] = '\0';
     return TRUE;
 }
 
@@ -49,6 +63,8 @@ void ConnInit(TConn *conn, TServer *srv, const TSocket *socket, const TIPAddr *p
     conn->peerip = *peer;
     conn->buffersize = 0;
     conn->bufferpos = 0;
+    conn->body = nullptr;
+    conn->out = nullptr;
     ConnReadInit(conn);
     conn->state = conn_serving;
     conn->requests = 0;
@@ -57,11 +73,17 @@ void ConnInit(TConn *conn, TServer *srv, const TSocket *socket, const TIPAddr *p
     conn->lingered = 0;
     conn->events = 0;
     conn->prev = conn->next = nullptr;
+    conn->poolprev = conn->poolnext = nullptr;
+    conn->poolstate = 0;
+    conn->poolcancel = FALSE;
+    conn->stepdone = FALSE;
+    conn->stepwait = 0;
 }
 
 void ConnReadInit(TConn *conn)
 {
-    uint32 unread = conn->buffersize - conn->bufferpos;
+    assert(!conn->out);
+    uint32 unread = unreadInBuffer(conn);
     if (unread > 0 && conn->bufferpos > 0)
         memmove(conn->buffer, conn->buffer + conn->bufferpos, unread);
     conn->buffersize = unread;
@@ -74,6 +96,14 @@ void ConnReadInit(TConn *conn)
     conn->bodystart = 0;
     conn->expectcontinue = FALSE;
     conn->headoverrun = FALSE;
+    dropBodyBlock(conn);
+    conn->writestart = 0;
+}
+
+void ConnRelease(TConn *conn)
+{
+    OutgoingEnd(conn);
+    dropBodyBlock(conn);
 }
 
 boolean ConnReadUntil(TConn *conn, uint64 deadline)
@@ -138,35 +168,47 @@ boolean ConnReadLine(TConn *conn, char **line, boolean requestline, uint32 timeo
     return ConnReadLineUntil(conn, line, requestline, ClockMilliseconds() + uint64(timeout) * 1000);
 }
 
-uint64 ConnBodyDeadline(uint64 bodystart, uint64 bytes, uint32 timeout)
+uint64 ConnMinRateDeadline(uint64 start, uint64 bytes, uint32 timeout)
 {
     uint64 blocks = bytes / CONN_MIN_BODY_BYTES + 1;
-    return bodystart + uint64(timeout) * 1000 * blocks;
+    return start + uint64(timeout) * 1000 * blocks;
 }
 
 boolean ConnReadBlock(TConn *conn, void *destination, uint32 length, uint32 timeout)
 {
     uint64 now = ClockMilliseconds();
-    uint32 buffered = conn->buffersize - conn->bufferpos;
+    char *out = static_cast<char *>(destination);
+    uint32 got = 0;
+    if (conn->body) {
+        uint32 held = conn->bodyheld - conn->bodypos;
+        got = held < length ? held : length;
+        memcpy(out, conn->body + conn->bodypos, got);
+        conn->bodypos += got;
+        conn->bodyread += got;
+    }
+    uint32 buffered = unreadInBuffer(conn);
     if (conn->expectcontinue) {
-        // The client waits for this before it sends the body (unless it already did).
+        // The client waits for this before it sends the body (unless it already did). It is
+        // no part of the answer, whose minimum rate counts from its own first byte.
         conn->expectcontinue = FALSE;
-        if (buffered == 0 && !ConnWrite(conn, kContinue, sizeof(kContinue) - 1))
+        if (got == 0 && buffered == 0 && !ConnWrite(conn, CONN_CONTINUE, sizeof(CONN_CONTINUE) - 1))
             return FALSE;
+        conn->writestart = 0;
     }
     if (conn->bodystart == 0)
         conn->bodystart = now;
     uint64 deadline = now + uint64(timeout) * 1000;
     uint32 rateTimeout = conn->server ? conn->server->timeout : timeout;
-    uint64 rateDeadline = ConnBodyDeadline(conn->bodystart, conn->bodyread + length, rateTimeout);
+    uint64 rateDeadline =
+        ConnMinRateDeadline(conn->bodystart, conn->bodyread + length, rateTimeout);
     if (rateDeadline < deadline)
         deadline = rateDeadline;
 
-    char *out = static_cast<char *>(destination);
-    uint32 got = buffered < length ? buffered : length;
-    memcpy(out, conn->buffer + conn->bufferpos, got);
-    conn->bufferpos += got;
-    conn->bodyread += got;
+    uint32 fromBuffer = buffered < length - got ? buffered : length - got;
+    memcpy(out + got, conn->buffer + conn->bufferpos, fromBuffer);
+    conn->bufferpos += fromBuffer;
+    conn->bodyread += fromBuffer;
+    got += fromBuffer;
     while (got < length) {
         int n = SocketReadUntil(&conn->socket, out + got, length - got, deadline);
         if (n <= 0)
@@ -180,32 +222,44 @@ boolean ConnReadBlock(TConn *conn, void *destination, uint32 length, uint32 time
 
 boolean ConnWrite(TConn *conn, const void *data, uint32 length)
 {
+    const char *bytes = static_cast<const char *>(data);
+    if (conn->out) {
+        // After a queued answer's bytes, never before them.
+        OutgoingAdd(conn, bytes, length, -1, 0, 0);
+        return TRUE;
+    }
+    uint64 now = ClockMilliseconds();
+    if (conn->writestart == 0)
+        conn->writestart = now;
+    uint64 before = conn->outbytes;
     conn->outbytes += length;
-    return SocketWrite(&conn->socket, static_cast<const char *>(data), length) == int(length);
+    uint32 timeout = serverTimeout(conn);
+    for (uint32 sent = 0; sent < length;) {
+        if (sent > 0)
+            now = ClockMilliseconds();
+        uint32 slice = length - sent < kWriteSlice ? length - sent : kWriteSlice;
+        uint64 rate = ConnMinRateDeadline(conn->writestart, before + sent + slice, timeout);
+        uint64 stall = now + uint64(timeout) * 1000;
+        if (SocketWriteUntil(&conn->socket, bytes + sent, slice, rate < stall ? rate : stall) !=
+            int(slice))
+            return FALSE;
+        sent += slice;
+    }
+    return TRUE;
 }
 
-boolean ConnWriteFromFile(TConn *conn, TFile *file, uint64 first, uint64 last, void *buffer,
-                          uint32 size)
+boolean ConnWriteFromFile(TConn *conn, TFile *file, uint64 first, uint64 last)
 {
     uint64 count = last - first + 1;  // 0 for an empty file's whole range (last = -1)
     if (count == 0)
         return TRUE;
-    if (!conn->socket.ssl && !conn->socket.ops)
-        return sendFileDirect(conn, file, first, count);
-    if (!FileSeek(file, first, SEEK_SET))
-        return FALSE;
-    uint64 sent = 0;
-    while (sent < count) {
-        uint64 missing = count - sent;
-        uint32 want = missing < size ? uint32(missing) : size;
-        int32 got = FileRead(file, buffer, want);
-        if (got <= 0)
-            break;
-        if (!ConnWrite(conn, buffer, uint32(got)))
-            return FALSE;
-        sent += uint32(got);
-    }
-    return sent == count;
+    boolean queued = conn->out != nullptr;
+    OutgoingAdd(conn, nullptr, 0, *file, first, count);
+    if (queued)
+        return TRUE;  // goes out after what is queued before it
+    boolean sent = OutgoingSendAll(conn);
+    OutgoingEnd(conn);
+    return sent;
 }
 
 void ConnReadNow(TConn *conn, uint32 *wait)
@@ -230,5 +284,65 @@ void ConnReadNow(TConn *conn, uint32 *wait)
 
 boolean ConnUnreadInput(const TConn *conn)
 {
-    return conn->headoverrun || conn->bodyread < conn->bodylength;
+    return conn->headoverrun || ConnBodyMissing(conn) > 0;
+}
+
+TConnState ConnClosing(TConn *conn, boolean mayWait)
+{
+    if (!ConnUnreadInput(conn))
+        return conn_closed;
+    boolean shut =
+        mayWait ? SocketShutdownWrite(&conn->socket) : SocketShutdownWriteBy(&conn->socket, 0);
+    return shut ? conn_linger : conn_closed;
+}
+
+uint64 ConnBodyMissing(const TConn *conn)
+{
+    uint64 left = conn->bodylength - conn->bodyread;
+    uint64 held = uint64(conn->bodyheld - conn->bodypos) + unreadInBuffer(conn);
+    return left > held ? left - held : 0;
+}
+
+boolean ConnBodyAwaited(const TConn *conn)
+{
+    return conn->bodylength - conn->bodyread <= CONN_WAITING_BODY_BYTES &&
+           ConnBodyMissing(conn) > 0;
+}
+
+boolean ConnReadBodyNow(TConn *conn, uint32 *wait)
+{
+    *wait = 0;
+    uint64 rest = conn->bodylength - conn->bodyread;
+    if (!conn->body && conn->bufferpos + rest <= kBufferData) {
+        ConnReadNow(conn, wait);
+        return ConnBodyMissing(conn) == 0;
+    }
+    if (!conn->body && ConnBodyMissing(conn) > 0 && !startBodyBlock(conn, rest))
+        return FALSE;
+    while (conn->body && conn->bodyheld < conn->bodysize) {
+        int got = SocketReadNow(&conn->socket, conn->body + conn->bodyheld,
+                                conn->bodysize - conn->bodyheld, wait);
+        if (got <= 0) {
+            if (got == 0)
+                *wait = 0;
+            return FALSE;
+        }
+        conn->inbytes += uint32(got);
+        conn->bodyheld += uint32(got);
+    }
+    return ConnBodyMissing(conn) == 0;
+}
+
+boolean ConnSkipBody(TConn *conn)
+{
+    if (ConnBodyMissing(conn) > 0)
+        return FALSE;
+    uint64 left = conn->bodylength - conn->bodyread;
+    uint32 fromBlock = conn->bodyheld - conn->bodypos;
+    if (fromBlock > left)
+        fromBlock = uint32(left);
+    conn->bodypos += fromBlock;
+    conn->bufferpos += uint32(left - fromBlock);
+    conn->bodyread = conn->bodylength;
+    return TRUE;
 }

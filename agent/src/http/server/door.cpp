@@ -1,5 +1,9 @@
 #include "door.h"
 
+#include "handshakes.h"
+#include "links.h"
+#include "outgoing.h"
+#include "report.h"
 #include "server.h"
 #include "session.h"
 #include "trace.h"
@@ -8,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <new>
@@ -28,6 +33,14 @@ const uint64 kAcceptPauseMs = 100;
 // library) when the descriptor limit is what bounds the waiting room.
 const uint64 kReservedDescriptors = 256;
 const uint32 kMinCapacity = 16;
+// What one connection's answer may send in one go, so that a fast reader of a large file does
+// not keep the others waiting.
+const uint64 kSendTurnBytes = 256 * 1024;
+// A failed accept is printed at most this often (it is counted in the report all the same).
+const uint64 kAcceptNoticeGapMs = REPORT_DEFAULT_PERIOD_MS;
+// Once the room has held this many connections, the memory they held is handed back to the
+// system each time it has shrunk to a quarter, until it is empty: the allocator would keep it.
+const uint32 kTrimAfterPeak = 128;
 
 // A list of connections through their prev and next fields, in the order they were appended.
 struct ConnList {
@@ -36,44 +49,35 @@ struct ConnList {
     uint32 size = 0;
 };
 
+typedef Links<TConn, &TConn::prev, &TConn::next> RoomLinks;
+
 void listAppend(ConnList *list, TConn *conn)
 {
-    conn->prev = list->tail;
-    conn->next = nullptr;
-    if (list->tail)
-        list->tail->next = conn;
-    else
-        list->head = conn;
-    list->tail = conn;
+    RoomLinks::append(list->head, list->tail, conn);
     list->size++;
 }
 
 void listRemove(ConnList *list, TConn *conn)
 {
-    if (conn->prev)
-        conn->prev->next = conn->next;
-    else
-        list->head = conn->next;
-    if (conn->next)
-        conn->next->prev = conn->prev;
-    else
-        list->tail = conn->prev;
-    conn->prev = conn->next = nullptr;
+    RoomLinks::remove(list->head, list->tail, conn);
     list->size--;
 }
 
 boolean isWaitingState(TConnState state)
 {
-    return state == conn_handshake || state == conn_head || state == conn_linger;
+    return state == conn_handshake || state == conn_shaking || state == conn_head ||
+           state == conn_body || state == conn_sending || state == conn_linger;
 }
 
-// Frees a connection record whose socket is closed, with the head it may still hold.
+// Frees a connection record whose socket is closed, with the head it may still hold and what
+// it owns besides (an answer not sent is logged with the bytes that went out).
 void freeConn(TConn *conn)
 {
     if (conn->request) {
         RequestFree(conn->request);
         delete conn->request;
     }
+    ConnRelease(conn);
     delete conn;
 }
 
@@ -82,12 +86,18 @@ void freeConn(TConn *conn)
 struct TDoor {
     TServer *srv;
     int epoll;
-    int wake;               // eventfd: connections given back, the server stopping
-    uint32 capacity;        // waiting and ready connections at most
-    uint64 timeoutMs;       // the server's timeout
-    uint64 acceptResumeAt;  // 0, or when accepting resumes after a pause
-    // Connections in a waiting state (handshake, head, linger), in the order they entered it.
-    // All share one timeout, so this is also the order of their deadlines.
+    int wake;                 // eventfd: connections given back, handshake steps ended, stopping
+    uint32 capacity;          // waiting and ready connections at most
+    uint64 timeoutMs;         // the server's timeout
+    uint64 acceptResumeAt;    // 0, or when accepting resumes after a pause
+    uint64 acceptNoticeAt;    // when a failed accept may be printed again
+    uint64 reportDue;         // 0, or when the report of failures is due (report.h)
+    uint32 peak;              // most connections waiting since the memory was last handed back
+    boolean shrinking;        // the room held kTrimAfterPeak once and has not been empty since
+    THandshakes *handshakes;  // the TLS handshake threads (a secure server only)
+    // Connections in a waiting state, in the order they entered it (a connection sending an
+    // answer: since it last made progress). All share one timeout, so this is also the order
+    // of their deadlines.
     ConnList waiting;
     ConnList closed;  // closed this round; freed when the round ends (events may still name them)
     char listenTag;   // epoll tags of the listening socket and the wake event
@@ -97,7 +107,7 @@ struct TDoor {
     // Shared with the request slots, under mutex.
     pthread_mutex_t mutex;
     pthread_cond_t readycond;
-    ConnList ready;     // complete heads, in the order they completed
+    ConnList ready;     // complete requests, in the order they completed
     ConnList returned;  // given back by the slots, not yet taken in
     boolean closing;
 };
@@ -131,15 +141,25 @@ uint32 eventsFor(uint32 wait)
 }
 
 // Closes a connection of the room (waiting, or ready and already off its queue) without an
-// answer and without waiting.
+// answer and without waiting. One whose handshake step runs on a handshake thread leaves the
+// room's lists now and is closed when the step ends.
 void closeConn(TDoor *door, TConn *conn)
 {
     if (conn->state == conn_closed)
         return;
+    if (conn->state == conn_shaking && !HandshakesCancel(door->handshakes, conn)) {
+        listRemove(&door->waiting, conn);
+        conn->state = conn_serving;  // off every list of the room until the step ends
+        return;
+    }
     watch(door, conn, 0);
     if (isWaitingState(conn->state))
         listRemove(&door->waiting, conn);
-    SocketCloseNow(&conn->socket);
+    // An answer given up is reset: its unsent bytes would wait for a reader that takes none.
+    if (conn->out)
+        SocketAbort(&conn->socket);
+    else
+        SocketCloseNow(&conn->socket);
     conn->state = conn_closed;
     listAppend(&door->closed, conn);
 }
@@ -166,20 +186,24 @@ void makeRoom(TDoor *door)
 }
 
 // A connection not on the waiting list starts to wait in the given state, with a full timeout
-// before it.
+// before it. Its epoll interest is set by whatever moves it on next.
 void enterWaiting(TDoor *door, TConn *conn, TConnState state)
 {
     conn->state = state;
     conn->since = ClockMilliseconds();
     assert(!door->waiting.tail || door->waiting.tail->since <= conn->since);
     listAppend(&door->waiting, conn);
-    if (!watch(door, conn, EPOLLIN))
-        closeConn(door, conn);
-    else
-        makeRoom(door);
+    makeRoom(door);
 }
 
-// The head is complete: off to the ready queue for a slot.
+// A waiting connection starts over in the given state, with a full timeout before it.
+void rewait(TDoor *door, TConn *conn, TConnState state)
+{
+    listRemove(&door->waiting, conn);
+    enterWaiting(door, conn, state);
+}
+
+// The request is complete: off to the ready queue for a slot.
 void makeReady(TDoor *door, TConn *conn)
 {
     watch(door, conn, 0);
@@ -192,17 +216,82 @@ void makeReady(TDoor *door, TConn *conn)
     pthread_mutex_unlock(&door->mutex);
 }
 
+void advance(TDoor *door, TConn *conn);
+
+// Waits, or closes when the readiness asked for cannot be watched or nothing more can come.
+void waitFor(TDoor *door, TConn *conn, uint32 wait)
+{
+    if (wait == 0 || !watch(door, conn, eventsFor(wait)))
+        closeConn(door, conn);
+}
+
 void readHead(TDoor *door, TConn *conn)
 {
     uint32 wait;
     ConnReadNow(conn, &wait);
     conn->request = RequestParseBuffered(conn);
-    if (conn->request)
+    if (!conn->request) {
+        waitFor(door, conn, wait);  // wait 0: the peer left, or failed, before its head ended
+    } else if (conn->request->status == 0 && ConnBodyAwaited(conn)) {
+        // The body gets its own timeout, counted from the end of the head.
+        rewait(door, conn, conn_body);
+        advance(door, conn);
+    } else {
         makeReady(door, conn);
-    else if (wait == 0)
-        closeConn(door, conn);  // the peer left, or failed, before its head ended
-    else if (!watch(door, conn, eventsFor(wait)))
+    }
+}
+
+// Sends what the socket takes of the connection's answer. Each step forward gives it another
+// timeout; a reader below the answer's minimum rate is given up.
+void sendOn(TDoor *door, TConn *conn)
+{
+    uint64 before = conn->outbytes;
+    uint32 wait;
+    if (!OutgoingSendNow(conn, &wait, kSendTurnBytes)) {
+        if (wait == 0 || !OutgoingOnTime(conn, ClockMilliseconds())) {
+            closeConn(door, conn);
+            return;
+        }
+        if (conn->outbytes != before)
+            rewait(door, conn, conn_sending);
+        waitFor(door, conn, wait);
+        return;
+    }
+    TConnState after = conn->out->after;
+    OutgoingEnd(conn);  // its access-log line
+    if (after == conn_head) {
+        ConnReadInit(conn);
+        rewait(door, conn, conn_head);
+    } else if (after == conn_body) {
+        conn->writestart = 0;  // "100 Continue" is no part of the answer
+        rewait(door, conn, conn_body);
+    } else if (ConnClosing(conn, FALSE) == conn_linger) {
+        rewait(door, conn, conn_linger);
+    } else {
         closeConn(door, conn);
+        return;
+    }
+    // A pipelined request, or what TLS holds, raises no event: look at once.
+    advance(door, conn);
+}
+
+// Takes in the announced body of the request parsed into the connection; a client that waits
+// for "100 Continue" is sent it first.
+void readBody(TDoor *door, TConn *conn)
+{
+    if (conn->expectcontinue) {
+        conn->expectcontinue = FALSE;
+        OutgoingAdd(conn, CONN_CONTINUE, sizeof(CONN_CONTINUE) - 1, -1, 0, 0);
+        conn->out->after = conn_body;
+        conn->state = conn_sending;  // in its place: the body's deadline holds
+        sendOn(door, conn);
+        return;
+    }
+    uint32 wait;
+    if (ConnReadBodyNow(conn, &wait))
+        makeReady(door, conn);
+    else
+        waitFor(door, conn, wait);
 }
 
 // Reads and drops what the peer of a closing connection still sends, until it closes or the
@@ -213,8 +302,7 @@ void linger(TDoor *door, TConn *conn)
         uint32 wait;
         int got = SocketReadNow(&conn->socket, door->scratch, sizeof(door->scratch), &wait);
         if (got <= 0) {
-            if (wait == 0)
-                closeConn(door, conn);
+            waitFor(door, conn, wait);
             return;
         }
         conn->lingered += uint64(got);
@@ -228,21 +316,50 @@ void linger(TDoor *door, TConn *conn)
 // Moves a waiting connection on as far as its socket allows.
 void advance(TDoor *door, TConn *conn)
 {
-    if (conn->state == conn_handshake) {
-        uint32 wait;
-        if (!SocketSecureStep(&conn->socket, &wait)) {
-            if (wait == 0 || !watch(door, conn, eventsFor(wait)))
-                closeConn(door, conn);
-            return;
-        }
-        // The head gets its own timeout, counted from the end of the handshake.
-        listRemove(&door->waiting, conn);
-        enterWaiting(door, conn, conn_head);
-    }
-    if (conn->state == conn_head)
+    switch (conn->state) {
+    case conn_handshake:
+        // Its bytes are there: the next step goes to the handshake threads.
+        watch(door, conn, 0);
+        conn->state = conn_shaking;
+        HandshakesSubmit(door->handshakes, conn);
+        break;
+    case conn_head:
         readHead(door, conn);
-    else if (conn->state == conn_linger)
+        break;
+    case conn_body:
+        readBody(door, conn);
+        break;
+    case conn_sending:
+        sendOn(door, conn);
+        break;
+    case conn_linger:
         linger(door, conn);
+        break;
+    default:
+        break;  // with a handshake thread, in a slot's hands, or closed this round
+    }
+}
+
+// Takes back the connections whose handshake step has ended.
+void takeHandshakes(TDoor *door)
+{
+    if (!door->handshakes)
+        return;
+    for (TConn *conn = HandshakesTakeFinished(door->handshakes); conn;) {
+        TConn *next = conn->poolnext;
+        conn->poolnext = nullptr;
+        if (conn->poolcancel) {
+            closeConn(door, conn);  // given up while its step ran
+        } else if (conn->stepdone) {
+            // The head gets its own timeout, counted from the end of the handshake.
+            rewait(door, conn, conn_head);
+            advance(door, conn);
+        } else {
+            conn->state = conn_handshake;
+            waitFor(door, conn, conn->stepwait);
+        }
+        conn = next;
+    }
 }
 
 boolean addTag(TDoor *door, int fd, char *tag)
@@ -268,6 +385,18 @@ void resumeAccepting(TDoor *door, uint64 now)
     addTag(door, door->srv->listensock.socket, &door->listenTag);
 }
 
+// A failed accept: counted, and printed unless one was printed a moment ago (a peer can make
+// accepts fail again and again).
+void acceptFailed(TDoor *door, int error)
+{
+    ReportCount(report_accept);
+    uint64 now = ClockMilliseconds();
+    if (now >= door->acceptNoticeAt) {
+        TraceMsg("Socket Error=%d\n", error);
+        door->acceptNoticeAt = now + kAcceptNoticeGapMs;
+    }
+}
+
 void acceptWaiting(TDoor *door)
 {
     TServer *srv = door->srv;
@@ -278,7 +407,7 @@ void acceptWaiting(TDoor *door)
             int error = SocketError();
             if (error == EAGAIN || error == EWOULDBLOCK || srv->stopping)
                 return;
-            TraceMsg("Socket Error=%d\n", error);
+            acceptFailed(door, error);
             // Errors of one aborted connection are passed over; out of descriptors or memory,
             // accepting again at once would only spin.
             if (error != ECONNABORTED && error != EPROTO && error != EINTR) {
@@ -293,9 +422,15 @@ void acceptWaiting(TDoor *door)
             continue;
         }
         ConnInit(conn, srv, &accepted, &peer);
-        enterWaiting(door, conn, srv->secure ? conn_handshake : conn_head);
-        // With the accept deferred, the first bytes are usually there already.
-        advance(door, conn);
+        if (srv->secure) {
+            // No TLS session until its first bytes are there (with the accept deferred, they
+            // usually are, and the event follows at once).
+            enterWaiting(door, conn, conn_handshake);
+            waitFor(door, conn, 1);
+        } else {
+            enterWaiting(door, conn, conn_head);
+            advance(door, conn);  // with the accept deferred, the head is usually there already
+        }
     }
 }
 
@@ -321,14 +456,38 @@ void drainWake(TDoor *door)
     (void)got;
 }
 
-// Gives up on the connections whose time has passed: nothing is answered.
+// Gives up on the connections whose time has passed. Nothing is answered, except a request
+// whose body did not arrive in time: it is refused (400) as a handler that read it would have.
 void expire(TDoor *door, uint64 now)
 {
-    while (door->waiting.head && deadlineOf(door, door->waiting.head) <= now)
-        closeConn(door, door->waiting.head);
+    while (door->waiting.head && deadlineOf(door, door->waiting.head) <= now) {
+        TConn *conn = door->waiting.head;
+        if (conn->state == conn_body) {
+            ResponseStatus(conn->request, 400);
+            makeReady(door, conn);
+        } else {
+            closeConn(door, conn);
+        }
+    }
 }
 
-// Milliseconds until the next deadline or resumption of accepting; -1 for none.
+// Hands the memory of connections gone back to the system (the handshake threads' too) as a
+// room that was large shrinks: at each quarter of what it held, down to empty.
+void trimMemory(TDoor *door)
+{
+    uint32 held = door->waiting.size;
+    if (held > door->peak)
+        door->peak = held;
+    if (door->peak >= kTrimAfterPeak)
+        door->shrinking = TRUE;
+    if (door->shrinking && held <= door->peak / 4) {
+        malloc_trim(0);
+        door->peak = held;
+        door->shrinking = held > 0;
+    }
+}
+
+// Milliseconds until the next deadline, resumption of accepting or report; -1 for none.
 int nextWait(TDoor *door, uint64 now)
 {
     uint64 next = UINT64_MAX;
@@ -336,6 +495,8 @@ int nextWait(TDoor *door, uint64 now)
         next = deadlineOf(door, door->waiting.head);
     if (door->acceptResumeAt != 0 && door->acceptResumeAt < next)
         next = door->acceptResumeAt;
+    if (door->reportDue != 0 && door->reportDue < next)
+        next = door->reportDue;
     if (next == UINT64_MAX)
         return -1;
     if (next <= now)
@@ -372,6 +533,11 @@ uint32 capacityFor(uint32 wanted)
     return usable < wanted ? uint32(usable) : wanted;
 }
 
+void wakeDoor(void *door)
+{
+    DoorWake(static_cast<TDoor *>(door));
+}
+
 }  // namespace
 
 TDoor *DoorCreate(TServer *srv)
@@ -383,6 +549,11 @@ TDoor *DoorCreate(TServer *srv)
     door->capacity = capacityFor(srv->maxwaiting);
     door->timeoutMs = uint64(srv->timeout) * 1000;
     door->acceptResumeAt = 0;
+    door->acceptNoticeAt = 0;
+    door->reportDue = 0;
+    door->peak = 0;
+    door->shrinking = FALSE;
+    door->handshakes = nullptr;
     door->closing = FALSE;
     door->epoll = epoll_create1(EPOLL_CLOEXEC);
     door->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -390,7 +561,8 @@ TDoor *DoorCreate(TServer *srv)
     int flags = fcntl(listener, F_GETFL);
     if (door->epoll < 0 || door->wake < 0 || flags < 0 ||
         fcntl(listener, F_SETFL, flags | O_NONBLOCK) != 0 ||
-        !addTag(door, listener, &door->listenTag) || !addTag(door, door->wake, &door->wakeTag)) {
+        !addTag(door, listener, &door->listenTag) || !addTag(door, door->wake, &door->wakeTag) ||
+        (srv->secure && !(door->handshakes = HandshakesCreate(wakeDoor, door)))) {
         if (door->epoll >= 0)
             close(door->epoll);
         if (door->wake >= 0)
@@ -412,7 +584,6 @@ void DoorRun(TDoor *door)
     TServer *srv = door->srv;
     struct epoll_event events[kEventsPerRound];
     while (!srv->stopping) {
-        takeReturned(door);
         int count =
             epoll_wait(door->epoll, events, kEventsPerRound, nextWait(door, ClockMilliseconds()));
         for (int i = 0; i < count; i++) {
@@ -424,10 +595,16 @@ void DoorRun(TDoor *door)
             else
                 advance(door, static_cast<TConn *>(tag));
         }
+        // After the wake is drained, so that what comes back later wakes the room again; and
+        // before the round's end, which frees what was closed and times the next wait.
+        takeReturned(door);
+        takeHandshakes(door);
         uint64 now = ClockMilliseconds();
         expire(door, now);
         resumeAccepting(door, now);
         freeClosed(door);
+        trimMemory(door);
+        door->reportDue = ReportFlush(now);
     }
 }
 
@@ -454,8 +631,10 @@ TConn *DoorNextRequest(TDoor *door)
 
 void DoorRelease(TDoor *door, TConn *conn)
 {
-    assert(!conn->request);
-    if (conn->state == conn_head || conn->state == conn_linger) {
+    assert(!conn->request || conn->state == conn_body);
+    assert(!conn->out || conn->state == conn_sending);
+    if (conn->state == conn_head || conn->state == conn_linger || conn->state == conn_body ||
+        conn->state == conn_sending) {
         pthread_mutex_lock(&door->mutex);
         boolean taken = !door->closing;
         if (taken)
@@ -488,6 +667,18 @@ void DoorClose(TDoor *door)
 
 void DoorFree(TDoor *door)
 {
+    if (door->handshakes) {
+        // The steps that ended while the room closed: the ones given up meanwhile are on no
+        // list of the room.
+        for (TConn *conn = HandshakesFree(door->handshakes); conn;) {
+            TConn *next = conn->poolnext;
+            conn->poolnext = nullptr;
+            if (conn->poolcancel)
+                closeConn(door, conn);
+            conn = next;
+        }
+        door->handshakes = nullptr;
+    }
     closeList(door, &door->waiting);
     closeList(door, &door->ready);
     closeList(door, &door->returned);

@@ -8,6 +8,7 @@
 #include "file.h"
 #include "list.h"
 #include "mime.h"
+#include "report.h"
 #include "server.h"
 #include "server_types.h"
 #include "session.h"

@@ -108,11 +108,7 @@ void ResponseChunked(TSession *r)
     r->chunkedwrite = (r->versionmajor != 0 && r->versionminor != 0);
 }
 
-namespace {
-
-// Replaces head with the status line and every header field of the response, as
-// ResponseWrite sends them; head keeps its room.
-void buildHead(TSession *r, std::string &head)
+void ResponseHead(TSession *r, std::string &head)
 {
     if (r->status == 0)
         r->status = 500;
@@ -158,6 +154,8 @@ void buildHead(TSession *r, std::string &head)
     head += "\r\n";
 }
 
+namespace {
+
 // A thread keeps no more room for its next answer than ordinary answers need.
 const size_t kKeptMessageBytes = size_t(1) << 20;
 
@@ -166,14 +164,14 @@ const size_t kKeptMessageBytes = size_t(1) << 20;
 boolean ResponseWrite(TSession *r)
 {
     std::string head;
-    buildHead(r, head);
+    ResponseHead(r, head);
     return ConnWrite(r->conn, head.data(), uint32(head.size()));
 }
 
 boolean ResponseWriteWithBody(TSession *r, const char *body, uint32 length)
 {
     std::string message;
-    buildHead(r, message);
+    ResponseHead(r, message);
     if (r->method != m_head)
         message.append(body, length);
     return ConnWrite(r->conn, message.data(), uint32(message.size()));
@@ -231,7 +229,7 @@ boolean ResponseSendChunked(TSession *r, uint16 status, const char *type, const 
     // a fresh large block would first make the allocator sort every small block the answer's
     // building has just freed.
     thread_local std::string message;
-    buildHead(r, message);
+    ResponseHead(r, message);
     boolean framed = r->chunkedwrite && r->chunkedwritemode;
     // An empty chunk would end the body early, so an empty body writes nothing.
     if (r->method != m_head && length > 0) {

@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include "door.h"
+#include "outgoing.h"
 #include "static_files.h"
 #include "trace.h"
 
@@ -23,9 +24,6 @@ const uint32 kBindRetryMs = 2000;
 const uint64 kNextHeadInSlotMs = 2;
 const size_t kLoggedRequestLine = 948;
 const size_t kLoggedUser = 64;
-// An unread request body up to this size is read and dropped so the connection can stay open;
-// a larger one closes it.
-const uint64 kDiscardedBody = 64 * 1024;
 
 char *copyOrNull(const char *text)
 {
@@ -89,29 +87,9 @@ void appendDecimal(std::string &out, unsigned long long value)
     out.append(digits, size_t(length));
 }
 
-// Takes what is left of the request's announced body, so that its bytes are never read as the
-// next request. FALSE when the connection must close instead: the body is too large to drop,
-// does not arrive, or the client still waits for a "100 Continue" it was never sent.
-boolean finishBody(TSession *r)
-{
-    TConn *conn = r->conn;
-    if (conn->bodyread >= conn->bodylength)
-        return TRUE;
-    uint64 left = conn->bodylength - conn->bodyread;
-    if (conn->expectcontinue || left > kDiscardedBody)
-        return FALSE;
-    char scratch[4096];
-    while (left > 0) {
-        uint32 piece = left < sizeof(scratch) ? uint32(left) : uint32(sizeof(scratch));
-        if (!ConnReadBlock(conn, scratch, piece, r->server->timeout))
-            return FALSE;
-        left -= piece;
-    }
-    return TRUE;
-}
-
-// Answers a request whose head was read (read TRUE) or refused (read FALSE, status set), logs
-// it and tells whether the connection goes on to a next request.
+// Answers a request whose head was read (read TRUE) or refused (read FALSE, status set) and
+// tells whether the connection goes on to a next request. The access-log line is written, or,
+// when part of the answer is still queued, kept with it until it has gone out.
 boolean answerRequest(TSession *r, boolean read)
 {
     TConn *conn = r->conn;
@@ -132,13 +110,28 @@ boolean answerRequest(TSession *r, boolean read)
     HTTPWriteEnd(r);
     if (!r->done)
         ResponseError(r);
-    SessionLog(r);
-    return r->keepalive && r->cankeepalive && finishBody(r);
+    // A body left unread is dropped from memory; one that has not all arrived closes the
+    // connection: no slot waits for it.
+    boolean keep = r->keepalive && r->cankeepalive && ConnSkipBody(conn);
+    if (conn->out) {
+        SessionLogLine(r, conn->out->logline);
+        conn->out->after = keep ? conn_head : conn_closed;
+    } else {
+        SessionLog(r);
+    }
+    return keep;
 }
 
+enum class NextHead {
+    Serve,      // in conn->request, with its body if it announced one the room takes in
+    AwaitBody,  // in conn->request; its body is for the waiting room to take in
+    None        // not here yet
+};
+
 // A busy client's next request usually follows its answer at once: the slot waits a moment for
-// its head, unless another connection waits for a slot. TRUE with the head in conn->request.
-boolean nextHeadInSlot(TDoor *door, TConn *conn)
+// its head, unless another connection waits for a slot. A body that did not come with the head
+// is never waited for here.
+NextHead nextHeadInSlot(TDoor *door, TConn *conn)
 {
     uint64 until = ClockMilliseconds() + kNextHeadInSlotMs;
     for (;;) {
@@ -146,37 +139,59 @@ boolean nextHeadInSlot(TDoor *door, TConn *conn)
         ConnReadNow(conn, &wait);
         conn->request = RequestParseBuffered(conn);
         if (conn->request)
-            return TRUE;
+            return conn->request->status == 0 && ConnBodyAwaited(conn) ? NextHead::AwaitBody
+                                                                       : NextHead::Serve;
         if (wait == 0 || DoorHasReady(door) ||
             SocketWaitUntil(&conn->socket, wait == 1, wait == 2, until) != wait)
-            return FALSE;
+            return NextHead::None;
     }
 }
 
 // One request slot: answers the requests the waiting room completes, and gives each connection
-// back to wait for its next request, to linger, or to close.
+// back to finish sending its answer, to wait for its next request or body, to linger, or to
+// close.
 void slotLoop(TDoor *door)
 {
     for (TConn *conn = DoorNextRequest(door); conn; conn = DoorNextRequest(door)) {
-        boolean keep;
-        do {
+        for (;;) {
             TSession *r = conn->request;
             conn->request = nullptr;
             // A head parsed from the buffer was read whole (status 0) or refused with its status.
-            keep = answerRequest(r, r->status == 0);
+            boolean keep = answerRequest(r, r->status == 0);
             RequestFree(r);
             delete r;
-            if (keep)
-                ConnReadInit(conn);
-        } while (keep && nextHeadInSlot(door, conn));
-        if (keep) {
-            conn->state = conn_head;
-        } else if (ConnUnreadInput(conn) && SocketShutdownWrite(&conn->socket)) {
-            conn->state = conn_linger;
-        } else {
-            conn->state = conn_closed;
+            if (conn->out) {
+                conn->state = conn_sending;
+                break;
+            }
+            if (!keep) {
+                conn->state = ConnClosing(conn, TRUE);
+                break;
+            }
+            ConnReadInit(conn);
+            NextHead next = nextHeadInSlot(door, conn);
+            if (next != NextHead::Serve) {
+                conn->state = next == NextHead::AwaitBody ? conn_body : conn_head;
+                break;
+            }
         }
         DoorRelease(door, conn);
+    }
+}
+
+// Takes in the announced body of the request just read, as the waiting room would, by the
+// deadline: a connection driven by one thread alone has no slot to keep free.
+void takeBodyIn(TConn *conn, uint64 deadline)
+{
+    if (conn->expectcontinue) {
+        conn->expectcontinue = FALSE;
+        ConnWrite(conn, CONN_CONTINUE, sizeof(CONN_CONTINUE) - 1);
+        conn->writestart = 0;
+    }
+    uint32 wait;
+    while (!ConnReadBodyNow(conn, &wait)) {
+        if (wait == 0 || SocketWaitUntil(&conn->socket, wait == 1, wait == 2, deadline) != wait)
+            return;  // the request goes on with what came; its handler finds the body short
     }
 }
 
@@ -327,13 +342,20 @@ void ServerFunc(TConn *conn)
             TSession r;
             RequestInit(&r, conn);
             boolean read = RequestRead(&r);
+            if (read && ConnBodyAwaited(conn))
+                takeBodyIn(conn, ClockMilliseconds() + uint64(srv->timeout) * 1000);
             // A head that did not arrive in time is neither answered nor logged.
             keep = (read || r.status != 408) && answerRequest(&r, read);
             RequestFree(&r);
+            if (conn->out) {
+                keep = OutgoingSendAll(conn) && keep;
+                OutgoingEnd(conn);
+            }
             if (keep)
                 ConnReadInit(conn);
         }
     }
+    ConnRelease(conn);
     SocketClose(&conn->socket);
 }
 
@@ -366,6 +388,15 @@ boolean LogOpen(TServer *srv, const char *filename)
     return TRUE;
 }
 
+void LogWriteWithBytes(TServer *srv, std::string &line, uint64 bytes)
+{
+    if (srv->logfile < 0)
+        return;
+    appendDecimal(line, static_cast<unsigned long long>(bytes));
+    line += '\n';
+    FileWrite(&srv->logfile, line.data(), uint32(line.size()));
+}
+
 void LogWrite(TServer *srv, const char *line)
 {
     if (srv->logfile < 0)
@@ -382,8 +413,9 @@ void LogClose(TServer *srv)
     FileClose(&srv->logfile);
 }
 
-boolean SessionLog(TSession *r)
+boolean SessionLogLine(TSession *r, std::string &line)
 {
+    line.clear();
     if (!r->requestline || r->server->logfile < 0)
         return FALSE;
     char peer[64];
@@ -394,15 +426,21 @@ boolean SessionLog(TSession *r)
     std::string request = loggable(r->requestline, kLoggedRequestLine);
     // The user a handler authenticated (the daemon's handlers set it), else empty.
     std::string user = r->user ? loggable(r->user, kLoggedUser) : std::string();
-    // peer - user - [date] "request line" status bytes, and the line feed: one write.
-    std::string line;
+    // peer - user - [date] "request line" status, then the bytes and the line feed.
     line.reserve(request.size() + user.size() + 160);
     line.append(peer).append(" - ").append(user).append(" - [").append(date).append("] \"");
     line.append(request).append("\" ");
     appendDecimal(line, r->status);
     line += ' ';
-    appendDecimal(line, static_cast<unsigned long long>(r->conn->outbytes));
-    line += '\n';
-    FileWrite(&r->server->logfile, line.data(), uint32(line.size()));
+    return TRUE;
+}
+
+boolean SessionLog(TSession *r)
+{
+    std::string line;
+    if (!SessionLogLine(r, line))
+        return FALSE;
+    // One write, which the kernel places whole at the end of the file.
+    LogWriteWithBytes(r->server, line, r->conn->outbytes);
     return TRUE;
 }

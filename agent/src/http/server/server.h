@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <pthread.h>
+#include <string>
 #include <sys/types.h>
 
 // A URL handler: TRUE when it has taken the request (answered it, or set a status for the
@@ -96,6 +97,12 @@ uint16 ServerBoundPort(TServer *srv);
 // "Can't open log file '%s'" and returns FALSE on failure.
 boolean LogOpen(TServer *srv, const char *filename);
 void LogWrite(TServer *srv, const char *line);
+// Completes line (the access-log line up to its byte count) with bytes and a line feed and
+// writes it in one write.
+void LogWriteWithBytes(TServer *srv, std::string &line, uint64 bytes);
 void LogClose(TServer *srv);
 // Writes the access-log line of a finished request.
 boolean SessionLog(TSession *r);
+// The access-log line of a finished request up to its byte count (for an answer that goes on
+// being sent); FALSE, with line empty, when no line is written.
+boolean SessionLogLine(TSession *r, std::string &line);

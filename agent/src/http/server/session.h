@@ -7,6 +7,8 @@
 #include "list.h"
 #include "server_types.h"
 
+#include <string>
+
 struct TServer;
 
 enum TMethod {
@@ -103,6 +105,9 @@ boolean ResponseContentLength(TSession *r, uint64 length);
 void ResponseChunked(TSession *r);
 // Writes the status line and every header field.
 boolean ResponseWrite(TSession *r);
+// Replaces head with the status line and every header field as ResponseWrite sends them, and
+// takes the head as written (done); head keeps its room.
+void ResponseHead(TSession *r, std::string &head);
 // ResponseWrite followed by a short body of known length, sent together in one write (the body
 // is left out for HEAD). For small answers whose length was announced.
 boolean ResponseWriteWithBody(TSession *r, const char *body, uint32 length);

@@ -81,6 +81,24 @@ void drainUnread(int fd)
     }
 }
 
+// One non-blocking recv or send on a plain socket, retried when interrupted: its byte count, or
+// -1 with *wait set to blocked (the readiness to wait for) when the socket would block, left 0
+// on a failure.
+template <typename Call>
+int plainNow(Call call, uint32 blocked, uint32 *wait)
+{
+    for (;;) {
+        ssize_t n = call();
+        if (n >= 0)
+            return int(n);
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            *wait = blocked;
+        return -1;
+    }
+}
+
 }  // namespace
 
 boolean SocketInit()
@@ -181,16 +199,18 @@ int SocketReadNow(TSocket *socket, char *buffer, uint32 length, uint32 *wait)
         return socket->ops->read(socket->opscontext, buffer, length);
     if (socket->ssl)
         return TLSReadNow(socket, buffer, length, wait);
-    for (;;) {
-        ssize_t got = recv(socket->socket, buffer, length, MSG_DONTWAIT);
-        if (got >= 0)
-            return int(got);
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            *wait = 1;
-        return -1;
-    }
+    return plainNow([&] { return recv(socket->socket, buffer, length, MSG_DONTWAIT); }, 1, wait);
+}
+
+int SocketWriteNow(TSocket *socket, const char *data, uint32 length, uint32 *wait)
+{
+    *wait = 0;
+    if (socket->ops)
+        return opsWrite(socket, data, length);
+    if (socket->ssl)
+        return TLSWriteNow(socket, data, length, wait);
+    return plainNow([&] { return send(socket->socket, data, length, MSG_NOSIGNAL | MSG_DONTWAIT); },
+                    2, wait);
 }
 
 int SocketReadUntil(TSocket *socket, char *buffer, uint32 length, uint64 deadline)
@@ -316,10 +336,26 @@ boolean SocketCloseNow(TSocket *socket)
     return socket->socket < 0 || closeDescriptor(socket);
 }
 
-boolean SocketShutdownWrite(TSocket *socket)
+boolean SocketAbort(TSocket *socket)
 {
     if (socket->ssl)
-        TLSShutdown(socket, ClockMilliseconds() + kCloseNotifyMs);
+        TLSShutdown(socket, 0);
+    if (socket->socket < 0)
+        return TRUE;
+    struct linger reset = {1, 0};
+    setsockopt(socket->socket, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+    return closeDescriptor(socket);
+}
+
+boolean SocketShutdownWrite(TSocket *socket)
+{
+    return SocketShutdownWriteBy(socket, ClockMilliseconds() + kCloseNotifyMs);
+}
+
+boolean SocketShutdownWriteBy(TSocket *socket, uint64 deadline)
+{
+    if (socket->ssl)
+        TLSShutdown(socket, deadline);
     return socket->socket >= 0 && !socket->ops && shutdown(socket->socket, SHUT_WR) == 0;
 }
 

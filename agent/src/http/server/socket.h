@@ -73,6 +73,10 @@ uint32 SocketAvailableReadBytes(TSocket *socket);
 // -1 with *wait 1 or 2 when the socket must become readable or writable first (TLS may need
 // to write), *wait 0 on failure.
 int SocketReadNow(TSocket *socket, char *buffer, uint32 length, uint32 *wait);
+// Writes what the socket takes now, without waiting: bytes written (over TLS all of them), or -1
+// with *wait 2 (or 1) when it must become writable (readable) first, *wait 0 on failure. A TLS
+// write that must wait is repeated with the same bytes and length.
+int SocketWriteNow(TSocket *socket, const char *data, uint32 length, uint32 *wait);
 // After a SocketReadNow that returned fewer bytes than asked: TRUE when that read took all
 // the socket held, so that another would only find it would block. Bytes that arrive later
 // make the socket readable. FALSE when it cannot be told (a test transport).
@@ -81,9 +85,15 @@ boolean SocketReadDrained(TSocket *socket);
 boolean SocketClose(TSocket *socket);
 // The same without waiting for anything (a close-notify that cannot go out at once is left out).
 boolean SocketCloseNow(TSocket *socket);
+// Closes at once with a reset (a TLS close-notify only if it goes out without waiting): for an
+// answer given up, whose unsent bytes would otherwise stay queued to a peer that reads nothing.
+boolean SocketAbort(TSocket *socket);
 // Ends our side: TLS close-notify (if any, and the TLS session released), then a TCP shutdown
 // for writing, so the peer reads the end of what it was sent while we may still read from it.
 boolean SocketShutdownWrite(TSocket *socket);
+// The same with the close-notify sent by the deadline (ClockMilliseconds(); one already passed
+// allows no waiting).
+boolean SocketShutdownWriteBy(TSocket *socket, uint64 deadline);
 int SocketError();
 // Sets up the process's TLS server context; prints the reason and returns FALSE on failure.
 boolean SocketSSLInit(const char *keyfile, const char *certfile, const char *ciphers);

@@ -3,6 +3,7 @@
 
 #include "escape.h"
 #include "mime.h"
+#include "outgoing.h"
 #include "server.h"
 
 #include <cerrno>
@@ -17,15 +18,16 @@
 namespace {
 
 const char kBoundary[] = "##123456789###BOUNDARY";
-const uint32 kSendBuffer = 4096;
 // Files up to this size go out together with the head in one write.
 const uint64 kSmallFile = 16 * 1024;
 const int kOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
 
+// What goes out of a file answer, in order: bytes (a part's head), then length bytes of the
+// file from first.
 struct Part {
-    uint64 first;
-    uint64 last;
     std::string head;
+    uint64 first;
+    uint64 length;
 };
 
 const int kNotServable = -2;
@@ -62,19 +64,43 @@ void dateOfFile(const struct stat &status, TDate *date)
     DateFromGMT(date, int64_t(status.st_mtime));
 }
 
-boolean sendWhole(TSession *r, int fd, uint64 size)
+// Sends the head and then, unless the request is HEAD, each piece in turn: its bytes, then its
+// range of the file. What the socket does not take at once is left queued, for the waiting room
+// to send as the reader takes it. Takes over the descriptor.
+void sendPieces(TSession *r, int fd, const std::vector<Part> &pieces)
+{
+    if (r->method == m_head) {
+        ResponseWrite(r);
+        close(fd);
+        return;
+    }
+    std::string head;
+    ResponseHead(r, head);
+    TConn *conn = r->conn;
+    for (size_t i = 0; i < pieces.size(); i++) {
+        if (i == 0)
+            head += pieces[i].head;
+        const std::string &bytes = i == 0 ? head : pieces[i].head;
+        OutgoingAdd(conn, bytes.data(), bytes.size(), fd, pieces[i].first, pieces[i].length);
+    }
+    OutgoingOwnFile(conn, fd);
+    if (!ConnSendQueued(conn))
+        r->keepalive = FALSE;
+}
+
+// The whole file; small ones together with the head in one write. Takes over the descriptor.
+void sendWhole(TSession *r, int fd, uint64 size)
 {
     if (size <= kSmallFile && r->method != m_head) {
         std::vector<char> body(size_t(size) + 1);
         ssize_t got = pread(fd, body.data(), size_t(size), 0);
-        if (got == ssize_t(size))
-            return ResponseWriteWithBody(r, body.data(), uint32(size));
+        if (got == ssize_t(size)) {
+            ResponseWriteWithBody(r, body.data(), uint32(size));
+            close(fd);
+            return;
+        }
     }
-    if (!ResponseWrite(r) || r->method == m_head)
-        return TRUE;
-    char buffer[kSendBuffer];
-    ConnWriteFromFile(r->conn, &fd, 0, size - 1, buffer, sizeof(buffer));
-    return TRUE;
+    sendPieces(r, fd, {Part{"", 0, size}});
 }
 
 // The accepted ranges among several; empty when none is valid or together they would send
@@ -84,44 +110,35 @@ std::vector<Part> decodeRanges(TSession *r, uint64 size, const char *type)
     std::vector<Part> parts;
     uint64 total = 0;
     for (uint16 i = 0; i < r->ranges.size; i++) {
-        Part part;
-        if (!RangeDecode(static_cast<char *>(r->ranges.item[i]), size, &part.first, &part.last))
+        uint64 first, last;
+        if (!RangeDecode(static_cast<char *>(r->ranges.item[i]), size, &first, &last))
             continue;
-        total += part.last - part.first + 1;
+        total += last - first + 1;
         if (total > size)
             return {};
         char head[512];
         snprintf(head, sizeof(head),
-                 "--%s\r\nContent-type: %s\r\nContent-range: bytes %llu-%llu/%llu\r\n"
+                 "%s--%s\r\nContent-type: %s\r\nContent-range: bytes %llu-%llu/%llu\r\n"
                  "Content-length: %llu\r\n\r\n",
-                 kBoundary, type, static_cast<unsigned long long>(part.first),
-                 static_cast<unsigned long long>(part.last), static_cast<unsigned long long>(size),
-                 static_cast<unsigned long long>(part.last - part.first + 1));
-        part.head = head;
-        parts.push_back(part);
+                 parts.empty() ? "" : "\r\n", kBoundary, type,
+                 static_cast<unsigned long long>(first), static_cast<unsigned long long>(last),
+                 static_cast<unsigned long long>(size),
+                 static_cast<unsigned long long>(last - first + 1));
+        parts.push_back(Part{head, first, last - first + 1});
     }
     return parts;
 }
 
-boolean sendMultipart(TSession *r, int fd, const std::vector<Part> &parts)
+// Each part: the delimiter (after the CR LF that ends the part before) and part head, then its
+// bytes; after the last, CR LF and the closing delimiter. Takes over the descriptor.
+void sendMultipart(TSession *r, int fd, std::vector<Part> parts)
 {
-    // Each part: delimiter and part head, its bytes, CR LF; then the closing delimiter.
-    std::string closing = std::string("--") + kBoundary + "--\r\n";
-    uint64 length = closing.size();
+    parts.push_back(Part{std::string("\r\n--") + kBoundary + "--\r\n", 0, 0});
+    uint64 length = 0;
     for (const Part &part : parts)
-        length += part.head.size() + (part.last - part.first + 1) + 2;
+        length += part.head.size() + part.length;
     ResponseContentLength(r, length);
-    if (!ResponseWrite(r) || r->method == m_head)
-        return TRUE;
-    char buffer[kSendBuffer];
-    for (const Part &part : parts) {
-        if (!ConnWrite(r->conn, part.head.data(), uint32(part.head.size())) ||
-            !ConnWriteFromFile(r->conn, &fd, part.first, part.last, buffer, sizeof(buffer)) ||
-            !ConnWrite(r->conn, "\r\n", 2))
-            return TRUE;
-    }
-    ConnWrite(r->conn, closing.data(), uint32(closing.size()));
-    return TRUE;
+    sendPieces(r, fd, parts);
 }
 
 // Sends an open regular file; takes over the descriptor.
@@ -160,11 +177,7 @@ boolean serveFile(TSession *r, int fd, const char *name, const TDate *fileDate)
         ResponseAddField(r, "Content-range", range);
         ResponseContentLength(r, last - first + 1);
         ResponseAddField(r, "Last-Modified", lastModified);
-        if (ResponseWrite(r) && r->method != m_head) {
-            char buffer[kSendBuffer];
-            ConnWriteFromFile(r->conn, &fd, first, last, buffer, sizeof(buffer));
-        }
-        close(fd);
+        sendPieces(r, fd, {Part{"", first, last - first + 1}});
         return TRUE;
     }
     if (useRanges && r->ranges.size > 1) {
@@ -175,7 +188,6 @@ boolean serveFile(TSession *r, int fd, const char *name, const TDate *fileDate)
             ResponseContentType(r, multipart.c_str());
             ResponseAddField(r, "Last-Modified", lastModified);
             sendMultipart(r, fd, parts);
-            close(fd);
             return TRUE;
         }
     }
@@ -184,7 +196,6 @@ boolean serveFile(TSession *r, int fd, const char *name, const TDate *fileDate)
     ResponseContentType(r, type);
     ResponseAddField(r, "Last-Modified", lastModified);
     sendWhole(r, fd, size);
-    close(fd);
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 // no locking callbacks and no extra seed bytes are installed.
 #include "tls.h"
 
+#include "report.h"
 #include "thread.h"
 #include "trace.h"
 
@@ -32,6 +33,48 @@ uint32 wantedWait(TSocket *socket, int result)
     if (error == SSL_ERROR_WANT_WRITE)
         return 2;
     return 0;
+}
+
+// The kind of a failed handshake, from the result's error and the error queue, which is emptied.
+TReportKind handshakeFailure(int sslError)
+{
+    TReportKind kind = sslError == SSL_ERROR_SYSCALL ? report_closed : report_handshake;
+    for (unsigned long error; (error = ERR_get_error()) != 0;) {
+        if (ERR_GET_LIB(error) != ERR_LIB_SSL)
+            continue;
+        switch (ERR_GET_REASON(error)) {
+        case SSL_R_HTTP_REQUEST:
+        case SSL_R_HTTPS_PROXY_REQUEST:
+            kind = report_plain_http;
+            break;
+        case SSL_R_NO_SHARED_CIPHER:
+        case SSL_R_NO_CIPHERS_AVAILABLE:
+        case SSL_R_UNSUPPORTED_PROTOCOL:
+        case SSL_R_NO_PROTOCOLS_AVAILABLE:
+        case SSL_R_VERSION_TOO_LOW:
+        case SSL_R_INAPPROPRIATE_FALLBACK:
+        case SSL_R_NO_SHARED_GROUPS:
+        case SSL_R_NO_SHARED_SIGNATURE_ALGORITHMS:
+        case SSL_R_NO_SUITABLE_SIGNATURE_ALGORITHM:
+            kind = report_no_shared;
+            break;
+        case SSL_R_UNEXPECTED_EOF_WHILE_READING:
+            kind = report_closed;
+            break;
+        default:
+            break;
+        }
+    }
+    return kind;
+}
+
+// A session that failed after its handshake: counted when OpenSSL says why (a peer that just
+// left says nothing), and the error queue emptied.
+void sessionFailure()
+{
+    if (ERR_peek_error() != 0)
+        ReportCount(report_session);
+    ERR_clear_error();
 }
 
 // Classifies the result of an OpenSSL call and waits for the readiness it asks for.
@@ -94,7 +137,7 @@ boolean setCipherSuites(SSL_CTX *context, const char *configured)
 }
 
 // Runs one OpenSSL call under the retry rule until it completes, fails or the deadline passes;
-// the call's last result. A failure prints the error queue.
+// the call's last result. A failure is counted, not printed: a peer could repeat it at will.
 template <typename Call>
 int retried(TSocket *socket, uint64 deadline, Call call)
 {
@@ -105,7 +148,7 @@ int retried(TSocket *socket, uint64 deadline, Call call)
         if (step == Step::Done)
             return result;
         if (step == Step::Failed) {
-            ERR_print_errors_fp(stderr);
+            sessionFailure();
             return result;
         }
     }
@@ -167,7 +210,8 @@ boolean TLSAcceptStep(TSocket *socket, uint32 *wait)
             return FALSE;
         socket->ssl = SSL_new(_SSL_Context);
         if (!socket->ssl || !SSL_set_fd(socket->ssl, socket->socket)) {
-            ERR_print_errors_fp(stderr);
+            ReportCount(report_handshake);
+            ERR_clear_error();
             return FALSE;
         }
         SocketBlocking(socket, FALSE);
@@ -177,9 +221,10 @@ boolean TLSAcceptStep(TSocket *socket, uint32 *wait)
     int result = SSL_accept(socket->ssl);
     if (result > 0)
         return TRUE;
-    *wait = wantedWait(socket, result);
+    int error = SSL_get_error(socket->ssl, result);
+    *wait = error == SSL_ERROR_WANT_READ ? 1 : error == SSL_ERROR_WANT_WRITE ? 2 : 0;
     if (*wait == 0)
-        ERR_print_errors_fp(stderr);
+        ReportCount(handshakeFailure(error));
     return FALSE;
 }
 
@@ -204,7 +249,7 @@ int TLSReadNow(TSocket *socket, char *buffer, uint32 length, uint32 *wait)
         return 0;
     *wait = wantedWait(socket, result);
     if (*wait == 0)
-        ERR_print_errors_fp(stderr);
+        sessionFailure();
     return -1;
 }
 
@@ -215,6 +260,21 @@ int TLSWrite(TSocket *socket, const char *data, uint32 length, uint64 deadline)
     int result =
         retried(socket, deadline, [&] { return SSL_write(socket->ssl, data, int(length)); });
     return result > 0 ? result : -1;
+}
+
+int TLSWriteNow(TSocket *socket, const char *data, uint32 length, uint32 *wait)
+{
+    *wait = 0;
+    if (length == 0)
+        return 0;
+    ERR_clear_error();
+    int result = SSL_write(socket->ssl, data, int(length));
+    if (result > 0)
+        return result;
+    *wait = wantedWait(socket, result);
+    if (*wait == 0)
+        sessionFailure();
+    return -1;
 }
 
 uint32 TLSPending(TSocket *socket)

@@ -3,17 +3,21 @@
 
 #include "socket.h"
 
-// The handshake of an accepted socket, finished by the deadline; prints the error queue on failure.
+// The handshake of an accepted socket, finished by the deadline. Failures of handshakes and of
+// sessions are counted by kind (report.h), never printed one by one: a peer can repeat them.
 boolean TLSAccept(TSocket *socket, uint64 deadline);
 // Advances the handshake as far as the socket allows now, creating the session on the first
 // call. TRUE when it is done; FALSE with *wait 1 (readable) or 2 (writable) when it needs the
-// socket ready, or *wait 0 when it failed (the error queue printed).
+// socket ready, or *wait 0 when it failed (counted).
 boolean TLSAcceptStep(TSocket *socket, uint32 *wait);
 // One TLS read without waiting: bytes, 0 when the peer closed, or -1 with *wait 1 or 2 when the
-// socket must become ready first, *wait 0 on failure (the error queue printed).
+// socket must become ready first, *wait 0 on failure (counted).
 int TLSReadNow(TSocket *socket, char *buffer, uint32 length, uint32 *wait);
 // Writes all bytes: length, or -1 on failure or deadline.
 int TLSWrite(TSocket *socket, const char *data, uint32 length, uint64 deadline);
+// One TLS write without waiting: length (all of it) or -1 with *wait 1 or 2 when the socket must
+// become ready first (then the same bytes and length are written again), *wait 0 on failure.
+int TLSWriteNow(TSocket *socket, const char *data, uint32 length, uint32 *wait);
 // Decrypted bytes held by OpenSSL; at least 1 while it holds bytes of a record not yet decrypted.
 uint32 TLSPending(TSocket *socket);
 // Sends close-notify (by the deadline; a deadline already passed allows no waiting), then frees
