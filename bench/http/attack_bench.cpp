@@ -11,13 +11,12 @@
 // Options:
 //   attackers=N      connections the attackers hold at once (30)
 //   groups=LIST      the groups a flood's ClientHello offers (OpenSSL's syntax; defaults)
-//   auth=USER:PASS   the request is the console's: "os.version" over JSON-RPC with these
-//                    Basic credentials
+//   console          the request is the console's: "os.version" over JSON-RPC with the Basic
+//                    credentials in BENCH_AUTH (base64 of USER:PASS), which stay off the
+//                    command line
 //   from=ADDR[,ADDR] the addresses the requests come from, in turn
 //   hold             no requests: the attackers hold on for SECONDS, then leave (for memory)
 #include "attack_load.h"
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,26 +37,17 @@ int usage(const char *program)
 {
     fprintf(stderr,
             "Usage: %s PORT KIND [tls] [SECONDS] [PATH] [attackers=N] [groups=LIST] "
-            "[auth=USER:PASS] [from=ADDR,...] [hold]\n",
+            "[console] [from=ADDR,...] [hold]\n",
             program);
     return 2;
 }
 
-std::string base64(const std::string &text)
-{
-    std::string out(4 * ((text.size() + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(&out[0]),
-                            reinterpret_cast<const unsigned char *>(text.data()), int(text.size()));
-    out.resize(size_t(n));
-    return out;
-}
-
 // The console's request: "os.version" with Basic credentials, on a connection of its own.
-std::string consoleRequest(const std::string &credentials)
+std::string consoleRequest(const std::string &basicCredentials)
 {
     std::string body = "{\"method\": \"os.version\", \"params\": [], \"id\": 1}";
     return "POST /JSONRPCServiceApp/JSON-RPC HTTP/1.1\r\nHost: localhost\r\nAuthorization: Basic " +
-           base64(credentials) + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+           basicCredentials + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
            body;
 }
 
@@ -92,8 +82,13 @@ int main(int argc, char **argv)
             attackers = atoi(option.c_str() + 10);
         } else if (option.compare(0, 7, "groups=") == 0) {
             target.helloGroups = option.substr(7);
-        } else if (option.compare(0, 5, "auth=") == 0) {
-            request = consoleRequest(option.substr(5));
+        } else if (option == "console") {
+            const char *credentials = getenv("BENCH_AUTH");
+            if (!credentials || !*credentials) {
+                fprintf(stderr, "console: BENCH_AUTH holds no credentials\n");
+                return 2;
+            }
+            request = consoleRequest(credentials);
         } else if (option.compare(0, 5, "from=") == 0) {
             sources.clear();
             std::istringstream list(option.substr(5));

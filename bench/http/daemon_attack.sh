@@ -37,10 +37,10 @@ AGENT_PORT=$port bash scripts/run-agent.sh "$build" >/dev/null
 tree=$build/agent-run
 pid=$(cat "$tree/log/vltagent.pid")
 trap 'kill "$pid" 2>/dev/null || true' EXIT
-# A fresh password each run: the first line of a name counts, so an older one goes first.
-password=$(openssl rand -hex 12)
-sed -i '/^bench:/d' "$tree/conf/agent.passwd"
-echo "bench:$password" >>"$tree/conf/agent.passwd"
+# shellcheck source=bench/bench_user.sh
+. bench/bench_user.sh
+bench_user "$tree"
+unset bench_password
 head -c $((4 << 20)) /dev/zero | tr '\0' 'j' >"$tree/htdocs/console.jar"
 
 size() { stat -c %s "$1" 2>/dev/null || echo 0; }
@@ -51,7 +51,7 @@ if [ "$memory" = 1 ]; then
   # The daemon's resident memory: idle (fresh, after a few console requests), while HELD
   # connections wait (silent ones are taken in only once the deferred accept has passed,
   # 15 s), and 20 s after they left; before the forms below, which leave their own traces.
-  "$attack" "$port" silent tls 2 attackers=1 "auth=bench:$password" from=127.0.0.2 >/dev/null
+  "$attack" "$port" silent tls 2 attackers=1 console from=127.0.0.2 >/dev/null
   sleep 2
   echo "memory: idle $(rss) KiB"
   for kind in silent heldhellos; do
@@ -76,7 +76,7 @@ for form in $forms; do
   out_before=$(size "$tree/log/stdout.log")
   log_before=$(size "$tree/log/vltagent.log")
   read -r _ requests _ median _ worst _ attacks < <("$attack" "$port" "$form" tls "$seconds" \
-    /console.jar "attackers=$count" "auth=bench:$password" from=127.0.0.2)
+    /console.jar "attackers=$count" console from=127.0.0.2)
   printf '%-14s %10s %10s %10s %12s\n' "$form" "$requests" "$median" "$worst" "$attacks"
   if [ "$form" = plainontls ]; then
     echo "  log/stdout.log grew by $(($(size "$tree/log/stdout.log") - out_before)) bytes," \

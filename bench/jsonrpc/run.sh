@@ -33,8 +33,10 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=localhost" \
   -keyout "$tree/conf/key.pem" -out "$tree/conf/cert.pem" 2>/dev/null
 printf 'log4j.rootLogger=WARN, A\nlog4j.appender.A=org.apache.log4j.FileAppender\nlog4j.appender.A.File=log/agent.log\nlog4j.appender.A.layout=org.apache.log4j.SimpleLayout\n' \
   > "$tree/conf/log4j.properties"
-password=$(openssl rand -hex 12)
-printf '%s\n%s\n' "$password" "$password" | (cd "$tree/bin" && ./vltagent -s bench >/dev/null 2>&1)
+# shellcheck source=bench/bench_user.sh
+. "$here/../bench_user.sh"
+bench_user "$tree"
+unset bench_password
 port=$(free_port)
 cat > "$tree/conf/tarsel.conf" <<CONF
 ServerRoot $tree
@@ -57,7 +59,6 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 
-export BENCH_AUTH=$(printf 'bench:%s' "$password" | base64 -w0)
 for method in system.describe os.version discovery.getAllHbasByHost; do
   echo "== vltagent JSON-RPC $method, 10 keep-alive connections, HTTPS, ${seconds}s"
   BENCH_METHOD=$method wrk -t2 -c10 -d"${seconds}s" -s "$here/jsonrpc.lua" "https://127.0.0.1:$port"

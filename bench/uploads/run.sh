@@ -57,11 +57,10 @@ KeepAlive 65535
 $conf_extra
 CONF
 
-password=$(openssl rand -hex 16)
-printf '%s\n%s\n' "$password" "$password" | (cd "$tree/bin" && ./vltagent -s bench >/dev/null 2>&1)
-BENCH_AUTH=$(printf 'bench:%s' "$password" | base64 -w0)
-export BENCH_AUTH
-unset password
+# shellcheck source=bench/bench_user.sh
+. "$here/../bench_user.sh"
+bench_user "$tree"
+unset bench_password
 
 "$build/sim/qvtsim" init --root "$tree/sim-root" >/dev/null
 export QVT_ROOT="$tree/sim-root" QVT_PLATFORM="$build/sim/libqvtsim.so"
