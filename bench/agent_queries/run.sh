@@ -158,19 +158,15 @@ LogFile log/access.log
 KeepAlive $keepalive
 CONF
 
-# shellcheck source=bench/bench_user.sh
-. "$here/../bench_user.sh"
+# shellcheck source=bench/bench_agent.sh
+. "$here/../bench_agent.sh"
 bench_user "$tree"
 unset bench_password
 
-"$build/sim/qvtsim" init --root "$tree/sim-root" >/dev/null
-export QVT_ROOT="$tree/sim-root" QVT_PLATFORM="$build/sim/libqvtsim.so"
 # As in the run command's tree, the journal keeps which commands came, not
 # their bytes, unless QVTSIM_JOURNAL_PAYLOAD=1.
 export QVTSIM_JOURNAL_PAYLOAD="${QVTSIM_JOURNAL_PAYLOAD:-0}"
-
-(cd "$tree/bin" && exec ./vltagent -c ../conf/tarsel.conf >>"$tree/log/stdout.log" 2>&1 </dev/null) &
-agent_pid=$!
+bench_start_agent "$tree" "$build"
 url="https://127.0.0.1:$port/JSONRPCServiceApp/JSON-RPC"
 ready=""
 for _ in $(seq 100); do

@@ -37,8 +37,8 @@ AGENT_PORT=$port bash scripts/run-agent.sh "$build" >/dev/null
 tree=$build/agent-run
 pid=$(cat "$tree/log/vltagent.pid")
 trap 'kill "$pid" 2>/dev/null || true' EXIT
-# shellcheck source=bench/bench_user.sh
-. bench/bench_user.sh
+# shellcheck source=bench/bench_agent.sh
+. bench/bench_agent.sh
 bench_user "$tree"
 unset bench_password
 head -c $((4 << 20)) /dev/zero | tr '\0' 'j' >"$tree/htdocs/console.jar"

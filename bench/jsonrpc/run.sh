@@ -33,8 +33,8 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=localhost" \
   -keyout "$tree/conf/key.pem" -out "$tree/conf/cert.pem" 2>/dev/null
 printf 'log4j.rootLogger=WARN, A\nlog4j.appender.A=org.apache.log4j.FileAppender\nlog4j.appender.A.File=log/agent.log\nlog4j.appender.A.layout=org.apache.log4j.SimpleLayout\n' \
   > "$tree/conf/log4j.properties"
-# shellcheck source=bench/bench_user.sh
-. "$here/../bench_user.sh"
+# shellcheck source=bench/bench_agent.sh
+. "$here/../bench_agent.sh"
 bench_user "$tree"
 unset bench_password
 port=$(free_port)

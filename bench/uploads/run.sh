@@ -57,15 +57,12 @@ KeepAlive 65535
 $conf_extra
 CONF
 
-# shellcheck source=bench/bench_user.sh
-. "$here/../bench_user.sh"
+# shellcheck source=bench/bench_agent.sh
+. "$here/../bench_agent.sh"
 bench_user "$tree"
 unset bench_password
 
-"$build/sim/qvtsim" init --root "$tree/sim-root" >/dev/null
-export QVT_ROOT="$tree/sim-root" QVT_PLATFORM="$build/sim/libqvtsim.so"
-(cd "$tree/bin" && exec ./vltagent -c ../conf/tarsel.conf >>"$tree/log/stdout.log" 2>&1 </dev/null) &
-agent_pid=$!
+bench_start_agent "$tree" "$build"
 for _ in $(seq 100); do
   grep -q "Server is running on port" "$tree/log/stdout.log" 2>/dev/null && break
   kill -0 "$agent_pid" 2>/dev/null || break
