@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <stdio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,6 +27,10 @@ constexpr size_t kReceiveBytes = 120;
 // Without a poll over several descriptors the thread looks at the stop flag
 // this often.
 constexpr int kFallbackPollMs = 100;
+// How long the end of the process waits for a thread inside a callback:
+// the callback may wait for a lock the exiting thread holds, and the
+// process must end all the same.
+constexpr int kExitWaitSeconds = 2;
 
 // The event thread's state. Plain data without a destructor, constant
 // initialised: the process may end while the thread runs, and nothing of
@@ -33,7 +38,8 @@ constexpr int kFallbackPollMs = 100;
 // it stays loaded (`pin`), so a client's dlclose never unmaps its code or
 // its data. Each thread keeps the generation it was started in and ends once
 // that changes; so a thread left to end by itself (stopped from its own
-// callback) never delivers beside the next one.
+// callback, or left inside one as the process ends) never delivers beside
+// the next one.
 struct aen_thread_state {
     pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;  // start and stop
     pthread_t thread{};
@@ -41,10 +47,15 @@ struct aen_thread_state {
     std::atomic<unsigned> generation{0};  // changed by every stop
     int wake = -1;                        // write end of the running thread's wake-up pipe
     void *pin = nullptr;                  // the library held loaded for the running thread
+    std::atomic<int> alive{0};            // threads started and not yet at their end
 };
 static_assert(std::is_trivially_destructible<aen_thread_state>::value,
               "the event thread's state outlives every destructor");
 aen_thread_state g_aen;
+
+// Set on the event threads: a fork from a callback gives the child a copy
+// of one.
+thread_local bool t_event_thread = false;
 
 // What one thread is started with; the thread owns both descriptors.
 struct aen_thread_args {
@@ -115,11 +126,13 @@ void event_loop(int sock, int wake, unsigned generation)
 
 void *event_thread(void *arg)
 {
+    t_event_thread = true;
     const aen_thread_args a = *static_cast<aen_thread_args *>(arg);
     delete static_cast<aen_thread_args *>(arg);
     event_loop(a.sock, a.wake, a.generation);
     qvtl_pf_close(a.sock);
     close(a.wake);
+    g_aen.alive.fetch_sub(1, std::memory_order_acq_rel);
     return nullptr;
 }
 
@@ -143,11 +156,28 @@ int open_event_socket()
     return sock;
 }
 
-// Stops the running thread; with the mutex held. Waits for it to end and
-// lets the library go when `unpin` says so, unless it is the calling thread
-// (stopped from a callback): that one ends by itself once the callback
-// returns, and its code stays loaded for the process.
-void stop_locked(bool unpin)
+// Waits for a stopped thread to end: for as long as it takes, or, at the
+// end of the process, kExitWaitSeconds at most, after which the thread is
+// left to end by itself. True when it ended.
+bool wait_for_end(pthread_t thread, bool at_exit)
+{
+    if (!at_exit)
+        return pthread_join(thread, nullptr) == 0;
+    struct timespec deadline;  // the join's own clock, not the platform's
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += kExitWaitSeconds;
+    if (pthread_timedjoin_np(thread, nullptr, &deadline) == 0)
+        return true;
+    pthread_detach(thread);
+    return false;
+}
+
+// Stops the running thread; with the mutex held. Waits for it to end (see
+// wait_for_end) and then, unless the process is ending, lets the library go.
+// The calling thread itself (stopped from a callback) and a thread left at
+// exit end by themselves once their callback returns, and their code stays
+// loaded for the process.
+void stop_locked(bool at_exit)
 {
     if (!g_aen.running)
         return;
@@ -161,13 +191,13 @@ void stop_locked(bool unpin)
         pthread_detach(g_aen.thread);
         return;
     }
-    pthread_join(g_aen.thread, nullptr);
-    if (unpin)
+    if (wait_for_end(g_aen.thread, at_exit) && !at_exit)
         qvtl_self_unpin(pin);
 }
 
 // A child process of fork has no event thread: nothing to stop or join in
-// it (a join would wait for ever), and no start or stop in progress.
+// it (a join would wait for ever), and no start or stop in progress. Forked
+// from a callback, its copy of the event thread ends once that returns.
 void forget_in_child()
 {
     pthread_mutex_init(&g_aen.mutex, nullptr);
@@ -176,21 +206,24 @@ void forget_in_child()
     g_aen.running = false;
     g_aen.wake = -1;
     g_aen.pin = nullptr;  // the library stays loaded in the child
+    g_aen.generation.fetch_add(1, std::memory_order_acq_rel);
+    g_aen.alive.store(t_event_thread ? 1 : 0, std::memory_order_release);
 }
 
 // The thread's part in the life of its process, made at the first start.
 // A fork's child forgets the thread. The end of the process stops a thread
 // still running: a thread of ours never holds its host process up, and
-// never runs over data that the exit is destroying. Made at the first
-// start, it goes before the destructors of what existed then; as a static
-// object it goes with its library, also where a sanitizer keeps exit
-// handlers of its own. The library stays loaded: this code is in it.
+// never runs over data that the exit is destroying (one stuck in a callback
+// is left, and what it reads outlives the exit). Made at the first start,
+// it goes before the destructors of what existed then; as a static object
+// it goes with its library, also where a sanitizer keeps exit handlers of
+// its own. The library stays loaded: this code is in it.
 struct process_hooks {
     process_hooks() { pthread_atfork(nullptr, nullptr, forget_in_child); }
     ~process_hooks()
     {
         state_lock hold;
-        stop_locked(false);
+        stop_locked(true);
     }
 };
 
@@ -218,8 +251,10 @@ qvt_status_t qvtl_aen_init(void)
     void *pin = qvtl_self_pin();
     auto *args = new (std::nothrow)
         aen_thread_args{sock, wake[0], g_aen.generation.load(std::memory_order_acquire)};
+    g_aen.alive.fetch_add(1, std::memory_order_acq_rel);
     int err = args ? pthread_create(&g_aen.thread, nullptr, event_thread, args) : ENOMEM;
     if (err != 0) {
+        g_aen.alive.fetch_sub(1, std::memory_order_acq_rel);
         delete args;
         qvtl_pf_close(sock);
         close(wake[0]);
@@ -236,5 +271,10 @@ qvt_status_t qvtl_aen_init(void)
 void qvtl_aen_exit(void)
 {
     state_lock hold;
-    stop_locked(true);
+    stop_locked(false);
+}
+
+bool qvtl_aen_idle(void)
+{
+    return g_aen.alive.load(std::memory_order_acquire) == 0;
 }

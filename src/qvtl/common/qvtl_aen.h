@@ -109,8 +109,15 @@ qvt_status_t qvtl_aen_init(void);
 
 // Stops the event thread: wakes it, and (unless called from a callback)
 // waits for it to end, so no callback runs once it returns. Registrations
-// stay. Does nothing when no thread runs.
+// stay. Does nothing when no thread runs. The end of the process stops a
+// running thread the same way but waits a bounded time for one inside a
+// callback, then leaves it.
 void qvtl_aen_exit(void);
+
+// Whether no event thread of this library runs: none delivering, and none
+// stopped from its own callback still on its way out. False on an event
+// thread itself.
+bool qvtl_aen_idle(void);
 
 // Fetches up to *count (at most 64) queued entries of the function `qvtl`
 // for `app`. On success *count holds the number returned and that many

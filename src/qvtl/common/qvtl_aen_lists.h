@@ -144,6 +144,16 @@ public:
                     [&](const qvtl_aen_pick<Rec> &p) { p.cbfn(p.userData, event, data, tv); });
     }
 
+    // In a fork's child: the mutex free (a thread that held it is not in the
+    // child) and no delivery under way (one the forking thread was calling
+    // back from ends with its callback).
+    void forget_in_child()
+    {
+        pthread_mutex_init(&mutex_, nullptr);
+        for (Rec *m = head_; m; m = m->next)
+            m->flags &= ~(QVTL_AEN_FLAG_DELIVERED | QVTL_AEN_FLAG_IN_DELIVERY);
+    }
+
 private:
     static bool no_preparation(Rec &, qvtl_aen_pick<Rec> &) { return true; }
 

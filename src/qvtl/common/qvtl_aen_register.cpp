@@ -1,14 +1,18 @@
 // Registration, unregistration and delivery of the eight event families.
 #include <string.h>
 
+#include <type_traits>
+
 #include "qvtl_aen.h"
 #include "qvtl_aen_lists.h"
 #include "qvtl_discovery.h"
 #include "qvtl_lport.h"
+#include "qvtl_records_guard.h"
 
 namespace {
 
-// The eight families; module state for the life of the process.
+// The eight families; module state for the life of the process (plain
+// data without a destructor: a callback may still run as the process exits).
 struct aen_families {
     qvtl_aen_family<qvtl_adapter_aen_cbhandle_t> adapter{QVT_AEN_CAT_ADAPTER, false};
     qvtl_aen_family<qvtl_port_aen_cbhandle_t> port{QVT_AEN_CAT_PORT, true};
@@ -20,9 +24,29 @@ struct aen_families {
     qvtl_aen_family<qvtl_ethport_aen_cbhandle_t> ethport{QVT_AEN_CAT_ETHPORT, true};
 };
 
+static_assert(std::is_trivially_destructible<aen_families>::value,
+              "the families outlive every destructor");
+
+aen_families &families();
+
+void forget_deliveries_in_child()
+{
+    aen_families &f = families();
+    f.adapter.forget_in_child();
+    f.port.forget_in_child();
+    f.lport.forget_in_child();
+    f.rport.forget_in_child();
+    f.itnim.forget_in_child();
+    f.audit.forget_in_child();
+    f.ioc.forget_in_child();
+    f.ethport.forget_in_child();
+}
+
 aen_families &families()
 {
     static aen_families f;
+    [[maybe_unused]] static const int fork_hook =
+        pthread_atfork(nullptr, nullptr, forget_deliveries_in_child);
     return f;
 }
 
@@ -188,19 +212,23 @@ qvt_status_t qvtl_lport_event(uint16_t inst, qvt_lport_aen_data_t *data,
                 return r.data.lpwwn == 0;
             return data->lpwwn == r.data.lpwwn;
         },
-        [&](qvtl_lport_aen_cbhandle_t &r, qvtl_aen_pick<qvtl_lport_aen_cbhandle_t> &p) {
+        [&](qvtl_lport_aen_cbhandle_t &, qvtl_aen_pick<qvtl_lport_aen_cbhandle_t> &p) {
             // The SNIA form names the logical port's FC address (0 when its
             // attributes cannot be read); an event of no known function ends
-            // the delivery. The attributes are asked of the registration's
-            // own FC function: the Ethernet driver numbers its functions
-            // from 0 too.
+            // the delivery, as does a free or scan of the functions under
+            // way. The attributes are asked of the FC function of the
+            // event's instance (the Ethernet driver numbers its functions
+            // from 0 too) as the records have it now: the registration may
+            // outlive the function it was made with, freed and found again.
             if (!(p.flags & QVTL_AEN_FLAG_SNIA) || event == QVT_LPORT_AEN_NEW)
                 return true;
-            qvtl_t *ioc = qvtl_adapter_get_ioc_by_inst(inst);
+            qvtl_records_try_read records;
+            qvtl_t *ioc = records.held() ? qvtl_adapter_get_ioc_by_inst(inst) : nullptr;
             if (!ioc)
                 return false;
+            qvtl_t *fc = qvtl_adapter_get_fc_by_inst(inst);
             qvt_lport_attr_t attr;
-            if (qvtl_lport_get_attr(r.qvtl ? r.qvtl : ioc, 0, data->lpwwn, &attr) == QVT_STATUS_OK)
+            if (qvtl_lport_get_attr(fc ? fc : ioc, 0, data->lpwwn, &attr) == QVT_STATUS_OK)
                 p.extra = attr.pid;
             return true;
         },

@@ -6,6 +6,8 @@
 // transaction. Reached through qvtl_ctx(); tests return it to its first-use
 // state with qvtl_context_reset().
 
+#include <pthread.h>
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -52,9 +54,14 @@ struct qvtl_context {
     // command to the file, so that the driver, the record and the file end
     // with the name of the same call.
     std::mutex renames;
+    // The discovery records' guard (qvtl_records_guard.h).
+    pthread_rwlock_t records = PTHREAD_RWLOCK_WRITER_NONRECURSIVE_INITIALIZER_NP;
 };
 
-// The process's context; never NULL, created at first use.
+// The process's context; never NULL, created at first use. It is never
+// destroyed: a thread still inside a call as the process exits reads it.
+// A fork's child gets its locks free (the threads that held them are not
+// in the child) and no configuration transaction.
 qvtl_context &qvtl_ctx(void);
 
 // Returns the library to its first-use state: discovered adapters and handles

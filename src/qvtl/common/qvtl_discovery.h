@@ -51,6 +51,8 @@ qvtl_t *qvtl_adapter_get_ioc_by_str(const char *text);
 qvtl_t *qvtl_adapter_get_ioc_by_wwn(wwn_t wwn);
 qvtl_t *qvtl_adapter_get_ioc_by_mac(mac_t mac);
 qvtl_t *qvtl_adapter_get_ioc_by_inst(uint16_t instance);
+// The FC or FCoE function of that FC driver instance.
+qvtl_t *qvtl_adapter_get_fc_by_inst(uint16_t instance);
 qvtl_t *qvtl_adapter_get_first_ioc(qvtl_adapter_t *adapter);
 qvtl_t *qvtl_adapter_open_ioc(int ioc_idx);
 

@@ -107,6 +107,11 @@ qvtl_t *qvtl_adapter_get_ioc_by_inst(uint16_t instance)
     return find_ioc([instance](const qvtl_t *h) { return h->instance == instance; });
 }
 
+qvtl_t *qvtl_adapter_get_fc_by_inst(uint16_t instance)
+{
+    return find_ioc([instance](const qvtl_t *h) { return is_fc(h) && h->instance == instance; });
+}
+
 qvtl_t *qvtl_adapter_get_first_ioc(qvtl_adapter_t *adapter)
 {
     if (!adapter)
