@@ -13,6 +13,7 @@
 
 #include "qvt_hbaapi.h"
 #include "qvtl.h"
+#include "qvtl_records_guard.h"
 #include "qvtl_text.h"
 
 // Whether an adapter-access call failed. A failure writes `format`, which
@@ -29,22 +30,26 @@ inline bool qvtl_snia_failed(qvt_status_t st, const char *format)
 // ---- Load and free (qvtl_snia_lifecycle.cpp) ----
 
 // SNIA load: records the SNIA application id, scans the adapters unless an
-// earlier load of either interface holds them, and starts event delivery on
-// the first SNIA load. Returns the status of recording the application id
-// (HBA_STATUS_OK on a load that finds the library already loaded).
+// earlier load of either interface holds them, and starts event delivery
+// unless it runs (a fork's child of a loaded client has none). Returns the
+// status of recording the application id (HBA_STATUS_OK on a load that
+// finds the library already loaded).
 HBA_STATUS qvtl_snia_load(void);
 // SNIA free: stops event delivery with the last SNIA load and releases the
-// adapters with the last load of either interface. A free without a load
-// changes nothing. Always HBA_STATUS_OK.
+// adapters with the last load of either interface, once the calls reading
+// them have returned; the adapter count is 0 from then on. A free without a
+// load changes nothing. Always HBA_STATUS_OK.
 HBA_STATUS qvtl_snia_free(void);
 // OEM load and free: the same without the application id and event delivery.
 HBA_STATUS qvtl_oem_load(void);
 HBA_STATUS qvtl_oem_free(void);
-// Scans the adapters; a count above 0 becomes the stored adapter count, none
-// prints "No Adapter Found!" and leaves the stored count. Returns the count
-// found. The caller holds the load lock.
+// Scans the adapters, under the records' write guard; a count above 0
+// becomes the stored adapter count, none prints "No Adapter Found!" and
+// leaves the stored count. Returns the count found. The caller holds the
+// load lock.
 int qvtl_adapter_get_init(void);
-// The adapter count stored by the last scan that found adapters.
+// The adapter count stored by the last scan that found adapters; 0 once
+// the last load is freed.
 HBA_UINT32 qvtl_adapter_get_number(void);
 // Fills the vendor library attributes; returns 1.
 HBA_UINT32 qvtl_vendor_lib_get_attributes(HBA_LIBRARYATTRIBUTES *attributes);

@@ -3,12 +3,14 @@
 // the SNIA form, through a trampoline of ours: the client's callback is
 // called only while its registration is live, and RemoveCallback returns
 // once no call of it is in progress, so the client may free its data.
+#include <pthread.h>
 #include <stdio.h>
 
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "qvtl_aen.h"
 #include "qvtl_snia.h"
@@ -35,23 +37,49 @@ struct Registration {
 
 // Live registrations by the id their trampolines carry as user data; ids
 // are never reused, so a call that the library picked before the removal
-// finds nothing and is dropped. The map owns them: those a client never
-// removed go with the library (its event thread is ended before).
-std::mutex registry_mutex;
-std::condition_variable registry_idle;
-std::map<uintptr_t, std::unique_ptr<Registration>> registrations;
-uintptr_t next_id = 1;
+// finds nothing and is dropped. The map owns them. The registry is never
+// destroyed: a callback may still return into it as the process exits.
+struct Registry {
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::map<uintptr_t, std::unique_ptr<Registration>> registrations;
+    uintptr_t next_id = 1;
+};
 thread_local Registration *calling = nullptr;
+
+Registry &registry();
+
+// In a fork's child no callback is in progress but the one the forking
+// thread may be in, and the registry's lock is free.
+void forget_calls_in_child()
+{
+    Registry &reg = registry();
+    new (&reg.mutex) std::mutex;
+    new (&reg.idle) std::condition_variable;
+    for (auto &entry : reg.registrations)
+        entry.second->calls = entry.second.get() == calling ? 1 : 0;
+}
+
+Registry &registry()
+{
+    static Registry *reg = [] {
+        auto *r = new Registry;
+        pthread_atfork(nullptr, nullptr, forget_calls_in_child);
+        return r;
+    }();
+    return *reg;
+}
 
 // Runs `call` for the live registration `id`, counted as in progress.
 template <class Call>
 void with_registration(void *id, Call call)
 {
+    Registry &reg = registry();
     Registration *r;
     {
-        std::lock_guard<std::mutex> lock(registry_mutex);
-        auto it = registrations.find(reinterpret_cast<uintptr_t>(id));
-        if (it == registrations.end())
+        std::lock_guard<std::mutex> lock(reg.mutex);
+        auto it = reg.registrations.find(reinterpret_cast<uintptr_t>(id));
+        if (it == reg.registrations.end())
             return;
         r = it->second.get();
         r->calls++;
@@ -60,9 +88,9 @@ void with_registration(void *id, Call call)
     calling = r;
     call(*r);
     calling = outer;
-    std::lock_guard<std::mutex> lock(registry_mutex);
+    std::lock_guard<std::mutex> lock(reg.mutex);
     r->calls--;
-    registry_idle.notify_all();
+    reg.idle.notify_all();
 }
 
 void adapter_trampoline(void *id, wwn_t pwwn, uint32_t code)
@@ -106,19 +134,20 @@ HBA_STATUS add_registration(Kind kind, void (*callback)(void), void *user_data,
     auto *r = new (std::nothrow) Registration{kind, callback, user_data};
     if (!r)
         return HBA_STATUS_ERROR;
+    Registry &reg = registry();
     uintptr_t id;
     {
-        std::lock_guard<std::mutex> lock(registry_mutex);
-        id = next_id++;
-        registrations[id].reset(r);
+        std::lock_guard<std::mutex> lock(reg.mutex);
+        id = reg.next_id++;
+        reg.registrations[id].reset(r);
     }
     void *list_handle = nullptr;
     if (link(reinterpret_cast<void *>(id), &list_handle) != QVT_STATUS_OK) {
-        std::lock_guard<std::mutex> lock(registry_mutex);
-        registrations.erase(id);
+        std::lock_guard<std::mutex> lock(reg.mutex);
+        reg.registrations.erase(id);
         return HBA_STATUS_ERROR;
     }
-    std::lock_guard<std::mutex> lock(registry_mutex);
+    std::lock_guard<std::mutex> lock(reg.mutex);
     r->list_handle = list_handle;
     *handle = r;
     return HBA_STATUS_OK;
@@ -204,15 +233,16 @@ HBA_STATUS qvtl_targetevent_register(void (*callback)(void *, HBA_WWN, HBA_WWN, 
 
 HBA_STATUS qvtl_remove_callback(HBA_CALLBACKHANDLE callback_handle)
 {
-    std::unique_lock<std::mutex> lock(registry_mutex);
-    auto it = registrations.begin();
-    while (it != registrations.end() && it->second.get() != callback_handle)
+    Registry &reg = registry();
+    std::unique_lock<std::mutex> lock(reg.mutex);
+    auto it = reg.registrations.begin();
+    while (it != reg.registrations.end() && it->second.get() != callback_handle)
         ++it;
-    if (it == registrations.end())
+    if (it == reg.registrations.end())
         return HBA_STATUS_ERROR;
     std::unique_ptr<Registration> owned = std::move(it->second);
     Registration *r = owned.get();
-    registrations.erase(it);  // from here on no call of it starts
+    reg.registrations.erase(it);  // from here on no call of it starts
     void *list_handle = r->list_handle;
     Kind kind = r->kind;
     lock.unlock();
@@ -230,7 +260,7 @@ HBA_STATUS qvtl_remove_callback(HBA_CALLBACKHANDLE callback_handle)
     lock.lock();
     // A callback that removes its own registration does not wait for itself.
     int own = calling == r ? 1 : 0;
-    registry_idle.wait(lock, [&] { return r->calls <= own; });
+    reg.idle.wait(lock, [&] { return r->calls <= own; });
     // A registration removed from its own callback is left for the process:
     // freeing it would pull the record from under the running call.
     if (own != 0)

@@ -4,13 +4,22 @@
 // from the first SNIA load to the last SNIA free. So a client that loads
 // twice starts nothing twice, and one interface's free never pulls the
 // adapters from under the other.
+//
+// The vendor functions may run on any thread beside a load or free: each
+// holds the records' read guard for its whole call, and the scan and the
+// release take the write side. The library is never unloaded (it is linked
+// so that dlclose leaves it mapped): the common HBA API library removes the
+// callbacks it still holds after it has freed and closed this library.
+#include <pthread.h>
 #include <stdio.h>
 
 #include <atomic>
 #include <mutex>
+#include <new>
 
 #include "qvtl_aen.h"
 #include "qvtl_platform.h"
+#include "qvtl_records_guard.h"
 #include "qvtl_snia.h"
 
 namespace {
@@ -20,31 +29,37 @@ unsigned g_snia_loads = 0;
 unsigned g_oem_loads = 0;
 std::atomic<HBA_UINT32> g_adapter_count{0};
 
-// Releases the adapters once no load of either interface is left.
+// Releases the adapters once no load of either interface is left, when no
+// call is reading them any more; the count goes to 0 with them. Nothing of
+// the library runs after that, so the platform goes too, with the platform
+// library loaded for it, and a later load attaches afresh; but an event
+// thread still on its way out (freed from its own callback) may use it,
+// and then it stays.
 void release_if_unused()
 {
-    if (g_snia_loads == 0 && g_oem_loads == 0) {
-        qvtl_adapter_free();
-        qvtl_libexit();
-    }
-}
-
-// Runs when the library is unloaded (dlclose, or the end of the process).
-// Once every load has been freed nothing of it runs any more, so the platform
-// it attached goes, with the platform library loaded for it; a later load of
-// this library in the same process attaches afresh. While a load is still
-// open its event thread may be using the platform, which then stays.
-__attribute__((destructor)) void release_platform_at_unload()
-{
-    std::lock_guard<std::mutex> hold(g_load_lock);
-    if (g_snia_loads == 0 && g_oem_loads == 0)
+    if (g_snia_loads != 0 || g_oem_loads != 0)
+        return;
+    qvtl_records_write_guard records;
+    qvtl_adapter_free();
+    g_adapter_count = 0;
+    qvtl_libexit();
+    if (qvtl_aen_idle())
         qvtl_platform_release();
 }
+
+// A fork's child gets the load lock free: the thread that held it, if any,
+// is not in the child.
+void free_load_lock_in_child()
+{
+    new (&g_load_lock) std::mutex;
+}
+[[maybe_unused]] const int g_fork_hook = pthread_atfork(nullptr, nullptr, free_load_lock_in_child);
 
 }  // namespace
 
 int qvtl_adapter_get_init(void)
 {
+    qvtl_records_write_guard records;
     int count = qvtl_adapter_scan();
     if (count > 0)
         g_adapter_count = (HBA_UINT32)count;
@@ -63,6 +78,7 @@ HBA_STATUS qvtl_snia_load(void)
     std::lock_guard<std::mutex> hold(g_load_lock);
     if (g_snia_loads > 0) {
         g_snia_loads++;
+        qvtl_aen_init();  // a fork's child has no event thread until it loads
         return HBA_STATUS_OK;
     }
     qvt_status_t st = qvtl_libinit(qvt_aen_app_snia);

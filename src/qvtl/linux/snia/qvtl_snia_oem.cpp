@@ -77,11 +77,13 @@ QVT_SNIA_EXPORT HBA_UINT32 WMXFC_GetNumberOfAdapters(void)
 
 QVT_SNIA_EXPORT HBA_STATUS WMXFC_GetAdapterName(HBA_UINT32 adapter_index, char *adapter_name)
 {
+    qvtl_records_read_guard hold;
     return qvtl_get_name(adapter_index, adapter_name);
 }
 
 QVT_SNIA_EXPORT HBA_HANDLE WMXFC_OpenAdapter(char *adapter_name)
 {
+    qvtl_records_read_guard hold;
     return qvtl_open_by_name(adapter_name);
 }
 
@@ -93,12 +95,14 @@ QVT_SNIA_EXPORT void WMXFC_CloseAdapter(HBA_HANDLE adapter_handle)
 QVT_SNIA_EXPORT HBA_STATUS WMXFC_GetAdapterAttributes(HBA_HANDLE adapter_handle,
                                                       WMXFC_ADAPTERATTRIBUTES *attributes)
 {
+    qvtl_records_read_guard hold;
     return oem_adapter_attributes(adapter_handle, attributes);
 }
 
 QVT_SNIA_EXPORT HBA_STATUS WMXFC_GetAdapterAttributes2(HBA_HANDLE adapter_handle,
                                                        WMXFC_ADAPTERATTRIBUTES *attributes)
 {
+    qvtl_records_read_guard hold;
     return oem_adapter_attributes(adapter_handle, attributes);
 }
 

@@ -1,7 +1,10 @@
 // The vendor functions of the qvt HBA API library and the two registrations
 // that hand them to the common HBA API library. Each vendor function has the
 // argument list of the SNIA function of its slot and forwards to its
-// implementation.
+// implementation. Those that look adapters up hold the records' read guard
+// for the whole call, so a free on another thread waits for them and a call
+// after it finds no adapter. RemoveCallback holds none: it waits for a
+// callback in progress, which may itself free the library.
 #include "qvtl_snia.h"
 
 // ---- Library ----
@@ -35,16 +38,19 @@ QVT_SNIA_EXPORT HBA_UINT32 QVT_HBA_GetVendorLibraryAttributes(HBA_LIBRARYATTRIBU
 
 QVT_SNIA_EXPORT HBA_STATUS QVT_GetAdapterName(HBA_UINT32 adapterindex, char *adaptername)
 {
+    qvtl_records_read_guard hold;
     return qvtl_get_name(adapterindex, adaptername);
 }
 
 QVT_SNIA_EXPORT HBA_HANDLE QVT_OpenAdapter(char *adaptername)
 {
+    qvtl_records_read_guard hold;
     return qvtl_open_by_name(adaptername);
 }
 
 QVT_SNIA_EXPORT HBA_STATUS QVT_OpenAdapterByWWN(HBA_HANDLE *handle, HBA_WWN wwn)
 {
+    qvtl_records_read_guard hold;
     return qvtl_open_by_wwn(handle, wwn);
 }
 
@@ -67,18 +73,21 @@ QVT_SNIA_EXPORT void QVT_RefreshAdapterConfiguration() {}
 QVT_SNIA_EXPORT HBA_STATUS QVT_GetAdapterAttributes(HBA_HANDLE handle,
                                                     HBA_ADAPTERATTRIBUTES *hbaattributes)
 {
+    qvtl_records_read_guard hold;
     return qvtl_adapter_get_attributes(handle, hbaattributes);
 }
 
 QVT_SNIA_EXPORT HBA_STATUS QVT_GetAdapterPortAttributes(HBA_HANDLE handle, HBA_UINT32 portindex,
                                                         HBA_PORTATTRIBUTES *portattributes)
 {
+    qvtl_records_read_guard hold;
     return qvtl_port_get_attributes(handle, portindex, portattributes);
 }
 
 QVT_SNIA_EXPORT HBA_STATUS QVT_GetPortAttributesByWWN(HBA_HANDLE handle, HBA_WWN wwn,
                                                       HBA_PORTATTRIBUTES *portattributes)
 {
+    qvtl_records_read_guard hold;
     return qvtl_port_get_attributes_by_wwn(handle, wwn, portattributes);
 }
 
@@ -86,17 +95,20 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_GetDiscoveredPortAttributes(HBA_HANDLE handle, HB
                                                            HBA_UINT32 discoveredportindex,
                                                            HBA_PORTATTRIBUTES *portattributes)
 {
+    qvtl_records_read_guard hold;
     return qvtl_rport_get_attributes(handle, portindex, discoveredportindex, portattributes);
 }
 
 QVT_SNIA_EXPORT HBA_STATUS QVT_GetPortStatistics(HBA_HANDLE handle, HBA_UINT32 portindex,
                                                  HBA_PORTSTATISTICS *portstatistics)
 {
+    qvtl_records_read_guard hold;
     return qvtl_port_get_statistics(handle, portindex, portstatistics);
 }
 
 QVT_SNIA_EXPORT void QVT_HBA_ResetStatistics(HBA_HANDLE handle, HBA_UINT32 portindex)
 {
+    qvtl_records_read_guard hold;
     qvtl_port_reset_statistics(handle, portindex);
 }
 
@@ -104,6 +116,7 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_GetFC4Statistics(HBA_HANDLE handle, HBA_WWN p
                                                     HBA_UINT8 FC4type,
                                                     HBA_FC4STATISTICS *statistics)
 {
+    qvtl_records_read_guard hold;
     return qvtl_port_get_fc4_statistics(handle, portWWN, FC4type, statistics);
 }
 
@@ -112,6 +125,7 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_GetFC4Statistics(HBA_HANDLE handle, HBA_WWN p
 QVT_SNIA_EXPORT HBA_STATUS qvtl_port_get_fcp_statistics(HBA_HANDLE handle, const HBA_SCSIID *,
                                                         HBA_FC4STATISTICS *statistics)
 {
+    qvtl_records_read_guard hold;
     qvtl_snia_port_ref ref = qvtl_snia_first_port_of(handle, HBA_STATUS_ERROR_INVALID_HANDLE,
                                                      HBA_STATUS_ERROR_ILLEGAL_INDEX);
     if (!ref.fc)
@@ -124,12 +138,14 @@ QVT_SNIA_EXPORT HBA_STATUS qvtl_port_get_fcp_statistics(HBA_HANDLE handle, const
 QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_GetFcpTargetMapping(HBA_HANDLE handle,
                                                        HBA_FCPTARGETMAPPING *mapping)
 {
+    qvtl_records_read_guard hold;
     return qvtl_port_get_fcp_target_mapping(handle, mapping);
 }
 
 QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_GetFcpTargetMappingV2(HBA_HANDLE handle, HBA_WWN hbaPortWWN,
                                                          HBA_FCPTARGETMAPPINGV2 *mapping)
 {
+    qvtl_records_read_guard hold;
     return qvtl_port_get_fcp_target_mapping_v2(handle, hbaPortWWN, mapping);
 }
 
@@ -139,6 +155,7 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendScsiInquiry(HBA_HANDLE handle, HBA_WWN Po
                                                    HBA_UINT32 RspBufferSize, void *pSenseBuffer,
                                                    HBA_UINT32 SenseBufferSize)
 {
+    qvtl_records_read_guard hold;
     return qvtl_send_scsi_inquiry(handle, PortWWN, fcLUN, EVPD, PageCode, pRspBuffer, RspBufferSize,
                                   pSenseBuffer, SenseBufferSize);
 }
@@ -147,6 +164,7 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendReportLUNs(HBA_HANDLE handle, HBA_WWN por
                                                   void *pRspBuffer, HBA_UINT32 RspBufferSize,
                                                   void *pSenseBuffer, HBA_UINT32 SenseBufferSize)
 {
+    qvtl_records_read_guard hold;
     return qvtl_send_report_luns(handle, portWWN, pRspBuffer, RspBufferSize, pSenseBuffer,
                                  SenseBufferSize);
 }
@@ -156,6 +174,7 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendReadCapacity(HBA_HANDLE handle, HBA_WWN p
                                                     HBA_UINT32 RspBufferSize, void *pSenseBuffer,
                                                     HBA_UINT32 SenseBufferSize)
 {
+    qvtl_records_read_guard hold;
     return qvtl_send_read_capacity(handle, portWWN, fcLUN, pRspBuffer, RspBufferSize, pSenseBuffer,
                                    SenseBufferSize);
 }
@@ -167,6 +186,7 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendScsiInquiryV2(HBA_HANDLE, HBA_WWN hbaPort
                                                      HBA_UINT8 *pScsiStatus, void *pSenseBuffer,
                                                      HBA_UINT32 *pSenseBufferSize)
 {
+    qvtl_records_read_guard hold;
     return qvtl_scsi_inquiry_v2(hbaPortWWN, discoveredPortWWN, fcLUN, CDB_Byte1, CDB_Byte2,
                                 pRspBuffer, pRspBufferSize, pScsiStatus, pSenseBuffer,
                                 pSenseBufferSize);
@@ -178,6 +198,7 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendReportLUNsV2(HBA_HANDLE, HBA_WWN hbaPortW
                                                     HBA_UINT8 *pScsiStatus, void *pSenseBuffer,
                                                     HBA_UINT32 *pSenseBufferSize)
 {
+    qvtl_records_read_guard hold;
     return qvtl_scsi_report_luns_v2(hbaPortWWN, discoveredPortWWN, pRespBuffer, pRespBufferSize,
                                     pScsiStatus, pSenseBuffer, pSenseBufferSize);
 }
@@ -188,6 +209,7 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendReadCapacityV2(HBA_HANDLE, HBA_WWN hbaPor
                                                       HBA_UINT8 *pScsiStatus, void *pSenseBuffer,
                                                       HBA_UINT32 *SenseBufferSize)
 {
+    qvtl_records_read_guard hold;
     return qvtl_scsi_read_capacity_v2(hbaPortWWN, discoveredPortWWN, fcLUN, pRspBuffer,
                                       pRspBufferSize, pScsiStatus, pSenseBuffer, SenseBufferSize);
 }
@@ -198,6 +220,7 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendCTPassThru(HBA_HANDLE handle, void *pReqB
                                                   HBA_UINT32 ReqBufferSize, void *pRspBuffer,
                                                   HBA_UINT32 RspBufferSize)
 {
+    qvtl_records_read_guard hold;
     return qvtl_send_ct_passthru(handle, pReqBuffer, ReqBufferSize, pRspBuffer, RspBufferSize);
 }
 
@@ -205,6 +228,7 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendCTPassThruV2(HBA_HANDLE, HBA_WWN hbaPortW
                                                     void *pReqBuffer, HBA_UINT32 ReqBufferSize,
                                                     void *pRspBuffer, HBA_UINT32 *pRspBufferSize)
 {
+    qvtl_records_read_guard hold;
     return qvtl_send_ct_passthru_v2(hbaPortWWN, pReqBuffer, ReqBufferSize, pRspBuffer,
                                     pRspBufferSize);
 }
@@ -212,6 +236,7 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendCTPassThruV2(HBA_HANDLE, HBA_WWN hbaPortW
 QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendRNID(HBA_HANDLE handle, HBA_WWN wwn, HBA_WWNTYPE,
                                             void *pRspBuffer, HBA_UINT32 *pRspBufferSize)
 {
+    qvtl_records_read_guard hold;
     return qvtl_send_rnid(handle, wwn, pRspBuffer, pRspBufferSize);
 }
 
@@ -219,6 +244,7 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendRNIDV2(HBA_HANDLE, HBA_WWN hbaPortWWN, HB
                                               HBA_UINT32 destFCID, HBA_UINT32 NodeIdDataFormat,
                                               void *pRspBuffer, HBA_UINT32 *pRspBufferSize)
 {
+    qvtl_records_read_guard hold;
     return qvtl_send_rnid_v2(hbaPortWWN, destWWN, destFCID, NodeIdDataFormat, pRspBuffer,
                              pRspBufferSize);
 }
@@ -227,6 +253,7 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendSRL(HBA_HANDLE, HBA_WWN hbaPortWWN, HBA_W
                                            HBA_UINT32 domain, void *pRspBuffer,
                                            HBA_UINT32 *pRspBufferSize)
 {
+    qvtl_records_read_guard hold;
     return qvtl_send_srl(hbaPortWWN, wwn, domain, pRspBuffer, pRspBufferSize);
 }
 
@@ -234,12 +261,14 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendLIRR(HBA_HANDLE, HBA_WWN sourceWWN, HBA_W
                                             HBA_UINT8 function, HBA_UINT8 type, void *pRspBuffer,
                                             HBA_UINT32 *pRspBufferSize)
 {
+    qvtl_records_read_guard hold;
     return qvtl_send_lirr(sourceWWN, destWWN, function, type, pRspBuffer, pRspBufferSize);
 }
 
 QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendRLS(HBA_HANDLE, HBA_WWN hbaPortWWN, HBA_WWN destWWN,
                                            void *pRspBuffer, HBA_UINT32 *pRspBufferSize)
 {
+    qvtl_records_read_guard hold;
     return qvtl_send_rls(hbaPortWWN, destWWN, pRspBuffer, pRspBufferSize);
 }
 
@@ -247,11 +276,13 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SendRLS(HBA_HANDLE, HBA_WWN hbaPortWWN, HBA_W
 
 QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_GetRNIDMgmtInfo(HBA_HANDLE handle, HBA_MGMTINFO *pInfo)
 {
+    qvtl_records_read_guard hold;
     return qvtl_get_rnid_mgmt_info(handle, pInfo);
 }
 
 QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SetRNIDMgmtInfo(HBA_HANDLE handle, HBA_MGMTINFO *pInfo)
 {
+    qvtl_records_read_guard hold;
     return qvtl_set_rnid_mgmt_info(handle, pInfo);
 }
 
@@ -270,34 +301,40 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_GetBindingSupport(HBA_HANDLE, HBA_WWN,
 QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SetBindingSupport(HBA_HANDLE, HBA_WWN hbaPortWWN,
                                                      HBA_BIND_CAPABILITY)
 {
+    qvtl_records_read_guard hold;
     return qvtl_port_set_binding_support(hbaPortWWN);
 }
 
 QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_SetPersistentBindingV2(HBA_HANDLE, HBA_WWN hbaPortWWN,
                                                           const HBA_FCPBINDING2 *)
 {
+    qvtl_records_read_guard hold;
     return qvtl_port_set_persistent_binding_v2(hbaPortWWN);
 }
 
 QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_GetPersistentBindingV2(HBA_HANDLE, HBA_WWN hbaPortWWN,
                                                           HBA_FCPBINDING2 *)
 {
+    qvtl_records_read_guard hold;
     return qvtl_port_get_persistent_binding_v2(hbaPortWWN);
 }
 
 QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_RemovePersistentBinding(HBA_HANDLE, HBA_WWN hbaPortWWN,
                                                            const HBA_FCPBINDING2 *)
 {
+    qvtl_records_read_guard hold;
     return qvtl_port_remove_persistent_binding(hbaPortWWN);
 }
 
 QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_RemoveAllPersistentBindings(HBA_HANDLE, HBA_WWN hbaPortWWN)
 {
+    qvtl_records_read_guard hold;
     return qvtl_port_remove_all_persistent_binding(hbaPortWWN);
 }
 
 QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_GetFcpPersistentBinding(HBA_HANDLE handle, HBA_FCPBINDING *)
 {
+    qvtl_records_read_guard hold;
     return qvtl_port_get_persistent_binding(handle);
 }
 
@@ -326,6 +363,7 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_RegisterForAdapterEvents(void (*callback)(void *,
                                                         void *userData, HBA_HANDLE handle,
                                                         HBA_CALLBACKHANDLE *callbackHandle)
 {
+    qvtl_records_read_guard hold;
     return qvtl_adapterevent_register(callback, userData, handle, callbackHandle);
 }
 
@@ -341,6 +379,7 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_RegisterForAdapterPortEvents(
     void (*callback)(void *, HBA_WWN, HBA_UINT32, HBA_UINT32), void *userData, HBA_HANDLE,
     HBA_WWN PortWWN, HBA_CALLBACKHANDLE *callbackHandle)
 {
+    qvtl_records_read_guard hold;
     return qvtl_portevent_register(callback, userData, PortWWN, callbackHandle);
 }
 
@@ -357,6 +396,7 @@ QVT_RegisterForTargetEvents(void (*callback)(void *, HBA_WWN, HBA_WWN, HBA_UINT3
                             HBA_HANDLE, HBA_WWN hbaPortWWN, HBA_WWN discoveredPortWWN,
                             HBA_CALLBACKHANDLE *callbackHandle, HBA_UINT32 allTargets)
 {
+    qvtl_records_read_guard hold;
     return qvtl_targetevent_register(callback, userData, hbaPortWWN, discoveredPortWWN, allTargets,
                                      callbackHandle);
 }
@@ -378,6 +418,7 @@ QVT_SNIA_EXPORT HBA_STATUS QVT_RemoveCallback(HBA_CALLBACKHANDLE callbackHandle)
 QVT_SNIA_EXPORT HBA_STATUS QVT_HBA_GetEventBuffer(HBA_HANDLE handle, HBA_EVENTINFO *EventBuffer,
                                                   HBA_UINT32 *EventBufferCount)
 {
+    qvtl_records_read_guard hold;
     return qvtl_get_event_buffer(handle, EventBuffer, EventBufferCount);
 }
 
