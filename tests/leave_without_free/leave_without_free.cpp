@@ -3,17 +3,25 @@
 // way its users do, proves that the event thread delivers, and returns from
 // main, with the library still loaded or after dlclose.
 //
-//   leave_without_free hbaapi|agent LIBRARY loaded|unloaded idle|busy|fork
+//   leave_without_free hbaapi|agent|common LIBRARY loaded|unloaded HOW
+//   HOW: idle|busy|fork|forkbusy|stuck
 //
 // "hbaapi": HBA_RegisterLibraryV2 and the load call, as the common HBA API
 // library does, then an adapter-add registration; "agent": init_hba_lib,
-// the event callback and register_for_events, as the daemon does. "busy"
-// leaves with an event being delivered to a callback that takes its time;
-// "fork" forks first, and the copy, which has no event thread, leaves too.
-// The simulated root comes from QVT_ROOT. Exit status 0 when the process
-// ends normally; 2 for bad arguments, 3 when a step fails, 4 when a thread
-// of the library still runs as the program's first exit handler (the last
-// to run) is reached, 5 when the forked copy does not end with 0 in time.
+// the event callback and register_for_events, as the daemon does; "common":
+// LIBRARY is the system's common HBA API library (its hba.conf naming ours),
+// loaded and given an adapter-add, an adapter and a port registration, and
+// "unloaded" there is its HBA_FreeLibrary with the registrations left in
+// place, as a program that frees before it leaves does. "busy" leaves with
+// an event being delivered to a callback that takes its time; "fork" forks
+// first, and the copy, which has no event thread, leaves too; "forkbusy"
+// forks while the callback takes its time; "stuck" leaves while a callback
+// waits for a lock that the leaving thread holds. The simulated root comes
+// from QVT_ROOT. Exit status 0 when the process ends normally; 2 for bad
+// arguments, 3 when a step fails, 4 when a thread of the library still runs
+// as the program's first exit handler (the last to run) is reached, 5 when
+// the forked copy does not end with 0 in time; killed by SIGALRM when it has
+// not ended after a minute.
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -29,6 +37,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -44,6 +53,9 @@ namespace {
 std::atomic<int> g_delivered{0};
 std::atomic<pid_t> g_event_thread{0};  // the thread that called back
 std::atomic<bool> g_slow{false};       // the callbacks take their time
+std::atomic<bool> g_stuck{false};      // the callbacks wait for g_client_lock
+std::mutex g_client_lock;              // the client's own lock
+pid_t g_program = 0;                   // this process; not the forked copy
 
 void delivered()
 {
@@ -51,6 +63,9 @@ void delivered()
     g_delivered++;
     if (g_slow)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (g_stuck) {
+        std::lock_guard<std::mutex> wait(g_client_lock);
+    }
 }
 
 void on_adapter_add(void *, HBA_WWN, HBA_UINT32)
@@ -62,6 +77,8 @@ void on_agent_event(const char *)
 {
     delivered();
 }
+
+void on_port_event(void *, HBA_WWN, HBA_UINT32, HBA_UINT32) {}
 
 // Sends event `event` of class `category` of the function at `pci` to every
 // listener of the root; true when one took it.
@@ -82,6 +99,17 @@ bool wait_delivered(int n)
     for (int i = 0; i < 3000 && g_delivered < n; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return g_delivered >= n;
+}
+
+// Registered first, so it runs last of the program's exit handlers, after
+// the libraries' and before the leak check of a sanitized build. The forked
+// copy holds what the parent's threads had allocated when it was made (the
+// data of a callback in progress among them), which no thread of the copy
+// can free: the copy is judged by its exit status alone.
+void end_copy_unchecked()
+{
+    if (getpid() != g_program)
+        _exit(0);
 }
 
 // Registered before the library is loaded, so it runs after every exit
@@ -112,6 +140,56 @@ bool start_hbaapi(void *lib)
     HBA_CALLBACKHANDLE handle = nullptr;
     return hba.RegisterForAdapterAddEventsHandler(on_adapter_add, nullptr, &handle) ==
            HBA_STATUS_OK;
+}
+
+// The system's common HBA API library as a program uses it.
+struct CommonLibrary {
+    decltype(&HBA_LoadLibrary) load;
+    decltype(&HBA_FreeLibrary) free;
+    decltype(&HBA_GetNumberOfAdapters) count;
+    decltype(&HBA_GetAdapterName) name;
+    decltype(&HBA_OpenAdapter) open;
+    decltype(&HBA_GetAdapterPortAttributes) port;
+    decltype(&HBA_RegisterForAdapterAddEvents) on_add;
+    decltype(&HBA_RegisterForAdapterEvents) on_adapter;
+    decltype(&HBA_RegisterForAdapterPortEvents) on_port;
+};
+
+CommonLibrary common_library(void *lib)
+{
+    return {
+        sym<decltype(&HBA_LoadLibrary)>(lib, "HBA_LoadLibrary"),
+        sym<decltype(&HBA_FreeLibrary)>(lib, "HBA_FreeLibrary"),
+        sym<decltype(&HBA_GetNumberOfAdapters)>(lib, "HBA_GetNumberOfAdapters"),
+        sym<decltype(&HBA_GetAdapterName)>(lib, "HBA_GetAdapterName"),
+        sym<decltype(&HBA_OpenAdapter)>(lib, "HBA_OpenAdapter"),
+        sym<decltype(&HBA_GetAdapterPortAttributes)>(lib, "HBA_GetAdapterPortAttributes"),
+        sym<decltype(&HBA_RegisterForAdapterAddEvents)>(lib, "HBA_RegisterForAdapterAddEvents"),
+        sym<decltype(&HBA_RegisterForAdapterEvents)>(lib, "HBA_RegisterForAdapterEvents"),
+        sym<decltype(&HBA_RegisterForAdapterPortEvents)>(lib, "HBA_RegisterForAdapterPortEvents")};
+}
+
+// Loads the common library and registers for adapter-add events, for the
+// first adapter's events and for the events of its first port.
+bool start_common(void *lib)
+{
+    const CommonLibrary c = common_library(lib);
+    if (!c.load || !c.free || !c.count || !c.name || !c.open || !c.port || !c.on_add ||
+        !c.on_adapter || !c.on_port)
+        return false;
+    // The common library lists the adapters when it is asked their number.
+    if (c.load() != HBA_STATUS_OK || c.count() == 0)
+        return false;
+    char name[256] = "";
+    HBA_HANDLE adapter = c.name(0, name) == HBA_STATUS_OK ? c.open(name) : 0;
+    HBA_PORTATTRIBUTES port;
+    memset(&port, 0, sizeof port);
+    if (adapter == 0 || c.port(adapter, 0, &port) != HBA_STATUS_OK)
+        return false;
+    HBA_CALLBACKHANDLE add = nullptr, events = nullptr, port_events = nullptr;
+    return c.on_add(on_adapter_add, nullptr, &add) == HBA_STATUS_OK &&
+           c.on_adapter(on_adapter_add, nullptr, adapter, &events) == HBA_STATUS_OK &&
+           c.on_port(on_port_event, nullptr, adapter, port.PortWWN, &port_events) == HBA_STATUS_OK;
 }
 
 // Starts the agent library as the daemon does.
@@ -154,43 +232,62 @@ int main(int argc, char **argv)
         return 2;
     const std::string kind = argv[1], where = argv[3], how = argv[4];
     const char *root = getenv("QVT_ROOT");
-    if ((kind != "hbaapi" && kind != "agent") || (where != "loaded" && where != "unloaded") ||
-        (how != "idle" && how != "busy" && how != "fork") || !root)
+    if ((kind != "hbaapi" && kind != "agent" && kind != "common") ||
+        (where != "loaded" && where != "unloaded") ||
+        (how != "idle" && how != "busy" && how != "fork" && how != "forkbusy" && how != "stuck") ||
+        !root)
         return 2;
+    alarm(60);
+    g_program = getpid();
+    atexit(end_copy_unchecked);
     atexit(check_no_thread_left);
     void *lib = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
         fprintf(stderr, "%s\n", dlerror());
         return 3;
     }
-    if (!(kind == "hbaapi" ? start_hbaapi(lib) : start_agent(lib))) {
+    const bool started = kind == "hbaapi"  ? start_hbaapi(lib)
+                         : kind == "agent" ? start_agent(lib)
+                                           : start_common(lib);
+    if (!started) {
         fprintf(stderr, "the library did not start\n");
         return 3;
     }
     // An adapter's add event reaches the HBA API registration; the agent
     // turns a PCI function's event into event JSON.
-    const uint32_t category = kind == "hbaapi" ? QVT_AEN_CAT_ADAPTER : QVT_AEN_CAT_IOC;
+    const uint32_t category = kind == "agent" ? QVT_AEN_CAT_IOC : QVT_AEN_CAT_ADAPTER;
     const int32_t event =
-        kind == "hbaapi" ? (int32_t)QVT_ADAPTER_AEN_ADD : (int32_t)QVT_IOC_AEN_HBGOOD;
+        kind == "agent" ? (int32_t)QVT_IOC_AEN_HBGOOD : (int32_t)QVT_ADAPTER_AEN_ADD;
     if (!send_event(root, "0000:04:00.0", category, event) || !wait_delivered(1)) {
         fprintf(stderr, "no event was delivered\n");
         return 3;
     }
-    if (how == "busy") {
-        g_slow = true;
+    const int delivered_before = g_delivered;
+    if (how == "busy" || how == "forkbusy" || how == "stuck") {
+        g_slow = how != "stuck";
+        if (how == "stuck") {
+            g_client_lock.lock();  // held to the end: the callback waits for ever
+            g_stuck = true;
+        }
         if (!send_event(root, "0000:04:00.0", category, event))
             return 3;
-        for (int i = 0; i < 3000 && g_delivered < 2; i++)  // the thread in the callback
+        for (int i = 0; i < 3000 && g_delivered == delivered_before;
+             i++)  // the thread in the callback
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (how == "stuck")
+            g_event_thread = 0;  // it cannot end: the exit alone is judged
     }
-    if (how == "fork") {
+    if (how == "fork" || how == "forkbusy") {
         pid_t copy = fork();
         if (copy < 0)
             return 3;
         if (copy > 0 && !forked_copy_ends(copy))
             return 5;
     }
-    if (where == "unloaded")
+    if (where == "unloaded") {
+        if (kind == "common" && common_library(lib).free() != HBA_STATUS_OK)
+            return 3;
         dlclose(lib);
+    }
     return 0;
 }

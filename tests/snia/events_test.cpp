@@ -46,31 +46,42 @@ qvt_aen_entry_t entry(const Library &lib, const std::string &pci, uint32_t categ
     return e;
 }
 
+// Also when the library was freed and loaded again after the registration,
+// as a client that looks for new adapters does: the registration stays, and
+// the FC address is read through the function the adapters hold now.
 TEST_F(SniaEvents, LogicalPortOnlineReachesThePortCallbackUntilRemoved)
 {
-    PortEvents events;
-    HBA_CALLBACKHANDLE cb = nullptr;
-    ASSERT_EQ(hba.RegisterForAdapterPortEventsHandler(on_port, &events, 1, kFc1Port0, &cb),
-              HBA_STATUS_OK);
-    const uint32_t kLportCategory = 3, kLportOnline = 3;
-    qvt_aen_entry_t online = entry(*lib, "0000:04:00.0", kLportCategory, kLportOnline);
-    ASSERT_GT(
-        qvtsim::send_event(lib->sim().root(), qvtsim::event_message(online, QVT_NL_VENDOR_ID)), 0);
-    {
-        std::unique_lock<std::mutex> lock(events.m);
-        ASSERT_TRUE(events.cv.wait_for(lock, std::chrono::seconds(20),
-                                       [&] { return !events.got.empty(); }));
-        EXPECT_EQ(events.got[0].first, (HBA_UINT32)HBA_EVENT_PORT_ONLINE);
-        EXPECT_EQ(memcmp(&events.port, &kFc1Port0, 8), 0);
+    for (bool reloaded : {false, true}) {
+        SCOPED_TRACE(reloaded ? "freed and loaded again" : "as registered");
+        PortEvents events;
+        HBA_CALLBACKHANDLE cb = nullptr;
+        ASSERT_EQ(hba.RegisterForAdapterPortEventsHandler(on_port, &events, 1, kFc1Port0, &cb),
+                  HBA_STATUS_OK);
+        if (reloaded) {
+            ASSERT_EQ(hba.FreeLibraryHandler(), HBA_STATUS_OK);
+            ASSERT_EQ(hba.LoadLibraryHandler(), HBA_STATUS_OK);
+        }
+        const uint32_t kLportCategory = 3, kLportOnline = 3;
+        qvt_aen_entry_t online = entry(*lib, "0000:04:00.0", kLportCategory, kLportOnline);
+        ASSERT_GT(
+            qvtsim::send_event(lib->sim().root(), qvtsim::event_message(online, QVT_NL_VENDOR_ID)),
+            0);
+        {
+            std::unique_lock<std::mutex> lock(events.m);
+            ASSERT_TRUE(events.cv.wait_for(lock, std::chrono::seconds(20),
+                                           [&] { return !events.got.empty(); }));
+            EXPECT_EQ(events.got[0].first, (HBA_UINT32)HBA_EVENT_PORT_ONLINE);
+            EXPECT_EQ(memcmp(&events.port, &kFc1Port0, 8), 0);
+        }
+        // The event names the port's FC address, as the port attributes do.
+        HBA_PORTATTRIBUTES attributes;
+        ASSERT_EQ(hba.GetAdapterPortAttributesHandler(1, 0, &attributes), HBA_STATUS_OK);
+        ASSERT_EQ(memcmp(&attributes.PortWWN, &kFc1Port0, 8), 0);
+        EXPECT_NE(attributes.PortFcId, 0u);
+        EXPECT_EQ(events.got[0].second, attributes.PortFcId);
+        EXPECT_EQ(hba.RemoveCallbackHandler(cb), HBA_STATUS_OK);
+        EXPECT_EQ(hba.RemoveCallbackHandler(cb), HBA_STATUS_ERROR);
     }
-    // The event names the port's FC address, as the port attributes do.
-    HBA_PORTATTRIBUTES attributes;
-    ASSERT_EQ(hba.GetAdapterPortAttributesHandler(1, 0, &attributes), HBA_STATUS_OK);
-    ASSERT_EQ(memcmp(&attributes.PortWWN, &kFc1Port0, 8), 0);
-    EXPECT_NE(attributes.PortFcId, 0u);
-    EXPECT_EQ(events.got[0].second, attributes.PortFcId);
-    EXPECT_EQ(hba.RemoveCallbackHandler(cb), HBA_STATUS_OK);
-    EXPECT_EQ(hba.RemoveCallbackHandler(cb), HBA_STATUS_ERROR);
 }
 
 // A callback that holds its call until released and then notes whether

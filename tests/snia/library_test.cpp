@@ -34,8 +34,8 @@ TEST_F(SniaLibrary, SecondLoadStartsNothingAndTheLastFreeReleasesTheAdapters)
     EXPECT_EQ(hba.GetAdapterNameHandler(0, name), HBA_STATUS_OK) << "the first load still holds";
     ASSERT_EQ(hba.FreeLibraryHandler(), HBA_STATUS_OK);
     loaded = false;
-    // The count stays, the adapters are gone.
-    EXPECT_EQ(hba.GetNumberOfAdaptersHandler(), 5u);
+    // The adapters are gone, and the count with them.
+    EXPECT_EQ(hba.GetNumberOfAdaptersHandler(), 0u);
     EXPECT_EQ(hba.GetAdapterNameHandler(0, name), HBA_STATUS_ERROR_ILLEGAL_INDEX);
     HBA_ADAPTERATTRIBUTES attr;
     EXPECT_EQ(hba.GetAdapterAttributesHandler(1, &attr), HBA_STATUS_ERROR);
@@ -78,9 +78,9 @@ TEST(SniaLibraryNoAdapters, LoadReportsNoAdapterAndCountsNone)
     EXPECT_EQ(hba.FreeLibraryHandler(), HBA_STATUS_OK);
 }
 
-// Unloading the library lets go of the simulated platform it attached (the
-// sanitized build checks that nothing is left behind), and a later load in
-// the same process attaches afresh, here to another root.
+// Freeing and unloading the library lets go of the simulated platform it
+// attached (the sanitized build checks that nothing is left behind), and a
+// later load in the same process attaches afresh, here to another root.
 TEST(SniaLibraryReload, UnloadedLibraryLoadsAgainOnAnotherRoot)
 {
     const struct {

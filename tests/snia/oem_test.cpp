@@ -114,7 +114,7 @@ TEST_F(SniaOem, FreeReleasesTheAdapters)
     ASSERT_EQ(free_library(), HBA_STATUS_OK);
     WMXFC_ADAPTERATTRIBUTES a;
     EXPECT_EQ(attributes(1, &a), HBA_STATUS_ERROR_INVALID_HANDLE);
-    EXPECT_EQ(count(), 5u);
+    EXPECT_EQ(count(), 0u);
     ASSERT_EQ(load(), HBA_STATUS_OK);
     EXPECT_EQ(attributes(1, &a), HBA_STATUS_OK);
 }

@@ -372,6 +372,42 @@ void reportLuns(RacingPairs &t)
               HBA_STATUS_OK);
 }
 
+// The HBA API library freed and loaded again, as a client does to see the
+// adapters added since its load; the calls racing it answer as before or
+// with the error of an adapter that is gone.
+void freeAndLoad(RacingPairs &t)
+{
+    EXPECT_EQ(t.hba.FreeLibraryHandler(), HBA_STATUS_OK);
+    EXPECT_EQ(t.hba.LoadLibraryHandler(), HBA_STATUS_OK);
+}
+
+void adapterNameOrNone(RacingPairs &t)
+{
+    char name[256];
+    const HBA_STATUS st = t.hba.GetAdapterNameHandler(0, name);
+    EXPECT_TRUE(st == HBA_STATUS_ERROR_ILLEGAL_INDEX ||
+                (st == HBA_STATUS_OK && std::string(name) == "lab-fc-1"))
+        << st;
+}
+
+void portEventsOrNone(RacingPairs &t)
+{
+    HBA_CALLBACKHANDLE cb = nullptr;
+    const HBA_STATUS st = t.hba.RegisterForAdapterPortEventsHandler(noPortEvent, nullptr, 1,
+                                                                    snia_test::kFc1Port0, &cb);
+    EXPECT_TRUE(st == HBA_STATUS_OK || st == HBA_STATUS_ERROR_ILLEGAL_WWN) << st;
+    if (st == HBA_STATUS_OK) {
+        EXPECT_EQ(t.hba.RemoveCallbackHandler(cb), HBA_STATUS_OK);
+    }
+}
+
+void portAttributesOrNone(RacingPairs &t)
+{
+    HBA_PORTATTRIBUTES attributes;
+    const HBA_STATUS st = t.hba.GetAdapterPortAttributesHandler(1, 0, &attributes);
+    EXPECT_TRUE(st == HBA_STATUS_OK || st == HBA_STATUS_ERROR_INVALID_HANDLE) << st;
+}
+
 const Pair kPairs[] = {
     // The agent library: handle fields written while others read the handle.
     {"CurrentMacAgainstItself", Library::Agent, [](RacingPairs &t) { readEthPort(t, kEthPort); },
@@ -421,6 +457,9 @@ const Pair kPairs[] = {
     {"AdapterNameAgainstAdapterEvents", Library::Snia, adapterName, adapterEvents},
     {"AdapterNameAgainstPortEvents", Library::Snia, adapterName, portEvents},
     {"AdapterNameAgainstScsiReportLuns", Library::Snia, adapterName, reportLuns},
+    {"AdapterNameAgainstFreeAndLoad", Library::Snia, adapterNameOrNone, freeAndLoad},
+    {"PortEventsAgainstFreeAndLoad", Library::Snia, portEventsOrNone, freeAndLoad},
+    {"PortAttributesAgainstFreeAndLoad", Library::Snia, portAttributesOrNone, freeAndLoad},
 };
 
 TEST_P(RacingPairs, BothThreadsGetTheirOwnAnswers)

@@ -1,0 +1,254 @@
+// The library freed and loaded again while other threads call in (the way a
+// client sees adapters added since its load), and loaded in a forked
+// client's child.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "qvt_aen_records.h"
+#include "qvt_ids.h"
+#include "qvt_port_records.h"
+#include "sim_events.h"
+#include "snia_fixture.h"
+
+namespace snia_test {
+namespace {
+
+using SniaLifecycle = SniaClient;
+
+// One kind of call a client thread makes over and over: its status must be
+// success or the one the call gives when the adapters are gone.
+struct Caller {
+    const char *name;
+    HBA_STATUS stale;
+    std::function<HBA_STATUS(HBA_ENTRYPOINTSV2 &)> call;
+};
+
+void no_port_event(void *, HBA_WWN, HBA_UINT32, HBA_UINT32) {}
+
+const Caller kCallers[] = {
+    {"GetAdapterName", HBA_STATUS_ERROR_ILLEGAL_INDEX,
+     [](HBA_ENTRYPOINTSV2 &hba) {
+         char name[256];
+         HBA_STATUS st = hba.GetAdapterNameHandler(0, name);
+         EXPECT_TRUE(st != HBA_STATUS_OK || std::string(name) == "lab-fc-1") << name;
+         const HBA_UINT32 count = hba.GetNumberOfAdaptersHandler();
+         EXPECT_TRUE(count == 0 || count == 5) << count;
+         return st;
+     }},
+    {"GetAdapterAttributes", HBA_STATUS_ERROR,
+     [](HBA_ENTRYPOINTSV2 &hba) {
+         HBA_ADAPTERATTRIBUTES attr;
+         return hba.GetAdapterAttributesHandler(1, &attr);
+     }},
+    {"GetAdapterPortAttributes", HBA_STATUS_ERROR_INVALID_HANDLE,
+     [](HBA_ENTRYPOINTSV2 &hba) {
+         HBA_PORTATTRIBUTES attr;
+         return hba.GetAdapterPortAttributesHandler(1, 0, &attr);
+     }},
+    {"GetPortStatistics", HBA_STATUS_ERROR_INVALID_HANDLE,
+     [](HBA_ENTRYPOINTSV2 &hba) {
+         HBA_PORTSTATISTICS stats;
+         return hba.GetPortStatisticsHandler(1, 0, &stats);
+     }},
+    {"ScsiReportLUNsV2", HBA_STATUS_ERROR_ILLEGAL_WWN,
+     [](HBA_ENTRYPOINTSV2 &hba) {
+         const HBA_WWN target = wwn(0x50, 0x0a, 0x7e, 0x51, 0xaa, 0, 1, 1);
+         uint8_t rsp[64], sense[32];
+         HBA_UINT32 rsp_size = sizeof rsp, sense_size = sizeof sense;
+         HBA_UINT8 status = 0xFF;
+         return hba.ScsiReportLUNsV2Handler(1, kFc1Port0, target, rsp, &rsp_size, &status, sense,
+                                            &sense_size);
+     }},
+    {"PortEventsRegisteredAndRemoved", HBA_STATUS_ERROR_ILLEGAL_WWN,
+     [](HBA_ENTRYPOINTSV2 &hba) {
+         HBA_CALLBACKHANDLE cb = nullptr;
+         HBA_STATUS st =
+             hba.RegisterForAdapterPortEventsHandler(no_port_event, nullptr, 1, kFc1Port0, &cb);
+         if (st == HBA_STATUS_OK) {
+             EXPECT_EQ(hba.RemoveCallbackHandler(cb), HBA_STATUS_OK);
+         }
+         return st;
+     }},
+};
+
+// Six threads call while a seventh frees and loads the library again, for a
+// second, with commands slow enough that calls span the frees. Every call
+// answers, with its result or the error of an adapter that is gone; the
+// sanitized build checks that none touches freed records. Once the last
+// load is freed the library counts no adapter.
+TEST_F(SniaLifecycle, FreeAndLoadAgainWhileSixThreadsCall)
+{
+    ASSERT_TRUE(qvtsim::set_delay_ms(lib->sim().root(), 1));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    std::atomic<bool> refreshing{true};
+    std::vector<std::thread> threads;
+    for (const Caller &c : kCallers) {
+        threads.emplace_back([&, c] {
+            do {
+                HBA_STATUS st = c.call(hba);
+                EXPECT_TRUE(st == HBA_STATUS_OK || st == c.stale) << c.name << ": " << st;
+            } while (refreshing && !testing::Test::HasFailure());
+        });
+    }
+    int refreshes = 0;
+    while (std::chrono::steady_clock::now() < end && !HasFailure()) {
+        EXPECT_EQ(hba.FreeLibraryHandler(), HBA_STATUS_OK);
+        testing::internal::CaptureStderr();  // calls that find no adapter say so
+        EXPECT_EQ(hba.LoadLibraryHandler(), HBA_STATUS_OK);
+        testing::internal::GetCapturedStderr();
+        refreshes++;
+    }
+    refreshing = false;
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_GT(refreshes, 1);
+    ASSERT_EQ(hba.FreeLibraryHandler(), HBA_STATUS_OK);
+    loaded = false;
+    EXPECT_EQ(hba.GetNumberOfAdaptersHandler(), 0u);
+}
+
+// ---- A forked client's child ----------------------------------------------
+
+std::atomic<int> g_adds{0};
+
+void count_add(void *, HBA_WWN, HBA_UINT32)
+{
+    g_adds++;
+}
+
+// An adapter-add callback that holds its call until released.
+struct HeldAdd {
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, released = false;
+};
+HeldAdd g_held;
+
+void held_add(void *, HBA_WWN, HBA_UINT32)
+{
+    std::unique_lock<std::mutex> lock(g_held.m);
+    g_held.entered = true;
+    g_held.cv.notify_all();
+    g_held.cv.wait(lock, [] { return g_held.released; });
+}
+
+void release_held_add()
+{
+    std::lock_guard<std::mutex> lock(g_held.m);
+    g_held.released = true;
+    g_held.cv.notify_all();
+}
+
+bool send_adapter_add(const Library &lib)
+{
+    qvt_aen_entry_t e{};
+    std::string err;
+    bool built = false;
+    qvtsim::update_state(lib.sim().root(), [&](Json::Value &s) {
+        built = qvtsim::build_event(s, "0000:04:00.0", QVT_AEN_CAT_ADAPTER, QVT_ADAPTER_AEN_ADD, {},
+                                    e, err);
+        return false;
+    });
+    return built &&
+           qvtsim::send_event(lib.sim().root(), qvtsim::event_message(e, QVT_NL_VENDOR_ID)) > 0;
+}
+
+// The child's part: removes the parent's registration (`inherited`, may be
+// null), loads, registers for adapter-add events and sees one delivered.
+// Never returns; exit status 0 when all of that held, else the failed step.
+[[noreturn]] void child_loads_and_gets_events(HBA_ENTRYPOINTSV2 &hba, const Library &lib,
+                                              HBA_CALLBACKHANDLE inherited)
+{
+    if (inherited && hba.RemoveCallbackHandler(inherited) != HBA_STATUS_OK)
+        _exit(10);
+    if (hba.LoadLibraryHandler() != HBA_STATUS_OK)
+        _exit(11);
+    HBA_CALLBACKHANDLE cb = nullptr;
+    if (hba.RegisterForAdapterAddEventsHandler(count_add, nullptr, &cb) != HBA_STATUS_OK)
+        _exit(12);
+    const int before = g_adds;
+    if (!send_adapter_add(lib))
+        _exit(13);
+    for (int i = 0; i < 500 && g_adds == before; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    _exit(g_adds > before ? 0 : 14);
+}
+
+// Waits up to 20 s for the child; its exit status, or -1 when it had to be
+// killed.
+int child_status(pid_t child)
+{
+    for (int i = 0; i < 2000; i++) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return -1;
+}
+
+// A child of a loaded client loads, registers and gets events: with the
+// parent idle, and with the parent's threads inside the library at the fork
+// (the event thread in a callback, a free waiting for it with the load lock
+// held, a call reading the adapters), whose locks and calls the child must
+// not inherit.
+TEST_F(SniaLifecycle, ForkedChildLoadsAndGetsEvents)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer stops a child that starts threads after a threaded fork";
+#endif
+    for (bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "parent busy in the library" : "parent idle");
+        if (!loaded) {
+            ASSERT_EQ(hba.LoadLibraryHandler(), HBA_STATUS_OK);
+            loaded = true;
+        }
+        HBA_CALLBACKHANDLE held = nullptr;
+        std::thread freeing, reading;
+        if (busy) {
+            g_held.entered = g_held.released = false;
+            ASSERT_EQ(hba.RegisterForAdapterAddEventsHandler(held_add, nullptr, &held),
+                      HBA_STATUS_OK);
+            ASSERT_TRUE(send_adapter_add(*lib));
+            {
+                std::unique_lock<std::mutex> lock(g_held.m);
+                ASSERT_TRUE(g_held.cv.wait_for(lock, std::chrono::seconds(20),
+                                               [] { return g_held.entered; }));
+            }
+            ASSERT_TRUE(
+                qvtsim::set_command_delay_ms(lib->sim().root(), QVT_IOCMD_PORT_GET_STATS, 1000));
+            reading = std::thread([&] {
+                HBA_PORTSTATISTICS stats;
+                EXPECT_EQ(hba.GetPortStatisticsHandler(1, 0, &stats), HBA_STATUS_OK);
+            });
+            freeing = std::thread([&] { EXPECT_EQ(hba.FreeLibraryHandler(), HBA_STATUS_OK); });
+            loaded = false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            child_loads_and_gets_events(hba, *lib, held);
+        if (busy) {
+            release_held_add();
+            reading.join();
+            freeing.join();
+            EXPECT_EQ(hba.RemoveCallbackHandler(held), HBA_STATUS_OK);
+        }
+        EXPECT_EQ(child_status(child), 0);
+    }
+}
+
+}  // namespace
+}  // namespace snia_test
