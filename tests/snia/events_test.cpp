@@ -5,8 +5,6 @@
 #include <mutex>
 #include <thread>
 
-#include "qvt_ids.h"
-#include "sim_events.h"
 #include "snia_fixture.h"
 
 namespace snia_test {
@@ -32,23 +30,11 @@ void on_port(void *u, HBA_WWN port, HBA_UINT32 code, HBA_UINT32 fc_address)
 
 void on_target(void *, HBA_WWN, HBA_WWN, HBA_UINT32) {}
 
-// The entry of event `event` of class `category` for the function `pci`.
-qvt_aen_entry_t entry(const Library &lib, const std::string &pci, uint32_t category, int event)
-{
-    qvt_aen_entry_t e{};
-    std::string err;
-    bool built = false;
-    qvtsim::update_state(lib.sim().root(), [&](Json::Value &s) {
-        built = qvtsim::build_event(s, pci, category, event, {}, e, err);
-        return false;
-    });
-    EXPECT_TRUE(built) << err;
-    return e;
-}
-
-// Also when the library was freed and loaded again after the registration,
-// as a client that looks for new adapters does: the registration stays, and
-// the FC address is read through the function the adapters hold now.
+// A logical port's online event reaches its port callback until that is
+// removed; also when the library was freed and loaded again after the
+// registration, as a client that looks for new adapters does: the
+// registration stays, and the FC address is read through the function the
+// adapters hold now.
 TEST_F(SniaEvents, LogicalPortOnlineReachesThePortCallbackUntilRemoved)
 {
     for (bool reloaded : {false, true}) {
@@ -62,10 +48,7 @@ TEST_F(SniaEvents, LogicalPortOnlineReachesThePortCallbackUntilRemoved)
             ASSERT_EQ(hba.LoadLibraryHandler(), HBA_STATUS_OK);
         }
         const uint32_t kLportCategory = 3, kLportOnline = 3;
-        qvt_aen_entry_t online = entry(*lib, "0000:04:00.0", kLportCategory, kLportOnline);
-        ASSERT_GT(
-            qvtsim::send_event(lib->sim().root(), qvtsim::event_message(online, QVT_NL_VENDOR_ID)),
-            0);
+        ASSERT_TRUE(send_driver_event(*lib, "0000:04:00.0", kLportCategory, kLportOnline));
         {
             std::unique_lock<std::mutex> lock(events.m);
             ASSERT_TRUE(events.cv.wait_for(lock, std::chrono::seconds(20),
@@ -109,9 +92,7 @@ TEST_F(SniaEvents, RemoveCallbackWaitsOutACallInProgress)
     HBA_CALLBACKHANDLE cb = nullptr;
     ASSERT_EQ(hba.RegisterForAdapterPortEventsHandler(on_port_held, &held, 1, kFc1Port0, &cb),
               HBA_STATUS_OK);
-    qvt_aen_entry_t online = entry(*lib, "0000:04:00.0", 3, 3);
-    ASSERT_GT(
-        qvtsim::send_event(lib->sim().root(), qvtsim::event_message(online, QVT_NL_VENDOR_ID)), 0);
+    ASSERT_TRUE(send_driver_event(*lib, "0000:04:00.0", 3, 3));
     {
         std::unique_lock<std::mutex> lock(held.m);
         ASSERT_TRUE(held.cv.wait_for(lock, std::chrono::seconds(20), [&] { return held.entered; }));
@@ -167,7 +148,7 @@ TEST_F(SniaEvents, EventBufferKeepsPortOnlineAndOffline)
     for (auto ev : {std::make_pair(kPortCategory, 1), std::make_pair(kAdapterCategory, 1),
                     std::make_pair(kPortCategory, 2)})
         ASSERT_TRUE(qvtsim::queue_event(lib->sim().root(), pci, kSniaApp,
-                                        entry(*lib, pci, ev.first, ev.second)));
+                                        event_entry(*lib, pci, ev.first, ev.second)));
     HBA_EVENTINFO buf[100];
     memset(buf, 0xAA, sizeof buf);
     HBA_UINT32 count = 100;

@@ -21,8 +21,10 @@
 #include <string>
 
 #include "SimFunction.h"
+#include "qvt_ids.h"
 #include "qvtsim_testing.h"
 #include "sim_control.h"
+#include "sim_events.h"
 
 namespace snia_test {
 
@@ -175,6 +177,30 @@ private:
     qvtsim::SimRoot sim_;
     void *handle_ = nullptr;
 };
+
+// The driver's entry of event `event` of class `category` for the function
+// at `pci`, as the simulator builds it.
+inline qvt_aen_entry_t event_entry(const Library &lib, const std::string &pci, uint32_t category,
+                                   int event)
+{
+    qvt_aen_entry_t e{};
+    std::string err;
+    bool built = false;
+    qvtsim::update_state(lib.sim().root(), [&](Json::Value &s) {
+        built = qvtsim::build_event(s, pci, category, event, {}, e, err);
+        return false;
+    });
+    EXPECT_TRUE(built) << err;
+    return e;
+}
+
+// Sends that event to the processes that listen; true when one took it.
+inline bool send_driver_event(const Library &lib, const std::string &pci, uint32_t category,
+                              int event)
+{
+    const qvt_aen_entry_t e = event_entry(lib, pci, category, event);
+    return qvtsim::send_event(lib.sim().root(), qvtsim::event_message(e, QVT_NL_VENDOR_ID)) > 0;
+}
 
 // A SNIA client: the version-2 table registered and the library loaded on
 // the lab topology; freed at the end.
