@@ -163,14 +163,15 @@ bool send_adapter_add(const Library &lib)
 }
 
 // The child's part: removes the parent's registration (`inherited`, may be
-// null), loads, registers for adapter-add events and sees one delivered.
-// Never returns; exit status 0 when all of that held, else the failed step.
-[[noreturn]] void child_loads_and_gets_events(HBA_ENTRYPOINTSV2 &hba, const Library &lib,
-                                              HBA_CALLBACKHANDLE inherited)
+// null), loads when `load` says so, registers for adapter-add events and
+// sees one delivered. Never returns; exit status 0 when all of that held,
+// else the failed step.
+[[noreturn]] void child_gets_events(HBA_ENTRYPOINTSV2 &hba, const Library &lib,
+                                    HBA_CALLBACKHANDLE inherited, bool load)
 {
     if (inherited && hba.RemoveCallbackHandler(inherited) != HBA_STATUS_OK)
         _exit(10);
-    if (hba.LoadLibraryHandler() != HBA_STATUS_OK)
+    if (load && hba.LoadLibraryHandler() != HBA_STATUS_OK)
         _exit(11);
     HBA_CALLBACKHANDLE cb = nullptr;
     if (hba.RegisterForAdapterAddEventsHandler(count_add, nullptr, &cb) != HBA_STATUS_OK)
@@ -198,18 +199,26 @@ int child_status(pid_t child)
     return -1;
 }
 
-// A child of a loaded client loads, registers and gets events: with the
-// parent idle, and with the parent's threads inside the library at the fork
-// (the event thread in a callback, a free waiting for it with the load lock
-// held, a call reading the adapters), whose locks and calls the child must
-// not inherit.
-TEST_F(SniaLifecycle, ForkedChildLoadsAndGetsEvents)
+// A child of a loaded client registers and gets events: with the parent
+// idle, the child loading again or not (the common HBA API library, loaded
+// already, would not load its vendor libraries again), and with the
+// parent's threads inside the library at the fork (the event thread in a
+// callback, a free waiting for it with the load lock held, a call reading
+// the adapters), whose locks and calls the child must not inherit.
+TEST_F(SniaLifecycle, ForkedChildGetsEvents)
 {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer stops a child that starts threads after a threaded fork";
 #endif
-    for (bool busy : {false, true}) {
-        SCOPED_TRACE(busy ? "parent busy in the library" : "parent idle");
+    const struct {
+        const char *what;
+        bool busy, child_loads;
+    } cases[] = {{"parent idle, child loads", false, true},
+                 {"parent idle, child registers only", false, false},
+                 {"parent busy in the library, child loads", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool busy = c.busy;
         if (!loaded) {
             ASSERT_EQ(hba.LoadLibraryHandler(), HBA_STATUS_OK);
             loaded = true;
@@ -239,7 +248,7 @@ TEST_F(SniaLifecycle, ForkedChildLoadsAndGetsEvents)
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0)
-            child_loads_and_gets_events(hba, *lib, held);
+            child_gets_events(hba, *lib, held, c.child_loads);
         if (busy) {
             release_held_add();
             reading.join();

@@ -30,11 +30,14 @@ inline bool qvtl_snia_failed(qvt_status_t st, const char *format)
 // ---- Load and free (qvtl_snia_lifecycle.cpp) ----
 
 // SNIA load: records the SNIA application id, scans the adapters unless an
-// earlier load of either interface holds them, and starts event delivery
-// unless it runs (a fork's child of a loaded client has none). Returns the
-// status of recording the application id (HBA_STATUS_OK on a load that
-// finds the library already loaded).
+// earlier load of either interface holds them, and starts event delivery on
+// the first SNIA load (or resumes it, below). Returns the status of
+// recording the application id (HBA_STATUS_OK on a load that finds the
+// library already loaded).
 HBA_STATUS qvtl_snia_load(void);
+// In a fork's child of a loaded client, which has no event thread, starts
+// event delivery: at its first load or registration. Elsewhere nothing.
+void qvtl_snia_resume_events(void);
 // SNIA free: stops event delivery with the last SNIA load and releases the
 // adapters with the last load of either interface, once the calls reading
 // them have returned; the adapter count is 0 from then on. A free without a

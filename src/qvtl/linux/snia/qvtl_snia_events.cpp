@@ -124,13 +124,15 @@ Plain as_plain(Snia fn)
 
 // Makes a registration record and its id; `link` registers the trampoline
 // with that id and returns the library's status and record. 1 when that
-// fails (nothing kept), else 0 with the handle written.
+// fails (nothing kept), else 0 with the handle written. A fork's child of a
+// loaded client gets its event delivery started here.
 template <class Link>
 HBA_STATUS add_registration(Kind kind, void (*callback)(void), void *user_data,
                             HBA_CALLBACKHANDLE *handle, Link link)
 {
     if (!callback || !handle)
         return HBA_STATUS_ERROR_ARG;
+    qvtl_snia_resume_events();
     auto *r = new (std::nothrow) Registration{kind, callback, user_data};
     if (!r)
         return HBA_STATUS_ERROR;

@@ -47,13 +47,18 @@ void release_if_unused()
         qvtl_platform_release();
 }
 
+// Set in a fork's child of a loaded client: the child has no event thread
+// (only the forking thread is copied) until its first load or registration.
+std::atomic<bool> g_child_without_delivery{false};
+
 // A fork's child gets the load lock free: the thread that held it, if any,
 // is not in the child.
-void free_load_lock_in_child()
+void forget_in_child()
 {
     new (&g_load_lock) std::mutex;
+    g_child_without_delivery = g_snia_loads > 0;
 }
-[[maybe_unused]] const int g_fork_hook = pthread_atfork(nullptr, nullptr, free_load_lock_in_child);
+[[maybe_unused]] const int g_fork_hook = pthread_atfork(nullptr, nullptr, forget_in_child);
 
 }  // namespace
 
@@ -78,7 +83,7 @@ HBA_STATUS qvtl_snia_load(void)
     std::lock_guard<std::mutex> hold(g_load_lock);
     if (g_snia_loads > 0) {
         g_snia_loads++;
-        qvtl_aen_init();  // a fork's child has no event thread until it loads
+        qvtl_snia_resume_events();
         return HBA_STATUS_OK;
     }
     qvt_status_t st = qvtl_libinit(qvt_aen_app_snia);
@@ -89,6 +94,12 @@ HBA_STATUS qvtl_snia_load(void)
     qvtl_aen_init();  // a failed start is not reported
     g_snia_loads = 1;
     return (HBA_STATUS)st;
+}
+
+void qvtl_snia_resume_events(void)
+{
+    if (g_child_without_delivery.exchange(false))
+        qvtl_aen_init();
 }
 
 HBA_STATUS qvtl_snia_free(void)
