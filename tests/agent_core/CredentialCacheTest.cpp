@@ -128,7 +128,11 @@ public:
         struct rlimit low = saved_;
         low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
         setrlimit(RLIMIT_NOFILE, &low);
-        for (int fd; (fd = dup(0)) >= 0;)
+        int first = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (first < 0)
+            return;
+        taken_.push_back(first);
+        for (int fd; (fd = dup(first)) >= 0;)
             taken_.push_back(fd);
     }
     ~DescriptorsExhausted()
