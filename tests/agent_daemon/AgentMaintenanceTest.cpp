@@ -93,7 +93,7 @@ TEST_F(AgentMaintenanceTest, AdapterSettings)
         {"configuration.setAlias", R"([{"type": "Node", "wwn": "10:00:zz", "alias": "a"}])", 52,
          ""},
         {"configuration.setHbaStatus", R"([")" + std::string(kUnknownAdapter) + R"(", true])", 1003,
-         ""},
+         "Set status failed for Adapter."},
         {"configuration.setAdapterMode", R"([")" + std::string(kUnknownAdapter) + R"(", "NIC"])",
          1006, std::string("Unable to find the Adapter ") + kUnknownAdapter},
         {"configuration.setFCTrunkingState", R"(["0A:7E:51:00:02:10", true])", 1004, ""},

@@ -121,6 +121,7 @@ TEST_F(MaintenanceSim, SettingsRefuseWhatTheyCannotDo)
     // No "enableState": refused, the adapter stays enabled.
     Json::Value state = setAdapterState(request("indexStr", kFcAdapter));
     EXPECT_EQ(state["error"]["code"].asInt(), 1003);
+    EXPECT_EQ(state["error"]["message"].asString(), "Set status failed for Adapter.");
     EXPECT_TRUE(getFlashInfo(request("indexStr", kFcAdapter))["flashStatus"].isBool());
     Json::Value hbaReq = request("wwn", kFcAdapter);
     EXPECT_TRUE(getHbaByWwn(hbaReq)["hbaData"]["hbaStatus"].asBool());
