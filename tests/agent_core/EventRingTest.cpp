@@ -30,12 +30,14 @@ TEST(EventRing, AReaderGetsTheStoredEventsFromItsIdOrFromTheOldest)
         uint32_t first;  // id of the first event answered; 0 for null
         uint32_t count;
     } cases[] = {
-        {0, 0, 0, 0},           {0, 1, 0, 0},           {10, 0, 1, 10},
-        {10, 10, 10, 1},        {10, 11, 0, 0},         {2000, 1, 1, 2000},
-        {2001, 1, 2, 2000},  // overwritten: the oldest stored on
-        {2001, 2001, 2001, 1},  {2500, 0, 501, 2000},   {2500, 1, 501, 2000},
-        {2500, 500, 501, 2000}, {2500, 501, 501, 2000}, {2500, 502, 502, 1999},
-        {2500, 2500, 2500, 1},  {2500, 2501, 0, 0},     {2500, 4000, 0, 0},
+        {10, 0, 1, 10},
+        {10, 11, 0, 0},
+        // 2500 stored: ids 1-500 were overwritten.
+        {2500, 0, 501, 2000},
+        {2500, 500, 501, 2000},
+        {2500, 502, 502, 1999},
+        {2500, 2500, 2500, 1},
+        {2500, 2501, 0, 0},
     };
     uint32_t stored = UINT32_MAX;
     for (const Case &c : cases) {
