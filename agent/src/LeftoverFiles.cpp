@@ -85,3 +85,26 @@ void removeMkstempLeftovers(const std::string &dir, const std::string &prefix)
     }
     closedir(listing);
 }
+
+void removeMkdtempLeftovers(const std::string &dir, const std::string &prefix)
+{
+    int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    DIR *listing = fdopendir(dirFd);
+    if (listing == nullptr) {
+        close(dirFd);
+        return;
+    }
+    while (const struct dirent *entry = readdir(listing)) {
+        if (!isMkstempName(entry->d_name, prefix))
+            continue;
+        int child =
+            openat(dirfd(listing), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child < 0)
+            continue;
+        removeEntries(child, kMaxRemovalDepth);
+        unlinkat(dirfd(listing), entry->d_name, AT_REMOVEDIR);
+    }
+    closedir(listing);
+}

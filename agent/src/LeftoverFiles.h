@@ -12,6 +12,12 @@
 // under way.
 void removeMkstempLeftovers(const std::string &dir, const std::string &prefix);
 
+// Removes the directories in dir whose name is prefix followed by exactly six
+// letters or digits (the names mkdtemp makes), each with what it holds; links
+// are removed, never followed. Run at start, before any collection can be
+// under way.
+void removeMkdtempLeftovers(const std::string &dir, const std::string &prefix);
+
 // Empties dir: every entry in it goes, a directory with what it holds.
 // Symbolic links are removed, never followed; what cannot be removed stays.
 // For a directory that only this process writes (the private directory at

@@ -454,7 +454,7 @@ TEST_F(AgentTest, BasicSchemeInAnyCaseAuthenticatesAndTheAccessLogNamesTheUser)
 // that merely look alike stay. Whatever an earlier run left in the private
 // directory goes: uploads, temporary files, support-data archives and the
 // scratch folders of a collection cut short; links there are removed, not
-// followed.
+// followed. So do the scratch folders of a heartbeat-failure archive.
 TEST_F(AgentTest, LeftoverFilesAreRemovedAtStart)
 {
     agent.reset(new AgentHarness());
@@ -467,9 +467,11 @@ TEST_F(AgentTest, LeftoverFilesAreRemovedAtStart)
                              "private/supportsave.zip",
                              "private/.vltagt.Ab12Cd/qvt_supportsave.tgz",
                              "private/.vltagt.Ab12Cd/deeper/part",
-                             "private/.vltagt.zZ9yY8/partial.zip"};
-    const char *kept[] = {"conf/agent.passwd.bak", "conf/agent.passwd.Ab3dE9x", "conf/other.Ab3dE9",
-                          "conf/.log4j.properties.old", "outside.txt"};
+                             "private/.vltagt.zZ9yY8/partial.zip",
+                             "log/.vltagt.Hb42xY/heartbeat_failure.zip"};
+    const char *kept[] = {"conf/agent.passwd.bak",    "conf/agent.passwd.Ab3dE9x",
+                          "conf/other.Ab3dE9",        "conf/.log4j.properties.old",
+                          "log/.vltagt.Hb42xYz/kept", "outside.txt"};
     for (const char *file : planted)
         agent->writeFile(file, "admin:$zqmt1$leftover\n");
     for (const char *file : kept)

@@ -17,6 +17,7 @@
 #include "AgentUploadSpace.h"
 #include "AgentUrlHandlers.h"
 #include "CredentialManager.h"
+#include "LeftoverFiles.h"
 #include "QvtjRoutines.h"
 #include "UnixAgent.h"
 #include "conf.h"
@@ -197,6 +198,8 @@ int main(int argc, char **argv)
     // A rewrite killed half way leaves its temporary file; none is under way yet.
     CredentialManager::removeLeftoverTemporaries(kAgentPasswordFile);
     AgentLoggerManager::removeLeftoverTemporary();
+    // The scratch folder of a heartbeat-failure archive cut short.
+    removeMkdtempLeftovers("log", ".vltagt.");
     agentPreparePrivateDir(srv.filespath);
     uploadSpaceSetLimits(srv.uploadspace, srv.uploadfiles);
     ServerInit(&srv);
