@@ -342,7 +342,8 @@ ProbeResult Probe(const AttackTarget &target, const std::string &source, const s
 }
 
 SlowReadResult SlowRead(const AttackTarget &target, const std::string &source,
-                        const std::string &request, double bytesPerSecond, double limitSeconds)
+                        const std::string &request, double bytesPerSecond, double limitSeconds,
+                        size_t stopAfter)
 {
     signal(SIGPIPE, SIG_IGN);
     SlowReadResult result;
@@ -355,6 +356,11 @@ SlowReadResult SlowRead(const AttackTarget &target, const std::string &source,
     while (open && secondsSince(start) < limitSeconds) {
         if (bodyStart != std::string::npos && received.size() - bodyStart >= result.length)
             break;
+        if (bodyStart != std::string::npos && received.size() - bodyStart >= stopAfter) {
+            open = !peerClosed(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
         size_t due = size_t(bytesPerSecond * secondsSince(start));
         pollfd pfd = {fd, POLLIN, 0};
         if (due <= received.size() || (!(ssl && SSL_pending(ssl) > 0) && poll(&pfd, 1, 10) <= 0)) {

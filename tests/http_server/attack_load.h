@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -81,9 +82,12 @@ struct SlowReadResult {
 
 // Sends request from the local address source on a connection of its own and reads the answer
 // at bytesPerSecond, head included, until its body has all come, the server ends the
-// connection, or limitSeconds pass (neither cut nor whole then).
+// connection, or limitSeconds pass (neither cut nor whole then). Once stopAfter bytes of the
+// body have come (a read may bring a little more), it reads no more and holds on until the
+// server ends the connection or the time is up.
 SlowReadResult SlowRead(const AttackTarget &target, const std::string &source,
-                        const std::string &request, double bytesPerSecond, double limitSeconds);
+                        const std::string &request, double bytesPerSecond, double limitSeconds,
+                        size_t stopAfter = SIZE_MAX);
 
 // What the server listening on the loopback port holds unacknowledged (sent or not) on each of
 // its connections, by the client's port: the kernel's tables (/proc/net/tcp, tcp6).
