@@ -12,10 +12,12 @@
 #            sockets hold unacknowledged for each, and how much the host's TCP memory grew per
 #            reader (both ends of each connection; other work on the machine adds its noise to
 #            this figure). One build at a time.
-#   readers  all at once, for SECONDS (70): big.bin over HTTPS at 20,000 B/s and at 5,000 B/s
-#            (the minimum rate is 64 KiB per 15 s, 4,369 B/s), over HTTP at 50,000 B/s, and
-#            the console's support-data archive over HTTPS at 20,000 B/s: what each got, and
-#            whether it was cut.
+#   readers  all at once, for SECONDS (70): big.bin over HTTPS at 20,000 B/s and at 8,000 B/s
+#            (the minimum rate is 64 KiB per 15 s, 4,369 B/s; over loopback a reader's
+#            acknowledgements come a 64 KiB segment at a time, so nearer to it a reader shows
+#            progress only about a timeout apart), over HTTP at 50,000 B/s, and the console's
+#            support-data archive over HTTPS at 20,000 B/s: what each got, and whether it was
+#            cut.
 #   cut      a reader takes 300,000 bytes of cut.bin (big.bin again) over HTTPS, then stalls
 #            until the daemon cuts it (at the same time as the readers): what it got against
 #            what its access-log line counts.
@@ -122,7 +124,7 @@ for i in "${!builds[@]}"; do
   mkdir -p "$out"
   "$reader" "${tls_port[$i]}" tls read 20000 "$seconds" /big.bin >"$out/tls20000" &
   readers+=($!)
-  "$reader" "${tls_port[$i]}" tls read 5000 "$seconds" /big.bin >"$out/tls5000" &
+  "$reader" "${tls_port[$i]}" tls read 8000 "$seconds" /big.bin >"$out/tls8000" &
   readers+=($!)
   "$reader" "${plain_port[$i]}" read 50000 "$seconds" /big.bin >"$out/plain50000" &
   readers+=($!)
@@ -138,7 +140,7 @@ for i in "${!builds[@]}"; do
   out=$work/readers$i
   echo "== ${builds[$i]}"
   echo "https 20,000 B/s:   $(cat "$out/tls20000")"
-  echo "https 5,000 B/s:    $(cat "$out/tls5000")"
+  echo "https 8,000 B/s:    $(cat "$out/tls8000")"
   echo "http 50,000 B/s:    $(cat "$out/plain50000")"
   echo "support archive:    $(cat "$out/support")"
   logged=$(grep '"GET /cut.bin HTTP/1.1" 200 ' "$work/secure$i/log/access.log" | awk '{ print $NF }')

@@ -94,9 +94,11 @@ TEST_P(SustainedAttack, ConsoleIsAnsweredWithinTwoSeconds)
     const bool readers = row.kind == AttackKind::StalledReader;
     std::future<SlowReadResult> honest;
     if (readers)
-        honest = std::async(std::launch::async, SlowRead, target, std::string(kConsoleAddress),
+        honest = std::async(std::launch::async, [target] {
+            return SlowRead(target, kConsoleAddress,
                             "GET " + target.path + " HTTP/1.1\r\nHost: localhost\r\n\r\n",
                             kHonestBytesPerSecond, kHonestSeconds);
+        });
     long mostUnacknowledged = 0;
 
     Attackers attackers(target, row.kind, row.attackers, kAttackersAddress);

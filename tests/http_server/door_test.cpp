@@ -631,7 +631,7 @@ TEST(ReaderJudging, ByWhatItTookNotByWhatTheSocketTook)
     EXPECT_GT(written, uint64(CONN_MIN_BODY_BYTES)) << "the socket took more than the reader";
     EXPECT_LT(OutgoingTaken(conn.get()), uint64(CONN_MIN_BODY_BYTES));
     EXPECT_FALSE(OutgoingOnTime(conn.get(), conn->writestart + 2000));
-    OutgoingReaderProgressed(conn.get(), 1);  // what its window took in at once
+    OutgoingReaderProgressed(conn.get());  // what its window took in at once
 
     const size_t kRead = 100000;
     std::vector<char> scratch(kRead);
@@ -642,8 +642,7 @@ TEST(ReaderJudging, ByWhatItTookNotByWhatTheSocketTook)
     }
     for (int i = 0; i < 200 && OutgoingTaken(conn.get()) < kRead; i++)
         usleep(5000);  // the acknowledgements
-    EXPECT_TRUE(OutgoingReaderProgressed(conn.get(), 2));
-    EXPECT_EQ(conn->takenat, 2u);
+    EXPECT_TRUE(OutgoingReaderProgressed(conn.get()));
     EXPECT_EQ(conn->outbytes, written) << "nothing more was written";
     uint64 taken = OutgoingTaken(conn.get());
     EXPECT_GE(taken, kRead);

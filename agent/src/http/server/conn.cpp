@@ -59,7 +59,7 @@ void ConnInit(TConn *conn, TServer *srv, const TSocket *socket, const TIPAddr *p
     conn->bufferpos = 0;
     conn->body = nullptr;
     conn->out = nullptr;
-    conn->sent = conn->takenseen = conn->takenat = 0;
+    conn->sent = conn->takenseen = 0;
     ConnReadInit(conn);
     conn->state = conn_serving;
     conn->requests = 0;

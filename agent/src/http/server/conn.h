@@ -74,7 +74,6 @@ struct _TConn {
     // (outgoing.h). Over the connection's life:
     uint64 sent;       // bytes handed to the socket (over TLS, before encryption)
     uint64 takenseen;  // of them, the most the peer was seen to have acknowledged
-    uint64 takenat;    // ClockMilliseconds() at which takenseen last grew, or the answer began
 
     // Between requests: the waiting room's, or the request slot's that serves it.
     TConnState state;

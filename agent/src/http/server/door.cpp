@@ -247,7 +247,7 @@ void sendOn(TDoor *door, TConn *conn)
     uint32 wait;
     if (!OutgoingSendNow(conn, &wait, OUTGOING_TURN_BYTES)) {
         uint64 now = ClockMilliseconds();
-        boolean progressed = OutgoingReaderProgressed(conn, now);
+        boolean progressed = OutgoingReaderProgressed(conn);
         if (wait == 0 || !OutgoingOnTime(conn, now)) {
             closeConn(door, conn);
             return;
@@ -467,7 +467,7 @@ void expire(TDoor *door, uint64 now)
         if (conn->state == conn_body) {
             ResponseStatus(conn->request, 400);
             makeReady(door, conn);
-        } else if (conn->state == conn_sending && OutgoingReaderProgressed(conn, now) &&
+        } else if (conn->state == conn_sending && OutgoingReaderProgressed(conn) &&
                    OutgoingOnTime(conn, now)) {
             rewait(door, conn, conn_sending);
         } else {

@@ -152,10 +152,8 @@ boolean OutgoingSendNow(TConn *conn, uint32 *wait, uint64 budget)
 
 void OutgoingStart(TConn *conn)
 {
-    if (conn->writestart != 0)
-        return;
-    conn->writestart = ClockMilliseconds();
-    conn->takenat = conn->writestart;
+    if (conn->writestart == 0)
+        conn->writestart = ClockMilliseconds();
 }
 
 uint64 OutgoingTaken(TConn *conn)
@@ -163,13 +161,12 @@ uint64 OutgoingTaken(TConn *conn)
     return takenOf(conn, conn->outbytes);
 }
 
-boolean OutgoingReaderProgressed(TConn *conn, uint64 now)
+boolean OutgoingReaderProgressed(TConn *conn)
 {
     uint64 taken = takenOf(conn, conn->sent);
     if (taken <= conn->takenseen)
         return FALSE;
     conn->takenseen = taken;
-    conn->takenat = now;
     return TRUE;
 }
 
@@ -181,20 +178,23 @@ boolean OutgoingOnTime(TConn *conn, uint64 now)
 boolean OutgoingAwaitReader(TConn *conn, uint32 wait)
 {
     uint64 timeoutMs = uint64(serverTimeout(conn)) * 1000;
+    OutgoingReaderProgressed(conn);
+    uint64 progress = ClockMilliseconds();  // the reader is blamed from the wait's start only
     for (;;) {
-        uint64 now = ClockMilliseconds();
-        OutgoingReaderProgressed(conn, now);
         uint64 deadline =
             ConnMinRateDeadline(conn->writestart, OutgoingTaken(conn), serverTimeout(conn));
-        if (conn->takenat + timeoutMs < deadline)
-            deadline = conn->takenat + timeoutMs;
-        if (now >= deadline)
+        if (progress + timeoutMs < deadline)
+            deadline = progress + timeoutMs;
+        if (ClockMilliseconds() >= deadline)
             return FALSE;
         if (SocketWaitUntil(&conn->socket, wait == 1, wait == 2, deadline) == wait)
             return TRUE;
         // A wait that ended early failed; one that reached its deadline looks at the reader.
-        if (ClockMilliseconds() < deadline)
+        uint64 now = ClockMilliseconds();
+        if (now < deadline)
             return FALSE;
+        if (OutgoingReaderProgressed(conn))
+            progress = now;
     }
 }
 

@@ -54,21 +54,21 @@ boolean OutgoingSendNow(TConn *conn, uint32 *wait, uint64 budget = UINT64_MAX);
 // The same until all is sent, waiting while the reader keeps taking (OutgoingAwaitReader).
 // TRUE when all went out.
 boolean OutgoingSendAll(TConn *conn);
-// Notes the first write of the current answer: its minimum rate, and the time its reader has
-// to take something, count from now. Nothing once noted (writestart set).
+// Notes the first write of the current answer: its minimum rate counts from now. Nothing once
+// noted (writestart set).
 void OutgoingStart(TConn *conn);
 // Bytes of the current answer (outbytes) that the reader took: all but those the socket still
 // holds unacknowledged, which are the newest. Over a test transport, all that it took.
 uint64 OutgoingTaken(TConn *conn);
-// TRUE when the reader took more of what the connection sent since it was last looked at (or
-// since its answer began); now is then the time of its last progress (takenat).
-boolean OutgoingReaderProgressed(TConn *conn, uint64 now);
+// TRUE when the reader took more of what the connection sent since it was last looked at.
+boolean OutgoingReaderProgressed(TConn *conn);
 // TRUE while the reader keeps the answer's minimum rate at now, in what it took.
 boolean OutgoingOnTime(TConn *conn, uint64 now);
 // Waits until the socket is ready for the answer's next write (wait 1 readable, 2 writable),
 // as long as the reader keeps its minimum rate and takes something within each server timeout
-// (looked at when the timeout has passed: a stalled reader is given up between one and two
-// timeouts after it last took a byte). FALSE when it did not, or the peer failed.
+// from the start of the wait (looked at when the timeout has passed: a stalled reader is given
+// up between one and two timeouts after it last took a byte). FALSE when it did not, or the
+// peer failed.
 boolean OutgoingAwaitReader(TConn *conn, uint32 wait);
 // Ends the answer where it is: one cut short counts what its reader took (outbytes, while the
 // socket can still tell), its access-log line, if any, is written with outbytes, the owned file
