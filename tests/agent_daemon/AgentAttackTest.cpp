@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <thread>
 
 namespace {
@@ -28,6 +29,15 @@ const char kConsoleAddress[] = "127.0.0.2";
 // A public file of the size of the console's Web Start jars.
 const char kLargeFile[] = "/console.jar";
 const size_t kLargeFileBytes = 4 << 20;
+
+// What the daemon's socket may hold unacknowledged for a reader: its capped send buffer (as the
+// kernel doubles it) and a loopback segment more; with what a stalled attacker's own small
+// window holds, well within 512 KiB of the host's memory.
+const long kMostUnacknowledged = 320 * 1024;
+// An honest reader of the large file: slow, but well above the minimum rate (64 KiB per 15 s),
+// for longer than the daemon's timeout.
+const double kHonestBytesPerSecond = 20000;
+const double kHonestSeconds = 18;
 
 // A ClientHello whose only key share is a large finite-field group: each costs the server a long
 // step, as an attacker would choose.
@@ -79,12 +89,28 @@ TEST_P(SustainedAttack, ConsoleIsAnsweredWithinTwoSeconds)
                           AgentHarness::basicAuth("admin:secret") +
                           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 
+    // Among readers of the large file, what the daemon's socket holds for each stalled one stays
+    // within its capped send buffer, and an honest slow reader is not cut.
+    const bool readers = row.kind == AttackKind::StalledReader;
+    std::future<SlowReadResult> honest;
+    if (readers)
+        honest = std::async(std::launch::async, [target] {
+            return SlowRead(target, kConsoleAddress,
+                            "GET " + target.path + " HTTP/1.1\r\nHost: localhost\r\n\r\n",
+                            kHonestBytesPerSecond, kHonestSeconds);
+        });
+    long mostUnacknowledged = 0;
+
     Attackers attackers(target, row.kind, row.attackers, kAttackersAddress);
     std::this_thread::sleep_for(std::chrono::seconds(1));  // every attacker is in place
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kAttackSeconds);
     double worst = 0;
     int served = 0;
     for (int i = 0; std::chrono::steady_clock::now() < end; i++) {
+        if (readers && i == 3) {
+            for (const auto &held : UnacknowledgedByClientPort(target.port))
+                mostUnacknowledged = std::max(mostUnacknowledged, held.second);
+        }
         const char *source =
             row.consoleAlsoFromAttackersAddress && i % 2 == 1 ? kAttackersAddress : kConsoleAddress;
         ProbeResult probe = Probe(target, source, request, 4 * kWorstSeconds);
@@ -95,6 +121,13 @@ TEST_P(SustainedAttack, ConsoleIsAnsweredWithinTwoSeconds)
         worst = std::max(worst, probe.seconds);
         served++;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (readers) {
+        EXPECT_LE(mostUnacknowledged, kMostUnacknowledged);
+        SlowReadResult read = honest.get();
+        EXPECT_EQ(read.head.substr(0, 15), "HTTP/1.1 200 OK");
+        EXPECT_FALSE(read.cut) << read.body << " bytes in " << read.seconds << " s";
+        EXPECT_GT(double(read.body), kHonestBytesPerSecond * kHonestSeconds / 2);
     }
     RecordProperty("worst_ms", int(worst * 1000));
     RecordProperty("attack_connections", int(attackers.connections()));

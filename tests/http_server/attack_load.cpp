@@ -1,10 +1,13 @@
 #include "attack_load.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
@@ -336,4 +339,84 @@ ProbeResult Probe(const AttackTarget &target, const std::string &source, const s
     SSL_free(ssl);
     close(fd);
     return result;
+}
+
+SlowReadResult SlowRead(const AttackTarget &target, const std::string &source,
+                        const std::string &request, double bytesPerSecond, double limitSeconds,
+                        size_t stopAfter)
+{
+    signal(SIGPIPE, SIG_IGN);
+    SlowReadResult result;
+    Clock::time_point start = Clock::now();
+    int fd = connectFrom(source, target.port);
+    SSL *ssl = fd >= 0 && target.tls ? shakeHands(fd, 5) : nullptr;
+    bool open = fd >= 0 && (!target.tls || ssl) && sendText(fd, ssl, request);
+    std::string received;
+    size_t bodyStart = std::string::npos;
+    while (open && secondsSince(start) < limitSeconds) {
+        if (bodyStart != std::string::npos && received.size() - bodyStart >= result.length)
+            break;
+        if (bodyStart != std::string::npos && received.size() - bodyStart >= stopAfter) {
+            open = !peerClosed(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        size_t due = size_t(bytesPerSecond * secondsSince(start));
+        pollfd pfd = {fd, POLLIN, 0};
+        if (due <= received.size() || (!(ssl && SSL_pending(ssl) > 0) && poll(&pfd, 1, 10) <= 0)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        char buffer[16384];
+        int want = int(std::min(sizeof(buffer), due - received.size()));
+        int got = ssl ? SSL_read(ssl, buffer, want) : int(recv(fd, buffer, size_t(want), 0));
+        if (got > 0) {
+            received.append(buffer, size_t(got));
+        } else {
+            // Records without data (session tickets) end a TLS read at its time limit.
+            open = ssl && SSL_get_error(ssl, got) == SSL_ERROR_WANT_READ;
+            ERR_clear_error();
+        }
+        size_t headEnd = bodyStart == std::string::npos ? received.find("\r\n\r\n") : 0;
+        if (bodyStart == std::string::npos && headEnd != std::string::npos) {
+            bodyStart = headEnd + 4;
+            result.head = received.substr(0, bodyStart);
+            size_t field = result.head.find("Content-length: ");
+            if (field != std::string::npos)
+                result.length = size_t(std::stoull(result.head.substr(field + 16)));
+        }
+    }
+    result.body = bodyStart == std::string::npos ? 0 : received.size() - bodyStart;
+    result.cut = !open && result.body < result.length;
+    if (bodyStart == std::string::npos)
+        result.head = received;
+    result.seconds = secondsSince(start);
+    SSL_free(ssl);
+    if (fd >= 0)
+        close(fd);
+    return result;
+}
+
+std::map<uint16_t, long> UnacknowledgedByClientPort(uint16_t serverPort)
+{
+    std::map<uint16_t, long> queues;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // the column names
+        while (std::getline(in, line)) {
+            // sl local_address rem_address st tx_queue:rx_queue ...; addresses as HEX:PORT
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queuesText;
+            fields >> slot >> local >> remote >> state >> queuesText;
+            const std::string listening = "0A";
+            if (state == listening || local.size() < 5 || remote.size() < 5)
+                continue;
+            unsigned long localPort = std::stoul(local.substr(local.size() - 4), nullptr, 16);
+            unsigned long remotePort = std::stoul(remote.substr(remote.size() - 4), nullptr, 16);
+            if (localPort == serverPort)
+                queues[uint16_t(remotePort)] = std::stol(queuesText.substr(0, 8), nullptr, 16);
+        }
+    }
+    return queues;
 }

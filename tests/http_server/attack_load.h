@@ -1,11 +1,15 @@
 // Unauthenticated load on an HTTP or HTTPS port: attackers that hold connections without ever
 // finishing a request, that never send the body they announced, that never read a large answer,
-// that flood the port with TLS ClientHellos or with handshakes that fail; and a prober that
-// times one legitimate request at a time. Used by the daemon's attack tests and by bench/http.
+// that flood the port with TLS ClientHellos or with handshakes that fail; a prober that times
+// one legitimate request at a time, an honest reader that takes an answer slowly, and what the
+// server's sockets hold unacknowledged. Used by the daemon's attack tests, the server's tests
+// and by bench/http.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,3 +71,24 @@ struct ProbeResult {
 // answer until the server closes the connection or limitSeconds pass.
 ProbeResult Probe(const AttackTarget &target, const std::string &source, const std::string &request,
                   double limitSeconds);
+
+struct SlowReadResult {
+    std::string head;    // the answer's head, as far as it came
+    size_t length = 0;   // its body's announced length ("Content-length")
+    size_t body = 0;     // bytes of the body read
+    bool cut = false;    // the server ended the connection before the body did
+    double seconds = 0;  // from connect to the end of the reading
+};
+
+// Sends request from the local address source on a connection of its own and reads the answer
+// at bytesPerSecond, head included, until its body has all come, the server ends the
+// connection, or limitSeconds pass (neither cut nor whole then). Once stopAfter bytes of the
+// body have come (a read may bring a little more), it reads no more and holds on until the
+// server ends the connection or the time is up.
+SlowReadResult SlowRead(const AttackTarget &target, const std::string &source,
+                        const std::string &request, double bytesPerSecond, double limitSeconds,
+                        size_t stopAfter = SIZE_MAX);
+
+// What the server listening on the loopback port holds unacknowledged (sent or not) on each of
+// its connections, by the client's port: the kernel's tables (/proc/net/tcp, tcp6).
+std::map<uint16_t, long> UnacknowledgedByClientPort(uint16_t serverPort);

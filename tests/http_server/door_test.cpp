@@ -1,12 +1,16 @@
 // The waiting room: connections wait for their TLS handshake, their request head and their
 // next request outside the request slots, each within the timeout, and only so many at once;
 // a connection closed with input still coming lets its peer read the answer first.
+#include "attack_load.h"
 #include "memory_transport.h"
+#include "outgoing.h"
 #include "test_server.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <netinet/in.h>
@@ -24,6 +28,9 @@ const char kHello[] = "hello";
 // Larger than what the socket buffers take at once, so that the waiting room sends the rest.
 const size_t kLargeFile = 1 << 20;
 const size_t kHugeFile = 4 << 20;
+// What the server's socket may hold unacknowledged for a reader: its capped send buffer, as the
+// kernel doubles it, and one more loopback segment that a write may add past it.
+const long kMostUnacknowledged = 2 * SOCKET_SEND_BUFFER + 64 * 1024;
 
 // A file's content that shows where each byte came from.
 std::string pattern(size_t size)
@@ -103,6 +110,13 @@ public:
             close(fd_);
     }
     bool connected() const { return fd_ >= 0; }
+    uint16 localPort() const
+    {
+        sockaddr_in sa{};
+        socklen_t size = sizeof(sa);
+        getsockname(fd_, reinterpret_cast<sockaddr *>(&sa), &size);
+        return ntohs(sa.sin_port);
+    }
 
     // Sends all of data; FALSE when the connection fails first.
     bool send(const std::string &data)
@@ -463,7 +477,8 @@ TEST_F(Door, BodiesStillComingHoldNoSlot)
     }
 }
 
-// Readers that take a large file slowly (64 KiB/s), more of them than there are slots, get
+// Readers that take a large file slowly (about 256 KiB/s, forty times the minimum rate, so that
+// a reader starved on a loaded machine still keeps it), more of them than there are slots, get
 // every byte while the slots stay free, over HTTP and HTTPS at once; each access-log line
 // counts the head and the whole file.
 TEST_F(Door, SlowReadersGetEveryByteAndHoldNoSlot)
@@ -471,7 +486,7 @@ TEST_F(Door, SlowReadersGetEveryByteAndHoldNoSlot)
     const int kReaders = SERVER_CONNECTION_SLOTS + 2;
     const std::string expected = pattern(kLargeFile);
     auto readAll = [&](bool tls) {
-        auto server = start(tls, 2);  // a rate of 64 KiB per 2 s at least
+        auto server = start(tls, 10);  // a rate of 64 KiB per 10 s at least
         std::vector<std::thread> readers;
         std::vector<std::string> heads(kReaders);
         for (int i = 0; i < kReaders; i++) {
@@ -479,7 +494,7 @@ TEST_F(Door, SlowReadersGetEveryByteAndHoldNoSlot)
                 Client reader(server->port(), tls, 16384);
                 ASSERT_TRUE(reader.send("GET /large.bin HTTP/1.1\r\nHost: x\r\n\r\n"));
                 size_t headEnd = 0;
-                reader.readPaced(16384, 250, kLargeFile + 4096, 60000);  // 64 KiB/s
+                reader.readPaced(16384, 62, kLargeFile + 4096, 60000);
                 headEnd = reader.received.find("\r\n\r\n") + 4;
                 heads[i] = reader.received.substr(0, headEnd);
                 EXPECT_EQ(StatusLine(reader.received), "HTTP/1.1 200 OK");
@@ -507,14 +522,18 @@ TEST_F(Door, SlowReadersGetEveryByteAndHoldNoSlot)
 }
 
 // Readers that stop reading a large file are given up about a timeout after they stalled, and
-// hold no slot meanwhile; the access-log line counts what went out.
+// hold no slot meanwhile; while they wait, the server's socket holds no more for each than its
+// capped send buffer; the access-log line counts what the reader took (its small window's
+// worth), not what was left unacknowledged.
 TEST_F(Door, StalledReadersAreGivenUpWithoutHoldingASlot)
 {
+    const int kWindow = 4096;
+    const uint64 kMostTaken = 32 * 1024;  // the window, as the kernel sizes it, and the head
     for (bool tls : {false, true}) {
         auto server = start(tls, 2);
         std::vector<std::unique_ptr<Client>> stalled;
         for (uint32 i = 0; i < SERVER_CONNECTION_SLOTS + 2; i++) {
-            stalled.push_back(std::make_unique<Client>(server->port(), tls, 4096));
+            stalled.push_back(std::make_unique<Client>(server->port(), tls, kWindow));
             ASSERT_TRUE(stalled.back()->send("GET /huge.bin HTTP/1.1\r\nHost: x\r\n\r\n"));
         }
         usleep(200000);
@@ -522,13 +541,18 @@ TEST_F(Door, StalledReadersAreGivenUpWithoutHoldingASlot)
         ASSERT_TRUE(probe.send("GET /hello.txt HTTP/1.0\r\n\r\n"));
         EXPECT_TRUE(probe.readUntilClosed(2000)) << (tls ? "https" : "http");
         EXPECT_EQ(Body(probe.received), kHello);
+        std::map<uint16_t, long> held = UnacknowledgedByClientPort(server->port());
+        for (auto &client : stalled) {
+            ASSERT_EQ(held.count(client->localPort()), 1u);
+            EXPECT_LE(held[client->localPort()], kMostUnacknowledged) << (tls ? "https" : "http");
+        }
         for (auto &client : stalled)
             EXPECT_TRUE(client->serverClosedWithin(10000)) << (tls ? "https" : "http");
         server.reset();
         std::vector<std::string> lines = logLines(tls, "\"GET /huge.bin HTTP/1.1\" 200 ");
         EXPECT_EQ(lines.size(), stalled.size());
         for (const std::string &line : lines)
-            EXPECT_LT(std::stoull(line.substr(line.rfind(' ') + 1)), kHugeFile) << line;
+            EXPECT_LE(std::stoull(line.substr(line.rfind(' ') + 1)), kMostTaken) << line;
     }
 }
 
@@ -570,6 +594,67 @@ TEST_F(Door, LargeAnswersKeepOrderBytesAndConnection)
                                                     answer.second.size();
                                          })));
     }
+}
+
+// A reader is judged by what its side acknowledged, not by what the socket took: once an answer
+// fills the server's send buffer, the reader is behind its minimum rate when a timeout passes
+// without it taking 64 KiB, however much the socket took; taking some shows as progress though
+// the server wrote nothing more; and an answer cut short counts what the reader took.
+TEST(ReaderJudging, ByWhatItTookNotByWhatTheSocketTook)
+{
+    TServer srv;
+    ServerCreate(&srv, "HTTPServer", 80, "/nonexistent", nullptr, nullptr);
+    srv.timeout = 1;
+    TSocket listener;
+    TIPAddr loopback{};
+    loopback.family = AF_INET;
+    loopback.ip.ipv4.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_TRUE(SocketCreate(&listener, AF_INET));
+    ASSERT_TRUE(SocketBind(&listener, &loopback, 0));
+    ASSERT_TRUE(SocketListen(&listener, 1));
+    sockaddr_in bound{};
+    socklen_t size = sizeof(bound);
+    getsockname(listener.socket, reinterpret_cast<sockaddr *>(&bound), &size);
+    int reader = connectWithWindow(ntohs(bound.sin_port), 4096);
+    TSocket accepted;
+    TIPAddr peer;
+    ASSERT_TRUE(SocketAccept(&listener, &accepted, &peer));
+    auto conn = std::make_unique<TConn>();
+    ConnInit(conn.get(), &srv, &accepted, &peer);
+
+    const std::string answer(1 << 20, 'a');
+    OutgoingAdd(conn.get(), answer.data(), answer.size(), -1, 0, 0);
+    uint32 wait;
+    EXPECT_FALSE(OutgoingSendNow(conn.get(), &wait));
+    EXPECT_EQ(wait, 2u);
+    const uint64 written = conn->outbytes;
+    EXPECT_GT(written, uint64(CONN_MIN_BODY_BYTES)) << "the socket took more than the reader";
+    EXPECT_LT(OutgoingTaken(conn.get()), uint64(CONN_MIN_BODY_BYTES));
+    EXPECT_FALSE(OutgoingOnTime(conn.get(), conn->writestart + 2000));
+    OutgoingReaderProgressed(conn.get());  // what its window took in at once
+
+    const size_t kRead = 100000;
+    std::vector<char> scratch(kRead);
+    for (size_t got = 0; got < kRead;) {
+        ssize_t n = recv(reader, scratch.data(), kRead - got, 0);
+        ASSERT_GT(n, 0);
+        got += size_t(n);
+    }
+    for (int i = 0; i < 200 && OutgoingTaken(conn.get()) < kRead; i++)
+        usleep(5000);  // the acknowledgements
+    EXPECT_TRUE(OutgoingReaderProgressed(conn.get()));
+    EXPECT_EQ(conn->outbytes, written) << "nothing more was written";
+    uint64 taken = OutgoingTaken(conn.get());
+    EXPECT_GE(taken, kRead);
+    EXPECT_LE(taken, kRead + 32 * 1024) << "its window's worth more at most";
+    OutgoingEnd(conn.get());
+    EXPECT_GE(conn->outbytes, kRead) << "cut short: what it took";
+    EXPECT_LE(conn->outbytes, kRead + 32 * 1024);
+
+    SocketCloseNow(&conn->socket);
+    close(reader);
+    SocketCloseNow(&listener);
+    ServerFree(&srv);
 }
 
 // What the waiting room hands on: a head parsed from the buffer each time bytes arrive (put

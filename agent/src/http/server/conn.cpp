@@ -12,14 +12,8 @@
 namespace {
 
 const uint32 kBufferData = CONN_BUFFER_SIZE - 1;
-// Answers are written in slices; each slice's wait is bounded by the answer's minimum rate and
-// by one server timeout.
+// Answers are written in slices (over TLS, a few records at a time).
 const uint32 kWriteSlice = 64 * 1024;
-
-uint32 serverTimeout(const TConn *conn)
-{
-    return conn->server ? conn->server->timeout : conn->socket.timeout / 1000;
-}
 
 // Bytes of the buffer not yet consumed.
 uint32 unreadInBuffer(const TConn *conn)
@@ -65,6 +59,7 @@ void ConnInit(TConn *conn, TServer *srv, const TSocket *socket, const TIPAddr *p
     conn->bufferpos = 0;
     conn->body = nullptr;
     conn->out = nullptr;
+    conn->sent = conn->takenseen = 0;
     ConnReadInit(conn);
     conn->state = conn_serving;
     conn->requests = 0;
@@ -228,22 +223,20 @@ boolean ConnWrite(TConn *conn, const void *data, uint32 length)
         OutgoingAdd(conn, bytes, length, -1, 0, 0);
         return TRUE;
     }
-    uint64 now = ClockMilliseconds();
-    if (conn->writestart == 0)
-        conn->writestart = now;
-    uint64 before = conn->outbytes;
-    conn->outbytes += length;
-    uint32 timeout = serverTimeout(conn);
+    OutgoingStart(conn);
     for (uint32 sent = 0; sent < length;) {
-        if (sent > 0)
-            now = ClockMilliseconds();
+        // A TLS write that must wait is repeated with the same bytes and length.
         uint32 slice = length - sent < kWriteSlice ? length - sent : kWriteSlice;
-        uint64 rate = ConnMinRateDeadline(conn->writestart, before + sent + slice, timeout);
-        uint64 stall = now + uint64(timeout) * 1000;
-        if (SocketWriteUntil(&conn->socket, bytes + sent, slice, rate < stall ? rate : stall) !=
-            int(slice))
+        uint32 wait;
+        int n = SocketWriteNow(&conn->socket, bytes + sent, slice, &wait);
+        if (n > 0) {
+            sent += uint32(n);
+            conn->outbytes += uint32(n);
+            conn->sent += uint32(n);
+        } else if (wait == 0 || !OutgoingAwaitReader(conn, wait)) {
+            conn->outbytes = OutgoingTaken(conn);
             return FALSE;
-        sent += slice;
+        }
     }
     return TRUE;
 }

@@ -70,6 +70,10 @@ struct _TConn {
     // The answer of the current request.
     uint64 writestart;  // ClockMilliseconds() of its first write, 0 before
     TOutgoing *out;     // what is left to send, or null (owned; outgoing.h)
+    // Its reader, judged by what the peer acknowledged rather than by what the socket took
+    // (outgoing.h). Over the connection's life:
+    uint64 sent;       // bytes handed to the socket (over TLS, before encryption)
+    uint64 takenseen;  // of them, the most the peer was seen to have acknowledged
 
     // Between requests: the waiting room's, or the request slot's that serves it.
     TConnState state;
@@ -109,9 +113,9 @@ boolean ConnReadLine(TConn *conn, char **line, boolean requestline, uint32 timeo
 // within the body's minimum rate (ConnMinRateDeadline): first what memory holds of it, then
 // from the socket. Sends the owed "100 Continue" first.
 boolean ConnReadBlock(TConn *conn, void *destination, uint32 length, uint32 timeout);
-// Sends all length bytes (counted in outbytes); FALSE if the peer failed, stalled for a server
-// timeout or fell below the answer's minimum rate. With an answer queued (out), the bytes join
-// its end instead.
+// Sends all length bytes (counted in outbytes as they go out); FALSE if the peer failed, or its
+// reader stalled or fell behind (OutgoingAwaitReader), and outbytes then counts what the reader
+// took. With an answer queued (out), the bytes join its end instead.
 boolean ConnWrite(TConn *conn, const void *data, uint32 length);
 // Sends bytes first..last of the file; FALSE unless all of them were sent, waiting as ConnWrite
 // does. With an answer queued, the range joins its end.

@@ -33,9 +33,6 @@ const uint64 kAcceptPauseMs = 100;
 // library) when the descriptor limit is what bounds the waiting room.
 const uint64 kReservedDescriptors = 256;
 const uint32 kMinCapacity = 16;
-// What one connection's answer may send in one go, so that a fast reader of a large file does
-// not keep the others waiting.
-const uint64 kSendTurnBytes = 256 * 1024;
 // A failed accept is printed at most this often (it is counted in the report all the same).
 const uint64 kAcceptNoticeGapMs = REPORT_DEFAULT_PERIOD_MS;
 // Once the room has held this many connections, the memory they held is handed back to the
@@ -155,10 +152,12 @@ void closeConn(TDoor *door, TConn *conn)
     watch(door, conn, 0);
     if (isWaitingState(conn->state))
         listRemove(&door->waiting, conn);
-    // An answer given up is reset: its unsent bytes would wait for a reader that takes none.
-    if (conn->out)
+    // An answer given up counts what its reader took (asked of the socket while it is open),
+    // and is reset: its unsent bytes would wait for a reader that takes none.
+    if (conn->out) {
+        OutgoingEnd(conn);
         SocketAbort(&conn->socket);
-    else
+    } else
         SocketCloseNow(&conn->socket);
     conn->state = conn_closed;
     listAppend(&door->closed, conn);
@@ -241,18 +240,19 @@ void readHead(TDoor *door, TConn *conn)
     }
 }
 
-// Sends what the socket takes of the connection's answer. Each step forward gives it another
-// timeout; a reader below the answer's minimum rate is given up.
+// Sends what the socket takes of the connection's answer. Each time its reader is seen to have
+// taken more, it gets another timeout; a reader below the answer's minimum rate is given up.
 void sendOn(TDoor *door, TConn *conn)
 {
-    uint64 before = conn->outbytes;
     uint32 wait;
-    if (!OutgoingSendNow(conn, &wait, kSendTurnBytes)) {
-        if (wait == 0 || !OutgoingOnTime(conn, ClockMilliseconds())) {
+    if (!OutgoingSendNow(conn, &wait, OUTGOING_TURN_BYTES)) {
+        uint64 now = ClockMilliseconds();
+        boolean progressed = OutgoingReaderProgressed(conn);
+        if (wait == 0 || !OutgoingOnTime(conn, now)) {
             closeConn(door, conn);
             return;
         }
-        if (conn->outbytes != before)
+        if (progressed)
             rewait(door, conn, conn_sending);
         waitFor(door, conn, wait);
         return;
@@ -458,6 +458,8 @@ void drainWake(TDoor *door)
 
 // Gives up on the connections whose time has passed. Nothing is answered, except a request
 // whose body did not arrive in time: it is refused (400) as a handler that read it would have.
+// A reader that took some of its answer meanwhile, within the minimum rate, waits on: its
+// socket's buffer may have stayed too full to raise an event.
 void expire(TDoor *door, uint64 now)
 {
     while (door->waiting.head && deadlineOf(door, door->waiting.head) <= now) {
@@ -465,6 +467,9 @@ void expire(TDoor *door, uint64 now)
         if (conn->state == conn_body) {
             ResponseStatus(conn->request, 400);
             makeReady(door, conn);
+        } else if (conn->state == conn_sending && OutgoingReaderProgressed(conn) &&
+                   OutgoingOnTime(conn, now)) {
+            rewait(door, conn, conn_sending);
         } else {
             closeConn(door, conn);
         }

@@ -32,6 +32,21 @@ uint32 serverTimeout(const TConn *conn)
     return conn->server ? conn->server->timeout : conn->socket.timeout / 1000;
 }
 
+// Bytes sent of the answer and over the connection's life.
+void countSent(TConn *conn, uint64 count)
+{
+    conn->outbytes += count;
+    conn->sent += count;
+}
+
+// Of count bytes written to the socket, those its peer acknowledged: the unacknowledged ones
+// are the newest.
+uint64 takenOf(TConn *conn, uint64 count)
+{
+    uint64 unacknowledged = SocketUnacknowledged(&conn->socket);
+    return count > unacknowledged ? count - unacknowledged : 0;
+}
+
 // Sends bytes of a piece now: the count sent, or -1 with *wait as for SocketWriteNow. Over TLS
 // a record at a time, and a write that had to wait again with the same length.
 int sendBytesNow(TConn *conn, const char *data, size_t count, uint32 *wait)
@@ -105,8 +120,7 @@ boolean OutgoingSendNow(TConn *conn, uint32 *wait, uint64 budget)
 {
     TOutgoing *out = conn->out;
     *wait = 0;
-    if (conn->writestart == 0)
-        conn->writestart = ClockMilliseconds();
+    OutgoingStart(conn);
     uint64 stop = budget < UINT64_MAX - conn->outbytes ? conn->outbytes + budget : UINT64_MAX;
     while (!out->pieces.empty()) {
         TOutPiece &piece = out->pieces.front();
@@ -116,7 +130,7 @@ boolean OutgoingSendNow(TConn *conn, uint32 *wait, uint64 budget)
             if (n <= 0)
                 return FALSE;
             out->bytesSent += size_t(n);
-            conn->outbytes += uint64(n);
+            countSent(conn, uint64(n));
         }
         while (piece.length > 0) {
             if (conn->outbytes >= stop) {
@@ -128,7 +142,7 @@ boolean OutgoingSendNow(TConn *conn, uint32 *wait, uint64 budget)
                 return FALSE;
             piece.first += uint64(n);
             piece.length -= uint64(n);
-            conn->outbytes += uint64(n);
+            countSent(conn, uint64(n));
         }
         out->pieces.pop_front();
         out->bytesSent = 0;
@@ -136,21 +150,59 @@ boolean OutgoingSendNow(TConn *conn, uint32 *wait, uint64 budget)
     return TRUE;
 }
 
-boolean OutgoingOnTime(const TConn *conn, uint64 now)
+void OutgoingStart(TConn *conn)
 {
-    return now <= ConnMinRateDeadline(conn->writestart, conn->outbytes, serverTimeout(conn));
+    if (conn->writestart == 0)
+        conn->writestart = ClockMilliseconds();
+}
+
+uint64 OutgoingTaken(TConn *conn)
+{
+    return takenOf(conn, conn->outbytes);
+}
+
+boolean OutgoingReaderProgressed(TConn *conn)
+{
+    uint64 taken = takenOf(conn, conn->sent);
+    if (taken <= conn->takenseen)
+        return FALSE;
+    conn->takenseen = taken;
+    return TRUE;
+}
+
+boolean OutgoingOnTime(TConn *conn, uint64 now)
+{
+    return now <= ConnMinRateDeadline(conn->writestart, OutgoingTaken(conn), serverTimeout(conn));
+}
+
+boolean OutgoingAwaitReader(TConn *conn, uint32 wait)
+{
+    uint64 timeoutMs = uint64(serverTimeout(conn)) * 1000;
+    OutgoingReaderProgressed(conn);
+    uint64 progress = ClockMilliseconds();  // the reader is blamed from the wait's start only
+    for (;;) {
+        uint64 deadline =
+            ConnMinRateDeadline(conn->writestart, OutgoingTaken(conn), serverTimeout(conn));
+        if (progress + timeoutMs < deadline)
+            deadline = progress + timeoutMs;
+        if (ClockMilliseconds() >= deadline)
+            return FALSE;
+        if (SocketWaitUntil(&conn->socket, wait == 1, wait == 2, deadline) == wait)
+            return TRUE;
+        // A wait that ended early failed; one that reached its deadline looks at the reader.
+        uint64 now = ClockMilliseconds();
+        if (now < deadline)
+            return FALSE;
+        if (OutgoingReaderProgressed(conn))
+            progress = now;
+    }
 }
 
 boolean OutgoingSendAll(TConn *conn)
 {
     uint32 wait;
     while (!OutgoingSendNow(conn, &wait)) {
-        uint64 now = ClockMilliseconds();
-        uint64 deadline =
-            ConnMinRateDeadline(conn->writestart, conn->outbytes, serverTimeout(conn));
-        uint64 stall = now + uint64(serverTimeout(conn)) * 1000;
-        if (wait == 0 || SocketWaitUntil(&conn->socket, wait == 1, wait == 2,
-                                         deadline < stall ? deadline : stall) != wait)
+        if (wait == 0 || !OutgoingAwaitReader(conn, wait))
             return FALSE;
     }
     return TRUE;
@@ -161,6 +213,8 @@ void OutgoingEnd(TConn *conn)
     TOutgoing *out = conn->out;
     if (!out)
         return;
+    if (!out->pieces.empty())
+        conn->outbytes = OutgoingTaken(conn);  // cut short
     if (!out->logline.empty() && conn->server)
         LogWriteWithBytes(conn->server, out->logline, conn->outbytes);
     if (out->ownedFile >= 0)
@@ -172,7 +226,7 @@ void OutgoingEnd(TConn *conn)
 boolean ConnSendQueued(TConn *conn)
 {
     uint32 wait;
-    if (OutgoingSendNow(conn, &wait)) {
+    if (OutgoingSendNow(conn, &wait, OUTGOING_TURN_BYTES)) {
         OutgoingEnd(conn);
         return TRUE;
     }

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <linux/sockios.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -150,6 +151,8 @@ boolean SocketListen(TSocket *socket, uint32 backlog)
 {
     int on = 1;
     setsockopt(socket->socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    setsockopt(socket->socket, SOL_SOCKET, SO_SNDBUF, &SOCKET_SEND_BUFFER,
+               sizeof(SOCKET_SEND_BUFFER));
     return listen(socket->socket, int(backlog)) == 0;
 }
 
@@ -316,6 +319,15 @@ uint32 SocketAvailableReadBytes(TSocket *socket)
     if (ioctl(socket->socket, FIONREAD, &count) != 0 || count < 0)
         return 0;
     return uint32(count);
+}
+
+uint64 SocketUnacknowledged(TSocket *socket)
+{
+    int count = 0;
+    if (socket->ops || socket->socket < 0 || ioctl(socket->socket, SIOCOUTQ, &count) != 0 ||
+        count < 0)
+        return 0;
+    return uint64(count);
 }
 
 boolean SocketClose(TSocket *socket)

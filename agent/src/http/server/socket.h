@@ -37,6 +37,10 @@ struct TIPAddr {
 
 const uint32 SOCKET_DEFAULT_TIMEOUT = 30000;
 const uint32 SOCKET_WAIT_FOREVER = 0xFFFFFFFFu;
+// The send buffer every accepted connection inherits from the listening socket (the kernel
+// doubles it for its bookkeeping): what a reader that stalls can pin of the host's memory,
+// where the kernel would otherwise grow the buffer to 4 MiB.
+const int SOCKET_SEND_BUFFER = 128 * 1024;
 
 boolean SocketInit();
 // Empties the record: no descriptor, no TLS session, the real socket, SOCKET_DEFAULT_TIMEOUT.
@@ -45,7 +49,7 @@ void SocketReset(TSocket *socket);
 boolean SocketCreate(TSocket *socket, int family);
 // Binds to the address (null: the IPv6 wildcard) and port.
 boolean SocketBind(TSocket *socket, const TIPAddr *address, uint16 port);
-// TCP_NODELAY on, then listen.
+// TCP_NODELAY on and the send buffer capped at SOCKET_SEND_BUFFER, then listen.
 boolean SocketListen(TSocket *socket, uint32 backlog);
 // Accepts one connection (retried on EINTR); the new socket is non-blocking, close-on-exec,
 // has the listener's timeout and no TLS session. FALSE with errno set on failure.
@@ -69,6 +73,9 @@ uint32 SocketCheckAndWait(TSocket *socket, boolean read, boolean write, uint32 m
 boolean SocketBlocking(TSocket *socket, boolean blocking);
 // Decrypted bytes held by OpenSSL, else the kernel's count; 0 if the query fails.
 uint32 SocketAvailableReadBytes(TSocket *socket);
+// Bytes written to the socket that the peer has not acknowledged yet (sent or not; over TLS,
+// bytes of records); 0 for a test transport or if the query fails.
+uint64 SocketUnacknowledged(TSocket *socket);
 // Reads what the socket holds now, without waiting: bytes read, 0 when the peer has closed, or
 // -1 with *wait 1 or 2 when the socket must become readable or writable first (TLS may need
 // to write), *wait 0 on failure.
