@@ -14,30 +14,49 @@
 
 namespace {
 
+// Runs the client over a fresh simulated root: it ends with status 0 and no
+// report of an abort or a sanitizer.
+void expectCleanEnd(const char *kind, const char *library, const char *where, const char *how)
+{
+    SCOPED_TRACE(std::string(kind) + " " + where + " " + how);
+    qvtsim::SimRoot sim;
+    qvttest::RunOptions opt;
+    opt.env = {"QVT_ROOT=" + sim.root(), std::string("QVT_PLATFORM=") + qvtsim::SimRoot::library()};
+    opt.merge_stderr = true;
+    std::string out;
+    int rc = qvttest::run_program({CHILD_PROGRAM, kind, library, where, how}, opt, &out);
+    EXPECT_EQ(rc, 0) << "(-1: killed by a signal)\n" << out;
+    EXPECT_EQ(out.find("terminate"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
+}
+
 TEST(LeaveWithoutFree, EveryLibraryEveryWayOut)
 {
     const struct {
         const char *kind;
         const char *library;
     } libraries[] = {{"hbaapi", QVTHBAAPI_LIBRARY}, {"agent", DQVTJ_LIBRARY}};
-    for (const auto &lib : libraries) {
-        for (const char *where : {"loaded", "unloaded"}) {
-            for (const char *how : {"idle", "busy", "fork"}) {
-                SCOPED_TRACE(std::string(lib.kind) + " " + where + " " + how);
-                qvtsim::SimRoot sim;
-                qvttest::RunOptions opt;
-                opt.env = {"QVT_ROOT=" + sim.root(),
-                           std::string("QVT_PLATFORM=") + qvtsim::SimRoot::library()};
-                opt.merge_stderr = true;
-                std::string out;
-                int rc = qvttest::run_program({CHILD_PROGRAM, lib.kind, lib.library, where, how},
-                                              opt, &out);
-                EXPECT_EQ(rc, 0) << "(-1: killed by a signal)\n" << out;
-                EXPECT_EQ(out.find("terminate"), std::string::npos) << out;
-                EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
-            }
-        }
-    }
+    for (const auto &lib : libraries)
+        for (const char *where : {"loaded", "unloaded"})
+            for (const char *how : {"idle", "busy", "fork"})
+                expectCleanEnd(lib.kind, lib.library, where, how);
+}
+
+// The agent library while six threads of the client are inside its calls:
+// exit() from another thread; dlclose (events stopped, so only the calls run
+// its code); forked children, each of which starts and stops it; and unload
+// cycles of dlopen, start, free and dlclose, which end within 16 descriptors
+// of where they began, each start finding the same adapters.
+TEST(LeaveWithoutFree, AgentLibraryUnderCallsAndCycles)
+{
+    const struct {
+        const char *where, *how;
+    } rows[] = {{"loaded", "calling"},
+                {"unloaded", "calling"},
+                {"loaded", "forking"},
+                {"unloaded", "cycling"}};
+    for (const auto &row : rows)
+        expectCleanEnd("agent", DQVTJ_LIBRARY, row.where, row.how);
 }
 
 }  // namespace
