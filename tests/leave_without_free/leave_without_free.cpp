@@ -30,7 +30,6 @@
 // of the library still runs as the program's first exit handler (the last
 // to run) is reached, 5 when the forked copy does not end with 0 in time,
 // 6 when the cycles leave more than 16 descriptors open.
-#include <dirent.h>
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -51,6 +50,8 @@
 #include <thread>
 #include <vector>
 
+// By its path, so that every program including this header finds it.
+#include "../common/OpenDescriptors.h"
 #include "AgentCallbacks.h"
 #include "qvt_aen_records.h"
 #include "qvt_ids.h"
@@ -283,17 +284,6 @@ int fork_while_calling(void *lib, int children)
 #endif
 }
 
-int open_descriptors()
-{
-    int n = 0;
-    if (DIR *d = opendir("/proc/self/fd")) {
-        while (readdir(d))
-            n++;
-        closedir(d);
-    }
-    return n - 3;  // ".", ".." and the listing's own
-}
-
 long resident_kb()
 {
     std::ifstream status("/proc/self/status");
@@ -309,7 +299,7 @@ long resident_kb()
 // dlclose; each start finds the adapters the first found.
 int cycle_library(const char *path, const std::string &root, int cycles)
 {
-    const int fds = open_descriptors();
+    const int fds = qvttest::open_descriptors();
     const long kb = resident_kb();
     int adapters = -1;
     for (int i = 0; i < cycles; i++) {
@@ -331,7 +321,7 @@ int cycle_library(const char *path, const std::string &root, int cycles)
         }
         dlclose(lib);
     }
-    const int fdsAfter = open_descriptors();
+    const int fdsAfter = qvttest::open_descriptors();
     printf("%d cycles: descriptors %d -> %d, resident memory %ld kB -> %ld kB\n", cycles, fds,
            fdsAfter, kb, resident_kb());
     return fdsAfter - fds > 16 ? 6 : 0;
