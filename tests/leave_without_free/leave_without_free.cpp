@@ -186,16 +186,18 @@ std::vector<Call> driver_queries(void *lib)
     return {{sym<Entry *>(lib, "getPortByWwn"), port}, {sym<Entry *>(lib, "getHbaByWwn"), adapter}};
 }
 
-// The adapter summary and a port the inventory does not have: the
-// inventory and its maps read, and no driver command (the simulator, which
-// stands in for the drivers, is made neither for a fork nor for an exit
-// under its commands).
-std::vector<Call> inventory_reads(void *lib)
+// The adapter summary, a port the inventory does not have and the driver
+// install status: what the library keeps (the inventory and its maps, the
+// platform root) read, and no driver command (the simulator, which stands
+// in for the drivers, is made neither for a fork nor for an exit under its
+// commands).
+std::vector<Call> kept_data_reads(void *lib)
 {
     Json::Value unknownPort;
     unknownPort["wwn"] = "20:00:0A:7E:51:00:0F:0F";
     return {{sym<Entry *>(lib, "getGlobalInfo"), Json::Value()},
-            {sym<Entry *>(lib, "getPortByWwn"), unknownPort}};
+            {sym<Entry *>(lib, "getPortByWwn"), unknownPort},
+            {sym<Entry *>(lib, "getDriverUpdateStatus"), Json::Value()}};
 }
 
 // Six threads that make `calls` over and over, in turn, until stopped;
@@ -233,7 +235,7 @@ struct Callers {
 };
 
 // "loaded calling": exit() from one more thread while six are inside calls
-// that read the inventory.
+// that read what the library keeps.
 // "unloaded calling": the calls made slow, events stopped (nothing of the
 // library runs but the calls), dlclose while each thread is inside one.
 int leave_while_calling(void *lib, const std::string &root, bool unload)
@@ -241,7 +243,7 @@ int leave_while_calling(void *lib, const std::string &root, bool unload)
     auto unregister = sym<Entry *>(lib, "unregister_for_events");
     if (!unregister || (unload && !qvtsim::set_delay_ms(root, 40)))
         return 3;
-    Callers callers(unload ? driver_queries(lib) : inventory_reads(lib));
+    Callers callers(unload ? driver_queries(lib) : kept_data_reads(lib));
     if (!callers.all_inside())
         return 3;
     if (!unload)
@@ -265,7 +267,7 @@ int fork_while_calling(void *lib, int children)
     printf("forking: not run in the TSan build\n");
     return 0;
 #else
-    Callers callers(inventory_reads(lib));
+    Callers callers(kept_data_reads(lib));
     int status = callers.all_inside() ? 0 : 3;
     for (int i = 0; i < children && status == 0; i++) {
         pid_t child = fork();
