@@ -18,6 +18,7 @@
 //                                                         dlclose under slow calls
 //   leave_without_free agent LIBRARY loaded forking [N]   N forked children (4)
 //                                                         each start and stop it
+//                                                         (normal build only)
 //   leave_without_free agent LIBRARY unloaded cycling [N]
 //
 // "cycling" repeats N times (20 by default) dlopen, start, an event, a check
@@ -259,12 +260,13 @@ int leave_while_calling(void *lib, const std::string &root, bool unload)
 // are inside calls, each starting and stopping the library.
 int fork_while_calling(void *lib, int children)
 {
-#ifdef __SANITIZE_THREAD__
-    // The children start the event thread again, and ThreadSanitizer runs no
-    // thread in a child of a threaded process.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtimes are not made for this: ThreadSanitizer runs no
+    // thread in a child of a threaded process, and a child may inherit
+    // AddressSanitizer's allocator locked by a thread it does not have.
     (void)lib;
     (void)children;
-    printf("forking: not run in the TSan build\n");
+    printf("forking: not run in the sanitized builds\n");
     return 0;
 #else
     Callers callers(kept_data_reads(lib));

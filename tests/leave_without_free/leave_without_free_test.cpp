@@ -44,7 +44,8 @@ TEST(LeaveWithoutFree, EveryLibraryEveryWayOut)
 
 // The agent library while six threads of the client are inside its calls:
 // exit() from another thread; dlclose (events stopped, so only the calls run
-// its code); forked children, each of which starts and stops it; and unload
+// its code); forked children, each of which starts and stops it (in the
+// normal build: the sanitizers' runtimes are not made for it); and unload
 // cycles of dlopen, start, free and dlclose, which end within 16 descriptors
 // of where they began, each start finding the same adapters.
 TEST(LeaveWithoutFree, AgentLibraryUnderCallsAndCycles)

@@ -1,6 +1,7 @@
 #include "AgtLibEventOutbox.h"
 
 #include <cassert>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -9,10 +10,12 @@
 namespace {
 
 // Per thread: the outboxes open, those of event callbacks among them, and
-// the texts waiting for the outermost to end.
+// the texts waiting for the outermost to end (made by the first, freed once
+// handed over). Plain values only: a thread-local with a destructor would
+// leave its exit record behind in a forked child, which has no such thread.
 thread_local int openOutboxes = 0;
 thread_local int openCallbacks = 0;
-thread_local std::vector<std::string> waiting;
+thread_local std::vector<std::string> *waiting = nullptr;
 
 void deliver(const std::string &text)
 {
@@ -25,10 +28,10 @@ void deliver(const std::string &text)
 // texts before it returns.
 void deliverWaiting()
 {
-    while (!waiting.empty()) {
-        std::vector<std::string> batch;
-        batch.swap(waiting);
-        for (const std::string &text : batch)
+    while (waiting) {
+        const std::unique_ptr<std::vector<std::string>> batch(waiting);
+        waiting = nullptr;
+        for (const std::string &text : *batch)
             deliver(text);
     }
 }
@@ -53,10 +56,13 @@ AgtEventOutbox::~AgtEventOutbox()
 
 void agtEventOutboxPost(std::string text)
 {
-    if (openOutboxes > 0)
-        waiting.push_back(std::move(text));
-    else
+    if (openOutboxes == 0) {
         deliver(text);
+        return;
+    }
+    if (!waiting)
+        waiting = new std::vector<std::string>();
+    waiting->push_back(std::move(text));
 }
 
 bool agtInEventCallback()
