@@ -3,13 +3,21 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+// By its path, so that every program including this header finds it.
+#include "../common/JsonParams.h"
 #include "AgtLibEvent.h"
 #include "AgtLibInit.h"
 #include "AgtLibLookup.h"
+#include "LogCapture.h"
+#include "qvt_ids.h"
 #include "qvtl_lport.h"
 #include "qvtsim_testing.h"
 #include "sim_control.h"
@@ -261,6 +269,130 @@ TEST_F(AgentEvents, ReplayGivesAtMost64AndDropDrains)
     }
     hba_getOldEvents(false);
     EXPECT_EQ(received.size(), 64u);
+}
+
+// ---- Start and end calls made from the daemon's event callback -------------
+
+Json::Value startRequest()
+{
+    Json::Value app(Json::objectValue);
+    app["appId"] = 1;
+    return app;
+}
+
+Json::Value registerRequest(bool dropOldEvents)
+{
+    Json::Value r(Json::objectValue);
+    r["dropOldEvents"] = dropOldEvents;
+    return r;
+}
+
+// Waits up to 10 s for `done`.
+bool eventually(const std::function<bool()> &done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
+// Sends the IOC enable event of the default topology's FC function to the
+// event thread.
+void sendFunctionEvent(const std::string &root)
+{
+    qvt_aen_entry_t e = simEntry(root, "0000:04:00.1", QVT_AEN_CAT_IOC, QVT_IOC_AEN_ENABLE);
+    ASSERT_GT(qvtsim::send_event(root, qvtsim::event_message(e, QVT_NL_VENDOR_ID)), 0);
+}
+
+// What the daemon's callback answered when it stopped and started the
+// library at its first event; `done` once it returned.
+struct RestartFromCallback {
+    std::atomic<bool> begun{false}, done{false};
+    int freed = 1;
+    Json::Value started, registered;
+};
+RestartFromCallback restart;
+
+void restartOnFirstEvent(const char *)
+{
+    if (restart.begun.exchange(true))
+        return;
+    restart.freed = free_hba_lib();
+    restart.started = init_hba_lib(startRequest());
+    restart.registered = register_for_events(registerRequest(true));
+    restart.done = true;
+}
+
+std::atomic<int> eventsCounted{0};
+
+void countEvent(const char *)
+{
+    eventsCounted++;
+}
+
+// A daemon callback that stops the library and starts it again, events
+// included, finishes and returns, whether the event thread calls it or the
+// replay of register_for_events; events arrive afterwards.
+TEST_F(AgentEvents, CallbackThatStopsAndStartsTheLibraryReturns)
+{
+    for (const bool replay : {false, true}) {
+        SCOPED_TRACE(replay ? "replay" : "event thread");
+        restart.begun = false;
+        restart.done = false;
+        registerEventProcessingCb(restartOnFirstEvent);
+        if (replay) {
+            qvt_aen_entry_t e{};
+            e.aen_category = QVT_AEN_CAT_PORT;
+            e.aen_type = QVT_PORT_AEN_ONLINE;
+            ASSERT_TRUE(qvtsim::queue_event(sim.root(), "0000:04:00.1", qvt_aen_app_vlt, e));
+            ASSERT_EQ(register_for_events(registerRequest(false))["result"], 0);
+            EXPECT_TRUE(restart.done);  // before the registration returned
+        } else {
+            ASSERT_EQ(register_for_events(registerRequest(true))["result"], 0);
+            sendFunctionEvent(sim.root());
+            ASSERT_TRUE(eventually([] { return restart.done.load(); }));
+        }
+        EXPECT_EQ(restart.freed, 0);
+        EXPECT_EQ(restart.started, qvttest::object({{"result", 0}}));
+        EXPECT_EQ(restart.registered, qvttest::object({{"result", 0}}));
+
+        eventsCounted = 0;
+        registerEventProcessingCb(countEvent);
+        sendFunctionEvent(sim.root());
+        EXPECT_TRUE(eventually([] { return eventsCounted.load() > 0; }));
+    }
+    EXPECT_EQ(unregister_for_events(Json::Value())["status"], 0);
+}
+
+// An event callback that asks to stop the library while another thread is
+// stopping event delivery, and so waits for that callback to return, is
+// refused at once; the other thread's stop ends.
+std::atomic<bool> inCallback{false};
+std::atomic<int> freedInCallback{1};
+LogCapture *capture = nullptr;
+
+void freeOnceTheStopBegins(const char *)
+{
+    if (inCallback.exchange(true))
+        return;
+    eventually([] { return capture->has(2, "Before qvtl_aen_exit"); });
+    freedInCallback = free_hba_lib();
+}
+
+TEST_F(AgentEvents, CallbackRacingAStopIsRefusedNotLeftWaiting)
+{
+    LogCapture log;
+    capture = &log;
+    registerEventProcessingCb(freeOnceTheStopBegins);
+    ASSERT_EQ(register_for_events(registerRequest(true))["result"], 0);
+    sendFunctionEvent(sim.root());
+    ASSERT_TRUE(eventually([] { return inCallback.load(); }));
+    EXPECT_EQ(unregister_for_events(Json::Value())["status"], 0);
+    EXPECT_EQ(freedInCallback, -1);
+    EXPECT_TRUE(log.has(4, "free_hba_lib refused: called from an event callback while another "
+                           "call stops event delivery and waits for that callback to return"));
+    registerEventProcessingCb(nullptr);
+    capture = nullptr;
 }
 
 }  // namespace

@@ -99,4 +99,51 @@ TEST(Lifecycle, CallbacksAreStoredAndReplaced)
     EXPECT_EQ(stopCalls, 0);
 }
 
+// What the start and end calls answered when the log callback made them
+// inside init_hba_lib, on its thread.
+struct NestedAnswers {
+    bool made = false;
+    int freed = 0;
+    Json::Value started, registered, unregistered;
+};
+NestedAnswers nested;
+
+void callInsideTheStart(int, const char *, int, const char *text)
+{
+    if (nested.made || std::string(text) != "Waiting for lock agtRescanAdapters...")
+        return;
+    nested.made = true;
+    nested.freed = free_hba_lib();
+    nested.started = init_hba_lib(Json::Value(Json::objectValue));
+    nested.registered = register_for_events(Json::Value(Json::objectValue));
+    nested.unregistered = unregister_for_events(Json::Value());
+}
+
+// A start or end call made inside another one on the same thread (here by
+// the log callback) could only wait for itself: it is refused with its
+// reason, and the outer call goes on.
+TEST(Lifecycle, CallInsideACallOnTheSameThreadIsRefused)
+{
+    registerLogMsgCb(callInsideTheStart);
+    Json::Value r = init_hba_lib(Json::Value(Json::objectValue));
+    registerLogMsgCb(nullptr);
+    EXPECT_EQ(r["result"].asInt(), 0);
+    ASSERT_TRUE(nested.made);
+    EXPECT_EQ(nested.freed, -1);
+    const struct {
+        const char *call;
+        const Json::Value &answer;
+    } refused[] = {{"init_hba_lib", nested.started},
+                   {"register_for_events", nested.registered},
+                   {"unregister_for_events", nested.unregistered}};
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(c.answer["error"]["code"].asInt(), 1);
+        EXPECT_EQ(c.answer["error"]["message"].asString(),
+                  std::string(c.call) +
+                      " refused: called inside a call of the library on the same thread");
+    }
+    EXPECT_EQ(free_hba_lib(), 0);
+}
+
 }  // namespace

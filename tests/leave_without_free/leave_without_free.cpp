@@ -17,11 +17,30 @@
 // first, and the copy, which has no event thread, leaves too; "forkbusy"
 // forks while the callback takes its time; "stuck" leaves while a callback
 // waits for a lock that the leaving thread holds. The simulated root comes
-// from QVT_ROOT. Exit status 0 when the process ends normally; 2 for bad
+// from QVT_ROOT.
+//
+// The agent library also leaves while other threads are inside its calls
+// (started as above, the event proven):
+//
+//   leave_without_free agent LIBRARY loaded calling       exit() from a thread
+//   leave_without_free agent LIBRARY unloaded calling     events stopped, then
+//                                                         dlclose under slow calls
+//   leave_without_free agent LIBRARY loaded forking [N]   N forked children (4)
+//                                                         each start and stop it
+//                                                         (normal build only)
+//   leave_without_free agent LIBRARY unloaded cycling [N]
+//
+// "cycling" repeats N times (20 by default) dlopen, start, an event, a check
+// that the start found the same adapters, free_hba_lib and dlclose, then
+// prints the descriptors and resident memory before and after. The counts
+// are small for the test; run by hand with more (16 children, 200 cycles).
+//
+// Exit status 0 when the process ends normally; 2 for bad
 // arguments, 3 when a step fails, 4 when a thread of the library still runs
 // as the program's first exit handler (the last to run) is reached, 5 when
-// the forked copy does not end with 0 in time; killed by SIGALRM when it has
-// not ended after a minute.
+// the forked copy does not end with 0 in time, 6 when the cycles leave more
+// than 16 descriptors open; killed by SIGALRM when it has not ended after a
+// minute.
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -37,10 +56,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+// By its path, so that every program including this header finds it.
+#include "../common/OpenDescriptors.h"
 #include "AgentCallbacks.h"
 #include "qvt_aen_records.h"
 #include "qvt_ids.h"
@@ -224,23 +247,193 @@ bool forked_copy_ends(pid_t copy)
     return false;
 }
 
+// ---- The agent library while other threads are inside its calls -----------
+
+typedef Json::Value Entry(const Json::Value &);
+
+// A call the client makes: an entry point and its request.
+struct Call {
+    Entry *entry;
+    Json::Value request;
+};
+
+// The port and adapter queries of the default topology: driver commands
+// under the inventory's read guard.
+std::vector<Call> driver_queries(void *lib)
+{
+    Json::Value port, adapter;
+    port["wwn"] = "20:00:0A:7E:51:00:01:01";
+    adapter["wwn"] = "10:00:0A:7E:51:00:01:00";
+    return {{sym<Entry *>(lib, "getPortByWwn"), port}, {sym<Entry *>(lib, "getHbaByWwn"), adapter}};
+}
+
+// The adapter summary, a port the inventory does not have and the driver
+// install status: what the library keeps (the inventory and its maps, the
+// platform root) read, and no driver command (the simulator, which stands
+// in for the drivers, is made neither for a fork nor for an exit under its
+// commands).
+std::vector<Call> kept_data_reads(void *lib)
+{
+    Json::Value unknownPort;
+    unknownPort["wwn"] = "20:00:0A:7E:51:00:0F:0F";
+    return {{sym<Entry *>(lib, "getGlobalInfo"), Json::Value()},
+            {sym<Entry *>(lib, "getPortByWwn"), unknownPort},
+            {sym<Entry *>(lib, "getDriverUpdateStatus"), Json::Value()}};
+}
+
+// Six threads that make `calls` over and over, in turn, until stopped;
+// `inside` counts those that are in a call.
+struct Callers {
+    std::atomic<bool> stop{false};
+    std::atomic<int> inside{0};
+    std::vector<std::thread> threads;
+
+    explicit Callers(const std::vector<Call> &calls)
+    {
+        for (int i = 0; i < 6; i++)
+            threads.emplace_back([this, calls, i] {
+                for (size_t n = i; !stop; n++) {
+                    const Call &call = calls[n % calls.size()];
+                    inside++;
+                    call.entry(call.request);
+                    inside--;
+                }
+            });
+    }
+    // Waits until every thread is inside a call; false after 30 s.
+    bool all_inside()
+    {
+        for (int i = 0; i < 30000 && inside < 6; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return inside == 6;
+    }
+    void end()
+    {
+        stop = true;
+        for (std::thread &t : threads)
+            t.join();
+    }
+};
+
+// "loaded calling": exit() from one more thread while six are inside calls
+// that read what the library keeps.
+// "unloaded calling": the calls made slow, events stopped (nothing of the
+// library runs but the calls), dlclose while each thread is inside one.
+int leave_while_calling(void *lib, const std::string &root, bool unload)
+{
+    auto unregister = sym<Entry *>(lib, "unregister_for_events");
+    if (!unregister || (unload && !qvtsim::set_delay_ms(root, 40)))
+        return 3;
+    Callers callers(unload ? driver_queries(lib) : kept_data_reads(lib));
+    if (!callers.all_inside())
+        return 3;
+    if (!unload)
+        std::thread([] { exit(0); }).join();  // the process ends in that thread
+    callers.stop = true;  // each thread ends its call in progress, after the dlclose
+    unregister(Json::Value());
+    dlclose(lib);
+    callers.end();
+    return 0;
+}
+
+// "loaded forking": `children` forked one after another while six threads
+// are inside calls, each starting and stopping the library.
+int fork_while_calling(void *lib, int children)
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtimes are not made for this: ThreadSanitizer runs no
+    // thread in a child of a threaded process, and a child may inherit
+    // AddressSanitizer's allocator locked by a thread it does not have.
+    (void)lib;
+    (void)children;
+    printf("forking: not run in the sanitized builds\n");
+    return 0;
+#else
+    Callers callers(kept_data_reads(lib));
+    int status = callers.all_inside() ? 0 : 3;
+    for (int i = 0; i < children && status == 0; i++) {
+        pid_t child = fork();
+        if (child == 0) {
+            // Starts and stops the library as the daemon does; no exit
+            // handler and no leak check, for the heap of the threads the
+            // child does not have.
+            auto free_lib = sym<int (*)()>(lib, "free_hba_lib");
+            _exit(start_agent(lib) && free_lib && free_lib() == 0 ? 0 : 3);
+        }
+        if (child < 0 || !forked_copy_ends(child))
+            status = child < 0 ? 3 : 5;
+    }
+    callers.end();
+    return status;
+#endif
+}
+
+long resident_kb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long kb = 0;
+    while (status >> key && key != "VmRSS:")
+        status.ignore(256, '\n');
+    status >> kb;
+    return kb;
+}
+
+// "unloaded cycling": `cycles` rounds of dlopen, start, event, free and
+// dlclose; each start finds the adapters the first found.
+int cycle_library(const char *path, const std::string &root, int cycles)
+{
+    const int fds = qvttest::open_descriptors();
+    const long kb = resident_kb();
+    int adapters = -1;
+    for (int i = 0; i < cycles; i++) {
+        void *lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        auto info = lib ? sym<Entry *>(lib, "getGlobalInfo") : nullptr;
+        auto free_lib = lib ? sym<int (*)()>(lib, "free_hba_lib") : nullptr;
+        if (!info || !free_lib || !start_agent(lib) ||
+            !send_event(root, "0000:04:00.0", QVT_AEN_CAT_IOC, QVT_IOC_AEN_HBGOOD) ||
+            !wait_delivered(i + 1)) {
+            fprintf(stderr, "cycle %d: the library did not start\n", i);
+            return 3;
+        }
+        const int found = info(Json::Value())["numOfAdapters"].asInt();
+        if (adapters < 0)
+            adapters = found;
+        if (found != adapters || free_lib() != 0) {
+            fprintf(stderr, "cycle %d: %d adapters, %d at first\n", i, found, adapters);
+            return 3;
+        }
+        dlclose(lib);
+    }
+    const int fdsAfter = qvttest::open_descriptors();
+    printf("%d cycles: descriptors %d -> %d, resident memory %ld kB -> %ld kB\n", cycles, fds,
+           fdsAfter, kb, resident_kb());
+    return fdsAfter - fds > 16 ? 6 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 5)
+    if (argc != 5 && argc != 6)
         return 2;
     const std::string kind = argv[1], where = argv[3], how = argv[4];
     const char *root = getenv("QVT_ROOT");
+    const bool agentOnly = how == "calling" || how == "forking" || how == "cycling";
     if ((kind != "hbaapi" && kind != "agent" && kind != "common") ||
         (where != "loaded" && where != "unloaded") ||
-        (how != "idle" && how != "busy" && how != "fork" && how != "forkbusy" && how != "stuck") ||
-        !root)
+        (how != "idle" && how != "busy" && how != "fork" && how != "forkbusy" && how != "stuck" &&
+         !agentOnly) ||
+        !root || (agentOnly && kind != "agent") ||
+        (argc == 6 && how != "forking" && how != "cycling"))
         return 2;
+    const int count = argc == 6 ? atoi(argv[5]) : how == "forking" ? 4 : 20;
     alarm(60);
     g_program = getpid();
     atexit(end_copy_unchecked);
     atexit(check_no_thread_left);
+    if (how == "cycling")
+        return cycle_library(argv[2], root, count);
     void *lib = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
         fprintf(stderr, "%s\n", dlerror());
@@ -277,6 +470,10 @@ int main(int argc, char **argv)
         if (how == "stuck")
             g_event_thread = 0;  // it cannot end: the exit alone is judged
     }
+    if (how == "calling")
+        return leave_while_calling(lib, root, where == "unloaded");
+    if (how == "forking")
+        return fork_while_calling(lib, count);
     if (how == "fork" || how == "forkbusy") {
         pid_t copy = fork();
         if (copy < 0)

@@ -64,6 +64,20 @@ std::vector<std::string> in_private_hba_conf(const qvtsim::SimRoot &sim,
     return wrapped;
 }
 
+// Runs `argv` over the simulated root `sim`: it ends with status 0 and no
+// report of an abort or a sanitizer.
+void expectCleanEnd(const qvtsim::SimRoot &sim, const std::vector<std::string> &argv)
+{
+    qvttest::RunOptions opt;
+    opt.env = {"QVT_ROOT=" + sim.root(), std::string("QVT_PLATFORM=") + qvtsim::SimRoot::library()};
+    opt.merge_stderr = true;
+    std::string out;
+    int rc = qvttest::run_program(argv, opt, &out);
+    EXPECT_EQ(rc, 0) << "(-1: killed by a signal)\n" << out;
+    EXPECT_EQ(out.find("terminate"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
+}
+
 TEST(LeaveWithoutFree, EveryLibraryEveryWayOut)
 {
     for (const Case &c : cases()) {
@@ -77,15 +91,28 @@ TEST(LeaveWithoutFree, EveryLibraryEveryWayOut)
             std::cout << "skipped: no common HBA API library or private mount namespace here\n";
             continue;
         }
-        qvttest::RunOptions opt;
-        opt.env = {"QVT_ROOT=" + sim.root(),
-                   std::string("QVT_PLATFORM=") + qvtsim::SimRoot::library()};
-        opt.merge_stderr = true;
-        std::string out;
-        int rc = qvttest::run_program(argv, opt, &out);
-        EXPECT_EQ(rc, 0) << "(-1: killed by a signal)\n" << out;
-        EXPECT_EQ(out.find("terminate"), std::string::npos) << out;
-        EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
+        expectCleanEnd(sim, argv);
+    }
+}
+
+// The agent library while six threads of the client are inside its calls:
+// exit() from another thread; dlclose (events stopped, so only the calls run
+// its code); forked children, each of which starts and stops it (in the
+// normal build: the sanitizers' runtimes are not made for it); and unload
+// cycles of dlopen, start, free and dlclose, which end within 16 descriptors
+// of where they began, each start finding the same adapters.
+TEST(LeaveWithoutFree, AgentLibraryUnderCallsAndCycles)
+{
+    const struct {
+        const char *where, *how;
+    } rows[] = {{"loaded", "calling"},
+                {"unloaded", "calling"},
+                {"loaded", "forking"},
+                {"unloaded", "cycling"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string("agent ") + row.where + " " + row.how);
+        qvtsim::SimRoot sim;
+        expectCleanEnd(sim, {CHILD_PROGRAM, "agent", DQVTJ_LIBRARY, row.where, row.how});
     }
 }
 

@@ -9,9 +9,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -329,6 +331,104 @@ void functionEvents(RacingPairs &t)
     t.sendEvent(kFcPortPci, QVT_AEN_CAT_PORT, QVT_PORT_AEN_ONLINE);
 }
 
+// The daemon's callback stops the library and starts it again, events
+// included, at each event while the race lasts; each such restart either
+// finishes or has a call refused (the other thread stopping event delivery
+// waits for the callback), never waits for ever.
+struct CallbackRestarts {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool racing = false;
+    int running = 0;
+    int finished = 0;
+    int refused = 0;
+};
+CallbackRestarts callbackRestarts;
+
+// A start call's answer from the callback: true when it was made.
+bool made(const Json::Value &r)
+{
+    if (r.isMember("error")) {
+        EXPECT_EQ(r["error"]["code"], 1) << r;  // refused
+        return false;
+    }
+    EXPECT_EQ(r["result"], 0) << r;
+    return true;
+}
+
+void restartFromCallback(const char *)
+{
+    CallbackRestarts &c = callbackRestarts;
+    {
+        std::lock_guard<std::mutex> hold(c.mutex);
+        if (!c.racing)
+            return;
+        c.running++;
+    }
+    const int freed = free_hba_lib();
+    EXPECT_TRUE(freed == 0 || freed == -1) << freed;
+    const bool finished = freed == 0 && made(init_hba_lib(startRequest())) &&
+                          made(register_for_events(object({{"dropOldEvents", true}})));
+    std::lock_guard<std::mutex> hold(c.mutex);
+    c.running--;
+    (finished ? c.finished : c.refused)++;
+    c.changed.notify_all();
+}
+
+void restartAtEachEvent(RacingPairs &t)
+{
+    {
+        std::lock_guard<std::mutex> hold(callbackRestarts.mutex);
+        callbackRestarts.racing = true;
+    }
+    registerEventProcessingCb(restartFromCallback);
+    registerEvents(t);
+}
+
+// Sends an event and waits a little for the callback it causes to end.
+void eventThenItsRestart(RacingPairs &t)
+{
+    CallbackRestarts &c = callbackRestarts;
+    std::unique_lock<std::mutex> hold(c.mutex);
+    const int before = c.finished + c.refused;
+    hold.unlock();
+    t.sendEvent(kFcPortPci, QVT_AEN_CAT_IOC, QVT_IOC_AEN_ENABLE);
+    hold.lock();
+    c.changed.wait_for(hold, std::chrono::milliseconds(300),
+                       [&] { return c.finished + c.refused != before; });
+}
+
+// Starts the library and registers its events again, then leaves them a
+// while for the other thread's events to reach them.
+void restartAndRegister(RacingPairs &t)
+{
+    restart(t);
+    registerEvents(t);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// After the race, from a known start, an event's restart from the callback
+// finishes; then the callbacks stop restarting, and once the library is
+// started and registered again its events reach the daemon.
+void restartsEnded(RacingPairs &t)
+{
+    CallbackRestarts &c = callbackRestarts;
+    std::unique_lock<std::mutex> hold(c.mutex);
+    const int before = c.finished;
+    hold.unlock();
+    restartAndRegister(t);
+    t.sendEvent(kFcPortPci, QVT_AEN_CAT_IOC, QVT_IOC_AEN_ENABLE);
+    hold.lock();
+    const auto patience = std::chrono::seconds(20);
+    EXPECT_TRUE(c.changed.wait_for(hold, patience, [&] { return c.finished > before; }));
+    c.racing = false;
+    EXPECT_TRUE(c.changed.wait_for(hold, patience, [&] { return c.running == 0; }));
+    hold.unlock();
+    restart(t);
+    receiveEvents(t);
+    eventsArrive(t);
+}
+
 // ---- The HBA API library's calls -------------------------------------------
 
 void adapterName(RacingPairs &t)
@@ -449,6 +549,8 @@ const Pair kPairs[] = {
     {"RegisterAgainstStart", Library::Agent, registerEvents, restart},
     {"EventThreadAgainstStart", Library::Agent, functionEvents, restart, receiveEvents,
      eventsArrive},
+    {"RestartFromEventCallbackAgainstStart", Library::Agent, eventThenItsRestart,
+     restartAndRegister, restartAtEachEvent, restartsEnded},
     {"DriverUpdateStatusAgainstStart", Library::Agent,
      [](RacingPairs &) { EXPECT_TRUE(answered(getDriverUpdateStatus(Json::Value()))); }, restart},
 

@@ -101,6 +101,47 @@ AgtEventState &agtEventState()
     return *state;
 }
 
+namespace {
+thread_local int registryHolds = 0;  // what the calling thread holds of the state's lock
+}  // namespace
+
+AgtEventRegistryHold::AgtEventRegistryHold()
+{
+    agtEventState().lock.lock();
+    ++registryHolds;
+}
+
+AgtEventRegistryHold::~AgtEventRegistryHold()
+{
+    --registryHolds;
+    agtEventState().lock.unlock();
+}
+
+bool agtEventRegistryHeld()
+{
+    return registryHolds > 0;
+}
+
+void agtEventRegistryForkPrepare()
+{
+    agtEventState().lock.lock();
+}
+
+void agtEventRegistryForkParent()
+{
+    agtEventState().lock.unlock();
+}
+
+void agtEventRegistryForkChild()
+{
+    // The copy may be held by a thread the child does not have: a new lock
+    // in its place (the old one is not destroyed, only its storage reused).
+    std::recursive_mutex &lock = agtEventState().lock;
+    new (&lock) std::recursive_mutex();
+    for (int i = 0; i < registryHolds; i++)
+        lock.lock();
+}
+
 extern "C" void registerEventProcessingCb(eventProcessingCallback *cb)
 {
     eventCb.store(cb, std::memory_order_release);

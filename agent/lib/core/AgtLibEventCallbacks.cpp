@@ -152,6 +152,7 @@ void adapter_eventDispatch(uint32_t category, uint32_t event, uint32_t severity,
                            const char *portIndex, const char *message, const char *eventName,
                            const void *data, int dataSize)
 {
+    AgtEventOutbox outbox(false);  // hands the text over after the hold below
     AgtEventRegistryHold hold;
     const AgtEventState &s = agtEventState();
     Json::Value ev(Json::objectValue);
@@ -176,8 +177,7 @@ void adapter_eventDispatch(uint32_t category, uint32_t event, uint32_t severity,
     eventProcessingCallback *cb = agtGetEventProcessingCb();
     if (!cb)
         return;
-    std::string text = Json::StyledWriter().write(ev);
-    cb(text.c_str());
+    agtEventOutboxPost(Json::StyledWriter().write(ev));
 }
 
 void hba_AdapterEventCallback(void *userData, qvt_adapter_aen_event_t event,

@@ -13,7 +13,8 @@
 #include "qvtl_aen.h"
 
 // Builds the event JSON of one event and hands it, as text, to the event
-// callback when one is registered. `data` is read as text up to its first
+// callback when one is registered, once the thread holds no library lock
+// (AgtLibEventOutbox.h). `data` is read as text up to its first
 // zero byte within `dataSize` bytes; it must hold a zero byte or
 // `dataSize` readable bytes.
 void adapter_eventDispatch(uint32_t category, uint32_t event, uint32_t severity, time_t time,

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "AgtLibEventOutbox.h"
 #include "AgtLibEventState.h"
 #include "AgtLibInventory.h"
 #include "qvtl_types.h"
@@ -17,8 +18,12 @@ constexpr uint32_t kAgtPlainForm = 2;
 // order: the event state (it reads the index maps and may change
 // registrations), then the inventory (it uses the handles it was registered
 // with and looks functions up), so that a start or end call waits for it.
+// The event JSON goes to the daemon once both are released (the outbox is
+// declared first, so it ends last): the daemon's callback may stop and start
+// the library, which waits for both.
 class AgtEventCallbackHold {
 private:
+    AgtEventOutbox outbox_{true};
     AgtEventRegistryHold registry_;
     AgtInventoryReadGuard inventory_;
 };

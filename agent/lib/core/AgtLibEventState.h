@@ -63,10 +63,20 @@ AgtEventState &agtEventState();
 // is never held while the event thread is waited for.
 class AgtEventRegistryHold {
 public:
-    AgtEventRegistryHold() : hold_(agtEventState().lock) {}
-
-private:
-    std::lock_guard<std::recursive_mutex> hold_;
+    AgtEventRegistryHold();
+    ~AgtEventRegistryHold();
+    AgtEventRegistryHold(const AgtEventRegistryHold &) = delete;
+    AgtEventRegistryHold &operator=(const AgtEventRegistryHold &) = delete;
 };
+
+// Whether the calling thread holds the event state's lock.
+bool agtEventRegistryHeld();
+
+// The fork handler's part for this lock: taken before the fork, released in
+// the parent after it; in the child (where the other threads are gone) made
+// afresh, held as often as the forking thread held it.
+void agtEventRegistryForkPrepare();
+void agtEventRegistryForkParent();
+void agtEventRegistryForkChild();
 
 #endif

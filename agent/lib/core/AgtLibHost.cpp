@@ -13,7 +13,6 @@
 #include "FixedText.h"
 
 hostInfo_t gHostInfo;
-AgtHostEnv gAgtHostEnv;
 
 namespace {
 
@@ -69,7 +68,8 @@ std::string AgtHostEnv::path(const char *plain) const
 
 AgtHostEnv &agtHostEnv()
 {
-    return gAgtHostEnv;
+    static AgtHostEnv *env = new AgtHostEnv();  // calls may still read it at exit
+    return *env;
 }
 
 std::string agtRedhatVersion(const std::string &releaseText)

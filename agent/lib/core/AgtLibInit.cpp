@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
+#include <string>
 
 #include "AgtLibGuard.h"
 #include "AgtLibEvent.h"
@@ -10,6 +10,7 @@
 #include "AgtLibLog.h"
 #include "JsonValues.h"
 #include "AgtLibInventory.h"
+#include "AgtLibLifecycle.h"
 #include "qvtl_aen.h"
 #include "qvtl_discovery.h"
 #include "qvtl_ioc.h"
@@ -20,27 +21,9 @@ std::atomic<fnHandlerForApp *> stopAgentServer{nullptr};
 std::atomic<int> app_id{qvt_aen_app_pmx};
 std::atomic<bool> gRegisteredForEvents{false};
 
-// The start and end calls (init_hba_lib, free_hba_lib, register_for_events,
-// unregister_for_events) run one at a time: a second one waits for the first
-// to end. First in the library's lock order (then the event state's, then
-// the inventory's); never taken by a request or by the event thread, so a
-// holder may wait for the event thread to end.
-class LifecycleHold {
-public:
-    LifecycleHold() : hold_(lifecycleMutex()) {}
-
-private:
-    static std::mutex &lifecycleMutex()
-    {
-        static std::mutex *m = new std::mutex();  // outlives every caller at exit
-        return *m;
-    }
-    std::lock_guard<std::mutex> hold_;
-};
-
 // Registers the event callbacks (replaying or dropping the queued events)
 // and starts delivery; the start's status. The caller holds the lifecycle.
-qvt_status_t startEvents(const LifecycleHold &, bool dropOldEvents)
+qvt_status_t startEvents(const AgtLifecycleHold &, bool dropOldEvents)
 {
     gRegisteredForEvents.store(true);
     int rc = hba_registerForEvents(dropOldEvents);
@@ -55,18 +38,33 @@ qvt_status_t startEvents(const LifecycleHold &, bool dropOldEvents)
     return status;
 }
 
-// Stops delivery, waiting for a callback that runs (it takes no lock the
-// caller holds), then removes every registration. False when events were not
-// registered. The caller holds the lifecycle.
-bool stopEvents(const LifecycleHold &)
+// Stops delivery, waiting for a callback that runs unless it runs on this
+// very thread (a callback that stops the library: its thread ends once the
+// callback returns), then removes every registration. False when events
+// were not registered. The caller holds the lifecycle.
+bool stopEvents(const AgtLifecycleHold &lifecycle)
 {
     if (!gRegisteredForEvents.exchange(false))
         return false;
     AGT_LOG(AGT_LOG_INFO, "Before qvtl_aen_exit");
-    qvtl_aen_exit();
+    {
+        AgtEventThreadStop stopping(lifecycle);
+        qvtl_aen_exit();
+    }
     AGT_LOG(AGT_LOG_INFO, "After qvtl_aen_exit");
     hba_deRegisterEvents();
     return true;
+}
+
+// The answer of a JSON start or end call that was refused: the error object
+// with the reason.
+Json::Value refusedAnswer(const char *call, const AgtLifecycleHold &lifecycle)
+{
+    ErrorUserSpecify error;
+    error.setErrorString(std::string(call) + " refused: " + lifecycle.refusal());
+    Json::Value result;
+    updateErrorDetails(error, result);
+    return result;
 }
 
 // Takes event delivery and the registrations down for a rebuild of the
@@ -76,7 +74,7 @@ bool stopEvents(const LifecycleHold &)
 // are dropped.
 class EventsPausedForRebuild {
 public:
-    explicit EventsPausedForRebuild(const LifecycleHold &lifecycle)
+    explicit EventsPausedForRebuild(const AgtLifecycleHold &lifecycle)
         : lifecycle_(lifecycle), events_(stopEvents(lifecycle))
     {}
     ~EventsPausedForRebuild()
@@ -93,7 +91,7 @@ public:
     EventsPausedForRebuild &operator=(const EventsPausedForRebuild &) = delete;
 
 private:
-    const LifecycleHold &lifecycle_;
+    const AgtLifecycleHold &lifecycle_;
     const bool events_;
 };
 
@@ -129,7 +127,9 @@ int agtGetAppId()
 Json::Value init_hba_lib(const Json::Value &request)
 {
     return agtGuardedEntry("init_hba_lib", [&] {
-        LifecycleHold lifecycle;
+        AgtLifecycleHold lifecycle("init_hba_lib");
+        if (lifecycle.refusal())
+            return refusedAnswer("init_hba_lib", lifecycle);
         Json::Value result;
         const Json::Value &appId = jsonMember(request, "appId");
         if (request.isObject() && request.isMember("appId"))
@@ -175,7 +175,9 @@ Json::Value register_for_events(const Json::Value &request)
     return agtGuardedEntry("register_for_events", [&] {
         bool dropOldEvents = false;
         dropOldEvents = jsonBool(jsonMember(request, "dropOldEvents"), JsonBoolRule::Typed);
-        LifecycleHold lifecycle;
+        AgtLifecycleHold lifecycle("register_for_events");
+        if (lifecycle.refusal())
+            return refusedAnswer("register_for_events", lifecycle);
         Json::Value result;
         result["result"] = static_cast<int>(startEvents(lifecycle, dropOldEvents));
         return result;
@@ -185,7 +187,9 @@ Json::Value register_for_events(const Json::Value &request)
 Json::Value unregister_for_events(const Json::Value & /*request*/)
 {
     return agtGuardedEntry("unregister_for_events", [&] {
-        LifecycleHold lifecycle;
+        AgtLifecycleHold lifecycle("unregister_for_events");
+        if (lifecycle.refusal())
+            return refusedAnswer("unregister_for_events", lifecycle);
         Json::Value result;
         if (stopEvents(lifecycle))
             result["status"] = 0;
@@ -196,7 +200,9 @@ Json::Value unregister_for_events(const Json::Value & /*request*/)
 extern "C" int free_hba_lib(void)
 {
     try {
-        LifecycleHold lifecycle;
+        AgtLifecycleHold lifecycle("free_hba_lib");
+        if (lifecycle.refusal())
+            return -1;
         stopEvents(lifecycle);
 
         // Waits for the requests that still read the inventory or use its

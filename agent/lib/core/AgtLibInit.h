@@ -1,5 +1,9 @@
 // Start and stop of the agent library: the entry points the daemon calls in
-// its start-up sequence, and the stop-server callback.
+// its start-up sequence, and the stop-server callback. The start and end
+// calls may be made from any thread, event callbacks included; one that
+// could only wait for ever is refused instead (AgtLibLifecycle.h says when):
+// it does nothing, logs why, and answers -1 or the error object of code 1
+// with the reason.
 #ifndef AGENT_LIB_AGTLIBINIT_H
 #define AGENT_LIB_AGTLIBINIT_H
 
@@ -10,6 +14,7 @@
 
 extern "C" {
 void updateStopAgentServerFn(fnHandlerForApp *cb);
+// Stops events and empties the inventory; 0 (-1 when refused).
 int free_hba_lib(void);
 }
 

@@ -18,22 +18,23 @@
 #include "qvtl_port_ioc.h"
 #include "qvtl_status.h"
 
-hba_cache_t hba_cache;
+// Allocated once and never freed (AgtLibInventory.h says why).
+hba_cache_t &hba_cache = *new hba_cache_t();
 
-WwnToIndexMap adapterPosInAdapterListWwnMap;
-WwnToIndexMap portPosInAdapterListWwnMap;
-WwnToIndexMap portPosInPortListWwnMap;
-WwnToIndexMap iocPosInAdapterListWwnMap;
-WwnToIndexMap iocPosInPortListWwnMap;
-WwnToIndexMap iocPosInIocListWwnMap;
-MacToIndexMap adapterPosInAdapterListMacMap;
-MacToIndexMap portPosInAdapterListMacMap;
-MacToIndexMap portPosInPortListMacMap;
-MacToIndexMap iocPosInAdapterListMacMap;
-MacToIndexMap iocPosInPortListMacMap;
-MacToIndexMap iocPosInIocListMacMap;
+WwnToIndexMap &adapterPosInAdapterListWwnMap = *new WwnToIndexMap();
+WwnToIndexMap &portPosInAdapterListWwnMap = *new WwnToIndexMap();
+WwnToIndexMap &portPosInPortListWwnMap = *new WwnToIndexMap();
+WwnToIndexMap &iocPosInAdapterListWwnMap = *new WwnToIndexMap();
+WwnToIndexMap &iocPosInPortListWwnMap = *new WwnToIndexMap();
+WwnToIndexMap &iocPosInIocListWwnMap = *new WwnToIndexMap();
+MacToIndexMap &adapterPosInAdapterListMacMap = *new MacToIndexMap();
+MacToIndexMap &portPosInAdapterListMacMap = *new MacToIndexMap();
+MacToIndexMap &portPosInPortListMacMap = *new MacToIndexMap();
+MacToIndexMap &iocPosInAdapterListMacMap = *new MacToIndexMap();
+MacToIndexMap &iocPosInPortListMacMap = *new MacToIndexMap();
+MacToIndexMap &iocPosInIocListMacMap = *new MacToIndexMap();
 
-RecursiveMutex agtRescanAdapters;
+RecursiveMutex &agtRescanAdapters = *new RecursiveMutex();
 
 namespace {
 
@@ -344,6 +345,15 @@ AgtInventoryWriteGuard::~AgtInventoryWriteGuard()
 {
     writeHeld = false;
     pthread_rwlock_unlock(&inventoryLock);
+}
+
+void agtInventoryForkChild()
+{
+    pthread_rwlock_init(&inventoryLock, nullptr);
+    if (writeHeld)
+        pthread_rwlock_wrlock(&inventoryLock);
+    for (int i = 0; i < readHolds; i++)
+        pthread_rwlock_rdlock(&inventoryLock);
 }
 
 bool agtInventoryHeld()

@@ -9,7 +9,7 @@
 // them; free_hba_lib empties the inventory under the exclusive side of the
 // same lock, so it waits for requests that are still reading.
 //
-// The library's lock order: the start and end calls' lock (AgtLibInit.cpp),
+// The library's lock order: the start and end calls' lock (AgtLibLifecycle.h),
 // the event state's (AgtLibEventState.h), this one, then the access
 // library's own. A request takes this one alone.
 #ifndef AGENT_LIB_AGTLIBINVENTORY_H
@@ -86,20 +86,23 @@ typedef struct _hba_cache_s {
 typedef std::map<std::string, int> WwnToIndexMap;
 typedef std::map<std::string, int> MacToIndexMap;
 
-extern hba_cache_t hba_cache;
+// The inventory and its index maps are made once, when the library is
+// loaded, and never destroyed: a request thread still inside a call when the
+// process exits never reads one that the exit destroys.
+extern hba_cache_t &hba_cache;
 
-extern WwnToIndexMap adapterPosInAdapterListWwnMap;
-extern WwnToIndexMap portPosInAdapterListWwnMap;
-extern WwnToIndexMap portPosInPortListWwnMap;
-extern WwnToIndexMap iocPosInAdapterListWwnMap;
-extern WwnToIndexMap iocPosInPortListWwnMap;
-extern WwnToIndexMap iocPosInIocListWwnMap;
-extern MacToIndexMap adapterPosInAdapterListMacMap;
-extern MacToIndexMap portPosInAdapterListMacMap;
-extern MacToIndexMap portPosInPortListMacMap;
-extern MacToIndexMap iocPosInAdapterListMacMap;
-extern MacToIndexMap iocPosInPortListMacMap;
-extern MacToIndexMap iocPosInIocListMacMap;
+extern WwnToIndexMap &adapterPosInAdapterListWwnMap;
+extern WwnToIndexMap &portPosInAdapterListWwnMap;
+extern WwnToIndexMap &portPosInPortListWwnMap;
+extern WwnToIndexMap &iocPosInAdapterListWwnMap;
+extern WwnToIndexMap &iocPosInPortListWwnMap;
+extern WwnToIndexMap &iocPosInIocListWwnMap;
+extern MacToIndexMap &adapterPosInAdapterListMacMap;
+extern MacToIndexMap &portPosInAdapterListMacMap;
+extern MacToIndexMap &portPosInPortListMacMap;
+extern MacToIndexMap &iocPosInAdapterListMacMap;
+extern MacToIndexMap &iocPosInPortListMacMap;
+extern MacToIndexMap &iocPosInIocListMacMap;
 
 // The value of `key` in one of the index maps, or kAgtNoIndexPos. A null or empty key
 // is never found: the empty text stands for "no such value" in a record and
@@ -107,8 +110,8 @@ extern MacToIndexMap iocPosInIocListMacMap;
 constexpr int kAgtNoIndexPos = -1;
 int agtIndexPos(const std::map<std::string, int> &map, const char *key);
 
-// Held by init_hba_lib around the build.
-extern RecursiveMutex agtRescanAdapters;
+// Held by init_hba_lib around the build; never destroyed either.
+extern RecursiveMutex &agtRescanAdapters;
 
 // Builds the inventory over the access library. Returns 0, 1 when an
 // adapter handle cannot be had, 70 when the driver interface version does
@@ -146,5 +149,11 @@ public:
     AgtInventoryWriteGuard(const AgtInventoryWriteGuard &) = delete;
     AgtInventoryWriteGuard &operator=(const AgtInventoryWriteGuard &) = delete;
 };
+
+// The fork handler's part for the inventory's lock, in the child: the copy
+// may be read-held by threads the child does not have, so a new lock takes
+// its place, held as the forking thread held it. The fork handler holds the
+// start and end calls' lock over the fork, so no writer was inside.
+void agtInventoryForkChild();
 
 #endif

@@ -113,12 +113,13 @@ void agtAppendStatsRow(Json::Value &rows, int id, Json::Value &&name, Json::Valu
     // A copy of a row that has its three members costs no key compares; its
     // members are then reached in key order ("id" < "name" < "value"), by
     // walking the copy, not by looking each one up.
-    static const Json::Value kRow = [] {
-        Json::Value row(Json::objectValue);
-        row[Json::StaticString("id")] = 0;
-        row[Json::StaticString("name")] = Json::Value();
-        row[Json::StaticString("value")] = Json::Value();
-        assert(row.getMemberNames() == (std::vector<std::string>{"id", "name", "value"}));
+    // Never destroyed: calls may still copy it while the process exits.
+    static const Json::Value &kRow = *[] {
+        auto *row = new Json::Value(Json::objectValue);
+        (*row)[Json::StaticString("id")] = 0;
+        (*row)[Json::StaticString("name")] = Json::Value();
+        (*row)[Json::StaticString("value")] = Json::Value();
+        assert(row->getMemberNames() == (std::vector<std::string>{"id", "name", "value"}));
         return row;
     }();
     // The copy's members carry no comments: taking the payloads is enough.
