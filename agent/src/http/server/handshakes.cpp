@@ -1,12 +1,12 @@
 #include "handshakes.h"
 #include "links.h"
+#include "peer_key.h"
 
 #include <cassert>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <sched.h>
-#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -29,18 +29,11 @@ struct AddressQueue {
     TConn *tail = nullptr;
     AddressQueue *prev = nullptr;  // neighbours in the turn of addresses with work
     AddressQueue *next = nullptr;
-    std::string key;
+    TPeerKey key;
 };
 
 typedef Links<AddressQueue, &AddressQueue::prev, &AddressQueue::next> TurnLinks;
 typedef Links<TConn, &TConn::poolprev, &TConn::poolnext> PoolLinks;
-
-std::string addressKey(const TIPAddr &peer)
-{
-    if (peer.family == AF_INET)
-        return std::string(reinterpret_cast<const char *>(&peer.ip.ipv4), sizeof(peer.ip.ipv4));
-    return std::string(reinterpret_cast<const char *>(&peer.ip.ipv6), sizeof(peer.ip.ipv6));
-}
 
 uint32 threadCount()
 {
@@ -58,7 +51,7 @@ uint32 threadCount()
 struct THandshakes {
     std::mutex mutex;
     std::condition_variable work;
-    std::unordered_map<std::string, AddressQueue> queues;
+    std::unordered_map<TPeerKey, AddressQueue, TPeerKeyHash> queues;
     AddressQueue *first = nullptr;  // the turn: the address served next, and the last
     AddressQueue *last = nullptr;
     TConn *finishedHead = nullptr;
@@ -154,7 +147,7 @@ void HandshakesSubmit(THandshakes *pool, TConn *conn)
 {
     std::lock_guard<std::mutex> lock(pool->mutex);
     assert(conn->poolstate == pool_none);
-    std::string key = addressKey(conn->peerip);
+    TPeerKey key = PeerKeyOf(conn->peerip);
     AddressQueue &queue = pool->queues[key];
     if (!queue.head) {
         queue.key = key;
@@ -173,7 +166,7 @@ boolean HandshakesCancel(THandshakes *pool, TConn *conn)
         conn->poolcancel = TRUE;
         return FALSE;
     }
-    pool->unlink(&pool->queues[addressKey(conn->peerip)], conn);
+    pool->unlink(&pool->queues[PeerKeyOf(conn->peerip)], conn);
     conn->poolstate = pool_none;
     return TRUE;
 }

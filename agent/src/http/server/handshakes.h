@@ -1,8 +1,8 @@
 // TLS handshakes of the waiting room, run on a few threads of their own (one per core, two at
 // least) so that a flood of them neither stops the room nor takes one core only. Each
-// connection's next step waits in its peer address's queue; the threads serve the queues in
-// turn, one step of one address at a time, so that an address with many handshakes in flight
-// delays another's by at most the steps already running.
+// connection's next step waits in its peer's queue (by address, an IPv6 one by its /64:
+// peer_key.h); the threads serve the queues in turn, one step of one peer at a time, so that a
+// peer with many handshakes in flight delays another's by at most the steps already running.
 #pragma once
 
 #include "conn.h"
