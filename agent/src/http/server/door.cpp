@@ -27,6 +27,10 @@
 namespace {
 
 const int kEventsPerRound = 64;
+// Connections accepted in one go: as many as the events served in one. Under a flood of new
+// connections that the room closes again to make room (their peers reconnect at once), a round
+// that took in more would delay every waiting connection's next step, the console's too.
+const uint32 kAcceptsPerRound = kEventsPerRound;
 // How long accepting pauses after the process ran out of memory, or of descriptors with none
 // to take back.
 const uint64 kAcceptPauseMs = 100;
@@ -396,7 +400,9 @@ void takeHandshakes(TDoor *door)
     for (TConn *conn = HandshakesTakeFinished(door->handshakes); conn;) {
         TConn *next = conn->poolnext;
         conn->poolnext = nullptr;
-        if (conn->poolcancel) {
+        if (conn->state == conn_closed) {
+            // closed meanwhile, to make room for one taken before it
+        } else if (conn->poolcancel) {
             closeConn(door, conn);  // given up while its step ran
         } else if (conn->stepdone) {
             // The head gets its own timeout, counted from the end of the handshake.
@@ -445,13 +451,10 @@ void acceptFailed(TDoor *door, int error)
     }
 }
 
-// Until the kernel's queue is empty, so that a flood of new connections does not overflow it
-// (the kernel would then drop the console's too); a room's worth at most in one go, so that
-// the waiting ones get their turn.
 void acceptWaiting(TDoor *door)
 {
     TServer *srv = door->srv;
-    for (uint32 i = 0; i < door->capacity && !srv->stopping; i++) {
+    for (uint32 i = 0; i < kAcceptsPerRound && !srv->stopping; i++) {
         TSocket accepted;
         TIPAddr peer;
         if (!SocketAccept(&srv->listensock, &accepted, &peer)) {
