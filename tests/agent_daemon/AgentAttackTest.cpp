@@ -1,8 +1,10 @@
 // A sustained unauthenticated attack does not keep the console out: while attackers hold
 // connections that never finish a request (silent ones, slow heads, bodies announced and never
-// sent), never read a large answer, or flood the port with ClientHellos, a console request
-// from another address still completes within 2 s, every time. The real daemon over the
-// simulator, under its default timeout; one daemon per row, so ctest runs the rows at once.
+// sent, single bytes of a TLS record), never read a large answer, or flood the port with
+// ClientHellos, from one address or many, a console request from another address still
+// completes within 2 s, every time, also when the daemon's descriptor limit is low and the
+// password file changes meanwhile. The real daemon over the simulator, under its default
+// timeout; one daemon per row, so ctest runs the rows at once.
 #include "AgentHarness.h"
 #include "attack_load.h"
 
@@ -16,7 +18,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -38,11 +42,29 @@ struct AttackRow {
     AttackKind kind;
     bool secure;
     int attackers;  // connections held at once
-    // The console also asks from the attackers' own address. Not so for a handshake flood:
-    // there one address's handshakes wait behind each other, and only other addresses are
-    // promised theirs at once.
+    // The console also asks from the attackers' own address. Not so for a handshake flood, nor
+    // for a room kept full: there one address's connections wait behind each other or make
+    // room for the others, and only other addresses are promised theirs at once.
     bool consoleAlsoFromAttackersAddress;
+    int addresses = 1;                  // the attackers': 127.0.0.1 alone, or LoopbackAddresses
+    unsigned long descriptorLimit = 0;  // the daemon's, soft and hard (0: the test's own)
+    double seconds = kAttackSeconds;
+    // The password file is replaced half way through; the console logs in during the attack
+    // and after the attackers have left.
+    bool passwordChanges = false;
+    // The key-exchange groups a flood's ClientHello offers ("": a client's defaults). From one
+    // address the costliest; from many, each address's handshakes are served in turn with the
+    // console's, and a common hello is what a crowd of clients sends.
+    const char *helloGroups = kCostlyHelloGroup;
+    int readerSegment = 0;  // a stalled reader's segment size (AttackTarget)
 };
+
+// A limit at which the attackers' connections fill the waiting room: a stalled reader of a
+// file holds two descriptors, its socket and the file.
+const unsigned long kLowDescriptorLimit = 512;
+// Small segments for the many stalled readers there: the daemon's kernel buffers little for
+// each (the machine's TCP memory is shared with every other test), and each holds the file.
+const int kSmallSegment = 1024;
 
 const AttackRow kRows[] = {
     {"SilentConnectionsOverHttps", AttackKind::Silent, true, 30, true},
@@ -51,6 +73,12 @@ const AttackRow kRows[] = {
     {"UnsentWebStartFormOverHttps", AttackKind::WebStartBody, true, 30, true},
     {"StalledReadersOfALargeFileOverHttps", AttackKind::StalledReader, true, 30, true},
     {"ClientHelloFloodFromOneAddress", AttackKind::Hellos, true, 300, false},
+    {"StalledReadersAtADescriptorLimitWhileThePasswordFileChanges", AttackKind::StalledReader, true,
+     250, false, 1, kLowDescriptorLimit, 6, true, kCostlyHelloGroup, kSmallSegment},
+    {"OneByteTlsFloodFromManyAddressesAtADescriptorLimit", AttackKind::OneByte, true, 1000, false,
+     64, kLowDescriptorLimit, 6},
+    {"ClientHellosFromManyAddressesAtADescriptorLimit", AttackKind::Hellos, true, 400, false, 200,
+     kLowDescriptorLimit, 6, false, ""},
 };
 
 void PrintTo(const AttackRow &row, std::ostream *out)
@@ -66,40 +94,68 @@ TEST_P(SustainedAttack, ConsoleIsAnsweredWithinTwoSeconds)
     AgentOptions options;
     options.library = AgentOptions::Library::Real;
     options.secure = row.secure;
+    options.descriptorLimit = row.descriptorLimit;
     startAgent(options);
     agent->writeFile("htdocs" + std::string(kLargeFile), std::string(kLargeFileBytes, 'j'));
     AttackTarget target;
     target.port = uint16_t(agent->port());
     target.tls = row.secure;
     target.path = kLargeFile;
-    target.helloGroups = kCostlyHelloGroup;
+    target.helloGroups = row.helloGroups;
+    target.readerSegment = row.readerSegment;
     std::string body = "{\"method\": \"os.version\", \"params\": [], \"id\": 1}";
     std::string request = "POST /JSONRPCServiceApp/JSON-RPC HTTP/1.1\r\nHost: localhost\r\n"
                           "Authorization: Basic " +
                           AgentHarness::basicAuth("admin:secret") +
                           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 
-    Attackers attackers(target, row.kind, row.attackers, kAttackersAddress);
+    auto attackers = std::make_unique<Attackers>(target, row.kind, row.attackers,
+                                                 row.addresses > 1
+                                                     ? LoopbackAddresses(row.addresses)
+                                                     : std::vector<std::string>{kAttackersAddress});
     std::this_thread::sleep_for(std::chrono::seconds(1));  // every attacker is in place
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kAttackSeconds);
+    auto start = std::chrono::steady_clock::now();
+    auto end = start + std::chrono::duration<double>(row.seconds);
+    auto halfway = start + std::chrono::duration<double>(row.seconds / 2);
+    bool passwordChanged = false;
     double worst = 0;
     int served = 0;
-    for (int i = 0; std::chrono::steady_clock::now() < end; i++) {
-        const char *source =
-            row.consoleAlsoFromAttackersAddress && i % 2 == 1 ? kAttackersAddress : kConsoleAddress;
+    auto probe = [&](const char *source, const char *when) {
         ProbeResult probe = Probe(target, source, request, 4 * kWorstSeconds);
         ASSERT_EQ(probe.response.substr(0, 15), "HTTP/1.1 200 OK")
-            << "from " << source << " after " << served;
+            << "from " << source << " after " << served << " " << when;
         ASSERT_NE(probe.response.find("\"result\""), std::string::npos) << probe.response;
-        EXPECT_LT(probe.seconds, kWorstSeconds) << "from " << source << " after " << served;
+        EXPECT_LT(probe.seconds, kWorstSeconds)
+            << "from " << source << " after " << served << " " << when;
         worst = std::max(worst, probe.seconds);
         served++;
+    };
+    for (int i = 0; std::chrono::steady_clock::now() < end; i++) {
+        if (row.passwordChanges && !passwordChanged && std::chrono::steady_clock::now() > halfway) {
+            // Replaced whole, as the daemon itself rewrites it: a reader never sees it half done.
+            agent->writeFile("conf/agent.passwd.new", "admin:secret\nguest:guest\n");
+            ASSERT_EQ(rename(agent->path("conf/agent.passwd.new").c_str(),
+                             agent->path("conf/agent.passwd").c_str()),
+                      0);
+            passwordChanged = true;
+        }
+        const char *source =
+            row.consoleAlsoFromAttackersAddress && i % 2 == 1 ? kAttackersAddress : kConsoleAddress;
+        probe(source, "during the attack");
+        if (HasFatalFailure())
+            return;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    long connections = attackers->connections();
+    attackers.reset();
+    if (row.passwordChanges) {
+        for (int i = 0; i < 3 && !HasFatalFailure(); i++)
+            probe(kConsoleAddress, "after the attack");
+    }
     RecordProperty("worst_ms", int(worst * 1000));
-    RecordProperty("attack_connections", int(attackers.connections()));
+    RecordProperty("attack_connections", int(connections));
     printf("%s: %d console requests, worst %.3f s, %ld attack connections\n", row.name, served,
-           worst, attackers.connections());
+           worst, connections);
 }
 
 INSTANTIATE_TEST_SUITE_P(Attacks, SustainedAttack, ::testing::ValuesIn(kRows),
