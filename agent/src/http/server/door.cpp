@@ -18,6 +18,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <new>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -451,6 +452,13 @@ void acceptFailed(TDoor *door, int error)
     }
 }
 
+// TRUE when a connection waits in the listening socket's queue.
+boolean connectionWaits(int listener)
+{
+    struct pollfd queue = {listener, POLLIN, 0};
+    return poll(&queue, 1, 0) > 0 && (queue.revents & POLLIN);
+}
+
 void acceptWaiting(TDoor *door)
 {
     TServer *srv = door->srv;
@@ -459,13 +467,15 @@ void acceptWaiting(TDoor *door)
         TIPAddr peer;
         if (!SocketAccept(&srv->listensock, &accepted, &peer)) {
             int error = SocketError();
-            if (error == EAGAIN || error == EWOULDBLOCK || srv->stopping)
+            boolean outOfDescriptors = error == EMFILE || error == ENFILE;
+            // Out of descriptors, accept fails whether a connection waits or not.
+            if (error == EAGAIN || error == EWOULDBLOCK || srv->stopping ||
+                (outOfDescriptors && !connectionWaits(srv->listensock.socket)))
                 return;
             acceptFailed(door, error);
             // Out of descriptors (something else took those kept aside): the peer that holds
             // the most connections gives one back, and accepting goes on.
-            TConn *victim =
-                error == EMFILE || error == ENFILE ? CrowdsVictim(door->crowds, nullptr) : nullptr;
+            TConn *victim = outOfDescriptors ? CrowdsVictim(door->crowds, nullptr) : nullptr;
             if (victim) {
                 closeConn(door, victim);
                 continue;
