@@ -227,6 +227,16 @@ Json::Value AgentEventManager::adapter_getEvents(uint32_t seqId)
         LOG4CXX_TRACE(logger, "Setting seqId to 1 from 0 ");
         seqId = 1;
     }
+    // A reader behind the ring (its next event was overwritten) gets what is
+    // still stored, from the oldest: the ids show the gap, and the reader is
+    // never stuck on an id that no longer exists.
+    const uint32_t oldest =
+        ring->nextseqIndex > ring->maxEvents ? ring->nextseqIndex - ring->maxEvents : 1;
+    if (seqId < oldest) {
+        LOG4CXX_TRACE(logger, "Sequence " << seqId << " was overwritten; starting from the oldest "
+                                          << oldest);
+        seqId = oldest;
+    }
     uint32_t i = 0;
     while (i < ring->maxEvents && ring->adapterEventList[i].seqId != seqId)
         i++;

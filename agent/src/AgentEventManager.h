@@ -62,7 +62,8 @@ public:
     bool updateEventLogs(_adapterEventInfo evt);
 
     // Events from sequence id seqId (0 counts as 1) to the newest, oldest
-    // first; null when none qualifies.
+    // first; from the oldest stored when seqId was overwritten already; null
+    // when seqId is beyond the newest.
     Json::Value adapter_getEvents(uint32_t seqId);
 
     // Events from the first whose time is at least timeStamp to the newest;

@@ -40,12 +40,18 @@ const char kTempSuffix[] = ".XXXXXX";
 
 // One password file as last loaded: its status then (all zero when nothing
 // was loaded), its entries, and the Basic credentials that passed against
-// them.
+// them; and, while reloads fail, the status the last failed one saw.
 struct CachedFile {
     struct stat status;
     std::map<std::string, std::string> entries;
     VerifiedCredentials verified;
-    CachedFile() { memset(&status, 0, sizeof(status)); }
+    bool reloadFailing = false;
+    struct stat unreadStatus;
+    CachedFile()
+    {
+        memset(&status, 0, sizeof(status));
+        memset(&unreadStatus, 0, sizeof(unreadStatus));
+    }
 };
 
 // The cache, by password file path.
@@ -94,16 +100,29 @@ bool agt_get_file_stat(const std::string &path, struct stat *status)
 // against it dropped) when `current`, the file's status read by the caller,
 // differs from the one it was loaded with. A status read before another
 // thread's reload costs one more reload, never stale entries: a reload reads
-// the file after its status was read. Call under the credential lock.
+// the file after its status was read.
+// A reload that fails (no descriptor left, no permission, an error part way)
+// changes nothing, the recorded status included, so the users known stay and
+// the next call tries again; each changed file is reported once on standard
+// error, not at every try. Call under the credential lock.
 CachedFile &currentFile(CredentialManager &manager, const std::string &filename,
                         const struct stat &current)
 {
     CachedFile &cached = g_userCredentials[filename];
-    if (memcmp(&current, &cached.status, sizeof(current)) != 0) {
-        cached.verified.clear();
-        cached.entries = manager.read();
-        cached.status = current;
+    if (memcmp(&current, &cached.status, sizeof(current)) == 0)
+        return cached;
+    bool reported =
+        cached.reloadFailing && memcmp(&current, &cached.unreadStatus, sizeof(current)) == 0;
+    std::map<std::string, std::string> entries;
+    if (!manager.readEntries(entries, !reported)) {
+        cached.reloadFailing = true;
+        cached.unreadStatus = current;
+        return cached;
     }
+    cached.reloadFailing = false;
+    cached.verified.clear();
+    cached.entries.swap(entries);
+    cached.status = current;
     return cached;
 }
 
@@ -186,11 +205,12 @@ std::map<std::string, std::string> CredentialManager::read()
     return entries;
 }
 
-bool CredentialManager::readEntries(std::map<std::string, std::string> &entries)
+bool CredentialManager::readEntries(std::map<std::string, std::string> &entries, bool report)
 {
     std::ifstream in(m_filename);
     if (!in.is_open()) {
-        std::cerr << "Error reading file " << m_filename << std::endl;
+        if (report)
+            std::cerr << "Error reading file " << m_filename << std::endl;
         struct stat status;
         return stat(m_filename.c_str(), &status) != 0 && errno == ENOENT;
     }

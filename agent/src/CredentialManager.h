@@ -28,7 +28,9 @@ public:
     // True when the file holds name and the password, which must not be
     // empty, matches its stored value (hash recomputed with the stored salt,
     // or plain text compared). The cache of this file is reloaded first
-    // whenever the file's status has changed.
+    // whenever the file's status has changed; a reload that fails (no
+    // descriptor, no permission, a read error) keeps the users known so far
+    // and is tried again at the next call.
     bool authenticate(const std::string &name, const std::string &password);
 
     // Checks the value of an "authorization" field of the Basic scheme
@@ -117,11 +119,12 @@ public:
     // hand edit may hold others) stay as they are.
     static bool isValidNewUserName(const std::string &name);
 
-private:
     // Adds the file's entries to entries. False when the file exists but
-    // could not be read whole; a missing file is an empty one.
-    bool readEntries(std::map<std::string, std::string> &entries);
+    // could not be read whole; a missing file is an empty one. A file that
+    // cannot be opened is named on standard error when report is true.
+    bool readEntries(std::map<std::string, std::string> &entries, bool report = true);
 
+private:
     std::string m_filename;
     static RecursiveMutex m_credentialMutex;
     static log4cxx::LoggerPtr logger;

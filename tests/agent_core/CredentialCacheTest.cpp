@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +116,82 @@ TEST_F(CredentialCache, ChangesOfTheFileDropWhatWasRemembered)
     ASSERT_EQ(check(header("oper", "plainsecretB")), "oper");
     ASSERT_EQ(unlink(path_.c_str()), 0);
     EXPECT_EQ(check(header("oper", "plainsecretB")), "");
+}
+
+// Takes every descriptor the process may open, under a lowered soft limit,
+// until it goes.
+class DescriptorsExhausted {
+public:
+    DescriptorsExhausted()
+    {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        struct rlimit low = saved_;
+        low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
+        setrlimit(RLIMIT_NOFILE, &low);
+        int first = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (first < 0)
+            return;
+        taken_.push_back(first);
+        for (int fd; (fd = dup(first)) >= 0;)
+            taken_.push_back(fd);
+    }
+    ~DescriptorsExhausted()
+    {
+        for (int fd : taken_)
+            close(fd);
+        setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+
+private:
+    struct rlimit saved_;
+    std::vector<int> taken_;
+};
+
+// A password change whose new file cannot be read for a while (no descriptor
+// left, a read that fails after the open): the users known before still log
+// in, with their old passwords, and the new file is taken as soon as it can
+// be read, without another change to it.
+TEST_F(CredentialCache, AFailedReadKeepsTheKnownUsersUntilTheFileCanBeRead)
+{
+    struct Case {
+        const char *name;
+        // Runs the checks while the changed file cannot be read.
+        std::function<void(const std::function<void()> &)> unreadable;
+    } cases[] = {
+        {"no descriptor left",
+         [](const std::function<void()> &checks) {
+             DescriptorsExhausted exhausted;
+             checks();
+         }},
+        {"read error after the open",
+         [this](const std::function<void()> &checks) {
+             const std::string aside = path_ + ".aside";
+             ASSERT_EQ(rename(path_.c_str(), aside.c_str()), 0);
+             ASSERT_EQ(mkdir(path_.c_str(), 0700), 0);
+             checks();
+             ASSERT_EQ(rmdir(path_.c_str()), 0);
+             ASSERT_EQ(rename(aside.c_str(), path_.c_str()), 0);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CredentialManager::resetCache();
+        ASSERT_TRUE(CredentialManager(path_).update("admin", "first-secret"));
+        ASSERT_TRUE(CredentialManager(path_).update("oper", "oper-secret"));
+        ASSERT_EQ(check(header("admin", "first-secret")), "admin");
+
+        ASSERT_TRUE(CredentialManager(path_).update("admin", "second-secret"));
+        c.unreadable([&] {
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                EXPECT_EQ(check(header("admin", "first-secret")), "admin");
+                EXPECT_EQ(check(header("oper", "oper-secret")), "oper");  // not remembered
+                EXPECT_EQ(check(header("admin", "second-secret")), "");
+            }
+        });
+        EXPECT_EQ(check(header("admin", "second-secret")), "admin");
+        EXPECT_EQ(check(header("admin", "first-secret")), "");
+        EXPECT_EQ(check(header("oper", "oper-secret")), "oper");
+    }
 }
 
 TEST(VerifiedCredentials, KeepsAtMostItsSlotsAndForgetsTheOldest)

@@ -626,7 +626,8 @@ TEST_F(AgentTest, EventRingKeepsTheLast2000Events)
         int count;
         unsigned firstSeq;
     };
-    const Case cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 2000, 2}, {2001, 1, 2001}, {2002, 0, 0}};
+    // Ids pushed out of the ring read from the oldest stored.
+    const Case cases[] = {{0, 2000, 2}, {1, 2000, 2}, {2, 2000, 2}, {2001, 1, 2001}, {2002, 0, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.param.asUInt());
         Json::Value result = agent->rpc("event.getEventLog", params(c.param))["result"];

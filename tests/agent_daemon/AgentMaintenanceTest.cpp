@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -93,7 +94,7 @@ TEST_F(AgentMaintenanceTest, AdapterSettings)
         {"configuration.setAlias", R"([{"type": "Node", "wwn": "10:00:zz", "alias": "a"}])", 52,
          ""},
         {"configuration.setHbaStatus", R"([")" + std::string(kUnknownAdapter) + R"(", true])", 1003,
-         ""},
+         "Set status failed for Adapter."},
         {"configuration.setAdapterMode", R"([")" + std::string(kUnknownAdapter) + R"(", "NIC"])",
          1006, std::string("Unable to find the Adapter ") + kUnknownAdapter},
         {"configuration.setFCTrunkingState", R"(["0A:7E:51:00:02:10", true])", 1004, ""},
@@ -258,6 +259,32 @@ TEST_F(AgentMaintenanceTest, DriverUpdateChecksTheScriptFirst)
         record = agent->readFile("update-record.txt");
     }
     EXPECT_EQ(script + "|" + agent->path("private/driver.tgz") + "|1\n", record);
+}
+
+// A script that passes the checks but cannot be run (its interpreter is
+// missing): the answer is 500 with the reason, and the agent, stopped for the
+// update, exits with a failure status for its supervisor to see.
+TEST_F(AgentMaintenanceTest, DriverUpdateWhoseScriptCannotRunEndsTheAgentWithAFailure)
+{
+    std::filesystem::create_directories(agent->path("scripts"));
+    agent->writeFile("scripts/vltagent_update_driver.sh", "#!/nonexistent/interpreter\n");
+    chmod(agent->path("scripts/vltagent_update_driver.sh").c_str(), 0755);
+    HttpReply reply = agent->put("/JSONRPCServiceApp/DriverUpdate/driver.tgz", "driver package");
+    EXPECT_EQ(500, reply.status);
+    EXPECT_EQ("Driver update failed: No such file or directory", reply.body);
+
+    siginfo_t info = {};
+    for (int i = 0; i < 200; i++) {
+        info.si_pid = 0;
+        waitid(P_PID, static_cast<id_t>(agent->pid()), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (info.si_pid != 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(0, info.si_pid) << "the agent did not end";
+    int status = agent->stop(SIGKILL);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(1, WEXITSTATUS(status));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <utime.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "AgtLibSupportSave.h"
@@ -121,6 +123,7 @@ TEST_F(MaintenanceSim, SettingsRefuseWhatTheyCannotDo)
     // No "enableState": refused, the adapter stays enabled.
     Json::Value state = setAdapterState(request("indexStr", kFcAdapter));
     EXPECT_EQ(state["error"]["code"].asInt(), 1003);
+    EXPECT_EQ(state["error"]["message"].asString(), "Set status failed for Adapter.");
     EXPECT_TRUE(getFlashInfo(request("indexStr", kFcAdapter))["flashStatus"].isBool());
     Json::Value hbaReq = request("wwn", kFcAdapter);
     EXPECT_TRUE(getHbaByWwn(hbaReq)["hbaData"]["hbaStatus"].asBool());
@@ -163,6 +166,39 @@ TEST_F(MaintenanceSim, HeartbeatArchiveAtMostEveryFiveMinutes)
     EXPECT_NE(names.find("log/heartbeat_failure.zip\n"), std::string::npos) << names;
     EXPECT_NE(names.find("qvt_supportsave.tgz\n"), std::string::npos) << names;
     EXPECT_EQ(create_support_save_file(nullptr), -1);
+}
+
+// The collector works in a scratch folder inside private/, which the daemon
+// empties at its start, so a collection cut short by a kill leaves nothing
+// behind for good; the folder is gone once the archive is built.
+TEST_F(MaintenanceSim, CollectorsWorkInsidePrivate)
+{
+    const std::string record = work.path("collector-dirs.txt");
+    const std::string collector = root->root() + "/usr/bin/qvt_supportsave";
+    // A stand-in that notes its folder and leaves an empty tarball there.
+    std::ofstream(collector, std::ios::trunc)
+        << "#!/bin/sh\necho \"$1\" >> '" << record << "'\n: > \"$1/$2\"\n";
+    ASSERT_EQ(chmod(collector.c_str(), 0755), 0);
+
+    std::string target = work.path("private/supportsave.zip");
+    ASSERT_EQ(create_support_save_file(&target[0]), 0);
+    ASSERT_EQ(create_ss_after_heartbeat_failure(), 0);
+    EXPECT_EQ(access("log/heartbeat_failure.zip", F_OK), 0);
+
+    char privateDir[PATH_MAX];
+    ASSERT_NE(realpath("private", privateDir), nullptr);
+    std::istringstream dirs(work.read("collector-dirs.txt"));
+    int collections = 0;
+    for (std::string dir; std::getline(dirs, dir); collections++) {
+        size_t slash = dir.rfind('/');
+        ASSERT_NE(slash, std::string::npos) << dir;
+        char parent[PATH_MAX];
+        ASSERT_NE(realpath(dir.substr(0, slash).c_str(), parent), nullptr) << dir;
+        EXPECT_STREQ(parent, privateDir) << dir;
+        EXPECT_EQ(dir.compare(slash + 1, 8, ".vltagt."), 0) << dir;
+        EXPECT_NE(access(dir.c_str(), F_OK), 0) << dir << " is left behind";
+    }
+    EXPECT_EQ(collections, 2);
 }
 
 TEST(InstallerLog, FieldRule)

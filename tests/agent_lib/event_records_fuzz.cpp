@@ -178,7 +178,15 @@ void readBackNewEvents(const std::vector<Json::Value> *written)
     Json::Value events = AgentEventManager::instance()->adapter_getEvents(g_nextSeq);
     if (!events.isNull() && !events.isArray())
         brokenPromise("the ring reads back an array", events.toStyledString());
-    const uint32_t first = g_nextSeq ? g_nextSeq : 1;
+    uint32_t first = g_nextSeq ? g_nextSeq : 1;
+    // An id the ring has overwritten already reads from the oldest stored:
+    // a gap, then a full ring.
+    const uint32_t answeredFirst = events.empty() ? 0 : events[0]["seqId"].asUInt();
+    if (answeredFirst > first) {
+        if (events.size() != 2000 || written)
+            brokenPromise("a gap only past a full ring", events.toStyledString());
+        first = answeredFirst;
+    }
     Json::ArrayIndex fresh = 0;
     for (const Json::Value &e : events) {
         const uint32_t seq = e["seqId"].asUInt();

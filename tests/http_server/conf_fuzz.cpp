@@ -34,6 +34,8 @@ enum class Value {
     Port,     // 1-65535
     Seconds,  // 1-3600
     Count,    // 0 and up
+    Size,     // a size as log4j writes it (ConfReadSize)
+    Files,    // 1 to ACCESS_LOG_MAX_FILES
     Yes,      // "yes" or "no"
     Folder,   // a folder it uses (and changes to)
     File,     // a file it creates or reads
@@ -51,6 +53,7 @@ const std::map<std::string, Value> kKeys = {
     {"sslkeyfile", Value::File},     {"sslcertificatefile", Value::File},
     {"secureport", Value::Port},     {"sslciphers", Value::Text},
     {"uploadspace", Value::Count},   {"uploadfiles", Value::Count},
+    {"logfilesize", Value::Size},    {"logfiles", Value::Files},
 };
 
 std::string lower(std::string s)
@@ -117,6 +120,14 @@ std::string safeConfiguration(const std::string &text)
             break;
         case Value::Count:
             ok = ConfReadInt(cursor, &number, 0, INT32_MAX);
+            break;
+        case Value::Size: {
+            uint64 bytes;
+            ok = ConfReadSize(cursor, &bytes);
+            break;
+        }
+        case Value::Files:
+            ok = ConfReadInt(cursor, &number, 1, int32(ACCESS_LOG_MAX_FILES));
             break;
         case Value::Yes:
             ok = ConfReadBool(cursor, &flag);

@@ -34,6 +34,8 @@ TEST_F(Configuration, MissingFileKeepsTheDefaults)
     EXPECT_EQ(srv.keepalivemaxconn, 30u);
     EXPECT_EQ(srv.uploadspace, 1024u);
     EXPECT_EQ(srv.uploadfiles, 1000u);
+    EXPECT_EQ(srv.accesslog.filesize, 20u * 1024 * 1024);
+    EXPECT_EQ(srv.accesslog.files, 5u);
     EXPECT_FALSE(srv.secure);
 }
 
@@ -59,6 +61,10 @@ TEST_F(Configuration, ValuesAreApplied)
                        "uploadspace 2048\n"
                        "UploadFiles 0\n"
                        "uploadfiles 5\n"
+                       "LogFileSize 3MB\n"
+                       "logfilesize 512kb \n"
+                       "LogFiles 1000\n"
+                       "logfiles 3\n"
                        "MimeTypes " +
                        dir.root() + "/mime.types\n";
     ASSERT_TRUE(ConfReadServerFile(write(text).c_str(), &srv));
@@ -74,6 +80,8 @@ TEST_F(Configuration, ValuesAreApplied)
     EXPECT_FALSE(srv.advertise);
     EXPECT_EQ(srv.uploadspace, 2048u);
     EXPECT_EQ(srv.uploadfiles, 5u);
+    EXPECT_EQ(srv.accesslog.filesize, 512u * 1024);
+    EXPECT_EQ(srv.accesslog.files, 3u);
     EXPECT_STREQ(MIMETypeFromExt("htm"), "text/html");
 }
 
@@ -92,6 +100,13 @@ TEST_F(Configuration, BadLinesEndTheProcessWithTheirMessage)
         {"UploadSpace lots\n", "Invalid UploadSpace value 'lots'\n"},
         {"UploadFiles -1\n", "Invalid UploadFiles value '-1'\n"},
         {"UploadFiles 2147483648\n", "Invalid UploadFiles value '2147483648'\n"},
+        {"LogFileSize 0\n", "Invalid LogFileSize value '0'\n"},
+        {"LogFileSize -1MB\n", "Invalid LogFileSize value '-1MB'\n"},
+        {"LogFileSize 5 MB\n", "Invalid LogFileSize value '5 MB'\n"},
+        {"LogFileSize 5TB\n", "Invalid LogFileSize value '5TB'\n"},
+        {"LogFileSize 2147483648\n", "Invalid LogFileSize value '2147483648'\n"},
+        {"LogFiles 0\n", "Invalid LogFiles value '0'\n"},
+        {"LogFiles 1001\n", "Invalid LogFiles value '1001'\n"},
         {"SecureServer yes #comment\n", "Invalid boolean value for SecureServer option\n"},
         {"AdvertiseServer maybe\n", "Invalid boolean value for AdvertiseServer option\n"},
         {"Path /no/such/dir\n", "Invalid path '/no/such/dir'\n"},

@@ -19,6 +19,7 @@
 #include "AgtLibInventory.h"
 #include "AgtLibLog.h"
 #include "AgtLibResult.h"
+#include "AgtLibUploadPath.h"
 
 namespace {
 
@@ -61,12 +62,6 @@ public:
 private:
     std::string m_path;
 };
-
-std::string tempParent()
-{
-    const char *t = getenv("TMPDIR");
-    return t != nullptr && t[0] == '/' ? t : "/tmp";
-}
 
 std::string dirOf(const std::string &path)
 {
@@ -138,9 +133,12 @@ int buildSupportSave(const std::string &target)
     if (!removeFile(target.c_str(), AGT_LOG_ERROR, "unlink failed for %s errno = %d: %s"))
         return AGT_LIB_OUTSIDE_FAILURE;
     // The archive is built in a directory beside the target and renamed into
-    // place, so nobody ever sees a half-built archive at the path.
+    // place, so nobody ever sees a half-built archive at the path. The
+    // collector works there too: the daemon's target lies in private/, which
+    // its start empties, so a collection cut short by a kill leaves nothing
+    // for good.
     ScratchDir build(dirOf(target));
-    ScratchDir work(tempParent());
+    ScratchDir work(dirOf(target));
     if (!build.ok() || !work.ok())
         return AGT_LIB_OUTSIDE_FAILURE;
     const std::string archive = build.path() + "/supportsave.zip";
@@ -214,7 +212,8 @@ int create_ss_after_heartbeat_failure()
         } else {
             AGT_LOG(AGT_LOG_DEBUG, "Heart Beat Failure supportsave ZipFile Name.....%s\n",
                     kHeartbeatZip);
-            ScratchDir work(tempParent());
+            // The collector works in private/, emptied at the daemon's start.
+            ScratchDir work(kAgtPrivateDir);
             ScratchDir build("log");
             if (!work.ok() || !build.ok()) {
                 result = AGT_LIB_OUTSIDE_FAILURE;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+const char kAgtPrivateDir[] = "private";
+
 namespace {
 
 // The resolved absolute form of `dir`, or "" when it does not resolve.
@@ -31,7 +33,7 @@ bool agtIsUploadedFile(const char *path)
         std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
         if (base.empty() || base == "." || base == "..")
             return false;
-        std::string privateDir = resolved("private");
+        std::string privateDir = resolved(kAgtPrivateDir);
         if (privateDir.empty() || resolved(dir) != privateDir)
             return false;
         struct stat st;

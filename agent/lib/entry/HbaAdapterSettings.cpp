@@ -10,11 +10,13 @@ namespace {
 const char *const kBadMac = "mac %s is not in proper format ";
 const char *const kBadWwn = "wwn %s is not in proper format ";
 
-// The error object of `error` with `message` in place of its own text.
+// The error object of `error` with `message` in place of its own text; an
+// empty message (no failed call to tell of) keeps the class's own.
 Json::Value errorWithText(HbaAgentError error, const std::string &message)
 {
     Json::Value result;
-    error.setErrorString(message);
+    if (!message.empty())
+        error.setErrorString(message);
     updateErrorDetails(error, result);
     return result;
 }
@@ -60,7 +62,8 @@ Json::Value setAdapterState(const Json::Value &request)
         std::string index = req[0].text;
         if (state.isNull()) {
             AGT_LOG(AGT_LOG_WARN, "setAdapterState: no enableState for %s", index.c_str());
-            return errorWithText(ErrorAdapterStatusSet(), "");
+            updateErrorDetails(ErrorAdapterStatusSet(), result);
+            return result;
         }
         bool enable = jsonBool(state, JsonBoolRule::Typed);
         std::string errStr;

@@ -109,9 +109,11 @@ int CUnixAgent::run(TServer *server, bool as_daemon)
     printf("\nServer is running on port = %d secure port = %d\n", server->port, server->secureport);
     fflush(stdout);
     ServerRunOnDemand(server);
-    // The accept loop ends only when a driver update stopped the server.
+    // The accept loop ends only when a driver update stopped the server and
+    // its script could not take the process over: the agent is down for good,
+    // which a supervisor must see as a failure to restart it.
     ServerFree(server);
-    return 0;
+    return EXIT_FAILURE;
 }
 
 void agentStopServer()

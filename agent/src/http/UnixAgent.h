@@ -30,7 +30,8 @@ public:
     // Forks into the background when as_daemon (the parent exits 0), writes
     // the pid file, starts the signal thread, logging and the agent library,
     // registers the exit handler and runs the accept loop. Returns only when
-    // the server was stopped for a driver update.
+    // the server was stopped for a driver update whose script did not run,
+    // with a failure status (1) for the process to exit with.
     int run(TServer *srv, bool as_daemon) override;
 };
 

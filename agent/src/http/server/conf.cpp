@@ -111,6 +111,15 @@ void applyOption(TServer *srv, const char *key, char *value, int lineNumber)
     } else if (strcasecmp(key, "logfile") == 0) {
         LogClose(srv);
         LogOpen(srv, value);
+    } else if (strcasecmp(key, "logfilesize") == 0) {
+        uint64 bytes;
+        if (!ConfReadSize(value, &bytes))
+            TraceExit("Invalid LogFileSize value '%s'", value);
+        srv->accesslog.filesize = bytes;
+    } else if (strcasecmp(key, "logfiles") == 0) {
+        if (!ConfReadInt(value, &number, 1, int32(ACCESS_LOG_MAX_FILES)))
+            TraceExit("Invalid LogFiles value '%s'", value);
+        srv->accesslog.files = uint32(number);
     } else if (strcasecmp(key, "user") == 0) {
         lookUpUser(srv, value);
     } else if (strcasecmp(key, "pidfile") == 0) {
@@ -196,6 +205,35 @@ boolean ConfReadInt(const char *text, int32 *number, int32 minimum, int32 maximu
     if (minimum != maximum && (value < minimum || value > maximum))
         return FALSE;
     *number = int32(value);
+    return TRUE;
+}
+
+boolean ConfReadSize(const char *text, uint64 *bytes)
+{
+    if (*text < '0' || *text > '9')
+        return FALSE;
+    char *end;
+    errno = 0;
+    unsigned long long value = strtoull(text, &end, 10);
+    if (errno == ERANGE || value == 0 || value > INT32_MAX)
+        return FALSE;
+    static const struct {
+        const char *suffix;
+        uint64 unit;
+    } kUnits[] = {{"KB", 1024}, {"MB", 1024 * 1024}, {"GB", 1024 * 1024 * 1024}};
+    uint64 unit = 1;
+    for (const auto &u : kUnits) {
+        if (strncasecmp(end, u.suffix, 2) == 0) {
+            unit = u.unit;
+            end += 2;
+            break;
+        }
+    }
+    while (*end == ' ' || *end == '\t')
+        end++;
+    if (*end != '\0')
+        return FALSE;
+    *bytes = uint64(value) * unit;
     return TRUE;
 }
 

@@ -22,5 +22,8 @@ boolean ConfNextToken(char **cursor);
 char *ConfGetToken(char **cursor);
 // Decimal number at the start of text within [minimum, maximum] (any number when equal).
 boolean ConfReadInt(const char *text, int32 *number, int32 minimum, int32 maximum);
+// A size as log4j's MaxFileSize writes it: a decimal number of 1 to 2^31 - 1, then KB, MB or GB
+// in any case (times 1024, 1024^2 or 1024^3) or nothing (bytes), then only blanks.
+boolean ConfReadSize(const char *text, uint64 *bytes);
 // "yes" or "no", ignoring case, with nothing after it.
 boolean ConfReadBool(const char *text, boolean *flag);

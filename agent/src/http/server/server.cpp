@@ -201,7 +201,7 @@ boolean ServerCreate(TServer *srv, const char *name, uint16 port, const char *fi
                      const char *logfilename, const char *binding_ip)
 {
     SocketReset(&srv->listensock);
-    srv->logfile = -1;
+    AccessLogInit(&srv->accesslog);
     srv->name = copyOrNull(name);
     srv->filespath = copyOrNull(filespath);
     srv->port = port;
@@ -380,8 +380,7 @@ void ServerFree(TServer *srv)
 
 boolean LogOpen(TServer *srv, const char *filename)
 {
-    if (!FileOpenCreate(&srv->logfile, filename, O_WRONLY | O_APPEND)) {
-        srv->logfile = -1;
+    if (!AccessLogOpen(&srv->accesslog, filename)) {
         TraceMsg("Can't open log file '%s'", filename);
         return FALSE;
     }
@@ -390,33 +389,27 @@ boolean LogOpen(TServer *srv, const char *filename)
 
 void LogWriteWithBytes(TServer *srv, std::string &line, uint64 bytes)
 {
-    if (srv->logfile < 0)
-        return;
     appendDecimal(line, static_cast<unsigned long long>(bytes));
     line += '\n';
-    FileWrite(&srv->logfile, line.data(), uint32(line.size()));
+    AccessLogWrite(&srv->accesslog, line.data(), line.size());
 }
 
 void LogWrite(TServer *srv, const char *line)
 {
-    if (srv->logfile < 0)
-        return;
     std::string text(line);
     text += '\n';
-    FileWrite(&srv->logfile, text.data(), uint32(text.size()));
+    AccessLogWrite(&srv->accesslog, text.data(), text.size());
 }
 
 void LogClose(TServer *srv)
 {
-    if (srv->logfile < 0)
-        return;
-    FileClose(&srv->logfile);
+    AccessLogClose(&srv->accesslog);
 }
 
 boolean SessionLogLine(TSession *r, std::string &line)
 {
     line.clear();
-    if (!r->requestline || r->server->logfile < 0)
+    if (!r->requestline || !AccessLogIsOpen(&r->server->accesslog))
         return FALSE;
     char peer[64];
     if (!SocketAddressText(&r->conn->peerip, peer, sizeof(peer)))
@@ -440,7 +433,6 @@ boolean SessionLog(TSession *r)
     std::string line;
     if (!SessionLogLine(r, line))
         return FALSE;
-    // One write, which the kernel places whole at the end of the file.
     LogWriteWithBytes(r->server, line, r->conn->outbytes);
     return TRUE;
 }

@@ -2,6 +2,7 @@
 // its waiting room (door.h) and ten request slots, the request loop and the access log.
 #pragma once
 
+#include "access_log.h"
 #include "conn.h"
 #include "file.h"
 #include "list.h"
@@ -34,10 +35,8 @@ struct TDoor;
 
 struct TServer {
     TSocket listensock;
-    // Access log, -1 for none. Opened for appending: each line goes out in one
-    // write, which the kernel places whole at the end whatever other threads
-    // write at the same time, so the writers need no lock of their own.
-    TFile logfile;
+    // Access log, rotated by size ("LogFile", "LogFileSize", "LogFiles").
+    TAccessLog accesslog;
     char *name;
     char *filespath;  // document directory
     uint16 port;
@@ -98,7 +97,7 @@ uint16 ServerBoundPort(TServer *srv);
 boolean LogOpen(TServer *srv, const char *filename);
 void LogWrite(TServer *srv, const char *line);
 // Completes line (the access-log line up to its byte count) with bytes and a line feed and
-// writes it in one write.
+// writes it whole (access_log.h).
 void LogWriteWithBytes(TServer *srv, std::string &line, uint64 bytes);
 void LogClose(TServer *srv);
 // Writes the access-log line of a finished request.
