@@ -12,6 +12,8 @@
 //   attackers=N      connections the attackers hold at once (30)
 //   addresses=N      the attackers connect from N addresses in turn (127.1.0.1, 127.1.0.2, ...)
 //   groups=LIST      the groups a flood's ClientHello offers (OpenSSL's syntax; defaults)
+//   segment=N        the segment size a stalled reader asks for (the system's): small ones keep
+//                    what the host's kernel buffers for many readers small
 //   console          the request is the console's: "os.version" over JSON-RPC with the Basic
 //                    credentials in BENCH_AUTH (base64 of USER:PASS), which stay off the
 //                    command line
@@ -38,7 +40,7 @@ int usage(const char *program)
 {
     fprintf(stderr,
             "Usage: %s PORT KIND [tls] [SECONDS] [PATH] [attackers=N] [addresses=N] [groups=LIST] "
-            "[console] [from=ADDR,...] [hold]\n",
+            "[segment=N] [console] [from=ADDR,...] [hold]\n",
             program);
     return 2;
 }
@@ -86,6 +88,8 @@ int main(int argc, char **argv)
             attackerSources = LoopbackAddresses(atoi(option.c_str() + 10));
             if (attackerSources.empty())
                 return usage(argv[0]);
+        } else if (option.compare(0, 8, "segment=") == 0) {
+            target.readerSegment = atoi(option.c_str() + 8);
         } else if (option.compare(0, 7, "groups=") == 0) {
             target.helloGroups = option.substr(7);
         } else if (option == "console") {
