@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -211,6 +212,37 @@ void refusedSuite(int port)
 }
 
 class AttackAftermath : public AgentFixture {};
+
+// The soft limit of a login shell or a service (often 1,024) would bound the waiting room far
+// below what the hard limit allows: the daemon raises it at start, as far as the hard one or
+// what the room can use.
+TEST_F(AttackAftermath, SoftDescriptorLimitIsRaisedAtStart)
+{
+    struct rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlim_t soft = 256;
+    if (limit.rlim_max <= soft)
+        GTEST_SKIP() << "the hard limit leaves nothing to raise";
+    AgentOptions options;
+    options.descriptorLimit = soft;
+    options.softDescriptorLimitOnly = true;
+    startAgent(options);
+    std::ifstream limits("/proc/" + std::to_string(agent->pid()) + "/limits");
+    unsigned long long raised = 0;
+    for (std::string line; std::getline(limits, line);) {
+        if (line.compare(0, 14, "Max open files") == 0)
+            std::istringstream(line.substr(14)) >> raised;
+    }
+    // Room for the waiting room's 4,096 connections, each with a file, unless the hard limit
+    // is lower.
+    const unsigned long long wanted = 2 * 4096;
+    if (limit.rlim_max < wanted) {
+        EXPECT_EQ(raised, limit.rlim_max);
+    } else {
+        EXPECT_GE(raised, wanted);
+        EXPECT_LE(raised, limit.rlim_max);
+    }
+}
 
 // A flood of failed handshakes (plain HTTP on the TLS port, a refused suite, bytes that are no
 // TLS) adds one line to the agent's own log, and at most a few to its standard output and

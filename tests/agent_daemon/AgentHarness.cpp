@@ -283,7 +283,11 @@ bool AgentHarness::startOnce(std::string *why)
         for (const auto &e : m_options.env)
             setenv(e.first.c_str(), e.second.c_str(), 1);
         if (m_options.descriptorLimit != 0) {
-            struct rlimit limit = {m_options.descriptorLimit, m_options.descriptorLimit};
+            struct rlimit limit;
+            getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = m_options.descriptorLimit;
+            if (!m_options.softDescriptorLimitOnly)
+                limit.rlim_max = m_options.descriptorLimit;
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
                 _exit(126);
         }
