@@ -20,7 +20,7 @@
 # console from 127.0.0.2; a request not answered 2xx within 30 s counts as 30 s. For the failed
 # handshakes (plainontls) the growth of log/stdout.log and log/vltagent.log is printed too, and
 # for every form the kernel's listen-queue overflows meanwhile (nstat), which drop connections,
-# the console's too. onebyte and manyhellos come from 127.1.x.y addresses; onebyte's
+# the console's too, and the daemon's peak resident memory. onebyte and manyhellos come from 127.1.x.y addresses; onebyte's
 # connections are bounded by this shell's descriptor limit too.
 #
 # Last, the descriptor limit: the daemon is started again under FD_LIMIT descriptors (soft and
@@ -62,7 +62,7 @@ attack=$PWD/build/bench/http/http_attack_bench
 AGENT_PORT=$port bash scripts/run-agent.sh "$build" >/dev/null
 tree=$build/agent-run
 pid=$(cat "$tree/log/vltagent.pid")
-trap 'kill "$pid" 2>/dev/null || true' EXIT
+trap 'kill "$pid" 2>/dev/null || true; rm -f "${peakfile:-}"' EXIT
 # shellcheck source=bench/bench_agent.sh
 . bench/bench_agent.sh
 bench_user "$tree"
@@ -72,7 +72,19 @@ head -c $((4 << 20)) /dev/zero | tr '\0' 'j' >"$tree/htdocs/console.jar"
 size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 overflows_start() { command -v nstat >/dev/null && nstat -n || true; }
-overflows() { command -v nstat >/dev/null && nstat -a 2>/dev/null | awk '/ListenOverflows/ { print $2 }'; }
+# The kernel's listen-queue overflows since overflows_start ("-" without nstat).
+overflows() {
+  command -v nstat >/dev/null || { echo -; return; }
+  nstat -z TcpExtListenOverflows 2>/dev/null | awk '/ListenOverflows/ { print $2 }'
+}
+# The daemon's resident memory, its peak in KiB written to $1 every half second until killed.
+rss_peak() {
+  local peak=0 now
+  while sleep 0.5; do
+    now=$(rss) || break
+    [ "$now" -gt "$peak" ] && peak=$now && echo "$peak" >"$1"
+  done
+}
 
 echo "build: $build (pid $pid, port $port)"
 if [ "$memory" = 1 ]; then
@@ -97,7 +109,9 @@ if [ "$memory" = 1 ]; then
   done
 fi
 
-printf '%-14s %10s %10s %10s %12s %10s\n' form requests median_ms worst_ms attacks overflows
+peakfile=$(mktemp)
+printf '%-14s %10s %10s %10s %12s %10s %12s\n' form requests median_ms worst_ms attacks overflows \
+  peak_rss_kib
 for form in $forms; do
   kind=$form
   count=$attackers
@@ -110,10 +124,14 @@ for form in $forms; do
   out_before=$(size "$tree/log/stdout.log")
   log_before=$(size "$tree/log/vltagent.log")
   overflows_start
+  echo 0 >"$peakfile"
+  rss_peak "$peakfile" &
+  sampler=$!
   read -r _ requests _ median _ worst _ attacks < <("$attack" "$port" "$kind" tls "$seconds" \
     /console.jar "attackers=$count" ${extra[@]+"${extra[@]}"} console from=127.0.0.2)
-  printf '%-14s %10s %10s %10s %12s %10s\n' "$form" "$requests" "$median" "$worst" "$attacks" \
-    "$(overflows)"
+  kill "$sampler" 2>/dev/null || true
+  printf '%-14s %10s %10s %10s %12s %10s %12s\n' "$form" "$requests" "$median" "$worst" \
+    "$attacks" "$(overflows)" "$(cat "$peakfile")"
   if [ "$form" = plainontls ]; then
     echo "  log/stdout.log grew by $(($(size "$tree/log/stdout.log") - out_before)) bytes," \
       "log/vltagent.log by $(($(size "$tree/log/vltagent.log") - log_before)) bytes"
