@@ -75,11 +75,11 @@ const AttackRow kRows[] = {
     {"StalledReadersOfALargeFileOverHttps", AttackKind::StalledReader, true, 30, true},
     {"ClientHelloFloodFromOneAddress", AttackKind::Hellos, true, 300, false},
     {"StalledReadersAtADescriptorLimitWhileThePasswordFileChanges", AttackKind::StalledReader, true,
-     250, false, 1, kLowDescriptorLimit, 6, true, kCostlyHelloGroup, kSmallSegment},
+     250, false, 1, kLowDescriptorLimit, 4, true, kCostlyHelloGroup, kSmallSegment},
     {"OneByteTlsFloodFromManyAddressesAtADescriptorLimit", AttackKind::OneByte, true, 1000, false,
-     64, kLowDescriptorLimit, 6},
+     64, kLowDescriptorLimit, 4},
     {"ClientHellosFromManyAddressesAtADescriptorLimit", AttackKind::Hellos, true, 400, false, 200,
-     kLowDescriptorLimit, 6, false, ""},
+     kLowDescriptorLimit, 4, false, ""},
 };
 
 void PrintTo(const AttackRow &row, std::ostream *out)
