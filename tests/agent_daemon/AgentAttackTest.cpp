@@ -60,9 +60,12 @@ struct AttackRow {
     int readerSegment = 0;  // a stalled reader's segment size (AttackTarget)
 };
 
-// A limit at which the attackers' connections fill the waiting room: a stalled reader of a
-// file holds two descriptors, its socket and the file.
+// Limits at which the attackers' connections fill the waiting room: a stalled reader of a
+// file holds two descriptors, its socket and the file; a connection that has not finished its
+// handshake holds its socket only, and fewer of them fill a room that the lower limit leaves
+// small (each one's handshake waits for one step of every other address's).
 const unsigned long kLowDescriptorLimit = 512;
+const unsigned long kLowerDescriptorLimit = 320;
 // Small segments for the many stalled readers there: the daemon's kernel buffers little for
 // each (the machine's TCP memory is shared with every other test), and each holds the file.
 const int kSmallSegment = 1024;
@@ -76,10 +79,10 @@ const AttackRow kRows[] = {
     {"ClientHelloFloodFromOneAddress", AttackKind::Hellos, true, 300, false},
     {"StalledReadersAtADescriptorLimitWhileThePasswordFileChanges", AttackKind::StalledReader, true,
      250, false, 1, kLowDescriptorLimit, 4, true, kCostlyHelloGroup, kSmallSegment},
-    {"OneByteTlsFloodFromManyAddressesAtADescriptorLimit", AttackKind::OneByte, true, 1000, false,
-     64, kLowDescriptorLimit, 4},
-    {"ClientHellosFromManyAddressesAtADescriptorLimit", AttackKind::Hellos, true, 400, false, 200,
-     kLowDescriptorLimit, 4, false, ""},
+    {"OneByteTlsFloodFromManyAddressesAtADescriptorLimit", AttackKind::OneByte, true, 600, false,
+     64, kLowerDescriptorLimit, 4},
+    {"ClientHellosFromManyAddressesAtADescriptorLimit", AttackKind::Hellos, true, 200, false, 100,
+     kLowerDescriptorLimit, 4, false, ""},
 };
 
 void PrintTo(const AttackRow &row, std::ostream *out)
