@@ -4,13 +4,16 @@
 //   http_attack_bench PORT KIND [tls] [SECONDS] [PATH] [options]
 //
 // KIND is an attack kind of tests/http_server/attack_load.h ("silent", "slowhead",
-// "optionsbody", "webstartbody", "stalledreader", "hellos", "heldhellos", "plainontls").
-// The attackers connect from 127.0.0.1; the requests ("GET PATH HTTP/1.0") alternate between
+// "optionsbody", "webstartbody", "stalledreader", "hellos", "heldhellos", "plainontls",
+// "onebyte"). The attackers connect from 127.0.0.1 (or from many addresses); the requests ("GET PATH HTTP/1.0") alternate between
 // 127.0.0.1 and 127.0.0.2. A request that fails, is not answered 2xx or takes over 30 s counts
 // as 30 s.
 // Options:
 //   attackers=N      connections the attackers hold at once (30)
+//   addresses=N      the attackers connect from N addresses in turn (127.1.0.1, 127.1.0.2, ...)
 //   groups=LIST      the groups a flood's ClientHello offers (OpenSSL's syntax; defaults)
+//   segment=N        the segment size a stalled reader asks for (the system's): small ones keep
+//                    what the host's kernel buffers for many readers small
 //   console          the request is the console's: "os.version" over JSON-RPC with the Basic
 //                    credentials in BENCH_AUTH (base64 of USER:PASS), which stay off the
 //                    command line
@@ -36,8 +39,8 @@ const double kLimitSeconds = 30;
 int usage(const char *program)
 {
     fprintf(stderr,
-            "Usage: %s PORT KIND [tls] [SECONDS] [PATH] [attackers=N] [groups=LIST] "
-            "[console] [from=ADDR,...] [hold]\n",
+            "Usage: %s PORT KIND [tls] [SECONDS] [PATH] [attackers=N] [addresses=N] [groups=LIST] "
+            "[segment=N] [console] [from=ADDR,...] [hold]\n",
             program);
     return 2;
 }
@@ -73,6 +76,7 @@ int main(int argc, char **argv)
     if (next < argc && argv[next][0] == '/')
         target.path = argv[next++];
     int attackers = kAttackers;
+    std::vector<std::string> attackerSources = {"127.0.0.1"};
     bool hold = false;
     std::string request = "GET " + target.path + " HTTP/1.0\r\nHost: localhost\r\n\r\n";
     std::vector<std::string> sources = {"127.0.0.1", "127.0.0.2"};
@@ -80,6 +84,12 @@ int main(int argc, char **argv)
         std::string option = argv[next];
         if (option.compare(0, 10, "attackers=") == 0) {
             attackers = atoi(option.c_str() + 10);
+        } else if (option.compare(0, 10, "addresses=") == 0) {
+            attackerSources = LoopbackAddresses(atoi(option.c_str() + 10));
+            if (attackerSources.empty())
+                return usage(argv[0]);
+        } else if (option.compare(0, 8, "segment=") == 0) {
+            target.readerSegment = atoi(option.c_str() + 8);
         } else if (option.compare(0, 7, "groups=") == 0) {
             target.helloGroups = option.substr(7);
         } else if (option == "console") {
@@ -106,7 +116,7 @@ int main(int argc, char **argv)
     std::vector<double> latencies;
     long attacks = 0;
     {
-        Attackers load(target, kind, attackers, "127.0.0.1");
+        Attackers load(target, kind, attackers, attackerSources);
         std::this_thread::sleep_for(std::chrono::seconds(1));
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         for (size_t i = 0; std::chrono::steady_clock::now() < end; i++) {

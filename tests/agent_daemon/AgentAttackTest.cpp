@@ -1,8 +1,10 @@
 // A sustained unauthenticated attack does not keep the console out: while attackers hold
 // connections that never finish a request (silent ones, slow heads, bodies announced and never
-// sent), never read a large answer, or flood the port with ClientHellos, a console request
-// from another address still completes within 2 s, every time. The real daemon over the
-// simulator, under its default timeout; one daemon per row, so ctest runs the rows at once.
+// sent, single bytes of a TLS record), never read a large answer, or flood the port with
+// ClientHellos, from one address or many, a console request from another address still
+// completes within 2 s, every time, also when the daemon's descriptor limit is low and the
+// password file changes meanwhile. The real daemon over the simulator, under its default
+// timeout; one daemon per row, so ctest runs the rows at once.
 #include "AgentHarness.h"
 #include "attack_load.h"
 
@@ -16,8 +18,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <future>
+#include <memory>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -48,11 +53,32 @@ struct AttackRow {
     AttackKind kind;
     bool secure;
     int attackers;  // connections held at once
-    // The console also asks from the attackers' own address. Not so for a handshake flood:
-    // there one address's handshakes wait behind each other, and only other addresses are
-    // promised theirs at once.
+    // The console also asks from the attackers' own address. Not so for a handshake flood, nor
+    // for a room kept full: there one address's connections wait behind each other or make
+    // room for the others, and only other addresses are promised theirs at once.
     bool consoleAlsoFromAttackersAddress;
+    int addresses = 1;                  // the attackers': 127.0.0.1 alone, or LoopbackAddresses
+    unsigned long descriptorLimit = 0;  // the daemon's, soft and hard (0: the test's own)
+    double seconds = kAttackSeconds;
+    // The password file is replaced half way through; the console logs in during the attack
+    // and after the attackers have left.
+    bool passwordChanges = false;
+    // The key-exchange groups a flood's ClientHello offers ("": a client's defaults). From one
+    // address the costliest; from many, each address's handshakes are served in turn with the
+    // console's, and a common hello is what a crowd of clients sends.
+    const char *helloGroups = kCostlyHelloGroup;
+    int readerSegment = 0;  // a stalled reader's segment size (AttackTarget)
 };
+
+// Limits at which the attackers' connections fill the waiting room: a stalled reader of a
+// file holds two descriptors, its socket and the file; a connection that has not finished its
+// handshake holds its socket only, and fewer of them fill a room that the lower limit leaves
+// small (each one's handshake waits for one step of every other address's).
+const unsigned long kLowDescriptorLimit = 512;
+const unsigned long kLowerDescriptorLimit = 320;
+// Small segments for the many stalled readers there: the daemon's kernel buffers little for
+// each (the machine's TCP memory is shared with every other test), and each holds the file.
+const int kSmallSegment = 1024;
 
 const AttackRow kRows[] = {
     {"SilentConnectionsOverHttps", AttackKind::Silent, true, 30, true},
@@ -61,6 +87,12 @@ const AttackRow kRows[] = {
     {"UnsentWebStartFormOverHttps", AttackKind::WebStartBody, true, 30, true},
     {"StalledReadersOfALargeFileOverHttps", AttackKind::StalledReader, true, 30, true},
     {"ClientHelloFloodFromOneAddress", AttackKind::Hellos, true, 300, false},
+    {"StalledReadersAtADescriptorLimitWhileThePasswordFileChanges", AttackKind::StalledReader, true,
+     250, false, 1, kLowDescriptorLimit, 4, true, kCostlyHelloGroup, kSmallSegment},
+    {"OneByteTlsFloodFromManyAddressesAtADescriptorLimit", AttackKind::OneByte, true, 600, false,
+     64, kLowerDescriptorLimit, 4},
+    {"ClientHellosFromManyAddressesAtADescriptorLimit", AttackKind::Hellos, true, 200, false, 100,
+     kLowerDescriptorLimit, 4, false, ""},
 };
 
 void PrintTo(const AttackRow &row, std::ostream *out)
@@ -76,13 +108,15 @@ TEST_P(SustainedAttack, ConsoleIsAnsweredWithinTwoSeconds)
     AgentOptions options;
     options.library = AgentOptions::Library::Real;
     options.secure = row.secure;
+    options.descriptorLimit = row.descriptorLimit;
     startAgent(options);
     agent->writeFile("htdocs" + std::string(kLargeFile), std::string(kLargeFileBytes, 'j'));
     AttackTarget target;
     target.port = uint16_t(agent->port());
     target.tls = row.secure;
     target.path = kLargeFile;
-    target.helloGroups = kCostlyHelloGroup;
+    target.helloGroups = row.helloGroups;
+    target.readerSegment = row.readerSegment;
     std::string body = "{\"method\": \"os.version\", \"params\": [], \"id\": 1}";
     std::string request = "POST /JSONRPCServiceApp/JSON-RPC HTTP/1.1\r\nHost: localhost\r\n"
                           "Authorization: Basic " +
@@ -90,8 +124,10 @@ TEST_P(SustainedAttack, ConsoleIsAnsweredWithinTwoSeconds)
                           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 
     // Among readers of the large file, what the daemon's socket holds for each stalled one stays
-    // within its capped send buffer, and an honest slow reader is not cut.
-    const bool readers = row.kind == AttackKind::StalledReader;
+    // within its capped send buffer, and an honest slow reader is not cut. (At a descriptor
+    // limit the readers ask for small segments and the row is short: there the console alone
+    // is judged.)
+    const bool readers = row.kind == AttackKind::StalledReader && row.descriptorLimit == 0;
     std::future<SlowReadResult> honest;
     if (readers)
         honest = std::async(std::launch::async, [target] {
@@ -101,25 +137,45 @@ TEST_P(SustainedAttack, ConsoleIsAnsweredWithinTwoSeconds)
         });
     long mostUnacknowledged = 0;
 
-    Attackers attackers(target, row.kind, row.attackers, kAttackersAddress);
+    auto attackers = std::make_unique<Attackers>(target, row.kind, row.attackers,
+                                                 row.addresses > 1
+                                                     ? LoopbackAddresses(row.addresses)
+                                                     : std::vector<std::string>{kAttackersAddress});
     std::this_thread::sleep_for(std::chrono::seconds(1));  // every attacker is in place
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kAttackSeconds);
+    auto start = std::chrono::steady_clock::now();
+    auto end = start + std::chrono::duration<double>(row.seconds);
+    auto halfway = start + std::chrono::duration<double>(row.seconds / 2);
+    bool passwordChanged = false;
     double worst = 0;
     int served = 0;
+    auto probe = [&](const char *source, const char *when) {
+        ProbeResult probe = Probe(target, source, request, 4 * kWorstSeconds);
+        ASSERT_EQ(probe.response.substr(0, 15), "HTTP/1.1 200 OK")
+            << "from " << source << " after " << served << " " << when;
+        ASSERT_NE(probe.response.find("\"result\""), std::string::npos) << probe.response;
+        EXPECT_LT(probe.seconds, kWorstSeconds)
+            << "from " << source << " after " << served << " " << when;
+        worst = std::max(worst, probe.seconds);
+        served++;
+    };
     for (int i = 0; std::chrono::steady_clock::now() < end; i++) {
         if (readers && i == 3) {
             for (const auto &held : UnacknowledgedByClientPort(target.port))
                 mostUnacknowledged = std::max(mostUnacknowledged, held.second);
         }
+        if (row.passwordChanges && !passwordChanged && std::chrono::steady_clock::now() > halfway) {
+            // Replaced whole, as the daemon itself rewrites it: a reader never sees it half done.
+            agent->writeFile("conf/agent.passwd.new", "admin:secret\nguest:guest\n");
+            ASSERT_EQ(rename(agent->path("conf/agent.passwd.new").c_str(),
+                             agent->path("conf/agent.passwd").c_str()),
+                      0);
+            passwordChanged = true;
+        }
         const char *source =
             row.consoleAlsoFromAttackersAddress && i % 2 == 1 ? kAttackersAddress : kConsoleAddress;
-        ProbeResult probe = Probe(target, source, request, 4 * kWorstSeconds);
-        ASSERT_EQ(probe.response.substr(0, 15), "HTTP/1.1 200 OK")
-            << "from " << source << " after " << served;
-        ASSERT_NE(probe.response.find("\"result\""), std::string::npos) << probe.response;
-        EXPECT_LT(probe.seconds, kWorstSeconds) << "from " << source << " after " << served;
-        worst = std::max(worst, probe.seconds);
-        served++;
+        probe(source, "during the attack");
+        if (HasFatalFailure())
+            return;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (readers) {
@@ -129,10 +185,16 @@ TEST_P(SustainedAttack, ConsoleIsAnsweredWithinTwoSeconds)
         EXPECT_FALSE(read.cut) << read.body << " bytes in " << read.seconds << " s";
         EXPECT_GT(double(read.body), kHonestBytesPerSecond * kHonestSeconds / 2);
     }
+    long connections = attackers->connections();
+    attackers.reset();
+    if (row.passwordChanges) {
+        for (int i = 0; i < 3 && !HasFatalFailure(); i++)
+            probe(kConsoleAddress, "after the attack");
+    }
     RecordProperty("worst_ms", int(worst * 1000));
-    RecordProperty("attack_connections", int(attackers.connections()));
+    RecordProperty("attack_connections", int(connections));
     printf("%s: %d console requests, worst %.3f s, %ld attack connections\n", row.name, served,
-           worst, attackers.connections());
+           worst, connections);
 }
 
 INSTANTIATE_TEST_SUITE_P(Attacks, SustainedAttack, ::testing::ValuesIn(kRows),
@@ -188,6 +250,37 @@ void refusedSuite(int port)
 }
 
 class AttackAftermath : public AgentFixture {};
+
+// The soft limit of a login shell or a service (often 1,024) would bound the waiting room far
+// below what the hard limit allows: the daemon raises it at start, as far as the hard one or
+// what the room can use.
+TEST_F(AttackAftermath, SoftDescriptorLimitIsRaisedAtStart)
+{
+    struct rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlim_t soft = 256;
+    if (limit.rlim_max <= soft)
+        GTEST_SKIP() << "the hard limit leaves nothing to raise";
+    AgentOptions options;
+    options.descriptorLimit = soft;
+    options.softDescriptorLimitOnly = true;
+    startAgent(options);
+    std::ifstream limits("/proc/" + std::to_string(agent->pid()) + "/limits");
+    unsigned long long raised = 0;
+    for (std::string line; std::getline(limits, line);) {
+        if (line.compare(0, 14, "Max open files") == 0)
+            std::istringstream(line.substr(14)) >> raised;
+    }
+    // Room for the waiting room's 4,096 connections, each with a file, unless the hard limit
+    // is lower.
+    const unsigned long long wanted = 2 * 4096;
+    if (limit.rlim_max < wanted) {
+        EXPECT_EQ(raised, limit.rlim_max);
+    } else {
+        EXPECT_GE(raised, wanted);
+        EXPECT_LE(raised, limit.rlim_max);
+    }
+}
 
 // A flood of failed handshakes (plain HTTP on the TLS port, a refused suite, bytes that are no
 // TLS) adds one line to the agent's own log, and at most a few to its standard output and

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -281,6 +282,15 @@ bool AgentHarness::startOnce(std::string *why)
         unsetenv("LD_LIBRARY_PATH");
         for (const auto &e : m_options.env)
             setenv(e.first.c_str(), e.second.c_str(), 1);
+        if (m_options.descriptorLimit != 0) {
+            struct rlimit limit;
+            getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = m_options.descriptorLimit;
+            if (!m_options.softDescriptorLimitOnly)
+                limit.rlim_max = m_options.descriptorLimit;
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                _exit(126);
+        }
         execl("./vltagent", "./vltagent", "-c", "../conf/tarsel.conf",
               static_cast<char *>(nullptr));
         _exit(127);

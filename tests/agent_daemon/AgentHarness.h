@@ -40,6 +40,10 @@ struct AgentOptions {
     std::string passwd = "admin:secret\n";   // conf/agent.passwd; empty: no file
     std::map<std::string, std::string> env;  // extra environment of the daemon
     bool secure = false;                     // HTTPS with a fresh self-signed certificate
+    // The daemon's limit of open descriptors, soft and hard alike (0: the test's own), or the
+    // soft one alone when softDescriptorLimitOnly.
+    unsigned long descriptorLimit = 0;
+    bool softDescriptorLimitOnly = false;
 };
 
 class AgentHarness {

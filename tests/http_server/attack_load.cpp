@@ -47,7 +47,8 @@ const KindName kKindNames[] = {{"silent", AttackKind::Silent},
                                {"stalledreader", AttackKind::StalledReader},
                                {"hellos", AttackKind::Hellos},
                                {"heldhellos", AttackKind::HeldHellos},
-                               {"plainontls", AttackKind::PlainOnTls}};
+                               {"plainontls", AttackKind::PlainOnTls},
+                               {"onebyte", AttackKind::OneByte}};
 
 double secondsSince(Clock::time_point start)
 {
@@ -55,15 +56,18 @@ double secondsSince(Clock::time_point start)
 }
 
 // A blocking TCP connection from source to the loopback port, with a receive buffer of
-// receiveBuffer bytes unless it is 0; -1 on failure.
-int connectFrom(const std::string &source, uint16_t port, int receiveBuffer = 0)
+// receiveBuffer bytes and segments of segment bytes unless they are 0; -1 on failure.
+int connectFrom(const std::string &source, uint16_t port, int receiveBuffer = 0, int segment = 0)
 {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    // Before connecting, so that the window offered is that small from the start.
+    // Before connecting, so that the window offered is that small from the start, and the
+    // segment size is agreed on.
     if (receiveBuffer > 0)
         setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+    if (segment > 0)
+        setsockopt(fd, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof(segment));
     sockaddr_in local{};
     local.sin_family = AF_INET;
     inet_pton(AF_INET, source.c_str(), &local.sin_addr);
@@ -192,13 +196,22 @@ bool AttackKindByName(const std::string &text, AttackKind *kind)
     return false;
 }
 
+std::vector<std::string> LoopbackAddresses(int count)
+{
+    std::vector<std::string> addresses;
+    for (int i = 0; i < count; i++)
+        addresses.push_back("127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1));
+    return addresses;
+}
+
 Attackers::Attackers(const AttackTarget &target, AttackKind kind, int count,
-                     const std::string &source)
-    : target_(target), kind_(kind), source_(source)
+                     const std::vector<std::string> &sources)
+    : target_(target), kind_(kind), sources_(sources)
 {
     signal(SIGPIPE, SIG_IGN);  // TLS writes to a dropped connection
     if (kind == AttackKind::Silent || kind == AttackKind::Hellos ||
-        kind == AttackKind::HeldHellos || kind == AttackKind::PlainOnTls) {
+        kind == AttackKind::HeldHellos || kind == AttackKind::PlainOnTls ||
+        kind == AttackKind::OneByte) {
         for (int left = count; left > 0; left -= kConnectionsPerThread) {
             int share = left < kConnectionsPerThread ? left : kConnectionsPerThread;
             threads_.emplace_back([this, share] { runMany(share); });
@@ -216,6 +229,11 @@ Attackers::~Attackers()
         t.join();
 }
 
+const std::string &Attackers::nextSource()
+{
+    return sources_[nextSource_++ % sources_.size()];
+}
+
 // One connection at a time that sends a request (a head one byte per second, or a whole one)
 // and holds on until the server closes it.
 void Attackers::run()
@@ -223,7 +241,8 @@ void Attackers::run()
     const bool stalls = kind_ == AttackKind::StalledReader;
     const std::string request = wholeRequest(kind_, target_);
     while (!stop_) {
-        int fd = connectFrom(source_, target_.port, stalls ? kStalledReceiveBuffer : 0);
+        int fd = connectFrom(nextSource(), target_.port, stalls ? kStalledReceiveBuffer : 0,
+                             stalls ? target_.readerSegment : 0);
         if (fd < 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
             continue;
@@ -258,7 +277,7 @@ void Attackers::run()
 }
 
 // count connections at once that send no request: silent ones, ClientHellos, plain HTTP to a
-// TLS port.
+// TLS port, the first byte of a TLS record.
 void Attackers::runMany(int count)
 {
     // What each connection sends first; the server's answer ends a flood's connection, while
@@ -267,12 +286,13 @@ void Attackers::runMany(int count)
     const std::string opening = tlsHello ? clientHello(target_.helloGroups)
                                 : kind_ == AttackKind::PlainOnTls
                                     ? std::string("GET / HTTP/1.0\r\nHost: localhost\r\n\r\n")
-                                    : std::string();
+                                : kind_ == AttackKind::OneByte ? std::string(1, '\x16')
+                                                               : std::string();
     const bool endsOnAnswer = kind_ == AttackKind::Hellos;
     std::vector<pollfd> held;
     while (!stop_) {
         while (int(held.size()) < count && !stop_) {
-            int fd = connectFrom(source_, target_.port);
+            int fd = connectFrom(nextSource(), target_.port);
             if (fd < 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
                 break;

@@ -21,6 +21,10 @@ struct AttackTarget {
     // The key-exchange groups a flood's ClientHello offers (OpenSSL's list syntax), "" for the
     // client's defaults. A large finite-field group makes each hello cost the server dearly.
     std::string helloGroups;
+    // The segment size a stalled reader's connection asks for (0: the system's). A small one
+    // keeps what the server's kernel buffers for it small too (over loopback, whose segments
+    // are 64 KiB, it buffers megabytes), so that many readers can hold a large file open.
+    int readerSegment = 0;
 };
 
 enum class AttackKind {
@@ -31,19 +35,27 @@ enum class AttackKind {
     StalledReader,  // asks for target.path and never reads the answer
     Hellos,         // sends a ClientHello, closes once the server answers it, again and again
     HeldHellos,     // sends a ClientHello and holds the half-done handshake until dropped
-    PlainOnTls      // sends a plain HTTP request to the TLS port (a failed handshake), again
+    PlainOnTls,     // sends a plain HTTP request to the TLS port (a failed handshake), again
+    OneByte         // sends the first byte of a TLS record and holds on until dropped, again
 };
 
 // The attack kind named by text ("silent", "slowhead", "optionsbody", "webstartbody",
-// "stalledreader", "hellos", "heldhellos", "plainontls"); false for another text.
+// "stalledreader", "hellos", "heldhellos", "plainontls", "onebyte"); false for another text.
 bool AttackKindByName(const std::string &text, AttackKind *kind);
 
-// Attacker threads from one local address, until destroyed. count is the number of
-// connections held at once: one thread each for the kinds that send a request, a few threads
-// for all of them for the others.
+// count loopback addresses for attackers, none of them 127.0.0.x: 127.1.0.1, 127.1.0.2, ...
+std::vector<std::string> LoopbackAddresses(int count);
+
+// Attacker threads from local addresses, until destroyed. count is the number of connections
+// held at once, each from the next of the addresses in turn: one thread each for the kinds that
+// send a request, a few threads for all of them for the others.
 class Attackers {
 public:
-    Attackers(const AttackTarget &target, AttackKind kind, int count, const std::string &source);
+    Attackers(const AttackTarget &target, AttackKind kind, int count,
+              const std::vector<std::string> &sources);
+    Attackers(const AttackTarget &target, AttackKind kind, int count, const std::string &source)
+        : Attackers(target, kind, count, std::vector<std::string>{source})
+    {}
     ~Attackers();
     Attackers(const Attackers &) = delete;
     Attackers &operator=(const Attackers &) = delete;
@@ -53,10 +65,13 @@ public:
 private:
     void run();
     void runMany(int count);
+    // The address of the next connection.
+    const std::string &nextSource();
 
     AttackTarget target_;
     AttackKind kind_;
-    std::string source_;
+    std::vector<std::string> sources_;
+    std::atomic<unsigned> nextSource_{0};
     std::atomic<bool> stop_{false};
     std::atomic<long> connections_{0};
     std::vector<std::thread> threads_;

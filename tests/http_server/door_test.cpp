@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -18,6 +20,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -42,13 +45,26 @@ std::string pattern(size_t size)
 }
 
 // A connection to the loopback port that offers only receiveBuffer bytes of window (0: the
-// system's default); -1 on failure.
-int connectWithWindow(uint16 port, int receiveBuffer)
+// system's default), from the loopback address source (null: the system's choice); -1 on
+// failure.
+int connectWithWindow(uint16 port, int receiveBuffer, const char *source = nullptr)
 {
-    if (receiveBuffer == 0)
+    if (receiveBuffer == 0 && !source)
         return ConnectLoopback(port);
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+    if (fd < 0)
+        return -1;
+    if (receiveBuffer > 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+    if (source) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, source, &local.sin_addr);
+        if (bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0) {
+            close(fd);
+            return -1;
+        }
+    }
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(port);
@@ -81,11 +97,12 @@ std::vector<std::pair<std::string, std::string>> splitAnswers(const std::string 
     return answers;
 }
 
-// A blocking client connection, plain or TLS, with a window of receiveBuffer bytes unless 0.
+// A blocking client connection, plain or TLS, with a window of receiveBuffer bytes unless 0,
+// from the loopback address source unless null.
 class Client {
 public:
-    Client(uint16 port, bool tls, int receiveBuffer = 0)
-        : fd_(connectWithWindow(port, receiveBuffer))
+    Client(uint16 port, bool tls, int receiveBuffer = 0, const char *source = nullptr)
+        : fd_(connectWithWindow(port, receiveBuffer, source))
     {
         if (fd_ < 0 || !tls)
             return;
@@ -391,6 +408,130 @@ TEST_F(Door, AFullRoomClosesTheLongestWaiting)
     EXPECT_TRUE(waiting[1]->readUntilClosed(3000));
     for (uint32 i = 2; i <= room; i++)
         EXPECT_FALSE(waiting[i]->readUntilClosed(0)) << i;
+}
+
+// A full room makes room at the expense of the address that holds the most connections: its
+// oldest goes, not another address's connection that has waited longer, which is then served.
+TEST_F(Door, AFullRoomTakesFromTheAddressHoldingMost)
+{
+    const uint32 room = 16;
+    auto server = start(false, 60, room);
+    Client lone(server->port(), false, 0, "127.0.0.2");
+    ASSERT_TRUE(lone.send("GET /hello.txt HTTP/1.1\r\n"));
+    usleep(20000);
+    std::vector<std::unique_ptr<Client>> crowd;
+    for (uint32 i = 0; i < room; i++) {
+        crowd.push_back(std::make_unique<Client>(server->port(), false, 0, "127.0.0.3"));
+        ASSERT_TRUE(crowd.back()->send("GET /hello.txt HTTP/1.1\r\n"));
+        usleep(20000);  // taken in in this order
+    }
+    EXPECT_TRUE(crowd[0]->readUntilClosed(3000));
+    EXPECT_EQ(crowd[0]->received, "") << "closed without an answer";
+    bool closed = false;
+    EXPECT_EQ(StatusLine(Exchange(server->port(), "GET /hello.txt HTTP/1.0\r\n\r\n", &closed)),
+              "HTTP/1.1 200 OK");
+    EXPECT_TRUE(crowd[1]->readUntilClosed(3000));
+    ASSERT_TRUE(lone.send("Connection: close\r\n\r\n"));
+    EXPECT_TRUE(lone.readUntilClosed(3000));
+    EXPECT_EQ(Body(lone.received), kHello);
+}
+
+// When the process runs out of descriptors (others took more than was kept for them), the
+// address holding the most connections gives one back, one only, and a newcomer is served at
+// once.
+TEST_F(Door, OutOfDescriptorsTheAddressHoldingMostGivesOneBack)
+{
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = {256, saved.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    {
+        auto server = start(false, 60);
+        std::vector<std::unique_ptr<Client>> crowd;
+        for (int i = 0; i < 8; i++) {
+            crowd.push_back(std::make_unique<Client>(server->port(), false, 0, "127.0.0.3"));
+            ASSERT_TRUE(crowd.back()->send("GET /hello.txt HTTP/1.1\r\n"));
+            usleep(20000);
+        }
+        // Every descriptor taken but the one for the newcomer's own socket.
+        std::vector<int> taken;
+        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            taken.push_back(fd);
+        close(taken.back());
+        taken.pop_back();
+        Client newcomer(server->port(), false, 0, "127.0.0.2");
+        EXPECT_TRUE(newcomer.connected());
+        EXPECT_TRUE(newcomer.send("POST /echo HTTP/1.0\r\nContent-Length: 3\r\n\r\nabc"));
+        EXPECT_TRUE(newcomer.readUntilClosed(2000));
+        EXPECT_EQ(Body(newcomer.received), "got 3");
+        EXPECT_TRUE(crowd[0]->serverClosedWithin(0)) << "the oldest of the crowd made room";
+        for (size_t i = 1; i < crowd.size(); i++)
+            EXPECT_FALSE(crowd[i]->serverClosedWithin(0)) << "one only: " << i;
+        for (int fd : taken)
+            close(fd);
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+// A ClientHello that arrives in pieces, with pauses between them, is waited for and answered:
+// the server waits for the whole first record before it makes a TLS session.
+TEST_F(Door, ClientHelloInPiecesIsAnswered)
+{
+    auto server = start(true, 15);
+    int fd = ConnectLoopback(server->port());
+    ASSERT_GE(fd, 0);
+    SSL_CTX *context = SSL_CTX_new(TLS_client_method());
+    SSL *ssl = SSL_new(context);
+    BIO *in = BIO_new(BIO_s_mem());
+    BIO *out = BIO_new(BIO_s_mem());
+    SSL_set_bio(ssl, in, out);
+    SSL_set_connect_state(ssl);
+    // Our side of the handshake runs in memory; its output goes to the socket, the first
+    // flight in pieces: one byte, the rest of the record header, half the rest, the rest.
+    auto flush = [&](std::vector<size_t> cuts) {
+        char *data = nullptr;
+        size_t length = size_t(BIO_get_mem_data(out, &data));
+        cuts.push_back(length);
+        size_t at = 0;
+        for (size_t cut : cuts) {
+            if (cut <= at || cut > length)
+                continue;
+            ASSERT_EQ(send(fd, data + at, cut - at, MSG_NOSIGNAL), ssize_t(cut - at));
+            at = cut;
+            if (at < length)
+                usleep(50000);
+        }
+        (void)BIO_reset(out);
+    };
+    bool first = true;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (SSL_do_handshake(ssl) != 1 && std::chrono::steady_clock::now() < end) {
+        ASSERT_EQ(SSL_get_error(ssl, -1), SSL_ERROR_WANT_READ);
+        size_t hello = size_t(BIO_pending(out));
+        flush(first ? std::vector<size_t>{1, 5, 5 + (hello - 5) / 2} : std::vector<size_t>{});
+        first = false;
+        pollfd pfd = {fd, POLLIN, 0};
+        char buffer[16384];
+        ssize_t got = poll(&pfd, 1, 2000) > 0 ? recv(fd, buffer, sizeof(buffer), 0) : -1;
+        ASSERT_GT(got, 0) << "the server gave up on the handshake";
+        BIO_write(in, buffer, int(got));
+    }
+    ASSERT_TRUE(SSL_is_init_finished(ssl));
+    const char request[] = "GET /hello.txt HTTP/1.0\r\n\r\n";
+    SSL_write(ssl, request, int(sizeof(request) - 1));
+    flush({});
+    std::string response;
+    char buffer[16384];
+    for (ssize_t got; (got = recv(fd, buffer, sizeof(buffer), 0)) > 0;) {
+        BIO_write(in, buffer, int(got));
+        for (int n; (n = SSL_read(ssl, buffer, sizeof(buffer))) > 0;)
+            response.append(buffer, size_t(n));
+    }
+    EXPECT_EQ(Body(response), kHello);
+    ERR_clear_error();
+    SSL_free(ssl);
+    SSL_CTX_free(context);
+    close(fd);
 }
 
 // A head whose pieces arrive together is answered at once, though a TLS read hands out one

@@ -21,6 +21,7 @@
 #include "QvtjRoutines.h"
 #include "UnixAgent.h"
 #include "conf.h"
+#include "door.h"
 #include "mime.h"
 #include "report.h"
 
@@ -202,6 +203,9 @@ int main(int argc, char **argv)
     removeMkdtempLeftovers("log", ".vltagt.");
     agentPreparePrivateDir(srv.filespath);
     uploadSpaceSetLimits(srv.uploadspace, srv.uploadfiles);
+    // As servers commonly do: a login shell's or a service's soft limit (often 1,024) would
+    // bound the waiting room far below what the hard limit allows.
+    DoorRaiseDescriptorLimit(&srv);
     ServerInit(&srv);
     if (!asDaemon) {
         printBanner();

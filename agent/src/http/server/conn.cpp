@@ -68,6 +68,9 @@ void ConnInit(TConn *conn, TServer *srv, const TSocket *socket, const TIPAddr *p
     conn->lingered = 0;
     conn->events = 0;
     conn->prev = conn->next = nullptr;
+    conn->crowd = nullptr;
+    conn->crowdprev = conn->crowdnext = nullptr;
+    conn->held = 0;
     conn->poolprev = conn->poolnext = nullptr;
     conn->poolstate = 0;
     conn->poolcancel = FALSE;
@@ -93,6 +96,12 @@ void ConnReadInit(TConn *conn)
     conn->headoverrun = FALSE;
     dropBodyBlock(conn);
     conn->writestart = 0;
+}
+
+uint32 ConnDescriptors(const TConn *conn)
+{
+    uint32 socket = conn->socket.socket >= 0 ? 1 : 0;
+    return socket + (conn->out && conn->out->ownedFile >= 0 ? 1 : 0);
 }
 
 void ConnRelease(TConn *conn)

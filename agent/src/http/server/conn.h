@@ -10,6 +10,7 @@
 struct TServer;
 struct TSession;
 struct TOutgoing;
+struct TCrowd;
 struct _TConn;
 typedef _TConn TConn;
 
@@ -85,6 +86,12 @@ struct _TConn {
     uint32 events;      // its epoll interest while the waiting room watches it, else 0
     TConn *prev;        // neighbours on the waiting room's list that holds it
     TConn *next;
+    // While it waits in the room: its peer's crowd (crowds.h), its neighbours there, and the
+    // descriptors it was counted for when it came in.
+    TCrowd *crowd;
+    TConn *crowdprev;
+    TConn *crowdnext;
+    uint32 held;
     // Its place with the handshake threads (handshakes.cpp), under their lock.
     TConn *poolprev;
     TConn *poolnext;
@@ -100,6 +107,8 @@ void ConnInit(TConn *conn, TServer *srv, const TSocket *socket, const TIPAddr *p
 // Keeps unread (pipelined) bytes at the start of the buffer, drops the rest (a body block
 // too), zeroes counters.
 void ConnReadInit(TConn *conn);
+// The descriptors the connection holds: its socket, and the file its queued answer sends.
+uint32 ConnDescriptors(const TConn *conn);
 // Releases what the record owns besides its socket: a body block, and an answer not sent
 // (its access-log line written with the bytes that went out).
 void ConnRelease(TConn *conn);

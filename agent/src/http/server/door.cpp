@@ -1,5 +1,6 @@
 #include "door.h"
 
+#include "crowds.h"
 #include "handshakes.h"
 #include "links.h"
 #include "outgoing.h"
@@ -11,11 +12,13 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <new>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -25,14 +28,26 @@
 namespace {
 
 const int kEventsPerRound = 64;
-// Connections accepted in one go, so that a flood of new ones cannot starve the waiting ones.
-const uint32 kAcceptsPerRound = 64;
-// How long accepting pauses after the process ran out of descriptors or memory.
+// Connections accepted in one go: as many as the events served in one. Under a flood of new
+// connections that the room closes again to make room (their peers reconnect at once), a round
+// that took in more would delay every waiting connection's next step, the console's too.
+const uint32 kAcceptsPerRound = kEventsPerRound;
+// How long accepting pauses after the process ran out of memory, or of descriptors with none
+// to take back.
 const uint64 kAcceptPauseMs = 100;
-// Descriptors left for everything else the process opens (request slots, files, the agent
-// library) when the descriptor limit is what bounds the waiting room.
-const uint64 kReservedDescriptors = 256;
-const uint32 kMinCapacity = 16;
+// Descriptors kept for what the process opens besides the room's connections: each request
+// slot's (the file it serves, an upload, the password file and its rewrite, the agent
+// library's device nodes and pipes during a call) ...
+const uint64 kDescriptorsPerSlot = 8;
+// ... and the rest (the logs, whose rotation opens the next file, the agent library's event
+// thread, the syslog socket).
+const uint64 kDescriptorsKept = 64;
+// Descriptors assumed open when they cannot be counted.
+const uint64 kDescriptorsOpenGuess = 64;
+// Descriptors of the room at least, however low the limit.
+const uint64 kMinDescriptors = 16;
+// Descriptors a waiting connection holds at most: its socket, and the file its answer sends.
+const uint64 kDescriptorsPerConnection = 2;
 // A failed accept is printed at most this often (it is counted in the report all the same).
 const uint64 kAcceptNoticeGapMs = REPORT_DEFAULT_PERIOD_MS;
 // Once the room has held this many connections, the memory they held is handed back to the
@@ -85,6 +100,9 @@ struct TDoor {
     int epoll;
     int wake;                 // eventfd: connections given back, handshake steps ended, stopping
     uint32 capacity;          // waiting and ready connections at most
+    uint64 descriptors;       // descriptors the waiting and ready connections may hold at most
+    uint64 held;              // descriptors the waiting connections were counted for (held)
+    TCrowds *crowds;          // the waiting connections by peer
     uint64 timeoutMs;         // the server's timeout
     uint64 acceptResumeAt;    // 0, or when accepting resumes after a pause
     uint64 acceptNoticeAt;    // when a failed accept may be printed again
@@ -137,6 +155,25 @@ uint32 eventsFor(uint32 wait)
     return wait == 2 ? EPOLLOUT : EPOLLIN;
 }
 
+// The connection starts to wait: on the waiting list, in its peer's crowd, its descriptors
+// counted.
+void joinWaiting(TDoor *door, TConn *conn)
+{
+    listAppend(&door->waiting, conn);
+    CrowdsJoin(door->crowds, conn);
+    conn->held = ConnDescriptors(conn);
+    door->held += conn->held;
+}
+
+void leaveWaiting(TDoor *door, TConn *conn)
+{
+    listRemove(&door->waiting, conn);
+    CrowdsLeave(door->crowds, conn);
+    assert(door->held >= conn->held);
+    door->held -= conn->held;
+    conn->held = 0;
+}
+
 // Closes a connection of the room (waiting, or ready and already off its queue) without an
 // answer and without waiting. One whose handshake step runs on a handshake thread leaves the
 // room's lists now and is closed when the step ends.
@@ -145,13 +182,13 @@ void closeConn(TDoor *door, TConn *conn)
     if (conn->state == conn_closed)
         return;
     if (conn->state == conn_shaking && !HandshakesCancel(door->handshakes, conn)) {
-        listRemove(&door->waiting, conn);
+        leaveWaiting(door, conn);
         conn->state = conn_serving;  // off every list of the room until the step ends
         return;
     }
     watch(door, conn, 0);
     if (isWaitingState(conn->state))
-        listRemove(&door->waiting, conn);
+        leaveWaiting(door, conn);
     // An answer given up counts what its reader took (asked of the socket while it is open),
     // and is reset: its unsent bytes would wait for a reader that takes none.
     if (conn->out) {
@@ -163,42 +200,46 @@ void closeConn(TDoor *door, TConn *conn)
     listAppend(&door->closed, conn);
 }
 
-// Keeps the room within its capacity: the connection that has waited longest, ready or not,
-// is closed first.
-void makeRoom(TDoor *door)
+// TRUE when the room holds more connections, or descriptors, than it may. A ready connection
+// holds its socket only.
+boolean overFull(TDoor *door)
 {
-    for (;;) {
-        pthread_mutex_lock(&door->mutex);
-        if (door->waiting.size + door->ready.size <= door->capacity) {
-            pthread_mutex_unlock(&door->mutex);
+    pthread_mutex_lock(&door->mutex);
+    uint64 ready = door->ready.size;
+    pthread_mutex_unlock(&door->mutex);
+    return door->waiting.size + ready > door->capacity || door->held + ready > door->descriptors;
+}
+
+// Keeps the room within its bounds at the expense of the peers that hold the most: the oldest
+// connection of the largest crowd is closed first, never spared (the one that just came in)
+// nor a complete request waiting for a slot. Only a room full of complete requests turns spared
+// away.
+void makeRoom(TDoor *door, TConn *spared)
+{
+    while (overFull(door)) {
+        TConn *victim = CrowdsVictim(door->crowds, spared);
+        closeConn(door, victim ? victim : spared);
+        if (!victim)
             return;
-        }
-        TConn *oldest = door->waiting.head;
-        TConn *ready = door->ready.head;
-        if (ready && (!oldest || ready->since < oldest->since)) {
-            listRemove(&door->ready, ready);
-            oldest = ready;
-        }
-        pthread_mutex_unlock(&door->mutex);
-        closeConn(door, oldest);
     }
 }
 
 // A connection not on the waiting list starts to wait in the given state, with a full timeout
-// before it. Its epoll interest is set by whatever moves it on next.
+// before it, unless the room has no place for it (it is closed then). Its epoll interest is
+// set by whatever moves it on next.
 void enterWaiting(TDoor *door, TConn *conn, TConnState state)
 {
     conn->state = state;
     conn->since = ClockMilliseconds();
     assert(!door->waiting.tail || door->waiting.tail->since <= conn->since);
-    listAppend(&door->waiting, conn);
-    makeRoom(door);
+    joinWaiting(door, conn);
+    makeRoom(door, conn);
 }
 
 // A waiting connection starts over in the given state, with a full timeout before it.
 void rewait(TDoor *door, TConn *conn, TConnState state)
 {
-    listRemove(&door->waiting, conn);
+    leaveWaiting(door, conn);
     enterWaiting(door, conn, state);
 }
 
@@ -206,7 +247,7 @@ void rewait(TDoor *door, TConn *conn, TConnState state)
 void makeReady(TDoor *door, TConn *conn)
 {
     watch(door, conn, 0);
-    listRemove(&door->waiting, conn);
+    leaveWaiting(door, conn);
     conn->state = conn_ready;
     conn->since = ClockMilliseconds();
     pthread_mutex_lock(&door->mutex);
@@ -220,6 +261,8 @@ void advance(TDoor *door, TConn *conn);
 // Waits, or closes when the readiness asked for cannot be watched or nothing more can come.
 void waitFor(TDoor *door, TConn *conn, uint32 wait)
 {
+    if (conn->state == conn_closed)
+        return;  // the room had no place for it
     if (wait == 0 || !watch(door, conn, eventsFor(wait)))
         closeConn(door, conn);
 }
@@ -318,6 +361,16 @@ void advance(TDoor *door, TConn *conn)
 {
     switch (conn->state) {
     case conn_handshake:
+        if (!conn->socket.ssl) {
+            // No TLS session (tens of KiB) before the first record of the peer's hello is
+            // whole: a peer that sends a byte and waits costs the room its record only. Each
+            // new byte raises an event (edge-triggered), bytes already there none.
+            int arrived = SocketSecureReady(&conn->socket);
+            if (arrived < 0 || (arrived == 0 && !watch(door, conn, EPOLLIN | EPOLLET)))
+                closeConn(door, conn);
+            if (arrived <= 0)
+                break;
+        }
         // Its bytes are there: the next step goes to the handshake threads.
         watch(door, conn, 0);
         conn->state = conn_shaking;
@@ -348,7 +401,9 @@ void takeHandshakes(TDoor *door)
     for (TConn *conn = HandshakesTakeFinished(door->handshakes); conn;) {
         TConn *next = conn->poolnext;
         conn->poolnext = nullptr;
-        if (conn->poolcancel) {
+        if (conn->state == conn_closed) {
+            // closed meanwhile, to make room for one taken before it
+        } else if (conn->poolcancel) {
             closeConn(door, conn);  // given up while its step ran
         } else if (conn->stepdone) {
             // The head gets its own timeout, counted from the end of the handshake.
@@ -397,6 +452,13 @@ void acceptFailed(TDoor *door, int error)
     }
 }
 
+// TRUE when a connection waits in the listening socket's queue.
+boolean connectionWaits(int listener)
+{
+    struct pollfd queue = {listener, POLLIN, 0};
+    return poll(&queue, 1, 0) > 0 && (queue.revents & POLLIN);
+}
+
 void acceptWaiting(TDoor *door)
 {
     TServer *srv = door->srv;
@@ -405,11 +467,21 @@ void acceptWaiting(TDoor *door)
         TIPAddr peer;
         if (!SocketAccept(&srv->listensock, &accepted, &peer)) {
             int error = SocketError();
-            if (error == EAGAIN || error == EWOULDBLOCK || srv->stopping)
+            boolean outOfDescriptors = error == EMFILE || error == ENFILE;
+            // Out of descriptors, accept fails whether a connection waits or not.
+            if (error == EAGAIN || error == EWOULDBLOCK || srv->stopping ||
+                (outOfDescriptors && !connectionWaits(srv->listensock.socket)))
                 return;
             acceptFailed(door, error);
-            // Errors of one aborted connection are passed over; out of descriptors or memory,
-            // accepting again at once would only spin.
+            // Out of descriptors (something else took those kept aside): the peer that holds
+            // the most connections gives one back, and accepting goes on.
+            TConn *victim = outOfDescriptors ? CrowdsVictim(door->crowds, nullptr) : nullptr;
+            if (victim) {
+                closeConn(door, victim);
+                continue;
+            }
+            // Errors of one aborted connection are passed over; out of memory, or of
+            // descriptors with none to take back, accepting again at once would only spin.
             if (error != ECONNABORTED && error != EPROTO && error != EINTR) {
                 pauseAccepting(door, ClockMilliseconds());
                 return;
@@ -422,15 +494,9 @@ void acceptWaiting(TDoor *door)
             continue;
         }
         ConnInit(conn, srv, &accepted, &peer);
-        if (srv->secure) {
-            // No TLS session until its first bytes are there (with the accept deferred, they
-            // usually are, and the event follows at once).
-            enterWaiting(door, conn, conn_handshake);
-            waitFor(door, conn, 1);
-        } else {
-            enterWaiting(door, conn, conn_head);
-            advance(door, conn);  // with the accept deferred, the head is usually there already
-        }
+        // With the accept deferred, its first bytes are usually there already.
+        enterWaiting(door, conn, srv->secure ? conn_handshake : conn_head);
+        advance(door, conn);
     }
 }
 
@@ -520,22 +586,46 @@ void freeClosed(TDoor *door)
 void closeList(TDoor *door, ConnList *list)
 {
     while (TConn *conn = list->head) {
-        listRemove(list, conn);
+        if (list == &door->waiting)
+            leaveWaiting(door, conn);
+        else
+            listRemove(list, conn);
         conn->state = conn_serving;  // off every list of the room
         closeConn(door, conn);
     }
 }
 
-uint32 capacityFor(uint32 wanted)
+// Descriptors the process holds open now.
+uint64 openDescriptors()
+{
+    DIR *dir = opendir("/proc/self/fd");
+    if (!dir)
+        return kDescriptorsOpenGuess;
+    uint64 count = 0;
+    while (struct dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] != '.')
+            count++;
+    }
+    closedir(dir);
+    return count > 0 ? count - 1 : 0;  // less the one that reads the directory
+}
+
+// Descriptors kept from the room: those open now, and those the request slots and the rest
+// may open.
+uint64 descriptorsKept()
+{
+    return openDescriptors() + kDescriptorsPerSlot * SERVER_CONNECTION_SLOTS + kDescriptorsKept;
+}
+
+// The descriptors the room's connections may hold: the soft limit less those kept.
+uint64 descriptorBudget()
 {
     struct rlimit limit;
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return wanted;
-    uint64 usable =
-        limit.rlim_cur > kReservedDescriptors ? limit.rlim_cur - kReservedDescriptors : 0;
-    if (usable < kMinCapacity)
-        usable = kMinCapacity;
-    return usable < wanted ? uint32(usable) : wanted;
+        return UINT64_MAX;
+    uint64 kept = descriptorsKept();
+    uint64 budget = limit.rlim_cur > kept ? limit.rlim_cur - kept : 0;
+    return budget < kMinDescriptors ? kMinDescriptors : budget;
 }
 
 void wakeDoor(void *door)
@@ -545,13 +635,28 @@ void wakeDoor(void *door)
 
 }  // namespace
 
+void DoorRaiseDescriptorLimit(const TServer *srv)
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return;
+    uint64 wanted = descriptorsKept() + uint64(srv->maxwaiting) * kDescriptorsPerConnection;
+    if (limit.rlim_max != RLIM_INFINITY && wanted > limit.rlim_max)
+        wanted = limit.rlim_max;
+    if (limit.rlim_cur >= wanted)
+        return;
+    limit.rlim_cur = rlim_t(wanted);
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 TDoor *DoorCreate(TServer *srv)
 {
     TDoor *door = new (std::nothrow) TDoor;
     if (!door)
         return nullptr;
     door->srv = srv;
-    door->capacity = capacityFor(srv->maxwaiting);
+    door->capacity = srv->maxwaiting;
+    door->held = 0;
     door->timeoutMs = uint64(srv->timeout) * 1000;
     door->acceptResumeAt = 0;
     door->acceptNoticeAt = 0;
@@ -575,6 +680,8 @@ TDoor *DoorCreate(TServer *srv)
         delete door;
         return nullptr;
     }
+    door->descriptors = descriptorBudget();  // with the room's own descriptors open
+    door->crowds = CrowdsCreate();
     // A peer that connects and says nothing stays with the kernel for a timeout before it is
     // accepted at all (and then waits one more here).
     int defer = int(srv->timeout);
@@ -688,6 +795,7 @@ void DoorFree(TDoor *door)
     closeList(door, &door->ready);
     closeList(door, &door->returned);
     freeClosed(door);
+    CrowdsFree(door->crowds);
     close(door->epoll);
     close(door->wake);
     pthread_cond_destroy(&door->readycond);

@@ -8,12 +8,18 @@
 // request slots take it; a slot gives a connection back to finish its answer, to wait for its
 // next request or for a body, to linger or to close. So silent, slow, stalled or idle peers
 // never hold a request slot.
+// The room is bounded in connections and in the descriptors they hold, so that some are always
+// left for the request slots, the password file and the logs; when it is full, the peer that
+// holds the most connections makes room (crowds.h).
 #pragma once
 
 #include "conn.h"
 
 struct TDoor;
 
+// Raises the process's soft limit of descriptors toward its hard one, as far as the room and
+// what is kept beside it can use; called once at start, before the room is made.
+void DoorRaiseDescriptorLimit(const TServer *srv);
 // Sets the listening socket up for the waiting room (non-blocking, deferred accept) and makes
 // the room; null when the event set cannot be made.
 TDoor *DoorCreate(TServer *srv);

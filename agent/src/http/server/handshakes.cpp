@@ -1,12 +1,12 @@
 #include "handshakes.h"
 #include "links.h"
+#include "peer_key.h"
 
 #include <cassert>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <sched.h>
-#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -22,24 +22,67 @@ enum PoolState : uint32 {
     pool_finished = 3
 };
 
-// The connections of one peer address waiting for their step, oldest first, and the
-// address's place in the turn.
+// The connections of one peer waiting for their step, oldest first, and the peer's place in
+// its turn.
 struct AddressQueue {
     TConn *head = nullptr;
     TConn *tail = nullptr;
-    AddressQueue *prev = nullptr;  // neighbours in the turn of addresses with work
+    AddressQueue *prev = nullptr;  // neighbours in the turn of peers with work
     AddressQueue *next = nullptr;
-    std::string key;
+    TPeerKey key;
 };
 
 typedef Links<AddressQueue, &AddressQueue::prev, &AddressQueue::next> TurnLinks;
 typedef Links<TConn, &TConn::poolprev, &TConn::poolnext> PoolLinks;
 
-std::string addressKey(const TIPAddr &peer)
+// Peers with steps waiting, served one step each in turn.
+struct Turn {
+    std::unordered_map<TPeerKey, AddressQueue, TPeerKeyHash> queues;
+    AddressQueue *first = nullptr;  // the peer served next, and the last
+    AddressQueue *last = nullptr;
+
+    void add(TConn *conn);
+    // Takes conn off its peer's queue; a peer left without work leaves the turn and is
+    // forgotten.
+    void remove(TConn *conn);
+    // The next step: the oldest of the peer whose turn it is, which goes to the end of the turn.
+    TConn *take();
+};
+
+void Turn::add(TConn *conn)
 {
-    if (peer.family == AF_INET)
-        return std::string(reinterpret_cast<const char *>(&peer.ip.ipv4), sizeof(peer.ip.ipv4));
-    return std::string(reinterpret_cast<const char *>(&peer.ip.ipv6), sizeof(peer.ip.ipv6));
+    TPeerKey key = PeerKeyOf(conn->peerip);
+    AddressQueue &queue = queues[key];
+    if (!queue.head) {
+        queue.key = key;
+        TurnLinks::append(first, last, &queue);
+    }
+    PoolLinks::append(queue.head, queue.tail, conn);
+}
+
+void Turn::remove(TConn *conn)
+{
+    AddressQueue *queue = &queues[PeerKeyOf(conn->peerip)];
+    PoolLinks::remove(queue->head, queue->tail, conn);
+    if (!queue->head) {
+        TurnLinks::remove(first, last, queue);
+        queues.erase(queue->key);
+    }
+}
+
+TConn *Turn::take()
+{
+    AddressQueue *queue = first;
+    if (!queue)
+        return nullptr;
+    TConn *conn = queue->head;
+    bool more = conn->poolnext != nullptr;
+    if (more && queue->next) {
+        TurnLinks::remove(first, last, queue);
+        TurnLinks::append(first, last, queue);
+    }
+    remove(conn);  // forgets queue when it was its last
+    return conn;
 }
 
 uint32 threadCount()
@@ -55,12 +98,15 @@ uint32 threadCount()
 
 }  // namespace
 
+// A handshake under way (its session made by an earlier step) takes its next step before any
+// first one: its costly part is done, so a flood of new handshakes from many peers delays it
+// by the steps already running only. Each first step is followed by one or two such steps at
+// most, and only once the peer has answered it, so first steps keep their share of the threads.
 struct THandshakes {
     std::mutex mutex;
     std::condition_variable work;
-    std::unordered_map<std::string, AddressQueue> queues;
-    AddressQueue *first = nullptr;  // the turn: the address served next, and the last
-    AddressQueue *last = nullptr;
+    Turn opening;    // first steps
+    Turn finishing;  // steps of handshakes under way
     TConn *finishedHead = nullptr;
     TConn *finishedTail = nullptr;
     bool stopping = false;
@@ -69,59 +115,24 @@ struct THandshakes {
     std::vector<std::thread> threads;
 
     void run();
-    void joinTurn(AddressQueue *queue);
-    void leaveTurn(AddressQueue *queue);
-    void unlink(AddressQueue *queue, TConn *conn);
+    Turn &turnOf(const TConn *conn) { return conn->socket.ssl ? finishing : opening; }
 };
-
-void THandshakes::joinTurn(AddressQueue *queue)
-{
-    TurnLinks::append(first, last, queue);
-}
-
-void THandshakes::leaveTurn(AddressQueue *queue)
-{
-    TurnLinks::remove(first, last, queue);
-}
-
-// Takes conn off its address's queue; an address left without work leaves the turn and is
-// forgotten.
-void THandshakes::unlink(AddressQueue *queue, TConn *conn)
-{
-    PoolLinks::remove(queue->head, queue->tail, conn);
-    if (!queue->head) {
-        leaveTurn(queue);
-        queues.erase(queue->key);
-    }
-}
 
 void THandshakes::run()
 {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        work.wait(lock, [this] { return stopping || first; });
+        work.wait(lock, [this] { return stopping || finishing.first || opening.first; });
         if (stopping)
             return;
-        // One step of the address whose turn it is; it goes to the end of the turn.
-        AddressQueue *queue = first;
-        TConn *conn = queue->head;
-        unlink(queue, conn);  // may forget queue
-        if (first == queue && queue->next) {
-            leaveTurn(queue);
-            joinTurn(queue);
-        }
+        TConn *conn = finishing.first ? finishing.take() : opening.take();
         conn->poolstate = pool_running;
         lock.unlock();
         conn->stepdone = SocketSecureStep(&conn->socket, &conn->stepwait);
         lock.lock();
         conn->poolstate = pool_finished;
-        conn->poolnext = nullptr;
         bool wasEmpty = !finishedHead;
-        if (finishedTail)
-            finishedTail->poolnext = conn;
-        else
-            finishedHead = conn;
-        finishedTail = conn;
+        PoolLinks::append(finishedHead, finishedTail, conn);
         if (wasEmpty) {
             lock.unlock();
             wake(context);
@@ -154,13 +165,7 @@ void HandshakesSubmit(THandshakes *pool, TConn *conn)
 {
     std::lock_guard<std::mutex> lock(pool->mutex);
     assert(conn->poolstate == pool_none);
-    std::string key = addressKey(conn->peerip);
-    AddressQueue &queue = pool->queues[key];
-    if (!queue.head) {
-        queue.key = key;
-        pool->joinTurn(&queue);
-    }
-    PoolLinks::append(queue.head, queue.tail, conn);
+    pool->turnOf(conn).add(conn);
     conn->poolstate = pool_queued;
     conn->poolcancel = FALSE;
     pool->work.notify_one();
@@ -169,11 +174,14 @@ void HandshakesSubmit(THandshakes *pool, TConn *conn)
 boolean HandshakesCancel(THandshakes *pool, TConn *conn)
 {
     std::lock_guard<std::mutex> lock(pool->mutex);
-    if (conn->poolstate != pool_queued) {
+    if (conn->poolstate == pool_running) {
         conn->poolcancel = TRUE;
         return FALSE;
     }
-    pool->unlink(&pool->queues[addressKey(conn->peerip)], conn);
+    if (conn->poolstate == pool_queued)
+        pool->turnOf(conn).remove(conn);
+    else if (conn->poolstate == pool_finished)
+        PoolLinks::remove(pool->finishedHead, pool->finishedTail, conn);
     conn->poolstate = pool_none;
     return TRUE;
 }

@@ -190,6 +190,11 @@ boolean SocketSecureUntil(TSocket *socket, boolean secure, uint64 deadline)
     return secure ? TLSAccept(socket, deadline) : TRUE;
 }
 
+int SocketSecureReady(TSocket *socket)
+{
+    return socket->ops ? 1 : TLSFirstRecordArrived(socket->socket);
+}
+
 boolean SocketSecureStep(TSocket *socket, uint32 *wait)
 {
     return TLSAcceptStep(socket, wait);

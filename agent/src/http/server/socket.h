@@ -58,6 +58,11 @@ boolean SocketAccept(TSocket *listener, TSocket *accepted, TIPAddr *peer);
 boolean SocketSecure(TSocket *socket, boolean secure);
 // The same, finished by the deadline (ClockMilliseconds()); FALSE when it passes.
 boolean SocketSecureUntil(TSocket *socket, boolean secure, uint64 deadline);
+// Before the first TLS handshake step of an accepted socket: 1 when the peer's first TLS
+// record has arrived whole (or bytes that are no TLS at all), so that a step can use it; 0
+// while more is to come (new bytes make the socket readable); -1 when the peer stopped sending
+// before. Reads nothing.
+int SocketSecureReady(TSocket *socket);
 // Advances the TLS handshake as far as the socket allows now, without waiting. TRUE when it is
 // done; FALSE with *wait 1 (readable) or 2 (writable) when it needs the socket ready, or
 // *wait 0 when it failed.

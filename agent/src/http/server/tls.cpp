@@ -7,15 +7,25 @@
 #include "thread.h"
 #include "trace.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 namespace {
 
 SSL_CTX *_SSL_Context = nullptr;
+
+// A TLS record's header: its content type, protocol version (2 bytes) and length (2 bytes).
+const uint32 kRecordHeader = 5;
+const uint8 kHandshakeRecord = 22;
+// The longest record a peer may send: 2^14 bytes and what encryption may add.
+const uint32 kLongestRecord = 16384 + 2048;
 
 enum class Step {
     Done,
@@ -200,6 +210,35 @@ boolean SocketSSLInit(const char *keyfile, const char *certfile, const char *cip
         SSL_CTX_free(_SSL_Context);
     _SSL_Context = context;
     return TRUE;
+}
+
+int TLSFirstRecordArrived(int fd)
+{
+    uint8 header[kRecordHeader];
+    ssize_t got;
+    do {
+        got = recv(fd, header, sizeof(header), MSG_PEEK | MSG_DONTWAIT);
+    } while (got < 0 && errno == EINTR);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        ReportCount(report_closed);
+        return -1;
+    }
+    if (got > 0 && header[0] != kHandshakeRecord)
+        return 1;
+    if (got == ssize_t(kRecordHeader)) {
+        uint32 length = uint32(header[3]) << 8 | header[4];
+        int queued = 0;
+        if (length > kLongestRecord ||
+            (ioctl(fd, FIONREAD, &queued) == 0 && uint32(queued) >= kRecordHeader + length))
+            return 1;
+    }
+    // Not whole yet: more may come unless the peer has stopped sending.
+    struct pollfd peer = {fd, POLLRDHUP, 0};
+    if (poll(&peer, 1, 0) > 0 && (peer.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+        ReportCount(report_closed);
+        return -1;
+    }
+    return 0;
 }
 
 boolean TLSAcceptStep(TSocket *socket, uint32 *wait)

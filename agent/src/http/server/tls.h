@@ -6,6 +6,11 @@
 // The handshake of an accepted socket, finished by the deadline. Failures of handshakes and of
 // sessions are counted by kind (report.h), never printed one by one: a peer can repeat them.
 boolean TLSAccept(TSocket *socket, uint64 deadline);
+// Whether the first TLS record of the peer (the start of its ClientHello) has arrived whole,
+// looked at without reading it: 1 when it has, or when the bytes are no TLS record at all (the
+// handshake then fails them at once); 0 while more is to come; -1 when the peer has stopped
+// sending before it was whole (counted).
+int TLSFirstRecordArrived(int fd);
 // Advances the handshake as far as the socket allows now, creating the session on the first
 // call. TRUE when it is done; FALSE with *wait 1 (readable) or 2 (writable) when it needs the
 // socket ready, or *wait 0 when it failed (counted).
