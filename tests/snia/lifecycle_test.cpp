@@ -124,6 +124,21 @@ void count_add(void *, HBA_WWN, HBA_UINT32)
     g_adds++;
 }
 
+// Whether an adapter's add event sent now reaches a registration made for
+// it, within 20 s; the registration is removed again.
+bool adapter_add_arrives(HBA_ENTRYPOINTSV2 &hba, const Library &lib)
+{
+    HBA_CALLBACKHANDLE cb = nullptr;
+    if (hba.RegisterForAdapterAddEventsHandler(count_add, nullptr, &cb) != HBA_STATUS_OK)
+        return false;
+    const int before = g_adds;
+    bool arrived = send_driver_event(lib, "0000:04:00.0", QVT_AEN_CAT_ADAPTER, QVT_ADAPTER_AEN_ADD);
+    for (int i = 0; arrived && i < 2000 && g_adds == before; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    arrived = arrived && g_adds > before;
+    return hba.RemoveCallbackHandler(cb) == HBA_STATUS_OK && arrived;
+}
+
 // ---- A free waiting for an event callback that loads or frees -------------
 
 // An adapter-add callback that, at its first call, waits until another
@@ -187,7 +202,6 @@ TEST_F(SniaLifecycle, LastFreeWhileACallbackLoadsOrFrees)
     auto oem_load = lib->sym<decltype(&WMXFC_LoadLibrary)>("WMXFC_LoadLibrary");
     auto oem_free = lib->sym<decltype(&WMXFC_FreeLibrary)>("WMXFC_FreeLibrary");
     ASSERT_TRUE(oem_load && oem_free);
-    const char *const kFc1 = "0000:04:00.0";
     HBA_ENTRYPOINTSV2 &t = hba;
     const struct {
         const char *what;
@@ -216,7 +230,8 @@ TEST_F(SniaLifecycle, LastFreeWhileACallbackLoadsOrFrees)
         HBA_CALLBACKHANDLE cb = nullptr;
         ASSERT_EQ(hba.RegisterForAdapterAddEventsHandler(calls_during_free, &during, &cb),
                   HBA_STATUS_OK);
-        ASSERT_TRUE(send_driver_event(*lib, kFc1, QVT_AEN_CAT_ADAPTER, QVT_ADAPTER_AEN_ADD));
+        ASSERT_TRUE(
+            send_driver_event(*lib, "0000:04:00.0", QVT_AEN_CAT_ADAPTER, QVT_ADAPTER_AEN_ADD));
         ASSERT_TRUE(during.wait_for([&] { return during.entered; }));
         std::thread freeing([&] {
             during.set(&CallbackDuringFree::freeing);
@@ -233,13 +248,7 @@ TEST_F(SniaLifecycle, LastFreeWhileACallbackLoadsOrFrees)
         }
         EXPECT_EQ(hba.GetNumberOfAdaptersHandler(), 0u);
         ASSERT_EQ(hba.LoadLibraryHandler(), HBA_STATUS_OK);
-        ASSERT_EQ(hba.RegisterForAdapterAddEventsHandler(count_add, nullptr, &cb), HBA_STATUS_OK);
-        const int before = g_adds;
-        ASSERT_TRUE(send_driver_event(*lib, kFc1, QVT_AEN_CAT_ADAPTER, QVT_ADAPTER_AEN_ADD));
-        for (int i = 0; i < 2000 && g_adds == before; i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_GT(g_adds, before) << "no event after the final load";
-        EXPECT_EQ(hba.RemoveCallbackHandler(cb), HBA_STATUS_OK);
+        EXPECT_TRUE(adapter_add_arrives(hba, *lib)) << "no event after the final load";
     }
 }
 
@@ -355,15 +364,31 @@ TEST_F(SniaLifecycle, ForkedChildGetsEvents)
                 ASSERT_TRUE(g_held.cv.wait_for(lock, std::chrono::seconds(20),
                                                [] { return g_held.entered; }));
             }
-            ASSERT_TRUE(
-                qvtsim::set_command_delay_ms(lib->sim().root(), QVT_IOCMD_PORT_GET_STATS, 1000));
+            const std::string &root = lib->sim().root();
+            ASSERT_TRUE(qvtsim::set_command_delay_ms(root, QVT_IOCMD_PORT_GET_STATS, 1000));
+            ASSERT_TRUE(qvtsim::set_journal_enabled(root, true));
             reading = std::thread([&] {
                 HBA_PORTSTATISTICS stats;
                 EXPECT_EQ(hba.GetPortStatisticsHandler(1, 0, &stats), HBA_STATUS_OK);
             });
+            // The call waits out the command's delay, past the simulator's
+            // own locks, which a fork would copy as they are.
+            bool in_delay = false;
+            for (int i = 0; i < 2000 && !in_delay; i++) {
+                for (const qvtsim::JournalEntry &e : qvtsim::read_journal(root))
+                    in_delay = in_delay || e.code == QVT_IOCMD_PORT_GET_STATS;
+                if (!in_delay)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            EXPECT_TRUE(in_delay);
             freeing = std::thread([&] { EXPECT_EQ(hba.FreeLibraryHandler(), HBA_STATUS_OK); });
             loaded = false;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        } else {
+            // The event thread past its start: a thread starting up at the
+            // fork may hold the sanitizer allocator's lock, which the child
+            // would then wait for for ever.
+            ASSERT_TRUE(adapter_add_arrives(hba, *lib));
         }
         pid_t child = fork();
         ASSERT_GE(child, 0);
