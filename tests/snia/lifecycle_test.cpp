@@ -18,6 +18,7 @@
 #include "qvt_port_records.h"
 #include "sim_events.h"
 #include "snia_fixture.h"
+#include "wmxfc_hbaapi.h"
 
 namespace snia_test {
 namespace {
@@ -116,14 +117,142 @@ TEST_F(SniaLifecycle, FreeAndLoadAgainWhileSixThreadsCall)
     EXPECT_EQ(hba.GetNumberOfAdaptersHandler(), 0u);
 }
 
-// ---- A forked client's child ----------------------------------------------
-
 std::atomic<int> g_adds{0};
 
 void count_add(void *, HBA_WWN, HBA_UINT32)
 {
     g_adds++;
 }
+
+// Whether an adapter's add event sent now reaches a registration made for
+// it, within 20 s; the registration is removed again.
+bool adapter_add_arrives(HBA_ENTRYPOINTSV2 &hba, const Library &lib)
+{
+    HBA_CALLBACKHANDLE cb = nullptr;
+    if (hba.RegisterForAdapterAddEventsHandler(count_add, nullptr, &cb) != HBA_STATUS_OK)
+        return false;
+    const int before = g_adds;
+    bool arrived = send_driver_event(lib, "0000:04:00.0", QVT_AEN_CAT_ADAPTER, QVT_ADAPTER_AEN_ADD);
+    for (int i = 0; arrived && i < 2000 && g_adds == before; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    arrived = arrived && g_adds > before;
+    return hba.RemoveCallbackHandler(cb) == HBA_STATUS_OK && arrived;
+}
+
+// ---- A free waiting for an event callback that loads or frees -------------
+
+// An adapter-add callback that, at its first call, waits until another
+// thread has begun its free, gives that free time to reach its wait for
+// this very callback, and then makes its own start and end calls.
+struct CallbackDuringFree {
+    std::function<void()> calls;
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, freeing = false, done = false, freed = false;
+
+    // Waits up to 20 s for `what` under the lock; false when it did not come.
+    template <class Pred>
+    bool wait_for(Pred what)
+    {
+        std::unique_lock<std::mutex> lock(m);
+        return cv.wait_for(lock, std::chrono::seconds(20), what);
+    }
+    void set(bool CallbackDuringFree::*flag)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        this->*flag = true;
+        cv.notify_all();
+    }
+};
+
+void calls_during_free(void *u, HBA_WWN, HBA_UINT32)
+{
+    auto *c = static_cast<CallbackDuringFree *>(u);
+    {
+        std::lock_guard<std::mutex> lock(c->m);
+        if (c->entered)
+            return;
+        c->entered = true;
+        c->cv.notify_all();
+    }
+    if (c->wait_for([c] { return c->freeing; })) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        c->calls();
+    }
+    c->set(&CallbackDuringFree::done);
+}
+
+// Two threads that wait for each other cannot be ended: the program ends
+// here, with the failure said.
+void end_if_stuck(bool finished, const char *what)
+{
+    if (finished)
+        return;
+    ADD_FAILURE() << what << " never returned: the free and the callback wait for each other";
+    fflush(stdout);
+    _exit(1);
+}
+
+// The last free, on its own thread, while the event thread is inside a
+// callback that frees, loads or both, through either interface: the free
+// and the callback both return, and events reach a callback after a final
+// load.
+TEST_F(SniaLifecycle, LastFreeWhileACallbackLoadsOrFrees)
+{
+    auto oem_load = lib->sym<decltype(&WMXFC_LoadLibrary)>("WMXFC_LoadLibrary");
+    auto oem_free = lib->sym<decltype(&WMXFC_FreeLibrary)>("WMXFC_FreeLibrary");
+    ASSERT_TRUE(oem_load && oem_free);
+    HBA_ENTRYPOINTSV2 &t = hba;
+    const struct {
+        const char *what;
+        std::function<void()> calls;
+        bool leaves_loaded;
+    } cases[] = {
+        {"frees and loads again",
+         [&t] {
+             EXPECT_EQ(t.FreeLibraryHandler(), HBA_STATUS_OK);
+             EXPECT_EQ(t.LoadLibraryHandler(), HBA_STATUS_OK);
+         },
+         true},
+        {"frees", [&t] { EXPECT_EQ(t.FreeLibraryHandler(), HBA_STATUS_OK); }, false},
+        {"loads", [&t] { EXPECT_EQ(t.LoadLibraryHandler(), HBA_STATUS_OK); }, true},
+        {"loads and frees the OEM interface",
+         [&] {
+             EXPECT_EQ(oem_load(), HBA_STATUS_OK);
+             EXPECT_EQ(oem_free(), HBA_STATUS_OK);
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CallbackDuringFree during;
+        during.calls = c.calls;
+        HBA_CALLBACKHANDLE cb = nullptr;
+        ASSERT_EQ(hba.RegisterForAdapterAddEventsHandler(calls_during_free, &during, &cb),
+                  HBA_STATUS_OK);
+        ASSERT_TRUE(
+            send_driver_event(*lib, "0000:04:00.0", QVT_AEN_CAT_ADAPTER, QVT_ADAPTER_AEN_ADD));
+        ASSERT_TRUE(during.wait_for([&] { return during.entered; }));
+        std::thread freeing([&] {
+            during.set(&CallbackDuringFree::freeing);
+            EXPECT_EQ(hba.FreeLibraryHandler(), HBA_STATUS_OK);
+            during.set(&CallbackDuringFree::freed);
+        });
+        end_if_stuck(during.wait_for([&] { return during.done && during.freed; }),
+                     "the free or the callback");
+        freeing.join();
+        EXPECT_EQ(hba.RemoveCallbackHandler(cb), HBA_STATUS_OK);
+
+        if (c.leaves_loaded) {
+            EXPECT_EQ(hba.FreeLibraryHandler(), HBA_STATUS_OK);
+        }
+        EXPECT_EQ(hba.GetNumberOfAdaptersHandler(), 0u);
+        ASSERT_EQ(hba.LoadLibraryHandler(), HBA_STATUS_OK);
+        EXPECT_TRUE(adapter_add_arrives(hba, *lib)) << "no event after the final load";
+    }
+}
+
+// ---- A forked client's child ----------------------------------------------
 
 // An adapter-add callback that holds its call until released.
 struct HeldAdd {
@@ -203,8 +332,8 @@ int child_status(pid_t child)
 // idle, the child loading again or not (the common HBA API library, loaded
 // already, would not load its vendor libraries again), and with the
 // parent's threads inside the library at the fork (the event thread in a
-// callback, a free waiting for it with the load lock held, a call reading
-// the adapters), whose locks and calls the child must not inherit.
+// callback, a free waiting for it, a call reading the adapters), whose
+// locks and calls the child must not inherit.
 TEST_F(SniaLifecycle, ForkedChildGetsEvents)
 {
 #if defined(__SANITIZE_THREAD__)
@@ -239,15 +368,31 @@ TEST_F(SniaLifecycle, ForkedChildGetsEvents)
                 ASSERT_TRUE(g_held.cv.wait_for(lock, std::chrono::seconds(20),
                                                [] { return g_held.entered; }));
             }
-            ASSERT_TRUE(
-                qvtsim::set_command_delay_ms(lib->sim().root(), QVT_IOCMD_PORT_GET_STATS, 1000));
+            const std::string &root = lib->sim().root();
+            ASSERT_TRUE(qvtsim::set_command_delay_ms(root, QVT_IOCMD_PORT_GET_STATS, 1000));
+            ASSERT_TRUE(qvtsim::set_journal_enabled(root, true));
             reading = std::thread([&] {
                 HBA_PORTSTATISTICS stats;
                 EXPECT_EQ(hba.GetPortStatisticsHandler(1, 0, &stats), HBA_STATUS_OK);
             });
+            // The call waits out the command's delay, past the simulator's
+            // own locks, which a fork would copy as they are.
+            bool in_delay = false;
+            for (int i = 0; i < 2000 && !in_delay; i++) {
+                for (const qvtsim::JournalEntry &e : qvtsim::read_journal(root))
+                    in_delay = in_delay || e.code == QVT_IOCMD_PORT_GET_STATS;
+                if (!in_delay)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            EXPECT_TRUE(in_delay);
             freeing = std::thread([&] { EXPECT_EQ(hba.FreeLibraryHandler(), HBA_STATUS_OK); });
             loaded = false;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        } else {
+            // The event thread past its start: a thread starting up at the
+            // fork may hold the sanitizer allocator's lock, which the child
+            // would then wait for for ever.
+            ASSERT_TRUE(adapter_add_arrives(hba, *lib));
         }
         pid_t child = fork();
         ASSERT_GE(child, 0);

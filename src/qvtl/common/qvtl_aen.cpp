@@ -37,9 +37,9 @@ constexpr int kExitWaitSeconds = 2;
 // this goes away under it. While the thread runs the library that carries
 // it stays loaded (`pin`), so a client's dlclose never unmaps its code or
 // its data. Each thread keeps the generation it was started in and ends once
-// that changes; so a thread left to end by itself (stopped from its own
-// callback, or left inside one as the process ends) never delivers beside
-// the next one.
+// that changes; so a stopped thread still inside a callback (waited for
+// outside the lock, left to end by itself when stopped from its own
+// callback, or left as the process ends) never delivers beside the next one.
 struct aen_thread_state {
     pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;  // start and stop
     pthread_t thread{};
@@ -172,15 +172,16 @@ bool wait_for_end(pthread_t thread, bool at_exit)
     return false;
 }
 
-// Stops the running thread; with the mutex held. Waits for it to end (see
-// wait_for_end) and then, unless the process is ending, lets the library go.
-// The calling thread itself (stopped from a callback) and a thread left at
-// exit end by themselves once their callback returns, and their code stays
-// loaded for the process.
-void stop_locked(bool at_exit)
+// Takes the running thread out of the state, with the mutex held: it is
+// told to end (the generation changes, its wake-up pipe hangs up), and a
+// start from here on starts another. The calling thread itself (stopped
+// from a callback) is detached instead: it ends by itself once its callback
+// returns, and its code stays loaded for the process.
+qvtl_aen_stopped_t take_out_locked()
 {
+    qvtl_aen_stopped_t out{};
     if (!g_aen.running)
-        return;
+        return out;
     g_aen.running = false;
     g_aen.generation.fetch_add(1, std::memory_order_acq_rel);
     close(g_aen.wake);  // the thread's poll sees its pipe hung up
@@ -189,10 +190,12 @@ void stop_locked(bool at_exit)
     g_aen.pin = nullptr;
     if (pthread_equal(pthread_self(), g_aen.thread)) {
         pthread_detach(g_aen.thread);
-        return;
+        return out;
     }
-    if (wait_for_end(g_aen.thread, at_exit) && !at_exit)
-        qvtl_self_unpin(pin);
+    out.thread = g_aen.thread;
+    out.pin = pin;
+    out.joinable = true;
+    return out;
 }
 
 // A child process of fork has no event thread: nothing to stop or join in
@@ -222,8 +225,13 @@ struct process_hooks {
     process_hooks() { pthread_atfork(nullptr, nullptr, forget_in_child); }
     ~process_hooks()
     {
-        state_lock hold;
-        stop_locked(true);
+        qvtl_aen_stopped_t stopped;
+        {
+            state_lock hold;
+            stopped = take_out_locked();
+        }
+        if (stopped.joinable)
+            wait_for_end(stopped.thread, true);  // its code stays loaded: it may run on
     }
 };
 
@@ -268,10 +276,21 @@ qvt_status_t qvtl_aen_init(void)
     return QVT_STATUS_OK;
 }
 
-void qvtl_aen_exit(void)
+qvtl_aen_stopped_t qvtl_aen_stop(void)
 {
     state_lock hold;
-    stop_locked(false);
+    return take_out_locked();
+}
+
+void qvtl_aen_join(qvtl_aen_stopped_t stopped)
+{
+    if (stopped.joinable && wait_for_end(stopped.thread, false))
+        qvtl_self_unpin(stopped.pin);
+}
+
+void qvtl_aen_exit(void)
+{
+    qvtl_aen_join(qvtl_aen_stop());
 }
 
 bool qvtl_aen_idle(void)

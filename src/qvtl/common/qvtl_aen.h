@@ -10,6 +10,7 @@
 // A callback runs on the event thread; the data it is given lives only for
 // the call. Callbacks may register and unregister in any class.
 
+#include <pthread.h>
 #include <sys/socket.h>
 
 #include <cstddef>
@@ -107,11 +108,30 @@ typedef struct qvtl_ioc_aen_cbhandle_s {
 // never stops it still exits normally.
 qvt_status_t qvtl_aen_init(void);
 
-// Stops the event thread: wakes it, and (unless called from a callback)
-// waits for it to end, so no callback runs once it returns. Registrations
-// stay. Does nothing when no thread runs. The end of the process stops a
-// running thread the same way but waits a bounded time for one inside a
-// callback, then leaves it.
+// A stopped event thread that may not have ended yet.
+typedef struct qvtl_aen_stopped_s {
+    pthread_t thread;
+    void *pin;      // the library held loaded for the thread
+    bool joinable;  // false: none ran, or it was the caller's own
+} qvtl_aen_stopped_t;
+
+// Stops event delivery without waiting: wakes the running thread and tells
+// it to end; it is no longer the library's, so a start from here on starts
+// another. Registrations stay. A caller that holds locks of its own lets
+// them go before it waits with qvtl_aen_join, since a callback still
+// running on the stopped thread may take them (to load or free the library
+// again). From a callback the calling thread is the one stopped: it ends
+// once its callback returns and nothing is left to wait for.
+qvtl_aen_stopped_t qvtl_aen_stop(void);
+
+// Waits for the thread that qvtl_aen_stop stopped to end, holding no lock
+// of this library, then lets the library go; no callback of that thread
+// runs once it returns. Nothing when there is nothing to wait for.
+void qvtl_aen_join(qvtl_aen_stopped_t stopped);
+
+// qvtl_aen_stop, then qvtl_aen_join. Does nothing when no thread runs. The
+// end of the process stops a running thread the same way but waits a
+// bounded time for one inside a callback, then leaves it.
 void qvtl_aen_exit(void);
 
 // Whether no event thread of this library runs: none delivering, and none

@@ -40,8 +40,10 @@ HBA_STATUS qvtl_snia_load(void);
 void qvtl_snia_resume_events(void);
 // SNIA free: stops event delivery with the last SNIA load and releases the
 // adapters with the last load of either interface, once the calls reading
-// them have returned; the adapter count is 0 from then on. A free without a
-// load changes nothing. Always HBA_STATUS_OK.
+// them have returned and the event thread has ended; the adapter count is 0
+// from then on. It waits for the event thread holding no lock, so a
+// callback of that thread may load or free meanwhile. A free without a load
+// changes nothing. Always HBA_STATUS_OK.
 HBA_STATUS qvtl_snia_free(void);
 // OEM load and free: the same without the application id and event delivery.
 HBA_STATUS qvtl_oem_load(void);
