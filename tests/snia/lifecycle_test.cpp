@@ -338,10 +338,6 @@ TEST_F(SniaLifecycle, ForkedChildGetsEvents)
 {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer stops a child that starts threads after a threaded fork";
-#elif defined(__SANITIZE_ADDRESS__)
-    // Its allocator's lock is copied held when another thread of the parent
-    // allocates at the fork, and the child waits on it for ever.
-    GTEST_SKIP() << "AddressSanitizer's allocator is not fork-safe under threads";
 #endif
     const struct {
         const char *what;
