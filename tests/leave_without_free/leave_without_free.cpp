@@ -282,10 +282,12 @@ std::vector<Call> kept_data_reads(void *lib)
 }
 
 // Six threads that make `calls` over and over, in turn, until stopped;
-// `inside` counts those that are in a call.
+// `inside` counts those that are in a call, `calling` those that have begun
+// their first.
 struct Callers {
     std::atomic<bool> stop{false};
     std::atomic<int> inside{0};
+    std::atomic<int> calling{0};
     std::vector<std::thread> threads;
 
     explicit Callers(const std::vector<Call> &calls)
@@ -295,23 +297,30 @@ struct Callers {
                 for (size_t n = i; !stop; n++) {
                     const Call &call = calls[n % calls.size()];
                     inside++;
+                    if (n == size_t(i))
+                        calling++;
                     call.entry(call.request);
                     inside--;
                 }
             });
     }
-    // Waits until every thread is inside a call; false after 30 s.
-    bool all_inside()
+    ~Callers() { end(); }
+    // Waits until every thread is inside a call at once (`together`: calls
+    // made slow, so that they overlap) or has begun calling (quick calls, of
+    // which six rarely overlap); false after 30 s.
+    bool all_inside(bool together)
     {
-        for (int i = 0; i < 30000 && inside < 6; i++)
+        std::atomic<int> &count = together ? inside : calling;
+        for (int i = 0; i < 30000 && count < 6; i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return inside == 6;
+        return count == 6;
     }
     void end()
     {
         stop = true;
         for (std::thread &t : threads)
-            t.join();
+            if (t.joinable())
+                t.join();
     }
 };
 
@@ -325,7 +334,7 @@ int leave_while_calling(void *lib, const std::string &root, bool unload)
     if (!unregister || (unload && !qvtsim::set_delay_ms(root, 40)))
         return 3;
     Callers callers(unload ? driver_queries(lib) : kept_data_reads(lib));
-    if (!callers.all_inside())
+    if (!callers.all_inside(unload))
         return 3;
     if (!unload)
         std::thread([] { exit(0); }).join();  // the process ends in that thread
@@ -350,7 +359,7 @@ int fork_while_calling(void *lib, int children)
     return 0;
 #else
     Callers callers(kept_data_reads(lib));
-    int status = callers.all_inside() ? 0 : 3;
+    int status = callers.all_inside(false) ? 0 : 3;
     for (int i = 0; i < children && status == 0; i++) {
         pid_t child = fork();
         if (child == 0) {
