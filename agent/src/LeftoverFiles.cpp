@@ -60,6 +60,25 @@ void removeEntries(int dirFd, int depth)
     closedir(listing);
 }
 
+// Calls remove(dirFd, name) for every entry of the open directory dirFd (which it closes; -1:
+// nothing) named as mkstemp and mkdtemp name theirs after prefix.
+template <class Remove>
+void forEachTempName(int dirFd, const std::string &prefix, Remove remove)
+{
+    if (dirFd < 0)
+        return;
+    DIR *listing = fdopendir(dirFd);
+    if (listing == nullptr) {
+        close(dirFd);
+        return;
+    }
+    while (const struct dirent *entry = readdir(listing)) {
+        if (isMkstempName(entry->d_name, prefix))
+            remove(dirfd(listing), entry->d_name);
+    }
+    closedir(listing);
+}
+
 }  // namespace
 
 void removeDirectoryContents(const std::string &dir)
@@ -71,40 +90,24 @@ void removeDirectoryContents(const std::string &dir)
 
 void removeMkstempLeftovers(const std::string &dir, const std::string &prefix)
 {
-    DIR *listing = opendir(dir.c_str());
-    if (listing == nullptr)
-        return;
-    while (const struct dirent *entry = readdir(listing)) {
-        std::string name(entry->d_name);
-        if (!isMkstempName(name, prefix))
-            continue;
-        std::string path = dir + "/" + name;
-        struct stat status;
-        if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-            unlink(path.c_str());
-    }
-    closedir(listing);
+    forEachTempName(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), prefix,
+                    [](int dirFd, const char *name) {
+                        struct stat status;
+                        if (fstatat(dirFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            S_ISREG(status.st_mode))
+                            unlinkat(dirFd, name, 0);
+                    });
 }
 
 void removeMkdtempLeftovers(const std::string &dir, const std::string &prefix)
 {
-    int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dirFd < 0)
-        return;
-    DIR *listing = fdopendir(dirFd);
-    if (listing == nullptr) {
-        close(dirFd);
-        return;
-    }
-    while (const struct dirent *entry = readdir(listing)) {
-        if (!isMkstempName(entry->d_name, prefix))
-            continue;
-        int child =
-            openat(dirfd(listing), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child < 0)
-            continue;
-        removeEntries(child, kMaxRemovalDepth);
-        unlinkat(dirfd(listing), entry->d_name, AT_REMOVEDIR);
-    }
-    closedir(listing);
+    forEachTempName(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), prefix,
+                    [](int dirFd, const char *name) {
+                        int child =
+                            openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                        if (child < 0)
+                            return;
+                        removeEntries(child, kMaxRemovalDepth);
+                        unlinkat(dirFd, name, AT_REMOVEDIR);
+                    });
 }
