@@ -8,13 +8,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../common/Eventually.h"
 #include "../common/JsonParams.h"
 #include "AgentCallbacks.h"
 #include "HbaDiagQueue.h"
@@ -22,18 +22,8 @@
 
 namespace {
 
+using qvttest::eventually;
 using qvttest::object;
-
-// Waits (with a generous bound against a hang) until done() holds.
-bool eventually(const std::function<bool()> &done)
-{
-    for (int i = 0; i < 2000; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
 
 // Runners wait here for their turn: cycle n (counted over all runners)
 // passes once n cycles are allowed; entered() counts the cycles that came.

@@ -4,14 +4,12 @@
 #include <json/json.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 // By its path, so that every program including this header finds it.
+#include "../common/Eventually.h"
 #include "../common/JsonParams.h"
 #include "AgtLibEvent.h"
 #include "AgtLibInit.h"
@@ -24,6 +22,8 @@
 #include "sim_events.h"
 
 namespace {
+
+using qvttest::eventually;
 
 std::vector<Json::Value> received;
 
@@ -285,15 +285,6 @@ Json::Value registerRequest(bool dropOldEvents)
     Json::Value r(Json::objectValue);
     r["dropOldEvents"] = dropOldEvents;
     return r;
-}
-
-// Waits up to 10 s for `done`.
-bool eventually(const std::function<bool()> &done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return done();
 }
 
 // Sends the IOC enable event of the default topology's FC function to the

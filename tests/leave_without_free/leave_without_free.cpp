@@ -42,8 +42,6 @@
 // than 16 descriptors open; killed by SIGALRM when it has not ended after a
 // minute.
 #include <dlfcn.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <time.h>
 
 #include <hbaapi.h>
@@ -63,6 +61,7 @@
 #include <vector>
 
 // By its path, so that every program including this header finds it.
+#include "../common/ChildExit.h"
 #include "../common/OpenDescriptors.h"
 #include "AgentCallbacks.h"
 #include "qvt_aen_records.h"
@@ -235,16 +234,11 @@ bool start_agent(void *lib)
 // Waits up to 10 s for the forked copy; true when it ended with status 0.
 bool forked_copy_ends(pid_t copy)
 {
-    for (int i = 0; i < 1000; i++) {
-        int status = 0;
-        if (waitpid(copy, &status, WNOHANG) == copy)
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    fprintf(stderr, "the forked copy did not end\n");
-    kill(copy, SIGKILL);
-    waitpid(copy, nullptr, 0);
-    return false;
+    bool stuck;
+    int status = qvttest::child_exit_status(copy, 10, &stuck);
+    if (stuck)
+        fprintf(stderr, "the forked copy did not end\n");
+    return status == 0;
 }
 
 // ---- The agent library while other threads are inside its calls -----------

@@ -6,14 +6,13 @@
 #include <linux/bsg.h>
 #include <scsi/sg.h>
 
-#include <dirent.h>
-
 #include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "OpenDescriptors.h"
 #include "qvt_ids.h"
 #include "qvt_ioc_records.h"
 #include "qvtl_adapter.h"
@@ -188,18 +187,6 @@ TEST_F(Transport, DriverStatusIsTheResultAndNodeIsClosedAgain)
     EXPECT_EQ(chr->fd, -1);
 }
 
-// The number of descriptors this process has open.
-int open_descriptors()
-{
-    int n = 0;
-    if (DIR *d = opendir("/proc/self/fd")) {
-        while (readdir(d))
-            n++;
-        closedir(d);
-    }
-    return n;
-}
-
 // Many threads sending on one handle each use a descriptor of their own: none
 // is lost or closed under another thread, and the handle holds none.
 TEST_F(Transport, ThreadsSharingAHandleKeepTheirOwnDescriptors)
@@ -208,7 +195,7 @@ TEST_F(Transport, ThreadsSharingAHandleKeepTheirOwnDescriptors)
     // one for each thread that had the node open at once; a leak grows with
     // every command, 800 a round.
     const int kThreads = 8;
-    int before = open_descriptors();
+    int before = qvttest::open_descriptors();
     int afterRound[2] = {0, 0};
     std::atomic<int> failures{0};
     for (int round = 0; round < 2; round++) {
@@ -225,7 +212,7 @@ TEST_F(Transport, ThreadsSharingAHandleKeepTheirOwnDescriptors)
         }
         for (std::thread &t : threads)
             t.join();
-        afterRound[round] = open_descriptors();
+        afterRound[round] = qvttest::open_descriptors();
     }
     EXPECT_EQ(failures.load(), 0);
     EXPECT_LE(afterRound[0], before + kThreads);

@@ -1,13 +1,13 @@
 // FC pass-through over the simulator's ELS/CT responder: the name-server
 // symbolic name (GSPN_ID) and the link error status (RLS) of a remote port,
 // on a bsg node and on a remote port's character node.
-#include <dirent.h>
 #include <string.h>
 
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "OpenDescriptors.h"
 #include "ops_fixture.h"
 #include "qvt_passthru_records.h"
 #include "qvtl_fcpt.h"
@@ -22,18 +22,6 @@ wwn_t wwn_bytes(std::initializer_list<uint8_t> b)
     wwn_t w;
     memcpy(&w, raw, 8);
     return w;
-}
-
-int open_descriptors()
-{
-    int n = 0;
-    DIR *d = opendir("/proc/self/fd");
-    if (!d)
-        return -1;
-    while (readdir(d))
-        n++;
-    closedir(d);
-    return n;
 }
 
 class Fcpt : public OpsSim {
@@ -229,7 +217,7 @@ TEST_F(Fcpt, ConcurrentCallsOnOneHandle)
     qvt_rport_remote_link_stats_t warm{};
     ASSERT_EQ(qvtl_rport_get_remote_link_error_status(p.h, p.h->pwwn, p.rpwwn, nullptr, &warm),
               QVT_STATUS_OK);
-    int before = open_descriptors();
+    int before = qvttest::open_descriptors();
     std::vector<std::thread> threads;
     std::vector<qvt_status_t> results(8, QVT_STATUS_FAILED);
     for (size_t i = 0; i < results.size(); i++)
@@ -246,7 +234,7 @@ TEST_F(Fcpt, ConcurrentCallsOnOneHandle)
         t.join();
     for (qvt_status_t st : results)
         EXPECT_EQ(st, QVT_STATUS_OK);
-    EXPECT_LE(open_descriptors(), before + static_cast<int>(results.size()));
+    EXPECT_LE(qvttest::open_descriptors(), before + static_cast<int>(results.size()));
     EXPECT_EQ(p.h->sg_fd, -1);
     EXPECT_EQ(p.h->fd, -1);
 }

@@ -8,7 +8,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "OpenDescriptors.h"
 #include "qvt_adapter_records.h"
 #include "qvt_flash_records.h"
 #include "qvt_ioc_records.h"
@@ -153,17 +153,6 @@ off_t file_size(const std::string &path)
     return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
-int open_descriptors()
-{
-    int n = 0;
-    if (DIR *d = opendir("/proc/self/fd")) {
-        while (readdir(d))
-            n++;
-        closedir(d);
-    }
-    return n;
-}
-
 // Journal lines that are not whole, in the journal and its previous file
 // (read with every waiting line written out).
 int torn_journal_lines(const qvtsim::SimRoot &sim)
@@ -192,7 +181,7 @@ TEST(SharedState, ThreadsOnOneNodeKeepTheirDescriptorsApart)
     qvtsim::SimRoot sim(topology(R"({"journal_max": 8192})"));
     sim.activate();
     ASSERT_EQ(send(QVT_IOCMD_IOC_GET_VERSION), (int)QVT_STATUS_OK);  // the node's kept descriptor
-    int before = open_descriptors();
+    int before = qvttest::open_descriptors();
 
     const int kReaders = 8, kCommands = 1500;
     std::atomic<int> failures{0}, foreign{0}, running{kReaders};
@@ -230,7 +219,7 @@ TEST(SharedState, ThreadsOnOneNodeKeepTheirDescriptorsApart)
     EXPECT_GT(fw_reloads(sim), 0u);  // the state did change under the readers
     EXPECT_EQ(torn_journal_lines(sim), 0);
     EXPECT_GT(file_size(sim.path("/.qvtsim/journal.jsonl.1")), 0);
-    EXPECT_LE(open_descriptors(), before + kReaders + 1);
+    EXPECT_LE(qvttest::open_descriptors(), before + kReaders + 1);
 }
 
 // A line's fields as JSON: numbers at their extremes, texts with quotes,

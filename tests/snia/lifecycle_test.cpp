@@ -1,8 +1,6 @@
 // The library freed and loaded again while other threads call in (the way a
 // client sees adapters added since its load), and loaded in a forked
 // client's child.
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "../common/ChildExit.h"
 #include "qvt_aen_records.h"
 #include "qvt_ids.h"
 #include "qvt_port_records.h"
@@ -313,21 +312,6 @@ bool send_adapter_add(const Library &lib)
     _exit(g_adds > before ? 0 : 14);
 }
 
-// Waits up to 20 s for the child; its exit status, or -1 when it had to be
-// killed.
-int child_status(pid_t child)
-{
-    for (int i = 0; i < 2000; i++) {
-        int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    return -1;
-}
-
 // A child of a loaded client registers and gets events: with the parent
 // idle, the child loading again or not (the common HBA API library, loaded
 // already, would not load its vendor libraries again), and with the
@@ -400,7 +384,7 @@ TEST_F(SniaLifecycle, ForkedChildGetsEvents)
             freeing.join();
             EXPECT_EQ(hba.RemoveCallbackHandler(held), HBA_STATUS_OK);
         }
-        EXPECT_EQ(child_status(child), 0);
+        EXPECT_EQ(qvttest::child_exit_status(child, 20), 0);
     }
 }
 
